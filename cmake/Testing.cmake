@@ -1,0 +1,28 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# norvel_add_test(NAME SOURCES a.cpp ... LIBS lib ... [SANITIZE])
+# A GoogleTest executable run through CTest, offscreen, with its own per-user data folder.
+# SANITIZE builds it (and the SOURCES it lists) with AddressSanitizer and UBSan; link such a
+# test against sources, not against the plain libraries, so the code under test is instrumented.
+function(norvel_add_test name)
+  cmake_parse_arguments(T "SANITIZE" "" "SOURCES;LIBS;TIMEOUT" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PROGRAM_DIR="${PROGRAM_DIR}")
+  if(T_SANITIZE)
+    target_compile_options(${name} PRIVATE ${SANITIZE_FLAGS})
+    target_link_options(${name} PRIVATE ${SANITIZE_FLAGS})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set(data_home ${CMAKE_BINARY_DIR}/test-home/${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${data_home}/data;XDG_CONFIG_HOME=${data_home}/config;XDG_RUNTIME_DIR=${data_home}/run;ASAN_OPTIONS=detect_leaks=0")
+endfunction()

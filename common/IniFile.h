@@ -1,0 +1,75 @@
+#pragma once
+// INI files with the behaviour of Windows profile files: case-insensitive section and key
+// names, file order kept, values trimmed with one pair of surrounding quotes stripped, a
+// missing key gives the caller's default while an empty value stays empty. Every write goes
+// to disk at once, in the file's own encoding; a new file is created as UTF-16LE with a BOM.
+// Numbers are written and read in the C locale.
+
+#include <QString>
+#include <QStringList>
+#include <QList>
+#include <QPair>
+#include <cstdint>
+
+namespace common {
+
+class IniFile {
+public:
+    enum class Encoding { Utf16LE, Utf16BE, Utf8Bom, EightBit };
+
+    explicit IniFile(const QString& path);
+
+    const QString& path() const { return path_; }
+    bool exists() const;
+    Encoding encoding() const { return encoding_; }
+
+    QString readString(const QString& section, const QString& key, const QString& def = {}) const;
+    // A value that is not a whole number gives the default.
+    int readInteger(const QString& section, const QString& key, int def) const;
+    int64_t readInt64(const QString& section, const QString& key, int64_t def) const;
+    // Read as an integer; any value other than 0 is true.
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    double readFloat(const QString& section, const QString& key, double def) const;
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+    QList<QPair<QString, QString>> sectionValues(const QString& section) const;
+
+    // Each write returns false when the file cannot be written.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeInt64(const QString& section, const QString& key, int64_t value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+    bool writeFloat(const QString& section, const QString& key, double value);
+    bool deleteKey(const QString& section, const QString& key);
+    bool eraseSection(const QString& section);
+
+    // Creates (or replaces) a file as UTF-16LE with BOM holding the given text.
+    static bool createUtf16(const QString& path, const QString& text);
+    // Decodes a whole text file the way the profile reader does (BOM, else UTF-8, else Latin-1).
+    static QString decodeText(const QByteArray& bytes, Encoding* found = nullptr);
+
+private:
+    struct Line {
+        QString text;      // the line as stored
+        QString section;   // set on section header lines
+        QString key;       // set on key lines
+        QString value;     // trimmed, unquoted value of key lines
+        bool isSection = false;
+        bool isKey = false;
+    };
+    void load() const;
+    bool save() const;
+    int findSection(const QString& section) const;             // index of the header line, -1
+    int findKey(int sectionLine, const QString& key) const;    // index of the key line, -1
+    static Line parseLine(const QString& text);
+
+    QString path_;
+    mutable QList<Line> lines_;
+    mutable Encoding encoding_ = Encoding::Utf16LE;
+    mutable bool exists_ = false;
+};
+
+}  // namespace common
