@@ -62,6 +62,7 @@ private:
     };
     void load() const;
     bool save() const;
+    bool saveOrReload() const;
     int findSection(const QString& section) const;             // index of the header line, -1
     int findKey(int sectionLine, const QString& key) const;    // index of the key line, -1
     static Line parseLine(const QString& text);

@@ -1,0 +1,372 @@
+#include "common/IniFile.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace common {
+
+namespace {
+
+// Values keep their text; one pair of matching surrounding quotes is dropped, as the
+// profile reader does.
+QString unquote(const QString& v)
+{
+    if (v.size() >= 2) {
+        const QChar first = v.front();
+        if ((first == u'"' || first == u'\'') && v.back() == first)
+            return v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Integer parsing of profile files: optional blanks and sign, then digits; anything else
+// makes the value "not a number".
+bool parseInt64(const QString& text, int64_t& out)
+{
+    const QByteArray s = text.trimmed().toLatin1();
+    if (s.isEmpty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.constData(), &end, 10);
+    if (errno != 0 || end == s.constData() || *end != '\0')
+        return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+IniFile::IniFile(const QString& path) : path_(path)
+{
+    load();
+}
+
+bool IniFile::exists() const
+{
+    return exists_;
+}
+
+QString IniFile::decodeText(const QByteArray& bytes, Encoding* found)
+{
+    Encoding enc = Encoding::EightBit;
+    QString text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        enc = Encoding::Utf16LE;
+        auto dec = QStringDecoder(QStringDecoder::Utf16LE);
+        text = dec(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        enc = Encoding::Utf16BE;
+        auto dec = QStringDecoder(QStringDecoder::Utf16BE);
+        text = dec(bytes.mid(2));
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        enc = Encoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.mid(3));
+    } else {
+        // 8-bit files: UTF-8 when the bytes are valid UTF-8, otherwise Latin-1 so that
+        // every byte still round-trips.
+        auto dec = QStringDecoder(QStringDecoder::Utf8);
+        text = dec(bytes);
+        if (dec.hasError())
+            text = QString::fromLatin1(bytes);
+    }
+    if (found)
+        *found = enc;
+    return text;
+}
+
+IniFile::Line IniFile::parseLine(const QString& text)
+{
+    Line line;
+    line.text = text;
+    const QString t = text.trimmed();
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        line.isSection = true;
+        line.section = (close > 0 ? t.mid(1, close - 1) : t.mid(1)).trimmed();
+        return line;
+    }
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq > 0 && !t.startsWith(u';')) {
+        line.isKey = true;
+        line.key = t.left(eq).trimmed();
+        line.value = unquote(t.mid(eq + 1).trimmed());
+    }
+    return line;
+}
+
+void IniFile::load() const
+{
+    lines_.clear();
+    QFile f(path_);
+    exists_ = f.exists();
+    encoding_ = Encoding::Utf16LE;
+    if (!exists_ || !f.open(QIODevice::ReadOnly))
+        return;
+    const QString text = decodeText(f.readAll(), &encoding_);
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(u'\r', u'\n');
+    QStringList rows = normalized.split(u'\n');
+    if (!rows.isEmpty() && rows.back().isEmpty())
+        rows.removeLast();
+    QString current;
+    for (const QString& row : rows) {
+        Line l = parseLine(row);
+        if (l.isSection)
+            current = l.section;
+        else if (l.isKey)
+            l.section = current;
+        lines_.push_back(l);
+    }
+}
+
+bool IniFile::save() const
+{
+    QString text;
+    for (const Line& l : lines_) {
+        text += l.text;
+        text += QStringLiteral("\r\n");
+    }
+    QByteArray bytes;
+    switch (encoding_) {
+    case Encoding::Utf16LE: {
+        auto enc = QStringEncoder(QStringEncoder::Utf16LE);
+        bytes = QByteArray("\xFF\xFE", 2) + QByteArray(enc(text));
+        break;
+    }
+    case Encoding::Utf16BE: {
+        auto enc = QStringEncoder(QStringEncoder::Utf16BE);
+        bytes = QByteArray("\xFE\xFF", 2) + QByteArray(enc(text));
+        break;
+    }
+    case Encoding::Utf8Bom:
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        break;
+    case Encoding::EightBit:
+        bytes = text.toUtf8();
+        break;
+    }
+    // Replace the file whole so a crash mid-write never leaves half a settings file.
+    QSaveFile out(path_);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(bytes);
+    if (!out.commit())
+        return false;
+    exists_ = true;
+    return true;
+}
+
+bool IniFile::saveOrReload() const
+{
+    // A write that did not reach the disk must not show up in later reads either.
+    if (save())
+        return true;
+    load();
+    return false;
+}
+
+int IniFile::findSection(const QString& section) const
+{
+    for (int i = 0; i < lines_.size(); ++i)
+        if (lines_[i].isSection && sameName(lines_[i].section, section))
+            return i;
+    return -1;
+}
+
+int IniFile::findKey(int sectionLine, const QString& key) const
+{
+    for (int i = sectionLine + 1; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.isSection)
+            break;
+        if (l.isKey && sameName(l.key, key))
+            return i;
+    }
+    return -1;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const int s = findSection(section);
+    if (s < 0)
+        return def;
+    const int k = findKey(s, key);
+    return k < 0 ? def : lines_[k].value;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const
+{
+    int64_t v = 0;
+    if (!valueExists(section, key) || !parseInt64(readString(section, key), v))
+        return def;
+    return static_cast<int>(static_cast<uint32_t>(v));  // 32-bit wrap, as the Windows reader
+}
+
+int64_t IniFile::readInt64(const QString& section, const QString& key, int64_t def) const
+{
+    int64_t v = 0;
+    if (!valueExists(section, key) || !parseInt64(readString(section, key), v))
+        return def;
+    return v;
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double IniFile::readFloat(const QString& section, const QString& key, double def) const
+{
+    if (!valueExists(section, key))
+        return def;
+    bool ok = false;
+    const double v = readString(section, key).trimmed().toDouble(&ok);  // C locale
+    return ok && std::isfinite(v) ? v : def;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return findSection(section) >= 0;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    const int s = findSection(section);
+    return s >= 0 && findKey(s, key) >= 0;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (const Line& l : lines_)
+        if (l.isSection && !out.contains(l.section, Qt::CaseInsensitive))
+            out << l.section;
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList out;
+    for (const auto& kv : sectionValues(section))
+        out << kv.first;
+    return out;
+}
+
+QList<QPair<QString, QString>> IniFile::sectionValues(const QString& section) const
+{
+    QList<QPair<QString, QString>> out;
+    const int s = findSection(section);
+    if (s < 0)
+        return out;
+    for (int i = s + 1; i < lines_.size() && !lines_[i].isSection; ++i) {
+        const Line& l = lines_[i];
+        if (!l.isKey)
+            continue;
+        bool seen = false;
+        for (const auto& kv : out)
+            seen = seen || sameName(kv.first, l.key);
+        if (!seen)
+            out.append({l.key, l.value});
+    }
+    return out;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    // Another object may have written the file since this one read it.
+    load();
+    int s = findSection(section);
+    if (s < 0) {
+        Line head = parseLine(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines_.push_back(head);
+        s = lines_.size() - 1;
+    }
+    Line entry = parseLine(key + QLatin1Char('=') + value);
+    entry.section = lines_[s].section;
+    const int k = findKey(s, key);
+    if (k >= 0) {
+        entry.key = lines_[k].key;  // keep the stored spelling of the name
+        entry.text = entry.key + QLatin1Char('=') + value;
+        lines_[k] = entry;
+    } else {
+        // After the section's last key, before any blank lines that close it.
+        int at = s + 1;
+        for (int i = s + 1; i < lines_.size() && !lines_[i].isSection; ++i)
+            if (!lines_[i].text.trimmed().isEmpty())
+                at = i + 1;
+        lines_.insert(at, entry);
+    }
+    return saveOrReload();
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeInt64(const QString& section, const QString& key, int64_t value)
+{
+    return writeString(section, key, QString::number(static_cast<qlonglong>(value)));
+}
+
+bool IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::writeFloat(const QString& section, const QString& key, double value)
+{
+    // Shortest text that reads back to the same value; QString::number is the C locale.
+    return writeString(section, key, QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+bool IniFile::deleteKey(const QString& section, const QString& key)
+{
+    load();
+    const int s = findSection(section);
+    const int k = s < 0 ? -1 : findKey(s, key);
+    if (k < 0)
+        return true;
+    lines_.removeAt(k);
+    return saveOrReload();
+}
+
+bool IniFile::eraseSection(const QString& section)
+{
+    load();
+    const int s = findSection(section);
+    if (s < 0)
+        return true;
+    int end = s + 1;
+    while (end < lines_.size() && !lines_[end].isSection)
+        ++end;
+    lines_.remove(s, end - s);
+    return saveOrReload();
+}
+
+bool IniFile::createUtf16(const QString& path, const QString& text)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    auto enc = QStringEncoder(QStringEncoder::Utf16LE);
+    out.write(QByteArray("\xFF\xFE", 2) + QByteArray(enc(text)));
+    return out.commit();
+}
+
+}  // namespace common

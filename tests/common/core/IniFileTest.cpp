@@ -1,0 +1,169 @@
+#include "common/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using common::IniFile;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray utf16le(const QString& s)
+{
+    return QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+}  // namespace
+
+TEST_F(IniFileTest, NewFileIsUtf16WithBomAndRoundTrips)
+{
+    const QString p = path("new.ini");
+    {
+        IniFile ini(p);
+        EXPECT_FALSE(ini.exists());
+        ASSERT_TRUE(ini.writeString("Options", "Title", QStringLiteral("转换器")));
+        ASSERT_TRUE(ini.writeInteger("Options", "ThreadCount", 4));
+    }
+    const QByteArray bytes = readAll(p);
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    EXPECT_EQ(IniFile::decodeText(bytes), QStringLiteral("[Options]\r\nTitle=转换器\r\nThreadCount=4\r\n"));
+
+    IniFile again(p);
+    EXPECT_EQ(again.encoding(), IniFile::Encoding::Utf16LE);
+    EXPECT_EQ(again.readString("options", "TITLE"), QStringLiteral("转换器"));
+    EXPECT_EQ(again.readInteger("OPTIONS", "threadcount", 0), 4);
+}
+
+TEST_F(IniFileTest, EightBitFileKeepsItsEncodingAndOrderOnWrite)
+{
+    const QString p = path("plain.ini");
+    writeAll(p, "; comment\r\n[B]\r\nz=1\r\na=2\r\n\r\n[A]\r\nk=v\r\n");
+    IniFile ini(p);
+    EXPECT_EQ(ini.encoding(), IniFile::Encoding::EightBit);
+    EXPECT_EQ(ini.sections(), (QStringList{"B", "A"}));
+    EXPECT_EQ(ini.keys("b"), (QStringList{"z", "a"}));
+
+    ASSERT_TRUE(ini.writeString("b", "New", "3"));   // joins its section before the blank line
+    ASSERT_TRUE(ini.writeString("B", "Z", "9"));     // replaces, keeping the stored spelling
+    ASSERT_TRUE(ini.writeString("C", "x", "é"));     // a new section goes last
+    EXPECT_EQ(readAll(p),
+              QByteArray("; comment\r\n[B]\r\nz=9\r\na=2\r\nNew=3\r\n\r\n[A]\r\nk=v\r\n[C]\r\nx=\xC3\xA9\r\n"));
+}
+
+TEST_F(IniFileTest, ReadsUtf16BigEndianAndLatin1)
+{
+    const QString be = path("be.ini");
+    const QString text = QStringLiteral("[S]\r\nk=值\r\n");
+    QByteArray bytes("\xFE\xFF", 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    writeAll(be, bytes);
+    EXPECT_EQ(IniFile(be).readString("S", "k"), QStringLiteral("值"));
+
+    const QString latin = path("latin.ini");
+    writeAll(latin, "[S]\nk=caf\xE9\n");  // not valid UTF-8
+    EXPECT_EQ(IniFile(latin).readString("S", "k"), QStringLiteral("café"));
+}
+
+TEST_F(IniFileTest, ValueRulesAsProfileFiles)
+{
+    const QString p = path("values.ini");
+    writeAll(p, utf16le(QStringLiteral(
+        "[S]\r\n"
+        "  spaced  =   text with  blanks   \r\n"
+        "quoted=\"  inside  \"\r\n"
+        "single='x'\r\n"
+        "half=\"x\r\n"
+        "empty=\r\n"
+        "dup=first\r\n"
+        "dup=second\r\n"
+        "notnum=12abc\r\n"
+        "neg=-1\r\n"
+        "big=4294967295\r\n"
+        "wide=5000000000\r\n"
+        "float=2.5\r\n")));
+    IniFile ini(p);
+    EXPECT_EQ(ini.readString("S", "spaced"), QStringLiteral("text with  blanks"));
+    EXPECT_EQ(ini.readString("S", "quoted"), QStringLiteral("  inside  "));
+    EXPECT_EQ(ini.readString("S", "single"), QStringLiteral("x"));
+    EXPECT_EQ(ini.readString("S", "half"), QStringLiteral("\"x"));
+    EXPECT_EQ(ini.readString("S", "empty", "default"), QString());
+    EXPECT_EQ(ini.readString("S", "missing", "default"), QStringLiteral("default"));
+    EXPECT_EQ(ini.readString("Nope", "k", "d"), QStringLiteral("d"));
+    EXPECT_EQ(ini.readString("S", "dup"), QStringLiteral("first"));
+    EXPECT_EQ(ini.readInteger("S", "notnum", 7), 7);
+    EXPECT_EQ(ini.readInteger("S", "empty", 7), 7);
+    EXPECT_EQ(ini.readInteger("S", "neg", 0), -1);
+    EXPECT_EQ(ini.readInteger("S", "big", 0), -1);  // 32-bit wrap
+    EXPECT_EQ(ini.readInt64("S", "wide", 0), 5000000000LL);
+    EXPECT_EQ(ini.readInt64("S", "neg", 0), -1);
+    EXPECT_TRUE(ini.readBool("S", "neg", false));
+    EXPECT_FALSE(ini.readBool("S", "missing", false));
+    EXPECT_DOUBLE_EQ(ini.readFloat("S", "float", 0), 2.5);
+    EXPECT_TRUE(ini.valueExists("s", "EMPTY"));
+    EXPECT_FALSE(ini.valueExists("s", "none"));
+}
+
+TEST_F(IniFileTest, NumbersIgnoreTheUserLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // may be missing; the check stands either way
+    QLocale::setDefault(QLocale(QLocale::German));
+    const QString p = path("locale.ini");
+    IniFile ini(p);
+    ASSERT_TRUE(ini.writeFloat("S", "f", 29.97));
+    EXPECT_EQ(IniFile(p).readString("S", "f"), QStringLiteral("29.97"));
+    EXPECT_DOUBLE_EQ(IniFile(p).readFloat("S", "f", 0), 29.97);
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(IniFileTest, WritesGoToDiskAtOnceAcrossObjects)
+{
+    const QString p = path("shared.ini");
+    IniFile a(p);
+    IniFile b(p);
+    ASSERT_TRUE(a.writeInteger("S", "one", 1));
+    ASSERT_TRUE(b.writeInteger("S", "two", 2));  // must not lose a's write
+    IniFile c(p);
+    EXPECT_EQ(c.readInteger("S", "one", 0), 1);
+    EXPECT_EQ(c.readInteger("S", "two", 0), 2);
+
+    ASSERT_TRUE(c.deleteKey("s", "ONE"));
+    EXPECT_FALSE(IniFile(p).valueExists("S", "one"));
+    ASSERT_TRUE(c.eraseSection("S"));
+    EXPECT_FALSE(IniFile(p).sectionExists("S"));
+}
+
+TEST_F(IniFileTest, UnwritableFileReportsFailure)
+{
+    IniFile ini(dir.filePath("no/such/folder/x.ini"));
+    EXPECT_FALSE(ini.writeString("S", "k", "v"));
+    EXPECT_EQ(ini.readString("S", "k", "d"), QStringLiteral("d"));
+}
