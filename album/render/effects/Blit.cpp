@@ -1,0 +1,267 @@
+#include "album/render/effects/Blit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace album::effects {
+namespace {
+
+bool usable(const QImage& img)
+{
+    return !img.isNull() && img.depth() == 32;
+}
+
+uint32_t* rowOf(uchar* bits, qsizetype stride, int y)
+{
+    return reinterpret_cast<uint32_t*>(bits + stride * y);
+}
+
+const uint32_t* rowOf(const uchar* bits, qsizetype stride, int y)
+{
+    return reinterpret_cast<const uint32_t*>(bits + stride * y);
+}
+
+// A copy after clipping: n pixels per row from source column sx to destination column dx.
+struct CopySpan {
+    int dx = 0, sx = 0, n = 0;
+};
+
+// Clips [d, d + n) against [0, dstLimit) and the matching [s, s + n) against [0, srcLimit).
+CopySpan clipCopy(int d, int s, int n, int dstLimit, int srcLimit)
+{
+    if (n <= 0) return {};
+    long long lo = std::max<long long>({0, d, (long long)d - s});
+    long long hi = std::min<long long>({dstLimit, (long long)d + n, (long long)d - s + srcLimit});
+    if (hi <= lo) return {};
+    return {int(lo), int(lo - d + s), int(hi - lo)};
+}
+
+// One axis of a stretch after clipping: destination positions [first, first + map.size()) and
+// the source position each of them samples.
+struct StretchAxis {
+    int first = 0;
+    std::vector<int> map;
+};
+
+StretchAxis mapStretch(int d, int dn, int s, int sn, int dstLimit, int srcLimit)
+{
+    StretchAxis axis;
+    if (dn == 0 || sn <= 0) return axis;
+    const long long n = dn < 0 ? -(long long)dn : dn;
+    // Covered destination positions; a mirrored block ends at d.
+    long long lo = dn > 0 ? d : (long long)d + dn + 1;
+    long long hi = dn > 0 ? (long long)d + dn : (long long)d + 1;
+    lo = std::max<long long>(lo, 0);
+    hi = std::min<long long>(hi, dstLimit);
+    if (hi <= lo) return axis;
+    auto sample = [&](long long c) {
+        const long long i = dn > 0 ? c - d : d - c;
+        return s + (2 * i + 1) * sn / (2 * n);
+    };
+    // The sample moves monotonically along the block, so the positions whose sample lies in the
+    // source form one run: trim both ends.
+    while (lo < hi) {
+        const long long v = sample(lo);
+        if (v >= 0 && v < srcLimit) break;
+        ++lo;
+    }
+    while (hi > lo) {
+        const long long v = sample(hi - 1);
+        if (v >= 0 && v < srcLimit) break;
+        --hi;
+    }
+    if (hi <= lo) return axis;
+    axis.first = int(lo);
+    axis.map.resize(size_t(hi - lo));
+    for (long long c = lo; c < hi; ++c) axis.map[size_t(c - lo)] = int(sample(c));
+    return axis;
+}
+
+void gatherRow(uint32_t* out, const uint32_t* in, const std::vector<int>& xs)
+{
+    const int n = int(xs.size());
+    const int* map = xs.data();
+    for (int i = 0; i < n; ++i) out[i] = in[map[i]];
+}
+
+// True when the column map is the plain shift of an unscaled, unmirrored block.
+bool isShift(const std::vector<int>& xs)
+{
+    return !xs.empty() && xs.back() - xs.front() == int(xs.size()) - 1 &&
+           (xs.size() < 2 || xs[1] == xs[0] + 1);
+}
+
+// Draws the rows of a stretch. rows lists the destination rows to draw in order; sourceRow(y)
+// gives the source row. A row whose source row equals the previous drawn one is copied from
+// that destination row instead of gathered again (magnified blocks repeat rows).
+template <typename SourceRow, typename RowOrder>
+void drawStretchRows(uchar* dbits, qsizetype dstride, const StretchAxis& ax, const StretchAxis& ay,
+                     SourceRow&& sourceRow, RowOrder&& order)
+{
+    const int n = int(ax.map.size());
+    const bool shift = isShift(ax.map);
+    int lastSource = -1;
+    uint32_t* lastOut = nullptr;
+    order([&](int index) {
+        const int y = ay.first + index;
+        const int sy = ay.map[size_t(index)];
+        uint32_t* out = rowOf(dbits, dstride, y) + ax.first;
+        if (sy == lastSource && lastOut) {
+            std::memcpy(out, lastOut, size_t(n) * 4);
+        } else {
+            const uint32_t* in = sourceRow(sy, y);
+            if (shift)
+                std::memmove(out, in + ax.map.front(), size_t(n) * 4);
+            else
+                gatherRow(out, in, ax.map);
+        }
+        lastSource = sy;
+        lastOut = out;
+    });
+}
+
+}  // namespace
+
+void copyRect(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int sx, int sy)
+{
+    if (&dst == &src) {
+        selfCopyRect(dst, dx, dy, w, h, sx, sy);
+        return;
+    }
+    if (!usable(dst) || !usable(src)) return;
+    const CopySpan cx = clipCopy(dx, sx, w, dst.width(), src.width());
+    const CopySpan cy = clipCopy(dy, sy, h, dst.height(), src.height());
+    if (cx.n <= 0 || cy.n <= 0) return;
+    uchar* dbits = dst.bits();
+    const uchar* sbits = src.constBits();
+    const qsizetype ds = dst.bytesPerLine(), ss = src.bytesPerLine();
+    for (int i = 0; i < cy.n; ++i)
+        std::memcpy(rowOf(dbits, ds, cy.dx + i) + cx.dx, rowOf(sbits, ss, cy.sx + i) + cx.sx,
+                    size_t(cx.n) * 4);
+}
+
+void selfCopyRect(QImage& img, int dx, int dy, int w, int h, int sx, int sy)
+{
+    if (!usable(img)) return;
+    const CopySpan cx = clipCopy(dx, sx, w, img.width(), img.width());
+    const CopySpan cy = clipCopy(dy, sy, h, img.height(), img.height());
+    if (cx.n <= 0 || cy.n <= 0) return;
+    uchar* bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    // Moving down reads rows the move has not reached yet only when walking bottom-up; memmove
+    // handles the overlap within one row.
+    auto move = [&](int i) {
+        std::memmove(rowOf(bits, stride, cy.dx + i) + cx.dx,
+                     rowOf(bits, stride, cy.sx + i) + cx.sx, size_t(cx.n) * 4);
+    };
+    if (cy.dx > cy.sx)
+        for (int i = cy.n - 1; i >= 0; --i) move(i);
+    else
+        for (int i = 0; i < cy.n; ++i) move(i);
+}
+
+void stretchRect(QImage& dst, int dx, int dy, int dw, int dh, const QImage& src, int sx, int sy,
+                 int sw, int sh)
+{
+    if (&dst == &src) {
+        selfStretchRect(dst, dx, dy, dw, dh, sx, sy, sw, sh);
+        return;
+    }
+    if (!usable(dst) || !usable(src)) return;
+    const StretchAxis ax = mapStretch(dx, dw, sx, sw, dst.width(), src.width());
+    if (ax.map.empty()) return;
+    const StretchAxis ay = mapStretch(dy, dh, sy, sh, dst.height(), src.height());
+    if (ay.map.empty()) return;
+    const uchar* sbits = src.constBits();
+    const qsizetype ss = src.bytesPerLine();
+    drawStretchRows(
+        dst.bits(), dst.bytesPerLine(), ax, ay,
+        [&](int srcY, int) { return rowOf(sbits, ss, srcY); },
+        [&](auto&& draw) {
+            for (int i = 0; i < int(ay.map.size()); ++i) draw(i);
+        });
+}
+
+void selfStretchRect(QImage& img, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh)
+{
+    if (!usable(img)) return;
+    const StretchAxis ax = mapStretch(dx, dw, sx, sw, img.width(), img.width());
+    if (ax.map.empty()) return;
+    const StretchAxis ay = mapStretch(dy, dh, sy, sh, img.height(), img.height());
+    if (ay.map.empty()) return;
+    const int rows = int(ay.map.size());
+    bool sourceAtOrAbove = true, sourceAtOrBelow = true;
+    for (int i = 0; i < rows; ++i) {
+        const int y = ay.first + i;
+        sourceAtOrAbove = sourceAtOrAbove && ay.map[size_t(i)] <= y;
+        sourceAtOrBelow = sourceAtOrBelow && ay.map[size_t(i)] >= y;
+    }
+    uchar* bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+
+    if (sourceAtOrAbove || sourceAtOrBelow) {
+        // Every row reads a row not yet drawn over when the rows go in the right order; a row
+        // that reads itself is read into a buffer first.
+        const int lo = *std::min_element(ax.map.begin(), ax.map.end());
+        const int hi = *std::max_element(ax.map.begin(), ax.map.end());
+        std::vector<uint32_t> buffer(size_t(hi + 1));
+        auto sourceRow = [&](int srcY, int y) -> const uint32_t* {
+            const uint32_t* in = rowOf(bits, stride, srcY);
+            if (srcY != y) return in;
+            std::memcpy(buffer.data() + lo, in + lo, size_t(hi - lo + 1) * 4);
+            return buffer.data();
+        };
+        drawStretchRows(bits, stride, ax, ay, sourceRow, [&](auto&& draw) {
+            if (sourceAtOrAbove)
+                for (int i = rows - 1; i >= 0; --i) draw(i);
+            else
+                for (int i = 0; i < rows; ++i) draw(i);
+        });
+        return;
+    }
+
+    // Rows read from both sides (a magnified centre): snapshot the source block first.
+    const auto [xlo, xhi] = std::minmax_element(ax.map.begin(), ax.map.end());
+    const auto [ylo, yhi] = std::minmax_element(ay.map.begin(), ay.map.end());
+    const QImage snapshot = img.copy(*xlo, *ylo, *xhi - *xlo + 1, *yhi - *ylo + 1);
+    StretchAxis sx2 = ax, sy2 = ay;
+    for (int& v : sx2.map) v -= *xlo;
+    for (int& v : sy2.map) v -= *ylo;
+    const uchar* sbits = snapshot.constBits();
+    const qsizetype ss = snapshot.bytesPerLine();
+    drawStretchRows(
+        bits, stride, sx2, sy2, [&](int srcY, int) { return rowOf(sbits, ss, srcY); },
+        [&](auto&& draw) {
+            for (int i = 0; i < rows; ++i) draw(i);
+        });
+}
+
+void blendRect(QImage& dst, const QImage& src, int factor, int left, int top, int width,
+               int height)
+{
+    if (!usable(dst) || !usable(src) || width <= 0 || height <= 0) return;
+    const int a = std::clamp(factor, 0, 256);
+    const CopySpan cx = clipCopy(left, left, width, dst.width(), src.width());
+    const CopySpan cy = clipCopy(top, top, height, dst.height(), src.height());
+    if (cx.n <= 0 || cy.n <= 0) return;
+    uchar* dbits = dst.bits();
+    const uchar* sbits = src.constBits();
+    const qsizetype ds = dst.bytesPerLine(), ss = src.bytesPerLine();
+    for (int y = cy.dx; y < cy.dx + cy.n; ++y) {
+        uint32_t* d = rowOf(dbits, ds, y) + cx.dx;
+        const uint32_t* s = rowOf(sbits, ss, y) + cx.dx;
+        for (int i = 0; i < cx.n; ++i) {
+            const uint32_t dp = d[i], sp = s[i];
+            const int db = int(dp & 0xff), dg = int((dp >> 8) & 0xff), dr = int((dp >> 16) & 0xff);
+            const int sb = int(sp & 0xff), sg = int((sp >> 8) & 0xff), sr = int((sp >> 16) & 0xff);
+            const uint32_t b = uint32_t(db + (((sb - db) * a) >> 8));
+            const uint32_t g = uint32_t(dg + (((sg - dg) * a) >> 8));
+            const uint32_t r = uint32_t(dr + (((sr - dr) * a) >> 8));
+            d[i] = (dp & 0xff000000u) | (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+}  // namespace album::effects

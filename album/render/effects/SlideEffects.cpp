@@ -1,0 +1,9 @@
+#include "album/render/effects/Effect.h"
+
+namespace album::effects {
+
+void registerSlideEffects(EffectTable& table)
+{
+}
+
+}  // namespace album::effects
