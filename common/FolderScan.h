@@ -1,0 +1,17 @@
+#pragma once
+// Lists the files of a folder that match a file mask, optionally descending into subfolders.
+
+#include <QString>
+#include <QStringList>
+
+namespace common {
+
+// Every entry that is not a folder and matches mask (case-insensitive wildcards; "*.*" and an
+// empty mask match every name), as folder + "/" + name, in the order the file system gives
+// them; then, when recursive, the same for every subfolder whose name matches the mask.
+// Blanks around the folder are ignored. A missing (or empty) folder gives an empty list.
+// The list is neither sorted nor stripped of duplicates. A folder reached again through a
+// symbolic link on the way down is not entered a second time, so link loops end.
+QStringList ScanFolderFiles(const QString& folder, const QString& mask, bool recursive);
+
+}  // namespace common
