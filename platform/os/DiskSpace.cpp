@@ -1,0 +1,29 @@
+#include "platform/os/DiskSpace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cmath>
+
+namespace platform::os {
+
+int64_t GetDiskFreeSize(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u'@'))
+        return 0;
+    QString existing = QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return 0;
+        existing = parent;
+    }
+    const QStorageInfo storage(existing);
+    if (!storage.isValid() || !storage.isReady())
+        return 0;
+    return std::llround(double(storage.bytesAvailable()) / 1048576.0);
+}
+
+}  // namespace platform::os

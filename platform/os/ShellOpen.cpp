@@ -1,0 +1,24 @@
+#include "platform/os/ShellOpen.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace platform::os {
+
+bool OpenFolder(const QString& folder)
+{
+    const QFileInfo info(folder.trimmed());
+    if (folder.trimmed().isEmpty() || !info.isDir())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool OpenWebAddress(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return false;
+    return QDesktopServices::openUrl(address);
+}
+
+}  // namespace platform::os
