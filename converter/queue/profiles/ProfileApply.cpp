@@ -1,0 +1,92 @@
+#include "converter/queue/profiles/ProfileApply.h"
+
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/profiles/UniqueOutputName.h"
+
+namespace converter {
+namespace {
+
+QString baseNameOf(const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+}  // namespace
+
+std::unique_ptr<TOutFileSet> NewOutFileSet(const TEditDefaults& defaults,
+                                           const ProfileCatalog& catalog) {
+    auto set = std::make_unique<TOutFileSet>(defaults);
+    set->ProfileStr = catalog.currentProfileLine();
+    set->cbxProfile1ItemIndex = catalog.categoryIndex();
+    set->cbxProfile2ItemIndex = catalog.profileIndex();
+    return set;
+}
+
+QString EstimatedOutputSize(const QString& profileLine, double inputLengthMicroseconds) {
+    // One "MB" of the estimate is 1 024 000 bytes, as the program always showed it.
+    const double mb = GetVedioBitRate(profileLine) * (inputLengthMicroseconds / 1000000.0) / 8 /
+                      1000 / 1024;
+    return QString::asprintf("%.2fMB", mb);
+}
+
+ProfileApplyResult ApplyChosenProfile(TaskTree& tree, const std::vector<TaskNode*>& selected,
+                                      const ProfileCatalog& catalog,
+                                      const ProfileApplyState& state) {
+    ProfileApplyResult result;
+    if (state.converting) return result;
+    if (!state.profileComboHasFocus && !state.editorAsked) return result;
+    if (!state.startEnabled || !tree.hasNodes()) return result;
+
+    QString folder = state.outputFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    const int category = catalog.categoryIndex();
+    const int profile = catalog.profileIndex();
+
+    for (TaskNode* node : selected) {
+        TMyRec& rec = node->data();
+        TOutFileSet* set = rec.OutFileSet.get();
+        if (rec.ImageIndex == TaskKind::DvdDisc || rec.Merged || !set) continue;
+        if (!state.editorAsked) set->ProfileStr = catalog.table().cell(category, profile);
+        set->cbxProfile1ItemIndex = category;
+        set->cbxProfile2ItemIndex = profile;
+        rec.FileExt = GetProfileExt(set->ProfileStr);
+        rec.OutputSize = EstimatedOutputSize(set->ProfileStr, rec.InputLength);
+
+        // The node's own name is cleared first so it does not count as taken by itself.
+        const QString wanted = folder + baseNameOf(set->OutputFileName) + rec.FileExt;
+        rec.OutputFileName.clear();
+        const QString unique = MakeUniqueOutputName(
+            wanted, [&tree](const QString& path) { return tree.isOutputFileInList(path); });
+        rec.OutputFileName = unique;
+        set->OutputFileName = unique;
+        result.applied = true;
+    }
+    for (TaskNode* node : selected) {
+        const int audio = node->data().AudioIndex;
+        result.audioComboIndex = audio > 0 ? audio : 0;
+        tree.notifyChanged(node);
+    }
+    return result;
+}
+
+ProfileApplyResult OpenProfileEditor(TaskTree& tree, const std::vector<TaskNode*>& selected,
+                                     ProfileCatalog& catalog, ProfileApplyState state,
+                                     TaskNode* focused, bool editEnabled,
+                                     const ProfileEditorRunner& runner) {
+    if (!runner) return {};
+    ProfileEditorRequest request;
+    request.categoryIndex = catalog.categoryIndex();
+    request.profileIndex = catalog.profileIndex();
+    request.emptyOpenMode = !editEnabled;
+    if (editEnabled && focused) request.outFileSet = focused->data().OutFileSet.get();
+    const ProfileEditorResult chosen = runner(request);
+    if (!chosen.accepted) return {};
+    catalog.setCategoryIndex(chosen.categoryIndex);
+    catalog.setProfileIndex(chosen.profileIndex);
+    state.editorAsked = true;
+    return ApplyChosenProfile(tree, selected, catalog, state);
+}
+
+}  // namespace converter

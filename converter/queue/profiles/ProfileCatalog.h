@@ -1,0 +1,80 @@
+#pragma once
+// The loaded output profiles: the category and profile lists the main window's two combo
+// boxes show, the table of every profile line, and the current choice.
+//
+// Binding: cbxProfile1->setModel(categories()), cbxProfile2->setModel(profiles()); the
+// combos' `activated` signals call setCategoryIndex / setProfileIndex, and the catalog's
+// categoryIndexChanged / profileIndexChanged signals set the combos' current index.
+
+#include "converter/queue/profiles/ProfileItemModel.h"
+#include "converter/queue/profiles/ProfileTable.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+namespace common {
+class IniFile;
+}
+
+namespace converter {
+
+// The profile data file in the program folder.
+inline constexpr const char* kProfileDataFileName = "KTVCD_CHS.ktd";
+
+class ProfileCatalog : public QObject {
+    Q_OBJECT
+public:
+    explicit ProfileCatalog(QObject* parent = nullptr);
+
+    // Loads the profile data file: one category per section with more than one key (the
+    // first key, "ii", is the category's picture), one profile per further key. Loading
+    // stops at a value that cannot be read and keeps what came before it. Then selects the
+    // saved category and profile (the first one where a saved index is out of range).
+    // Gives false when the file is missing or loading stopped early.
+    bool GetProfileItems(const QString& fileName, uint32_t key, int savedCategory,
+                         int savedProfile);
+
+    ProfileItemModel* categories() { return &categories_; }
+    ProfileItemModel* profiles() { return &profiles_; }
+    const ProfileItemModel* categories() const { return &categories_; }
+    const ProfileItemModel* profiles() const { return &profiles_; }
+    ProfileTable& table() { return table_; }
+    const ProfileTable& table() const { return table_; }
+
+    int categoryIndex() const { return categoryIndex_; }
+    int profileIndex() const { return profileIndex_; }
+    // The line of the chosen profile; empty when there is none.
+    QString currentProfileLine() const { return table_.cell(categoryIndex_, profileIndex_); }
+
+    // Chooses a category and refills the profile list from its table column, choosing the
+    // first profile (GetProfileItems2).
+    void setCategoryIndex(int index);
+    void setProfileIndex(int index);
+    // Refills the profile list of the chosen category.
+    void GetProfileItems2();
+
+    void clear();
+
+signals:
+    void categoryIndexChanged(int index);
+    void profileIndexChanged(int index);
+
+private:
+    ProfileTable table_;
+    ProfileItemModel categories_;
+    ProfileItemModel profiles_;
+    int categoryIndex_ = -1;
+    int profileIndex_ = -1;
+};
+
+// The indexes of the chosen category and profile kept in [Options] as "profile1" and
+// "profile2" of the settings file.
+struct SavedProfileIndexes {
+    int category = 0;
+    int profile = 0;
+};
+SavedProfileIndexes ReadSavedProfileIndexes(const common::IniFile& settings);
+bool WriteSavedProfileIndexes(common::IniFile& settings, const SavedProfileIndexes& indexes);
+
+}  // namespace converter

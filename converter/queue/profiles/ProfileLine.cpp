@@ -1,0 +1,100 @@
+#include "converter/queue/profiles/ProfileLine.h"
+
+#include <QStringView>
+#include <cmath>
+
+namespace converter {
+namespace {
+
+const QString kCellSep = QStringLiteral("||");
+
+// Reads the text up to sep and moves past it. Without sep the field is empty and nothing
+// is left to read, so a short line gives defaults for every later field.
+QString take(QString& rest, const QString& sep) {
+    const qsizetype p = rest.indexOf(sep);
+    if (p < 0) {
+        rest.clear();
+        return {};
+    }
+    QString field = rest.left(p);
+    rest.remove(0, p + sep.size());
+    return field;
+}
+
+int toIntDef(const QString& s, int def) {
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);   // QString numbers are always C-locale
+    return ok ? v : def;
+}
+
+double toFloatDef(const QString& s, double def) {
+    bool ok = false;
+    const double v = s.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : def;
+}
+
+QString keepUnlessOriginal(const QString& s) {
+    return s == QLatin1String("Original") ? QString() : s;
+}
+
+}  // namespace
+
+void ParseProfileString(const QString& line, TOutputProfileOptions& o) {
+    o = TOutputProfileOptions{};
+    o.Formats = QStringLiteral("MP4");
+    QString rest = line;
+    take(rest, kCellSep);   // category
+    take(rest, kCellSep);   // key
+    take(rest, kCellSep);   // title
+    o.FileFormats = take(rest, kCellSep);
+    take(rest, QStringLiteral("&"));   // image index
+    o.Formats = take(rest, QStringLiteral("@"));
+
+    const QString amp = QStringLiteral("&");
+    o.V_Resolution = keepUnlessOriginal(take(rest, amp));
+    o.V_Encoder = take(rest, amp);
+    o.V_FrameRate = keepUnlessOriginal(take(rest, amp));
+    o.V_BitRate = toIntDef(take(rest, amp), 0);
+    o.A_SampleRate = toIntDef(take(rest, amp), 44100);
+    o.A_Encoder = take(rest, amp);
+    o.A_Channel = static_cast<uint8_t>(toIntDef(take(rest, amp), 2));
+    o.A_BitRate = toFloatDef(take(rest, QStringLiteral("+")), 64);
+}
+
+TOutputProfileOptions ParseProfileString(const QString& line) {
+    TOutputProfileOptions o;
+    ParseProfileString(line, o);
+    return o;
+}
+
+QString GetProfileExt(const QString& line) {
+    return QLatin1Char('.') + ParseProfileString(line).Formats.toLower();
+}
+
+int GetFileOutPutChannels(const QString& line) {
+    return ParseProfileString(line).A_Channel;
+}
+
+int GetVedioBitRate(const QString& line) {
+    const TOutputProfileOptions o = ParseProfileString(line);
+    int64_t total = 0;
+    if (o.A_BitRate > 0) total += std::llround(o.A_BitRate * 1000);
+    if (o.V_BitRate > 0) total += int64_t(o.V_BitRate) * 1000;
+    return static_cast<int>(std::min<int64_t>(total, INT32_MAX));
+}
+
+QStringList ProfileLineCells(const QString& line) {
+    return line.split(kCellSep);
+}
+
+QString ProfileLineTitle(const QString& line) {
+    const QStringList cells = ProfileLineCells(line);
+    return cells.size() > 2 ? cells[2] : QString();
+}
+
+int ProfileImageIndex(const QString& cell) {
+    const qsizetype p = cell.indexOf(QLatin1Char('&'));
+    return toIntDef(p < 0 ? cell : cell.left(p), 0);
+}
+
+}  // namespace converter

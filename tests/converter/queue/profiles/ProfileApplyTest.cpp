@@ -1,0 +1,164 @@
+#include "common/IniFile.h"
+#include "common/ProfileScramble.h"
+#include "converter/queue/profiles/ProfileApply.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/profiles/UniqueOutputName.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace converter;
+
+namespace {
+
+void touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+TEST(MakeUniqueOutputName, SkipsFilesOnDiskAndNamesOfTasks) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    touch(folder + "clip.mp4");
+    TaskTree tree;
+    tree.addChild(nullptr)->data().OutputFileName = folder + "CLIP_1.MP4";   // case ignored
+    const auto inUse = [&tree](const QString& p) { return tree.isOutputFileInList(p); };
+
+    EXPECT_EQ(MakeUniqueOutputName(folder + "clip.mp4", inUse), folder + "clip_2.mp4");
+    EXPECT_EQ(MakeUniqueOutputName(folder + "free.mp4", inUse), folder + "free.mp4");
+    touch(folder + "noext");
+    EXPECT_EQ(MakeUniqueOutputName(folder + "noext", inUse), folder + "noext_1");
+    touch(folder + "a.b.avi");
+    EXPECT_EQ(MakeUniqueOutputName(folder + "a.b.avi", inUse), folder + "a.b_1.avi");
+    // A task's own name in the list counts as taken as well.
+    EXPECT_EQ(MakeUniqueOutputName(folder + "clip_1.mp4", inUse), folder + "clip_1_1.mp4");
+}
+
+// A queue of tasks and a loaded catalog with an MP4 and an AVI profile.
+class ApplyProfile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + "/out/";
+        const QString data = dir.filePath("KTVCD_CHS.ktd");
+        common::IniFile ini(data);
+        ini.writeString("视频", "ii", "0");
+        ini.writeString("视频", "MP4",
+                        *common::ScrambleProfileValue(
+                            "MP4||mp4||1&MP4@640*480&h264&25&1000&44100&aac&2&128+", key()));
+        ini.writeString("视频", "AVI",
+                        *common::ScrambleProfileValue(
+                            "AVI||avi||2&AVI@&mpeg4&&800&44100&mp3&2&128+", key()));
+        catalog.GetProfileItems(data, key(), 0, 1);   // the AVI profile
+
+        file = task(TaskKind::MediaFile, "/in/holiday.mp4", folder + "holiday.mp4");
+        file->data().AudioIndex = 2;
+        disc = task(TaskKind::DvdDisc, {}, {});
+        merged = task(TaskKind::MediaFile, "/in/part.mp4", folder + "part.mp4");
+        merged->data().Merged = true;
+        state.profileComboHasFocus = true;
+        state.startEnabled = true;
+        state.outputFolder = dir.path() + "/out";
+    }
+    static uint32_t key() { return common::ProfileScrambleKey(); }
+
+    TaskNode* task(int kind, const QString& input, const QString& output) {
+        TaskNode* n = tree.addChild(nullptr);
+        TMyRec& r = n->data();
+        r.ImageIndex = kind;
+        r.InputLength = 10e6;
+        r.OutputFileName = output;
+        if (kind != TaskKind::DvdDisc) {
+            r.OutFileSet = std::make_unique<TOutFileSet>();
+            r.OutFileSet->FileName = input;
+            r.OutFileSet->OutputFileName = output;
+            r.OutFileSet->ProfileStr = QStringLiteral("old");
+        }
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    ProfileCatalog catalog;
+    TaskTree tree;
+    TaskNode* file = nullptr;
+    TaskNode* disc = nullptr;
+    TaskNode* merged = nullptr;
+    ProfileApplyState state;
+};
+
+TEST_F(ApplyProfile, SetsLineIndexesExtensionSizeAndUniqueName) {
+    tree.addChild(nullptr)->data().OutputFileName = folder + "holiday.avi";   // taken already
+    const ProfileApplyResult r = ApplyChosenProfile(tree, {file, disc, merged}, catalog, state);
+    ASSERT_TRUE(r.applied);
+    const TMyRec& rec = file->data();
+    EXPECT_EQ(ProfileLineTitle(rec.OutFileSet->ProfileStr), "AVI");
+    EXPECT_TRUE(rec.OutFileSet->ProfileStr.startsWith("视频||AVI||"));
+    EXPECT_EQ(rec.OutFileSet->cbxProfile1ItemIndex, 0);
+    EXPECT_EQ(rec.OutFileSet->cbxProfile2ItemIndex, 1);
+    EXPECT_EQ(rec.FileExt, ".avi");
+    EXPECT_EQ(rec.OutputSize, "1.13MB");   // 928 kbit/s for 10 s, 1 024 000 bytes a "MB"
+    EXPECT_EQ(rec.OutputFileName, folder + "holiday_1.avi");
+    EXPECT_EQ(rec.OutFileSet->OutputFileName, rec.OutputFileName);
+    // The last selected node decides the audio-track combo.
+    EXPECT_EQ(r.audioComboIndex, 0);
+    // Neither the disc nor an input of a merged item takes the profile.
+    EXPECT_EQ(merged->data().OutFileSet->ProfileStr, "old");
+    EXPECT_EQ(merged->data().OutputFileName, folder + "part.mp4");
+}
+
+TEST_F(ApplyProfile, ReapplyingKeepsTheTasksOwnName) {
+    ApplyChosenProfile(tree, {file}, catalog, state);
+    ApplyChosenProfile(tree, {file}, catalog, state);
+    EXPECT_EQ(file->data().OutputFileName, folder + "holiday.avi");
+    EXPECT_EQ(ApplyChosenProfile(tree, {file}, catalog, state).audioComboIndex, 2);
+}
+
+TEST_F(ApplyProfile, NothingChangesWhenTheWindowDoesNotAllowIt) {
+    for (const auto& change : std::vector<std::function<void(ProfileApplyState&)>>{
+             [](ProfileApplyState& s) { s.converting = true; },
+             [](ProfileApplyState& s) { s.profileComboHasFocus = false; },
+             [](ProfileApplyState& s) { s.startEnabled = false; }}) {
+        ProfileApplyState s = state;
+        change(s);
+        EXPECT_FALSE(ApplyChosenProfile(tree, {file}, catalog, s).applied);
+        EXPECT_EQ(file->data().OutFileSet->ProfileStr, "old");
+    }
+}
+
+TEST_F(ApplyProfile, EditorChoiceKeepsTheLineTheEditorStored) {
+    ProfileEditorRequest seen;
+    const auto editor = [&](const ProfileEditorRequest& r) {
+        seen = r;
+        r.outFileSet->ProfileStr =
+            QStringLiteral("视频||MP4||MP4||mp4||1&MKV@&h264&&1500&48000&aac&2&192+");
+        return ProfileEditorResult{true, 0, 0};
+    };
+    state.profileComboHasFocus = false;
+    const ProfileApplyResult r =
+        OpenProfileEditor(tree, {file}, catalog, state, file, true, editor);
+    EXPECT_TRUE(r.applied);
+    EXPECT_EQ(seen.profileIndex, 1);
+    EXPECT_FALSE(seen.emptyOpenMode);
+    EXPECT_EQ(catalog.profileIndex(), 0);
+    EXPECT_EQ(file->data().FileExt, ".mkv");
+    EXPECT_EQ(file->data().OutFileSet->cbxProfile2ItemIndex, 0);
+
+    // Cancel changes nothing.
+    const auto cancel = [](const ProfileEditorRequest&) { return ProfileEditorResult{}; };
+    EXPECT_FALSE(OpenProfileEditor(tree, {file}, catalog, state, file, true, cancel).applied);
+}
+
+TEST_F(ApplyProfile, NewSettingsTakeTheChosenProfileAndTheDefaults) {
+    TEditDefaults defaults;
+    defaults.edtAudioVolumeText = "300";
+    const auto set = NewOutFileSet(defaults, catalog);
+    EXPECT_EQ(set->ProfileStr, catalog.currentProfileLine());
+    EXPECT_EQ(set->cbxProfile1ItemIndex, 0);
+    EXPECT_EQ(set->cbxProfile2ItemIndex, 1);
+    EXPECT_EQ(set->edtAudioVolumeText, "300");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "common/IniFile.h"
+#include "common/ProfileScramble.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/profiles/ProfileLine.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace converter;
+
+namespace {
+
+QString value(const QString& title, int image) {
+    return title + QStringLiteral("||mp4||") + QString::number(image) +
+           QStringLiteral("&MP4@640*480&h264&25&1000&44100&aac&2&128+640*480&h264&25&1000&44100&"
+                          "aac&2&128");
+}
+
+QString scrambled(const QString& plain) {
+    return common::ScrambleProfileValue(plain, common::ProfileScrambleKey()).value();
+}
+
+// A data file written the way the build and the profile editor write it.
+class CatalogFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QString::fromLatin1(kProfileDataFileName));
+        ASSERT_TRUE(common::IniFile::createUtf16(path, QString()));
+    }
+    void add(const QString& section, const QString& key, const QString& text) {
+        common::IniFile ini(path);
+        ASSERT_TRUE(ini.writeString(section, key, text));
+    }
+    void addProfile(const QString& section, const QString& title, int image) {
+        add(section, title, scrambled(value(title, image)));
+    }
+    // Two full categories around one that only has its picture number, then a third.
+    void writeStandard() {
+        add("常用视频", "ii", "2");
+        addProfile("常用视频", "MP4 视频", 7);
+        addProfile("常用视频", "AVI 视频", 8);
+        add("Empty", "ii", "4");
+        add("设备", "ii", "5");
+        addProfile("设备", "iPod", 9);
+        add("音频", "ii", "6");
+        addProfile("音频", "MP3 音频", 10);
+        addProfile("音频", "AAC 音频", 11);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    ProfileCatalog catalog;
+};
+
+TEST_F(CatalogFile, LoadsCategoriesAndLinesThroughTheScramble) {
+    writeStandard();
+    EXPECT_TRUE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 0, 0));
+
+    // The section with a single key is no category; the next one takes the next column.
+    ASSERT_EQ(catalog.categories()->count(), 3);
+    const ProfileComboItem first = catalog.categories()->item(0);
+    EXPECT_EQ(first.caption, "常用视频");
+    EXPECT_EQ(first.title, "3");
+    EXPECT_EQ(first.imageIndex, 2);
+    EXPECT_EQ(catalog.categories()->item(1).caption, "设备");
+    EXPECT_EQ(catalog.categories()->item(1).title, "2");
+    EXPECT_EQ(catalog.table().columnCount(), 3);
+    EXPECT_EQ(catalog.table().cell(0, 1), "常用视频||AVI 视频||" + value("AVI 视频", 8));
+    EXPECT_EQ(catalog.table().cell(1, 0), "设备||iPod||" + value("iPod", 9));
+
+    // The first category is chosen and its profiles fill the profile list.
+    EXPECT_EQ(catalog.categoryIndex(), 0);
+    EXPECT_EQ(catalog.profileIndex(), 0);
+    ASSERT_EQ(catalog.profiles()->count(), 2);
+    EXPECT_EQ(catalog.profiles()->item(1).title, "AVI 视频");
+    EXPECT_EQ(catalog.profiles()->item(1).imageIndex, 8);
+
+    catalog.setCategoryIndex(2);
+    ASSERT_EQ(catalog.profiles()->count(), 2);
+    EXPECT_EQ(catalog.profiles()->item(0).caption, "MP3 音频");
+    EXPECT_EQ(catalog.profileIndex(), 0);
+    catalog.setProfileIndex(1);
+    EXPECT_EQ(ParseProfileString(catalog.currentProfileLine()).FileFormats, "mp4");
+    EXPECT_EQ(ProfileLineTitle(catalog.currentProfileLine()), "AAC 音频");
+}
+
+TEST_F(CatalogFile, SavedIndexesOutOfRangeFallBackToTheFirst) {
+    writeStandard();
+    struct Case {
+        int savedCategory, savedProfile, category, profile;
+    };
+    for (const Case c : {Case{2, 1, 2, 1}, Case{1, 0, 1, 0}, Case{3, 0, 0, 0}, Case{1, 1, 1, 0},
+                         Case{-1, -1, 0, 0}, Case{0, 7, 0, 0}}) {
+        catalog.GetProfileItems(path, common::ProfileScrambleKey(), c.savedCategory,
+                                c.savedProfile);
+        EXPECT_EQ(catalog.categoryIndex(), c.category) << c.savedCategory << "," << c.savedProfile;
+        EXPECT_EQ(catalog.profileIndex(), c.profile) << c.savedCategory << "," << c.savedProfile;
+        // Only the chosen category's profiles are listed.
+        EXPECT_EQ(catalog.profiles()->count(), catalog.table().rowCount(c.category));
+    }
+}
+
+TEST_F(CatalogFile, DamagedValueStopsLoadingAndKeepsWhatCameBefore) {
+    add("A", "ii", "1");
+    addProfile("A", "one", 1);
+    add("B", "ii", "2");
+    addProfile("B", "two", 2);
+    add("B", "bad", scrambled(value("bad", 3)).replace(4, 4, "ZZZZ"));
+    addProfile("B", "never", 4);
+    add("C", "ii", "3");
+    addProfile("C", "later", 5);
+
+    EXPECT_FALSE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 1, 0));
+    ASSERT_EQ(catalog.categories()->count(), 2);
+    // B counts only the profile that was read, so no empty profile is offered.
+    EXPECT_EQ(catalog.categories()->item(1).title, "2");
+    EXPECT_EQ(catalog.categoryIndex(), 1);
+    ASSERT_EQ(catalog.profiles()->count(), 1);
+    EXPECT_EQ(catalog.profiles()->item(0).title, "two");
+    EXPECT_EQ(catalog.table().rowCount(1), 1);
+}
+
+TEST_F(CatalogFile, DamagedFirstValueDropsItsCategory) {
+    add("A", "ii", "1");
+    addProfile("A", "one", 1);
+    add("B", "ii", "2");
+    add("B", "odd length", "ABC");
+    EXPECT_FALSE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 1, 0));
+    ASSERT_EQ(catalog.categories()->count(), 1);
+    EXPECT_EQ(catalog.categoryIndex(), 0);
+}
+
+TEST_F(CatalogFile, ValuesScrambledWithAnotherKeyDoNotReadBack) {
+    add("A", "ii", "1");
+    add("A", "p", common::ScrambleProfileValue(value("p", 1), 12345u).value());
+    catalog.GetProfileItems(path, common::ProfileScrambleKey(), 0, 0);
+    EXPECT_NE(catalog.table().cell(0, 0), "A||p||" + value("p", 1));
+}
+
+TEST(ProfileCatalogFile, MissingFileLeavesBothListsEmpty) {
+    QTemporaryDir dir;
+    ProfileCatalog catalog;
+    EXPECT_FALSE(catalog.GetProfileItems(dir.filePath("none.ktd"), common::ProfileScrambleKey(),
+                                         0, 0));
+    EXPECT_EQ(catalog.categories()->count(), 0);
+    EXPECT_EQ(catalog.profiles()->count(), 0);
+    EXPECT_EQ(catalog.categoryIndex(), -1);
+    EXPECT_EQ(catalog.profileIndex(), -1);
+    EXPECT_TRUE(catalog.currentProfileLine().isEmpty());
+}
+
+TEST(ProfileCatalogFile, SavedIndexesRoundTripThroughTheSettingsFile) {
+    QTemporaryDir dir;
+    common::IniFile settings(dir.filePath("Options.kts"));
+    EXPECT_EQ(ReadSavedProfileIndexes(settings).category, 0);
+    ASSERT_TRUE(WriteSavedProfileIndexes(settings, {3, 11}));
+    const common::IniFile again(dir.filePath("Options.kts"));
+    EXPECT_EQ(again.readInteger("Options", "profile1", -1), 3);
+    EXPECT_EQ(ReadSavedProfileIndexes(again).profile, 11);
+}
+
+}  // namespace
