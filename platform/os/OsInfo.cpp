@@ -9,10 +9,9 @@ namespace platform::os {
 QString GetOsVersionText()
 {
     const QString product = QSysInfo::prettyProductName();
-    const QString kernel = QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion();
     if (product.isEmpty())
         return {};
-    return product + QStringLiteral("\r\n (Kernel ") + kernel.trimmed() + u')';
+    return product + QStringLiteral("\r\n (Kernel ") + QSysInfo::kernelVersion() + u')';
 }
 
 QString GetOsVersion()

@@ -6,7 +6,7 @@
 namespace platform::os {
 
 // Description of the running system: the distribution's name, a CR LF line break, then the
-// kernel in brackets, such as "Debian GNU/Linux 12 (bookworm)\r\n (Kernel linux 6.1.0-13)".
+// kernel in brackets, such as "Debian GNU/Linux 12 (bookworm)\r\n (Kernel 6.1.0-13-amd64)".
 QString GetOsVersionText();
 
 // Short version text for queries: the kernel type and its major.minor, such as "Linux 6.1".

@@ -79,6 +79,9 @@ TEST(ProfileScramble, StoredValuesStayReadable)
 {
     // Written by an earlier build: a change of the key or its constants would lose every
     // stored profile.
-    EXPECT_EQ(UnscrambleProfileValue(QStringLiteral("8F609CFD7F66A6F53BBB862ECD485AFE0C437F880B687E9FB9B90549D39DA8A142FB"), ProfileScrambleKey()),
+    const QString stored = QStringLiteral(
+        "8F609CFD7F66A6F53BBB862ECD485AFE0C437F880B687E9FB9B90549D39DA8A142FB");
+    EXPECT_EQ(UnscrambleProfileValue(stored, ProfileScrambleKey()),
               QStringLiteral("MP4@640*480&mpeg4"));
+    EXPECT_EQ(ScrambleProfileValue(QStringLiteral("MP4@640*480&mpeg4"), ProfileScrambleKey()), stored);
 }
