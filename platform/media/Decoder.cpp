@@ -1,0 +1,799 @@
+#include "platform/media/Decoder.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace media {
+
+namespace {
+
+static_assert(kNoTime == AV_NOPTS_VALUE);
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwrCloser {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
+struct PacketCloser {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameCloser {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrCloser>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
+using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
+
+// A damaged stream may fail packet after packet; past this many in a row the decoding stops.
+constexpr int kMaxConsecutiveErrors = 1000;
+constexpr int64_t kSeekPreroll = 200000;  // microseconds
+
+QString errorText(int err)
+{
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+int64_t toMicroseconds(int64_t ts, AVRational tb)
+{
+    if (ts == AV_NOPTS_VALUE || tb.den == 0)
+        return kNoTime;
+    return av_rescale_q(ts, tb, AV_TIME_BASE_Q);
+}
+
+QString dictValue(AVDictionary* d, const char* key)
+{
+    const AVDictionaryEntry* e = av_dict_get(d, key, nullptr, 0);
+    return e ? QString::fromUtf8(e->value) : QString();
+}
+
+StreamKind kindOf(AVMediaType t)
+{
+    switch (t) {
+    case AVMEDIA_TYPE_VIDEO: return StreamKind::Video;
+    case AVMEDIA_TYPE_AUDIO: return StreamKind::Audio;
+    case AVMEDIA_TYPE_SUBTITLE: return StreamKind::Subtitle;
+    case AVMEDIA_TYPE_DATA: return StreamKind::Data;
+    case AVMEDIA_TYPE_ATTACHMENT: return StreamKind::Attachment;
+    default: return StreamKind::Unknown;
+    }
+}
+
+const char* kindName(StreamKind k)
+{
+    switch (k) {
+    case StreamKind::Video: return "Video";
+    case StreamKind::Audio: return "Audio";
+    case StreamKind::Subtitle: return "Subtitle";
+    case StreamKind::Data: return "Data";
+    case StreamKind::Attachment: return "Attachment";
+    default: return "Unknown";
+    }
+}
+
+QString timeText(int64_t us)
+{
+    if (us == kNoTime || us < 0)
+        return QStringLiteral("N/A");
+    const int64_t ms = us / 1000;
+    return QString::asprintf("%.2d:%.2d:%.2d.%.3d", int(ms / 3600000), int(ms / 60000 % 60),
+                             int(ms / 1000 % 60), int(ms % 1000));
+}
+
+StreamInfo describeStream(AVFormatContext* fmt, AVStream* st)
+{
+    const AVCodecParameters* par = st->codecpar;
+    StreamInfo s;
+    s.index = st->index;
+    s.kind = kindOf(par->codec_type);
+    s.codecName = QString::fromUtf8(avcodec_get_name(par->codec_id));
+    if (const AVCodecDescriptor* d = avcodec_descriptor_get(par->codec_id); d && d->long_name)
+        s.codecLongName = QString::fromUtf8(d->long_name);
+    QString detail;
+    if (const char* p = avcodec_profile_name(par->codec_id, par->profile))
+        detail = QString::fromUtf8(p);
+    else if (const AVCodec* dec = avcodec_find_decoder(par->codec_id); dec && dec->long_name)
+        detail = QString::fromUtf8(dec->long_name);
+    else
+        detail = s.codecLongName;
+    s.codecDescription = detail.isEmpty() ? s.codecName : s.codecName + '(' + detail + ')';
+    if (par->codec_tag) {
+        char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+        av_fourcc_make_string(tag, par->codec_tag);
+        s.codecTag = QString::fromLatin1(tag);
+    }
+    s.bitRate = par->bit_rate > 0 ? par->bit_rate : 0;
+    s.startTime = toMicroseconds(st->start_time, st->time_base);
+    s.duration = toMicroseconds(st->duration, st->time_base);
+    s.frameCount = st->nb_frames > 0 ? st->nb_frames : 0;
+    s.language = dictValue(st->metadata, "language");
+    s.title = dictValue(st->metadata, "title");
+
+    if (s.kind == StreamKind::Video) {
+        s.width = par->width;
+        s.height = par->height;
+        AVRational fr = st->avg_frame_rate;
+        if (fr.num <= 0 || fr.den <= 0)
+            fr = st->r_frame_rate;
+        if (fr.num > 0 && fr.den > 0)
+            s.frameRate = {fr.num, fr.den};
+        const AVRational sar = av_guess_sample_aspect_ratio(fmt, st, nullptr);
+        if (sar.num > 0 && sar.den > 0)
+            s.sampleAspectRatio = {sar.num, sar.den};
+        if (s.width > 0 && s.height > 0) {
+            int n = 0, d = 0;
+            const int64_t sn = s.sampleAspectRatio.isValid() ? s.sampleAspectRatio.num : 1;
+            const int64_t sd = s.sampleAspectRatio.isValid() ? s.sampleAspectRatio.den : 1;
+            av_reduce(&n, &d, int64_t(s.width) * sn, int64_t(s.height) * sd, 1 << 30);
+            s.displayAspectRatio = {n, d};
+        }
+        if (const char* pf = av_get_pix_fmt_name(AVPixelFormat(par->format)))
+            s.pixelFormat = QString::fromUtf8(pf);
+    } else if (s.kind == StreamKind::Audio) {
+        s.sampleRate = par->sample_rate;
+        s.channels = par->ch_layout.nb_channels;
+        // Files without a channel mask (plain WAV) play in the default layout of their count.
+        AVChannelLayout known{};
+        if (par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&known, s.channels);
+        else
+            av_channel_layout_copy(&known, &par->ch_layout);
+        char layout[128] = {};
+        if (s.channels > 0 && av_channel_layout_describe(&known, layout, sizeof layout) > 0)
+            s.channelLayout = QString::fromUtf8(layout);
+        av_channel_layout_uninit(&known);
+        if (const char* sf = av_get_sample_fmt_name(AVSampleFormat(par->format)))
+            s.sampleFormat = QString::fromUtf8(sf);
+    }
+    return s;
+}
+
+bool isImagePipe(const AVInputFormat* f)
+{
+    // Single pictures probe as "png_pipe", "jpeg_pipe" ...; the program knows them as the
+    // picture reader "image2", which reads the same file.
+    if (!f || !f->name)
+        return false;
+    const size_t n = std::strlen(f->name);
+    return n > 5 && std::strcmp(f->name + n - 5, "_pipe") == 0;
+}
+
+}  // namespace
+
+struct Decoder::State {
+    FormatPtr fmt;
+    CodecPtr audio;
+    SwrPtr swr;
+    PacketPtr packet{av_packet_alloc()};
+    FramePtr frame{av_frame_alloc()};
+    FileStreamInfo info;
+    QString lastError;
+
+    int desiredRate = 44100;
+    int desiredChannels = 2;
+    int audioIndex = -1;
+
+    // resampler as configured now
+    int swrInFormat = -1;
+    int swrInRate = 0;
+    AVChannelLayout swrInLayout{};
+    int swrOutRate = 0;
+    int swrOutChannels = 0;
+
+    bool demuxEnded = false;   // the decoder has been sent its flush packet
+    bool ended = false;        // no more audio
+    int64_t nextTime = kNoTime;       // time of the sample after the last block handed out
+    int64_t seekTarget = kNoTime;     // drop samples before this time after a seek
+    std::vector<uint8_t> block;
+    std::vector<int16_t> pending;     // readAudio's samples not yet handed out
+    size_t pendingPos = 0;
+
+    ~State() { av_channel_layout_uninit(&swrInLayout); }
+
+    int64_t fileStart() const
+    {
+        return fmt && fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0;
+    }
+};
+
+Decoder::Decoder() : s_(std::make_unique<State>()) {}
+
+Decoder::~Decoder() = default;
+
+void Decoder::setError(const QString& text)
+{
+    s_->lastError = text;
+}
+
+bool Decoder::loadFile(const QString& fileName, const QString& formatName)
+{
+    std::lock_guard lock(mutex_);
+    return loadLocked(fileName, formatName);
+}
+
+bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
+{
+    // Close first: settings the caller made (desired rate, channels) survive.
+    s_->swr.reset();
+    s_->audio.reset();
+    s_->fmt.reset();
+    s_->info = {};
+    s_->audioIndex = -1;
+    s_->ended = s_->demuxEnded = false;
+    s_->nextTime = s_->seekTarget = kNoTime;
+    s_->pending.clear();
+    s_->pendingPos = 0;
+    s_->swrInFormat = -1;
+
+    if (fileName.isEmpty()) {
+        setError(QStringLiteral("No file name given"));
+        return false;
+    }
+    const QFileInfo fi(fileName);
+    if (fi.exists()) {
+        if (fi.isDir()) {
+            setError(QStringLiteral("Not a file: %1").arg(fileName));
+            return false;
+        }
+        if (!fi.isReadable()) {
+            setError(QStringLiteral("Cannot read file: %1").arg(fileName));
+            return false;
+        }
+        if (fi.size() == 0) {
+            setError(QStringLiteral("File is empty: %1").arg(fileName));
+            return false;
+        }
+    } else if (!fileName.contains(':')) {
+        // Input texts with a protocol ("opendvd:...", "file:...") are FFmpeg's to judge.
+        setError(QStringLiteral("File not found: %1").arg(fileName));
+        return false;
+    }
+
+    const AVInputFormat* forced = nullptr;
+    if (!formatName.isEmpty()) {
+        forced = av_find_input_format(formatName.toUtf8().constData());
+        if (!forced) {
+            setError(QStringLiteral("Unknown input format \"%1\" for %2").arg(formatName, fileName));
+            return false;
+        }
+    }
+
+    const QByteArray path = fileName.toUtf8();
+    auto open = [&](const AVInputFormat* f, FormatPtr& out) -> int {
+        AVFormatContext* ctx = nullptr;
+        const int r = avformat_open_input(&ctx, path.constData(), f, nullptr);
+        out.reset(r < 0 ? nullptr : ctx);
+        return r;
+    };
+
+    FormatPtr fmt;
+    int r = open(forced, fmt);
+    if (r < 0) {
+        setError(QStringLiteral("Cannot open %1: %2").arg(fileName, errorText(r)));
+        return false;
+    }
+    if (!forced && fi.exists() && isImagePipe(fmt->iformat)) {
+        FormatPtr still;
+        if (open(av_find_input_format("image2"), still) >= 0)
+            fmt = std::move(still);
+    }
+    r = avformat_find_stream_info(fmt.get(), nullptr);
+    if (r < 0) {
+        setError(QStringLiteral("Cannot read the streams of %1: %2").arg(fileName, errorText(r)));
+        return false;
+    }
+
+    FileStreamInfo info;
+    info.fileName = fileName;
+    info.formatName = QString::fromUtf8(fmt->iformat->name);
+    if (fmt->iformat->long_name)
+        info.formatLongName = QString::fromUtf8(fmt->iformat->long_name);
+    info.forcedFormat = forced ? formatName : QString();
+    info.fileSize = fmt->pb ? avio_size(fmt->pb) : -1;
+    if (info.fileSize < 0 && fi.exists())
+        info.fileSize = fi.size();
+    info.duration = fmt->duration > 0 ? fmt->duration : kNoTime;
+    info.startTime = fmt->start_time;
+    info.bitRate = fmt->bit_rate > 0 ? fmt->bit_rate : 0;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        StreamInfo s = describeStream(fmt.get(), fmt->streams[i]);
+        switch (s.kind) {
+        case StreamKind::Video:
+            if (info.firstVideoStream < 0)
+                info.firstVideoStream = s.index;
+            ++info.videoStreamCount;
+            break;
+        case StreamKind::Audio:
+            if (info.firstAudioStream < 0)
+                info.firstAudioStream = s.index;
+            ++info.audioStreamCount;
+            break;
+        case StreamKind::Subtitle:
+            ++info.subtitleStreamCount;
+            break;
+        default:
+            break;
+        }
+        info.streams.append(std::move(s));
+    }
+    if (info.videoStreamCount == 0 && info.audioStreamCount == 0) {
+        setError(QStringLiteral("No audio or video stream in %1").arg(fileName));
+        return false;
+    }
+
+    s_->fmt = std::move(fmt);
+    s_->info = std::move(info);
+    s_->lastError.clear();
+    const int best = av_find_best_stream(s_->fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int audioIndex = best >= 0 ? best : s_->info.firstAudioStream;
+    if (audioIndex >= 0)
+        selectAudioStreamLocked(audioIndex);
+    return true;
+}
+
+bool Decoder::selectAudioStreamLocked(int index)
+{
+    AVFormatContext* fmt = s_->fmt.get();
+    if (!fmt || index < 0 || unsigned(index) >= fmt->nb_streams
+        || fmt->streams[index]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
+        setError(QStringLiteral("Stream %1 is not an audio stream").arg(index));
+        return false;
+    }
+    s_->swr.reset();
+    s_->swrInFormat = -1;
+    s_->audio.reset();
+    s_->audioIndex = index;
+    s_->pending.clear();
+    s_->pendingPos = 0;
+    // Reading only the chosen stream saves demuxing work on long videos.
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        fmt->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+
+    const AVCodecParameters* par = fmt->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) {
+        setError(QStringLiteral("No decoder for the audio codec %1 in %2")
+                     .arg(QString::fromUtf8(avcodec_get_name(par->codec_id)), s_->info.fileName));
+        return true;  // the stream is chosen; decoding will report the error
+    }
+    CodecPtr ctx(avcodec_alloc_context3(codec));
+    int r = ctx ? avcodec_parameters_to_context(ctx.get(), par) : AVERROR(ENOMEM);
+    if (r >= 0) {
+        ctx->pkt_timebase = fmt->streams[index]->time_base;
+        r = avcodec_open2(ctx.get(), codec, nullptr);
+    }
+    if (r < 0) {
+        setError(QStringLiteral("Cannot open the audio decoder %1 for %2: %3")
+                     .arg(QString::fromUtf8(codec->name), s_->info.fileName, errorText(r)));
+        return true;
+    }
+    s_->audio = std::move(ctx);
+    return true;
+}
+
+void Decoder::closeFile()
+{
+    std::lock_guard lock(mutex_);
+    s_->swr.reset();
+    s_->audio.reset();
+    s_->fmt.reset();
+    s_->info = {};
+    s_->audioIndex = -1;
+    s_->pending.clear();
+    s_->pendingPos = 0;
+    s_->ended = s_->demuxEnded = false;
+}
+
+bool Decoder::isLoaded() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->fmt != nullptr;
+}
+
+QString Decoder::lastErrMsg() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->lastError;
+}
+
+FileStreamInfo Decoder::fileStreamInfo() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->info;
+}
+
+StreamInfo Decoder::streamInfo(int index) const
+{
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= s_->info.streams.size())
+        return {};
+    return s_->info.streams[index];
+}
+
+QString Decoder::fileName() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->info.fileName;
+}
+
+QString Decoder::formatName() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->info.formatName;
+}
+
+QString Decoder::formatLongName() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->info.formatLongName;
+}
+
+int64_t Decoder::fileDuration() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->info.duration;
+}
+
+QString Decoder::fileInfoText() const
+{
+    std::lock_guard lock(mutex_);
+    const FileStreamInfo& f = s_->info;
+    if (!s_->fmt)
+        return {};
+    QStringList lines;
+    lines << QStringLiteral("Input: %1").arg(f.fileName);
+    lines << QStringLiteral("  Format: %1 (%2)").arg(f.formatName, f.formatLongName);
+    lines << QStringLiteral("  Duration: %1, start: %2, bitrate: %3")
+                 .arg(timeText(f.duration),
+                      f.startTime == kNoTime ? QStringLiteral("N/A")
+                                             : QString::asprintf("%.6f", f.startTime / 1e6),
+                      f.bitRate > 0 ? QStringLiteral("%1 kb/s").arg(f.bitRate / 1000)
+                                    : QStringLiteral("N/A"));
+    for (const StreamInfo& s : f.streams) {
+        QStringList parts;
+        parts << s.codecDescription;
+        if (s.kind == StreamKind::Video) {
+            if (!s.pixelFormat.isEmpty())
+                parts << s.pixelFormat;
+            QString size = QStringLiteral("%1x%2").arg(s.width).arg(s.height);
+            if (s.sampleAspectRatio.isValid())
+                size += QStringLiteral(" [SAR %1 DAR %2]")
+                            .arg(s.sampleAspectRatio.text(), s.displayAspectRatio.text());
+            parts << size;
+            if (s.frameRate.isValid())
+                parts << QString::asprintf("%.2f fps", s.frameRate.value());
+        } else if (s.kind == StreamKind::Audio) {
+            parts << QStringLiteral("%1 Hz").arg(s.sampleRate);
+            parts << (s.channelLayout.isEmpty() ? QStringLiteral("%1 channels").arg(s.channels)
+                                                : s.channelLayout);
+            if (!s.sampleFormat.isEmpty())
+                parts << s.sampleFormat;
+        }
+        if (s.bitRate > 0)
+            parts << QStringLiteral("%1 kb/s").arg(s.bitRate / 1000);
+        QString line = QStringLiteral("  Stream #%1 %2: %3")
+                           .arg(s.index)
+                           .arg(QLatin1String(kindName(s.kind)), parts.join(QStringLiteral(", ")));
+        if (!s.language.isEmpty())
+            line += QStringLiteral(" (%1)").arg(s.language);
+        lines << line;
+    }
+    return lines.join('\n');
+}
+
+void Decoder::setDesiredSampleRate(int rate)
+{
+    std::lock_guard lock(mutex_);
+    if (rate > 0)
+        s_->desiredRate = rate;
+}
+
+void Decoder::setDesiredChannels(int channels)
+{
+    std::lock_guard lock(mutex_);
+    if (channels > 0 && channels <= 8)
+        s_->desiredChannels = channels;
+}
+
+int Decoder::desiredSampleRate() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->desiredRate;
+}
+
+int Decoder::desiredChannels() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->desiredChannels;
+}
+
+bool Decoder::selectAudioStream(int index)
+{
+    std::lock_guard lock(mutex_);
+    return selectAudioStreamLocked(index);
+}
+
+int Decoder::audioStream() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->audioIndex;
+}
+
+bool Decoder::audioEnded() const
+{
+    std::lock_guard lock(mutex_);
+    return s_->ended;
+}
+
+bool Decoder::decodeAudio(WaveData* block)
+{
+    std::lock_guard lock(mutex_);
+    return decodeLocked(block);
+}
+
+// Converts the frame now in s_->frame into the block; false when it gave no samples.
+bool Decoder::convertFrame(WaveData* out, bool drain)
+{
+    State& s = *s_;
+    AVFrame* f = s.frame.get();
+    if (!drain) {
+        AVChannelLayout inLayout{};
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0)
+            av_channel_layout_default(&inLayout, std::max(1, f->ch_layout.nb_channels));
+        else
+            av_channel_layout_copy(&inLayout, &f->ch_layout);
+        const bool same = s.swr && s.swrInFormat == f->format && s.swrInRate == f->sample_rate
+                          && av_channel_layout_compare(&s.swrInLayout, &inLayout) == 0
+                          && s.swrOutRate == s.desiredRate && s.swrOutChannels == s.desiredChannels;
+        if (!same) {
+            AVChannelLayout outLayout{};
+            av_channel_layout_default(&outLayout, s.desiredChannels);
+            SwrContext* raw = nullptr;
+            int r = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, s.desiredRate,
+                                        &inLayout, AVSampleFormat(f->format), f->sample_rate, 0,
+                                        nullptr);
+            SwrPtr swr(raw);
+            if (r >= 0)
+                r = swr_init(swr.get());
+            av_channel_layout_uninit(&outLayout);
+            if (r < 0) {
+                av_channel_layout_uninit(&inLayout);
+                setError(QStringLiteral("Cannot convert the audio of %1: %2")
+                             .arg(s.info.fileName, errorText(r)));
+                return false;
+            }
+            s.swr = std::move(swr);
+            s.swrInFormat = f->format;
+            s.swrInRate = f->sample_rate;
+            av_channel_layout_uninit(&s.swrInLayout);
+            av_channel_layout_copy(&s.swrInLayout, &inLayout);
+            s.swrOutRate = s.desiredRate;
+            s.swrOutChannels = s.desiredChannels;
+        }
+        av_channel_layout_uninit(&inLayout);
+    }
+    if (!s.swr)
+        return false;
+
+    const int inFrames = drain ? 0 : f->nb_samples;
+    const int room = swr_get_out_samples(s.swr.get(), inFrames) + 16;
+    const int bytesPerFrame = 2 * s.swrOutChannels;
+    s.block.resize(size_t(room) * bytesPerFrame);
+    uint8_t* dst = s.block.data();
+    const int got = swr_convert(s.swr.get(), &dst, room,
+                                drain ? nullptr : const_cast<const uint8_t**>(f->extended_data),
+                                inFrames);
+    if (got <= 0)
+        return false;
+
+    int64_t start = kNoTime;
+    if (!drain && f->best_effort_timestamp != AV_NOPTS_VALUE) {
+        start = toMicroseconds(f->best_effort_timestamp,
+                               s.fmt->streams[s.audioIndex]->time_base)
+                - s.fileStart();
+    }
+    if (start == kNoTime)
+        start = s.nextTime == kNoTime ? 0 : s.nextTime;
+
+    int skip = 0;
+    if (s.seekTarget != kNoTime) {
+        if (start < s.seekTarget)
+            skip = int(std::min<int64_t>(got, av_rescale(s.seekTarget - start, s.swrOutRate,
+                                                         AV_TIME_BASE)));
+        if (skip >= got) {
+            s.nextTime = start + av_rescale(got, AV_TIME_BASE, s.swrOutRate);
+            return false;
+        }
+        s.seekTarget = kNoTime;
+    }
+    const int frames = got - skip;
+    out->buffer = s.block.data() + size_t(skip) * bytesPerFrame;
+    out->frames = frames;
+    out->size = frames * bytesPerFrame;
+    out->timeStamp = start + av_rescale(skip, AV_TIME_BASE, s.swrOutRate);
+    s.nextTime = out->timeStamp + av_rescale(frames, AV_TIME_BASE, s.swrOutRate);
+    return true;
+}
+
+bool Decoder::decodeLocked(WaveData* block)
+{
+    State& s = *s_;
+    WaveData local;
+    WaveData* out = block ? block : &local;
+    *out = {};
+    if (!s.fmt) {
+        setError(QStringLiteral("No file loaded"));
+        return false;
+    }
+    if (s.audioIndex < 0) {
+        setError(QStringLiteral("No audio stream in %1").arg(s.info.fileName));
+        return false;
+    }
+    if (!s.audio)
+        return false;  // the error was set when the stream was chosen
+    if (s.ended) {
+        setError(QStringLiteral("End of the audio of %1").arg(s.info.fileName));
+        return false;
+    }
+
+    int errors = 0;
+    for (;;) {
+        int r = avcodec_receive_frame(s.audio.get(), s.frame.get());
+        if (r == 0) {
+            const bool got = convertFrame(out, false);
+            av_frame_unref(s.frame.get());
+            if (got)
+                return true;
+            if (!s.swr)
+                return false;  // conversion could not be set up
+            continue;
+        }
+        if (r == AVERROR_EOF) {
+            if (convertFrame(out, true))
+                return true;
+            s.ended = true;
+            setError(QStringLiteral("End of the audio of %1").arg(s.info.fileName));
+            return false;
+        }
+        if (r != AVERROR(EAGAIN)) {
+            if (++errors > kMaxConsecutiveErrors) {
+                setError(QStringLiteral("Cannot decode the audio of %1: %2")
+                             .arg(s.info.fileName, errorText(r)));
+                return false;
+            }
+            continue;
+        }
+        if (s.demuxEnded) {
+            // The flush packet was sent and still no end: give up rather than spin.
+            s.ended = true;
+            setError(QStringLiteral("End of the audio of %1").arg(s.info.fileName));
+            return false;
+        }
+        AVPacket* pkt = s.packet.get();
+        r = av_read_frame(s.fmt.get(), pkt);
+        if (r < 0) {
+            // End of file, or a read error in a damaged file: decode what was read.
+            avcodec_send_packet(s.audio.get(), nullptr);
+            s.demuxEnded = true;
+            continue;
+        }
+        if (pkt->stream_index != s.audioIndex) {
+            av_packet_unref(pkt);
+            continue;
+        }
+        r = avcodec_send_packet(s.audio.get(), pkt);
+        av_packet_unref(pkt);
+        if (r < 0 && r != AVERROR(EAGAIN)) {
+            if (++errors > kMaxConsecutiveErrors) {
+                setError(QStringLiteral("Cannot decode the audio of %1: %2")
+                             .arg(s.info.fileName, errorText(r)));
+                return false;
+            }
+        } else {
+            errors = 0;
+        }
+    }
+}
+
+int Decoder::readAudio(int16_t* out, int frames)
+{
+    std::lock_guard lock(mutex_);
+    State& s = *s_;
+    if (!out || frames <= 0)
+        return 0;
+    const int channels = s.desiredChannels;
+    int done = 0;
+    while (done < frames) {
+        if (s.pendingPos >= s.pending.size()) {
+            s.pending.clear();
+            s.pendingPos = 0;
+            WaveData block;
+            if (!decodeLocked(&block)) {
+                if (s.ended || done > 0)
+                    return done;
+                return -1;
+            }
+            const auto* p = reinterpret_cast<const int16_t*>(block.buffer);
+            s.pending.assign(p, p + size_t(block.frames) * s.swrOutChannels);
+        }
+        // Blocks hold the channel count they were made with; a change applies from the next.
+        const size_t available = (s.pending.size() - s.pendingPos) / size_t(channels);
+        const size_t n = std::min<size_t>(available, size_t(frames - done));
+        if (n == 0) {
+            s.pending.clear();
+            s.pendingPos = 0;
+            continue;
+        }
+        std::memcpy(out + size_t(done) * channels, s.pending.data() + s.pendingPos,
+                    n * channels * sizeof(int16_t));
+        s.pendingPos += n * channels;
+        done += int(n);
+    }
+    return done;
+}
+
+bool Decoder::seek(int64_t microseconds)
+{
+    std::lock_guard lock(mutex_);
+    State& s = *s_;
+    if (!s.fmt) {
+        setError(QStringLiteral("No file loaded"));
+        return false;
+    }
+    const int64_t target = std::max<int64_t>(0, microseconds);
+    // Land a little early: some demuxers place the first packet after the time asked for,
+    // and audio decoders need a few packets to settle. Decoding drops what lies before.
+    const int64_t ts = std::max<int64_t>(0, target - kSeekPreroll) + s.fileStart();
+    int r = avformat_seek_file(s.fmt.get(), -1, INT64_MIN, ts, ts, 0);
+    if (r < 0)
+        r = av_seek_frame(s.fmt.get(), -1, ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0 && target == 0) {
+        // Streams that cannot seek can still start over: load the file again.
+        const QString name = s.info.fileName;
+        const QString forced = s.info.forcedFormat;
+        const int audio = s.audioIndex;
+        const bool ok = loadLocked(name, forced);
+        if (ok && audio >= 0 && audio != s.audioIndex)
+            selectAudioStreamLocked(audio);
+        return ok;
+    }
+    if (r < 0) {
+        setError(QStringLiteral("Cannot seek in %1: %2").arg(s.info.fileName, errorText(r)));
+        return false;
+    }
+    if (s.audio)
+        avcodec_flush_buffers(s.audio.get());
+    s.swr.reset();
+    s.swrInFormat = -1;
+    s.pending.clear();
+    s.pendingPos = 0;
+    s.ended = s.demuxEnded = false;
+    s.seekTarget = target;
+    s.nextTime = kNoTime;
+    return true;
+}
+
+}  // namespace media
