@@ -21,11 +21,16 @@ int64_t ceilDiv(int64_t a, int64_t b) {
     return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
 
+// GDI's coordinate space; keeps every product of the exact tests below in range.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 27;
+
+int64_t limited(int64_t v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
+
 struct Box { int64_t l, t, r, b; };
 
 Box normalised(int left, int top, int right, int bottom) {
-    return {std::min<int64_t>(left, right), std::min<int64_t>(top, bottom),
-            std::max<int64_t>(left, right), std::max<int64_t>(top, bottom)};
+    return {limited(std::min(left, right)), limited(std::min(top, bottom)),
+            limited(std::max(left, right)), limited(std::max(top, bottom))};
 }
 
 // Columns [from, to) whose centres lie strictly inside the ellipse inscribed in the box, on
@@ -180,14 +185,15 @@ void CoverageMask::fillPolygon(std::span<const QPoint> points, CombineMode mode)
     edges.reserve(points.size());
     int64_t minY = INT64_MAX, maxY = INT64_MIN;
     for (size_t i = 0; i < points.size(); ++i) {
-        const QPoint& a = points[i];
-        const QPoint& b = points[(i + 1) % points.size()];
-        minY = std::min<int64_t>(minY, a.y());
-        maxY = std::max<int64_t>(maxY, a.y());
-        if (a.y() == b.y()) continue;  // horizontal edges never cross a row of centres
-        edges.push_back({a.x(), a.y(), int64_t(b.x()) - a.x(), int64_t(b.y()) - a.y(),
-                         std::min<int64_t>(a.y(), b.y()), std::max<int64_t>(a.y(), b.y()),
-                         b.y() > a.y() ? 1 : -1});
+        const QPoint& p = points[i];
+        const QPoint& q = points[(i + 1) % points.size()];
+        const int64_t ax = limited(p.x()), ay = limited(p.y());
+        const int64_t bx = limited(q.x()), by = limited(q.y());
+        minY = std::min(minY, ay);
+        maxY = std::max(maxY, ay);
+        if (ay == by) continue;  // horizontal edges never cross a row of centres
+        edges.push_back({ax, ay, bx - ax, by - ay, std::min(ay, by), std::max(ay, by),
+                         by > ay ? 1 : -1});
     }
     struct Crossing { int64_t at; int dir; };
     std::vector<Crossing> crossings;
@@ -304,7 +310,8 @@ void copyMasked(QImage& display, const QImage& image, const CoverageMask& mask) 
         while (x < w) {
             const int from = x;
             while (x < w && covered[x]) ++x;
-            std::memcpy(dst + from, src + from, size_t(x - from) * sizeof(uint32_t));
+            // memmove: display and image may be the very same picture.
+            std::memmove(dst + from, src + from, size_t(x - from) * sizeof(uint32_t));
             while (x < w && !covered[x]) ++x;
         }
     }

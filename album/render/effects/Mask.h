@@ -18,6 +18,7 @@
 //  - Shapes given with l > r or t > b are normalised (swapped), as GDI does when it creates a
 //    rectangle, ellipse or rounded-rectangle region. TComplexRegion is the exception: it
 //    skips empty and inverted rectangles when building, like GDI's rectangle-list regions.
+//  - Coordinates are limited to +-2^27 as in GDI; larger ones are clamped to that.
 //  - Everything is clipped to the frame; coverage outside it does not exist, so combining
 //    clipped shapes gives the same frame pixels as combining the unbounded ones.
 //  - A null mask is "no region": combining into it does nothing, combining with it treats it

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -85,6 +86,15 @@ TEST(CoverageMask, RoundedRectangleCornersAndClamping) {
     EXPECT_EQ(maskPicture(clamped), maskPicture(ellipse));
     // Square corners when a corner size is 0.
     EXPECT_EQ(CoverageMask::roundedRect(8, 6, 1, 1, 5, 5, 0, 4).coveredCount(), 16);
+}
+
+TEST(CoverageMask, HugeCoordinatesStayExact) {
+    const int lo = INT_MIN, hi = INT_MAX;
+    EXPECT_EQ(CoverageMask::rect(4, 4, lo, lo, hi, hi).coveredCount(), 16);
+    EXPECT_EQ(CoverageMask::ellipse(4, 4, lo, lo, hi, hi).coveredCount(), 16);
+    EXPECT_EQ(CoverageMask::roundedRect(4, 4, lo, lo, hi, hi, hi, hi).coveredCount(), 16);
+    EXPECT_EQ(CoverageMask::polygon(4, 4, pts({{lo, lo}, {hi, lo}, {0, hi}})).coveredCount(), 16);
+    EXPECT_EQ(CoverageMask::polygon(4, 4, pts({{lo, lo}, {hi, lo}, {hi, -1}})).coveredCount(), 0);
 }
 
 TEST(CoverageMask, CombineModesAsRegionModes) {

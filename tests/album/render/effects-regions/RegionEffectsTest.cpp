@@ -129,6 +129,17 @@ TEST(RegionFamilies, GridsOfCells) {
     expectReveal(reveal(139, 200, 10, 50), [](int x, int) { return x < 50 || (x >= 100 && x < 150); });
 }
 
+TEST(RegionFamilies, RotationDirectionFollowsTheSeed) {
+    // An odd seed turns the other way: the mirror image, up to centres on edges.
+    const Reveal even = reveal(150, 60, 40, 30, 2), odd = reveal(150, 60, 40, 30, 3);
+    EXPECT_NE(even, odd);
+    EXPECT_GT(even.count(), 150);
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) differing += even.at(x, y) != odd.at(59 - x, y);
+    EXPECT_LT(differing, even.count() / 20) << picture(even) << picture(odd);
+}
+
 TEST(RegionFamilies, RandomSquaresAreStableWithinATransition) {
     Reveal previous = reveal(128, 64, 36, 1, 99);
     EXPECT_EQ(previous, reveal(128, 64, 36, 1, 99));
