@@ -1,0 +1,72 @@
+#include "apps/quorvid/PictureButton.h"
+
+#include <QPainter>
+
+namespace quorvid {
+
+PictureButton::PictureButton(const QString& objectName, QWidget* parent) : QAbstractButton(parent)
+{
+    setObjectName(objectName);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void PictureButton::setImages(const QList<QPixmap>& images)
+{
+    images_ = images;
+    updateGeometry();
+    update();
+}
+
+void PictureButton::setTag(int tag)
+{
+    tag_ = tag;
+    update();
+}
+
+int PictureButton::shownIndex() const
+{
+    if (!isEnabled())
+        return tag_;
+    if (isDown())
+        return tag_ + 2;
+    return hot_ ? tag_ + 1 : tag_;
+}
+
+QSize PictureButton::sizeHint() const
+{
+    if (tag_ >= 0 && tag_ < images_.size())
+        return images_[tag_].deviceIndependentSize().toSize();
+    return {32, 32};
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    int index = shownIndex();
+    if (index < 0 || index >= images_.size())
+        index = tag_;
+    if (index < 0 || index >= images_.size())
+        return;
+    if (!isEnabled())
+        p.setOpacity(0.4);
+    const QPixmap& pm = images_[index];
+    const QSize size = pm.deviceIndependentSize().toSize();
+    p.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), pm);
+}
+
+void PictureButton::enterEvent(QEnterEvent* e)
+{
+    hot_ = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void PictureButton::leaveEvent(QEvent* e)
+{
+    hot_ = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+}  // namespace quorvid

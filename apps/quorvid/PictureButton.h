@@ -1,0 +1,35 @@
+#pragma once
+// A button drawn as one picture of an image list: the picture at Tag when normal, Tag + 1
+// under the mouse, Tag + 2 while pressed; a disabled button is drawn faded.
+
+#include <QAbstractButton>
+#include <QList>
+#include <QPixmap>
+
+namespace quorvid {
+
+class PictureButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PictureButton(const QString& objectName, QWidget* parent = nullptr);
+
+    void setImages(const QList<QPixmap>& images);
+    int tag() const { return tag_; }
+    void setTag(int tag);
+    // The picture index drawn now.
+    int shownIndex() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QList<QPixmap> images_;
+    int tag_ = 0;
+    bool hot_ = false;
+};
+
+}  // namespace quorvid

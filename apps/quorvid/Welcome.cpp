@@ -1,0 +1,45 @@
+#include "apps/quorvid/Welcome.h"
+
+#include "apps/quorvid/SkinPictures.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvid {
+
+TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmWelcome"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(skinPicture(QStringLiteral("QDimage")));
+    layout->addWidget(picture);
+
+    auto* version = new QLabel(QStringLiteral("Version: 3.80.506"), picture);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    version->adjustSize();
+    version->move(picture->pixmap().width() - version->width() - 16,
+                  picture->pixmap().height() - version->height() - 12);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setSingleShot(true);
+    timer_->setInterval(3000);
+    connect(timer_, &QTimer::timeout, this, &QDialog::close);
+    timer_->start();
+}
+
+void TfrmWelcome::mousePressEvent(QMouseEvent* e)
+{
+    // Only the about window closes on a click; the splash waits for its timer.
+    if (!timer_->isActive())
+        close();
+    QDialog::mousePressEvent(e);
+}
+
+}  // namespace quorvid

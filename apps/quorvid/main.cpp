@@ -1,0 +1,37 @@
+// Quorvid: one instance per user; a later start hands over to the running one and ends.
+
+#include "apps/quorvid/MainFrm.h"
+#include "apps/quorvid/SkinPictures.h"
+#include "apps/quorvid/Welcome.h"
+#include "platform/os/SingleInstance.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Norvelsoft"));
+    QApplication::setApplicationName(QStringLiteral("Quorvid"));
+
+    platform::os::SingleInstance instance(QString::fromLatin1(quorvid::TfrmMain::kWindowClass));
+    if (instance.start() != platform::os::SingleInstance::Role::Primary)
+        return 0;
+
+    QApplication::setWindowIcon(QIcon(quorvid::skinPicture(QStringLiteral("ICOimage"))));
+    app.setStyleSheet(quorvid::skinStyleSheet());
+
+    auto* splash = new quorvid::TfrmWelcome;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    quorvid::TfrmMain mainWindow(quorvid::QuorvidEnvironment::fromSystem());
+    QObject::connect(&instance, &platform::os::SingleInstance::activateRequested, &mainWindow,
+                     &quorvid::TfrmMain::WMActivateMe);
+    mainWindow.show();
+    if (splash)
+        splash->raise();
+    return app.exec();
+}

@@ -1,0 +1,35 @@
+#include "converter/queue/FirstRunPage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace converter {
+
+bool takeFirstRun(bool settingsFileExists, const QString& markerPath)
+{
+    if (settingsFileExists || QFileInfo::exists(markerPath))
+        return false;
+    QDir().mkpath(QFileInfo(markerPath).absolutePath());
+    QFile marker(markerPath);
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("50\n");
+    return true;
+}
+
+QUrl installPageUrl()
+{
+    QUrl url(QStringLiteral("https://www.norvelsoft.com/install/index.php"));
+    url.setQuery(QStringLiteral("id=50&aid=1"));
+    return url;
+}
+
+bool openWebPage(const QUrl& url, const std::function<bool(const QUrl&)>& opener)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return opener && opener(url);
+}
+
+}  // namespace converter

@@ -1,0 +1,20 @@
+#pragma once
+// The maker's install page, opened in the browser on the first run of a user only. What the
+// registry subkey "50" used to mark is a marker file in the per-user data folder.
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace converter {
+
+// True once: when the settings file does not exist yet and the marker file is missing; the
+// marker is then created. A marker that cannot be created still counts as a first run.
+bool takeFirstRun(bool settingsFileExists, const QString& markerPath);
+
+QUrl installPageUrl();
+
+// Opens an http or https address with opener; any other scheme is refused.
+bool openWebPage(const QUrl& url, const std::function<bool(const QUrl&)>& opener);
+
+}  // namespace converter
