@@ -1,0 +1,197 @@
+#pragma once
+// The encoder component: a list of conversion tasks (inputs, one output, option strings in
+// ffmpeg command-line syntax) run on worker threads, with progress and terminate events on
+// the thread that owns the object (the main thread) and hooks on the worker threads.
+
+#include "platform/media/Preview.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+namespace media {
+
+// Fields the programs' makers added to the output options record and to the per-task object.
+struct TMakerFields {
+    bool EnableCliped = false;
+    QString FinalFileName;
+    bool WaterMarkEnabled = false;
+    QString WaterMarkImageFileName;
+    QImage FBitmapWM;
+    bool AddImgEnabled = false;
+    QString AddImageFileName;
+    int AddImageLeft = 0, AddImageTop = 0;
+    int AlphaBlendValue = 255;
+    uint32_t TransparentColor = 0;  // Windows colour value: low byte red
+    QImage FBitmapImg;
+    bool AddTxetEnabled = false;
+    QString AddTxet;
+    int AddTextLeft = 0, AddTextTop = 0;
+    QString AddTextFontDalogName;
+    int AddTextFontDalogSize = 0;
+    int AddTextFontDalogColor = 0;
+    int AddTextFontDalogStyle = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+    int64_t AddTextStartTime = 0, AddTextEndTime = 0;
+    int64_t AddImgStartTime = 0, AddImgEndTime = 0;
+    bool UseInterRealCodec = false;
+    uint8_t AudioFilterChennls = 0;
+    int64_t mTimeLength = 0;
+    bool mDisableVideo = false;
+    int mVideoBitrate = 0, mAudioBitrate = 0;
+};
+
+struct TInputOptions {
+    QString FileName;
+    std::string Options;  // ffmpeg command-line syntax
+};
+
+struct TOutputOptions : TMakerFields {
+    QString FileName;
+    std::string Options;  // ffmpeg command-line syntax
+    std::string Presets;  // more options, appended after Options
+    bool AudioInputHook = false;
+    bool AudioOutputHook = false;
+    bool VideoInputHook = false;
+    bool VideoOutputHook = false;
+    int VideoHookBitsPixel = 32;
+    bool FrameInputHook = false;
+    bool FrameOutputHook = false;
+    bool Join = false;  // the task's inputs are joined one after the other
+    int Tag = 0;
+    void* Data = nullptr;
+};
+
+struct TProgressInfo {
+    int TaskIndex = 0;
+    int FileIndex = 0;          // input being read (joins)
+    int64_t FrameNumber = 0;    // video frames encoded
+    int fps = 0;                // frames encoded per second of wall time
+    double Quality = 0;         // quantiser of the last video packet
+    double BitRate = 0;         // kbit/s of the output so far
+    int64_t CurrentSize = 0;    // bytes
+    int64_t CurrentDuration = 0;  // microseconds of output written
+    int64_t TotalDuration = 0;    // microseconds expected (after -ss, -t and joins)
+};
+
+struct TTerminateInfo {
+    int TaskIndex = -1;  // -1: every task of the encoder has ended
+    bool Finished = false;
+    bool Exception = false;
+    QString ExceptionMsg;
+};
+
+struct THookInfo {
+    int TaskIndex = 0;
+    QImage* Bitmap = nullptr;  // 32-bit BGRA picture; changes are written back
+    int FrameNumber = 0;
+    int64_t PTS = 0;           // microseconds
+    bool Update = true;
+    bool StopHook = false;     // set by the hook: do not call it again for this task
+};
+
+class TaskData;
+
+// The per-task object: the maker fields (copied from the output options by SetOutput and
+// again by the programs) and the live preview sink. Hooks read only these fields.
+class TEncoderTask : public TMakerFields {
+public:
+    std::shared_ptr<PreviewSink> Previewer;  // set before Start to preview this task
+    QString FfileName;                       // the task's output file name
+    std::unique_ptr<TaskData> data;          // engine state
+    TEncoderTask();
+    ~TEncoderTask();
+};
+
+class TFFEncoder : public QObject {
+    Q_OBJECT
+public:
+    using VideoHook = std::function<void(TFFEncoder* sender, THookInfo& info)>;
+    using AudioHook = std::function<void(TFFEncoder* sender, int taskIndex, int64_t pts, uint8_t* buffer,
+                                         int sizeBytes, int sampleRate, int channels, AVSampleFormat format)>;
+
+    explicit TFFEncoder(QObject* parent = nullptr);
+    ~TFFEncoder() override;
+
+    // Task set-up; may run on any one thread while the encoder is not working.
+    int AddTask(const QString& fileName, const TInputOptions& options = {});
+    int AddInput(int taskIndex, const QString& fileName, const TInputOptions& options = {});
+    int SetOutput(int taskIndex, const QString& fileName, const TOutputOptions& options);
+    bool RemoveTask(int taskIndex);
+    void ClearTasks();
+    int TasksCount() const;
+    TEncoderTask* Task(int taskIndex);
+    QString LastErrMsg() const;
+    // Facts of a task's input, e.g. the container name ("image2" for picture sequences).
+    QString InputFormatName(int taskIndex, int inputIndex = 0) const;
+    int64_t InputDuration(int taskIndex, int inputIndex = 0) const;
+
+    // Runs the tasks, up to threads at the same time. Events arrive on this object's thread.
+    bool Start(int threads = 1);
+    void Pause();
+    void Resume();
+    bool Paused() const { return paused_; }
+    // Stops every task. With wait the call returns after the workers have ended; it keeps
+    // working while hooks, preview and main-thread callbacks are in flight.
+    void Stop(bool wait);
+    bool Working() const { return working_; }
+    bool Terminated() const { return terminated_; }
+
+    // For hooks and input callbacks: runs fn on the main thread and waits, unless the encoder
+    // is stopped first. Returns whether fn ran.
+    bool CallOnMainThread(const std::function<void()>& fn);
+
+    int Tag = 0;
+    int TimerID = 0;
+    int ThreadPriority = 3;      // 0 idle .. 3 normal .. 6 time-critical
+    int ProgressInterval = 1000; // milliseconds
+    bool Preview = false;
+
+    VideoHook OnVideoInputHook;
+    VideoHook OnVideoOutputHook;
+    AudioHook OnAudioOutputHook;
+
+signals:
+    void OnProgress(media::TFFEncoder* sender, const media::TProgressInfo& info);
+    void OnTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
+
+private:
+    friend class TaskRun;
+    void setError(const QString& text);
+    void workerLoop();
+    void taskEnded(int index, bool finished, const QString& error);
+    void workerEnded();
+    void emitProgress();
+    bool waitWhilePaused();  // false when stopped meanwhile
+    void joinWorkers();
+
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<TEncoderTask>> tasks_;
+    QString lastError_;
+    std::vector<std::thread> workers_;
+    int nextTask_ = 0;
+    int liveWorkers_ = 0;
+    bool working_ = false;
+    bool terminated_ = false;
+    bool allEndedSent_ = true;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> paused_{false};
+    std::condition_variable pauseCv_;
+    std::mutex hookMutex_;  // output hook calls never overlap
+    QTimer progressTimer_;
+};
+
+}  // namespace media

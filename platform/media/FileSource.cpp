@@ -1,0 +1,371 @@
+// Media files through libavformat: demuxing and decoding run on a thread of their own and
+// hand frames over through a short queue, so decoding overlaps filtering and encoding.
+
+#include "platform/media/InputSource.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace media {
+
+namespace {
+
+constexpr int kMaxQueuedVideo = 6;
+constexpr size_t kMaxQueued = 96;
+
+class FileSource final : public InputSource {
+public:
+    ~FileSource() override
+    {
+        interrupt();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    bool open(const InputRequest& req, std::string& error)
+    {
+        opts_ = req.options;
+        url_ = req.url;
+        AVFormatContext* ctx = avformat_alloc_context();
+        if (!ctx) {
+            error = "Out of memory";
+            return false;
+        }
+        ctx->interrupt_callback.callback = &FileSource::interruptCallback;
+        ctx->interrupt_callback.opaque = this;
+        const AVInputFormat* ifmt = nullptr;
+        if (!opts_.format.empty()) {
+            ifmt = av_find_input_format(opts_.format.c_str());
+            if (!ifmt) {
+                avformat_free_context(ctx);
+                error = "Unknown input format: '" + opts_.format + "'";
+                return false;
+            }
+        }
+        AVDictionary* dict = nullptr;
+        for (const auto& o : opts_.avOptions)
+            if (o.target == OptionTarget::Format)
+                av_dict_set(&dict, o.name.c_str(), o.value.c_str(), 0);
+        if (opts_.width > 0)
+            av_dict_set(&dict, "video_size",
+                        (std::to_string(opts_.width) + "x" + std::to_string(opts_.height)).c_str(), 0);
+        if (opts_.frameRate.num > 0)
+            av_dict_set(&dict, "framerate",
+                        (std::to_string(opts_.frameRate.num) + "/" + std::to_string(opts_.frameRate.den)).c_str(), 0);
+        if (opts_.pixelFormat != AV_PIX_FMT_NONE)
+            av_dict_set(&dict, "pixel_format", av_get_pix_fmt_name(opts_.pixelFormat), 0);
+        if (opts_.sampleRate > 0)
+            av_dict_set_int(&dict, "sample_rate", opts_.sampleRate, 0);
+        if (opts_.channels > 0)
+            av_dict_set_int(&dict, "channels", opts_.channels, 0);
+        int ret = avformat_open_input(&ctx, url_.c_str(), ifmt, &dict);
+        av_dict_free(&dict);
+        if (ret < 0) {
+            error = url_ + ": " + avErrorText(ret);
+            return false;
+        }
+        fmt_.reset(ctx);
+        ret = avformat_find_stream_info(ctx, nullptr);
+        if (ret < 0) {
+            error = url_ + ": could not find stream parameters (" + avErrorText(ret) + ")";
+            return false;
+        }
+        facts_.formatName = ctx->iformat ? ctx->iformat->name : "";
+        facts_.durationUs = ctx->duration > 0 ? ctx->duration : 0;
+        startOffsetUs_ = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            AVStream* st = ctx->streams[i];
+            const AVCodecParameters* p = st->codecpar;
+            if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                continue;
+            StreamFacts f;
+            f.index = static_cast<int>(i);
+            f.type = p->codec_type;
+            f.codecName = avcodec_get_name(p->codec_id);
+            if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+                if (p->width <= 0 || p->height <= 0)
+                    continue;
+                f.width = p->width;
+                f.height = p->height;
+                f.pixelFormat = static_cast<AVPixelFormat>(p->format);
+                f.sampleAspect = p->sample_aspect_ratio;
+                f.frameRate = av_guess_frame_rate(ctx, st, nullptr);
+            } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+                if (p->sample_rate <= 0)
+                    continue;
+                f.sampleRate = p->sample_rate;
+                f.channels = p->ch_layout.nb_channels;
+                f.sampleFormat = static_cast<AVSampleFormat>(p->format);
+            } else if (p->codec_type != AVMEDIA_TYPE_SUBTITLE) {
+                continue;
+            }
+            facts_.streams.push_back(f);
+        }
+        if (!facts_.defaultStream(AVMEDIA_TYPE_VIDEO) && !facts_.defaultStream(AVMEDIA_TYPE_AUDIO)) {
+            error = url_ + ": no video or audio stream";
+            return false;
+        }
+        return true;
+    }
+
+    const SourceFacts& facts() const override { return facts_; }
+
+    int selectStreams(int videoStream, int audioStream) override
+    {
+        if (int r = openDecoder(video_, videoStream, opts_.videoDecoder); r < 0)
+            return r;
+        return openDecoder(audio_, audioStream, opts_.audioDecoder);
+    }
+
+    int read(MediaFrame& out) override
+    {
+        if (!started_) {
+            started_ = true;
+            if (video_.stream < 0 && audio_.stream < 0)
+                return AVERROR_EOF;
+            thread_ = std::thread([this] { decodeLoop(); });
+        }
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] { return stop_ || !queue_.empty() || finished_; });
+        if (stop_)
+            return AVERROR_EXIT;
+        if (queue_.empty())
+            return finishCode_;
+        out = std::move(queue_.front());
+        queue_.pop_front();
+        if (out.type == AVMEDIA_TYPE_VIDEO)
+            --queuedVideo_;
+        cv_.notify_all();
+        return 0;
+    }
+
+    void interrupt() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    std::string error() const override
+    {
+        std::lock_guard lock(mutex_);
+        return errorText_;
+    }
+
+private:
+    struct Decoder {
+        int stream = -1;
+        CodecContextPtr ctx;
+        AVRational timeBase{1, 1};
+        int64_t nextPtsUs = AV_NOPTS_VALUE;
+        bool ended = false;  // past the input -t limit
+    };
+
+    static int interruptCallback(void* opaque)
+    {
+        auto* self = static_cast<FileSource*>(opaque);
+        return self->stop_.load() ? 1 : 0;
+    }
+
+    int openDecoder(Decoder& d, int streamIndex, const std::string& forcedName)
+    {
+        if (streamIndex < 0 || streamIndex >= static_cast<int>(fmt_->nb_streams))
+            return 0;
+        AVStream* st = fmt_->streams[streamIndex];
+        const AVCodec* codec = nullptr;
+        if (!forcedName.empty())
+            codec = avcodec_find_decoder_by_name(forcedName.c_str());
+        if (!codec || codec->id != st->codecpar->codec_id)
+            codec = avcodec_find_decoder(st->codecpar->codec_id);
+        if (!codec) {
+            setError(url_ + ": no decoder for codec " + avcodec_get_name(st->codecpar->codec_id));
+            return AVERROR_DECODER_NOT_FOUND;
+        }
+        CodecContextPtr ctx(avcodec_alloc_context3(codec));
+        if (!ctx)
+            return AVERROR(ENOMEM);
+        int r = avcodec_parameters_to_context(ctx.get(), st->codecpar);
+        if (r < 0)
+            return r;
+        ctx->pkt_timebase = st->time_base;
+        ctx->thread_count = 0;
+        ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        AVDictionary* dict = nullptr;
+        for (const auto& o : opts_.avOptions)
+            if (o.target == OptionTarget::Codec &&
+                (o.streamType == 0 || (o.streamType == 'v') == (codec->type == AVMEDIA_TYPE_VIDEO)))
+                av_dict_set(&dict, o.name.c_str(), o.value.c_str(), 0);
+        r = avcodec_open2(ctx.get(), codec, &dict);
+        av_dict_free(&dict);
+        if (r < 0) {
+            setError(url_ + ": cannot open decoder " + codec->name + " (" + avErrorText(r) + ")");
+            return r;
+        }
+        d.stream = streamIndex;
+        d.timeBase = st->time_base;
+        d.ctx = std::move(ctx);
+        return 0;
+    }
+
+    void setError(const std::string& e)
+    {
+        std::lock_guard lock(mutex_);
+        errorText_ = e;
+    }
+
+    bool push(MediaFrame&& f)
+    {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] {
+            return stop_ || (queue_.size() < kMaxQueued &&
+                             (f.type != AVMEDIA_TYPE_VIDEO || queuedVideo_ < kMaxQueuedVideo));
+        });
+        if (stop_)
+            return false;
+        if (f.type == AVMEDIA_TYPE_VIDEO)
+            ++queuedVideo_;
+        queue_.push_back(std::move(f));
+        cv_.notify_all();
+        return true;
+    }
+
+    // Time-stamps a decoded frame, applies -ss / -t and queues it. False: stop reading.
+    bool deliver(Decoder& d, AVFrame* frame, AVMediaType type)
+    {
+        int64_t ts = frame->best_effort_timestamp;
+        int64_t us = ts == AV_NOPTS_VALUE ? d.nextPtsUs : toMicroseconds(ts, d.timeBase) - startOffsetUs_;
+        if (us == AV_NOPTS_VALUE)
+            us = 0;
+        int64_t dur = 0;
+        if (type == AVMEDIA_TYPE_AUDIO && frame->sample_rate > 0)
+            dur = av_rescale(frame->nb_samples, 1000000, frame->sample_rate);
+        else if (frame->pkt_duration > 0)
+            dur = toMicroseconds(frame->pkt_duration, d.timeBase);
+        d.nextPtsUs = us + dur;
+        const int64_t start = opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0;
+        if (opts_.startUs != AV_NOPTS_VALUE && us + (type == AVMEDIA_TYPE_AUDIO ? dur : 0) <= start)
+            return true;  // before the start point: decoded only to reach it
+        if (opts_.durationUs != AV_NOPTS_VALUE && us >= start + opts_.durationUs) {
+            d.ended = true;
+            return true;
+        }
+        MediaFrame mf;
+        mf.type = type;
+        mf.frame = cloneFrame(frame);
+        if (!mf.frame)
+            return false;
+        mf.frame->pts = us - start;
+        return push(std::move(mf));
+    }
+
+    bool decodePacket(Decoder& d, const AVPacket* pkt, AVMediaType type, FramePtr& frame)
+    {
+        int r = avcodec_send_packet(d.ctx.get(), pkt);
+        if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_EOF) {
+            ++decodeErrors_;  // damaged data: skip the packet like the tool does
+            return true;
+        }
+        while (true) {
+            r = avcodec_receive_frame(d.ctx.get(), frame.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                return true;
+            if (r < 0) {
+                ++decodeErrors_;
+                return true;
+            }
+            ++decodedFrames_;
+            bool ok = deliver(d, frame.get(), type);
+            av_frame_unref(frame.get());
+            if (!ok)
+                return false;
+        }
+    }
+
+    void decodeLoop()
+    {
+        if (opts_.startUs != AV_NOPTS_VALUE && opts_.startUs > 0) {
+            int64_t target = opts_.startUs + startOffsetUs_;
+            avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
+        }
+        PacketPtr pkt = makePacket();
+        FramePtr frame = makeFrame();
+        int code = AVERROR_EOF;
+        bool go = pkt && frame;
+        while (go && !stop_) {
+            if ((video_.stream < 0 || video_.ended) && (audio_.stream < 0 || audio_.ended))
+                break;
+            int r = av_read_frame(fmt_.get(), pkt.get());
+            if (r == AVERROR(EAGAIN)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            if (r < 0) {
+                if (r != AVERROR_EOF && r != AVERROR_EXIT && decodedFrames_ == 0) {
+                    setError(url_ + ": " + avErrorText(r));
+                    code = r;
+                }
+                break;
+            }
+            if (pkt->stream_index == video_.stream && !video_.ended)
+                go = decodePacket(video_, pkt.get(), AVMEDIA_TYPE_VIDEO, frame);
+            else if (pkt->stream_index == audio_.stream && !audio_.ended)
+                go = decodePacket(audio_, pkt.get(), AVMEDIA_TYPE_AUDIO, frame);
+            av_packet_unref(pkt.get());
+        }
+        if (go && !stop_) {
+            if (video_.ctx)
+                decodePacket(video_, nullptr, AVMEDIA_TYPE_VIDEO, frame);
+            if (audio_.ctx && !stop_)
+                decodePacket(audio_, nullptr, AVMEDIA_TYPE_AUDIO, frame);
+        }
+        if (code == AVERROR_EOF && decodedFrames_ == 0 && decodeErrors_ > 0) {
+            setError(url_ + ": the data could not be decoded");
+            code = AVERROR_INVALIDDATA;
+        }
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        finishCode_ = code;
+        cv_.notify_all();
+    }
+
+    std::string url_;
+    ParsedInputOptions opts_;
+    InputFormatPtr fmt_;
+    SourceFacts facts_;
+    int64_t startOffsetUs_ = 0;
+    Decoder video_, audio_;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<MediaFrame> queue_;
+    int queuedVideo_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+    int finishCode_ = AVERROR_EOF;
+    std::atomic<bool> stop_{false};
+    std::string errorText_;
+    int64_t decodedFrames_ = 0;
+    int64_t decodeErrors_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<InputSource> openFileSource(const InputRequest& request, std::string& error)
+{
+    auto s = std::make_unique<FileSource>();
+    if (!s->open(request, error))
+        return nullptr;
+    return s;
+}
+
+}  // namespace media

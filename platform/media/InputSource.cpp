@@ -1,0 +1,90 @@
+#include "platform/media/InputSource.h"
+
+#include "platform/media/InputAdapters.h"
+
+#include <map>
+#include <mutex>
+
+namespace media {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, InputSourceFactory> formats;
+    std::map<std::string, InputSourceFactory> schemes;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+const StreamFacts* SourceFacts::stream(int index) const
+{
+    for (const auto& s : streams)
+        if (s.index == index)
+            return &s;
+    return nullptr;
+}
+
+const StreamFacts* SourceFacts::defaultStream(AVMediaType type) const
+{
+    // Video: the largest picture; audio: the most channels; ties go to the first.
+    const StreamFacts* best = nullptr;
+    for (const auto& s : streams) {
+        if (s.type != type)
+            continue;
+        if (!best)
+            best = &s;
+        else if (type == AVMEDIA_TYPE_VIDEO && s.width * s.height > best->width * best->height)
+            best = &s;
+        else if (type == AVMEDIA_TYPE_AUDIO && s.channels > best->channels)
+            best = &s;
+    }
+    return best;
+}
+
+void registerInputFormat(const std::string& formatName, InputSourceFactory factory)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().formats[formatName] = std::move(factory);
+}
+
+void registerInputScheme(const std::string& schemePrefix, InputSourceFactory factory)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().schemes[schemePrefix] = std::move(factory);
+}
+
+std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::string& error)
+{
+    registerAdapterInputs();
+    InputSourceFactory factory;
+    {
+        std::lock_guard lock(registry().mutex);
+        auto& r = registry();
+        if (!request.options.format.empty()) {
+            auto f = r.formats.find(request.options.format);
+            if (f != r.formats.end())
+                factory = f->second;
+        }
+        if (!factory) {
+            for (const auto& [prefix, fac] : r.schemes) {
+                if (request.url.size() >= prefix.size() &&
+                    request.url.compare(0, prefix.size(), prefix) == 0) {
+                    factory = fac;
+                    break;
+                }
+            }
+        }
+    }
+    if (factory)
+        return factory(request, error);
+    return openFileSource(request, error);
+}
+
+}  // namespace media

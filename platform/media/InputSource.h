@@ -1,0 +1,77 @@
+#pragma once
+// One interface for everything a task can read from: media files, DVD titles, scripts and
+// the album maker's frame and wave adapters. A source delivers decoded video frames and
+// audio samples with timestamps in microseconds from the start of the source; a registry
+// maps a URL scheme ("opendvd:") or a format name ("-f frameinput") to a source factory.
+
+#include "platform/media/EncoderOptions.h"
+#include "platform/media/FFmpegUtil.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace media {
+
+struct StreamFacts {
+    int index = 0;            // stream number in the source
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    std::string codecName;
+    int width = 0, height = 0;
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    AVRational sampleAspect{0, 1};
+    AVRational frameRate{0, 1};
+    int sampleRate = 0;
+    int channels = 0;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+};
+
+struct SourceFacts {
+    std::string formatName;
+    int64_t durationUs = 0;   // 0 when unknown (live adapters)
+    std::vector<StreamFacts> streams;
+    const StreamFacts* stream(int index) const;
+    // The stream picked by default for a type (the best one), or nullptr.
+    const StreamFacts* defaultStream(AVMediaType type) const;
+};
+
+struct MediaFrame {
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    FramePtr frame;           // frame->pts in microseconds (time base 1/1000000)
+};
+
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual const SourceFacts& facts() const = 0;
+    // Chooses the streams to decode (-1: none) before the first read; 0 or a negative AVERROR.
+    virtual int selectStreams(int videoStream, int audioStream) = 0;
+    // The next decoded frame in presentation order per stream. Returns 0, AVERROR_EOF at the
+    // end, or another negative AVERROR with error() telling why.
+    virtual int read(MediaFrame& out) = 0;
+    // Unblocks read() from any thread; read() then returns AVERROR_EXIT.
+    virtual void interrupt() = 0;
+    virtual std::string error() const = 0;
+};
+
+struct InputRequest {
+    std::string url;
+    ParsedInputOptions options;
+};
+
+using InputSourceFactory =
+    std::function<std::unique_ptr<InputSource>(const InputRequest& request, std::string& error)>;
+
+// Registration is process-wide and thread-safe.
+void registerInputFormat(const std::string& formatName, InputSourceFactory factory);
+void registerInputScheme(const std::string& schemePrefix, InputSourceFactory factory);
+
+// Opens a source: a registered format named by -f, else a registered scheme prefix of the
+// URL, else a media file through libavformat. Returns nullptr and sets error on failure.
+std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::string& error);
+
+// The libavformat file source; registered sources may wrap it (e.g. a DVD title reader).
+std::unique_ptr<InputSource> openFileSource(const InputRequest& request, std::string& error);
+
+}  // namespace media

@@ -1,0 +1,1185 @@
+#include "platform/media/TaskRun.h"
+
+#include "platform/media/Encoder.h"
+#include "platform/media/FilterChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace media {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& text) { throw TaskFailure(text); }
+
+void check(int r, const std::string& what)
+{
+    if (r < 0)
+        fail(what + ": " + avErrorText(r));
+}
+
+// Applies codec options: the codec's own option first, then the generic one when it is meant
+// for this kind of stream. Options of other codecs are left out, as the tool does.
+bool applyCodecOptions(AVCodecContext* ctx, const std::vector<AVOptionValue>& opts, char type,
+                       std::string& error)
+{
+    const int typeFlag = type == 'v' ? AV_OPT_FLAG_VIDEO_PARAM : AV_OPT_FLAG_AUDIO_PARAM;
+    for (const auto& o : opts) {
+        if (o.target != OptionTarget::Codec || (o.streamType != 0 && o.streamType != type))
+            continue;
+        int r = AVERROR_OPTION_NOT_FOUND;
+        if (ctx->priv_data && av_opt_find(ctx->priv_data, o.name.c_str(), nullptr, 0, 0)) {
+            r = av_opt_set(ctx->priv_data, o.name.c_str(), o.value.c_str(), 0);
+        } else if (const AVOption* g = av_opt_find(ctx, o.name.c_str(), nullptr, 0, 0)) {
+            if (o.streamType == 0 && !(g->flags & typeFlag))
+                continue;
+            r = av_opt_set(ctx, o.name.c_str(), o.value.c_str(), 0);
+        } else {
+            continue;
+        }
+        if (r < 0) {
+            error = "Invalid value '" + o.value + "' for option '" + o.name + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool applyFormatOptions(AVFormatContext* ctx, const std::vector<AVOptionValue>& opts, std::string& error)
+{
+    for (const auto& o : opts) {
+        if (o.target != OptionTarget::Format)
+            continue;
+        int r;
+        if (ctx->priv_data && av_opt_find(ctx->priv_data, o.name.c_str(), nullptr, 0, 0))
+            r = av_opt_set(ctx->priv_data, o.name.c_str(), o.value.c_str(), 0);
+        else if (av_opt_find(ctx, o.name.c_str(), nullptr, 0, 0))
+            r = av_opt_set(ctx, o.name.c_str(), o.value.c_str(), 0);
+        else
+            continue;
+        if (r < 0) {
+            error = "Invalid value '" + o.value + "' for option '" + o.name + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+int scalerFlags(const ParsedOutputOptions& o)
+{
+    int flags = SWS_BICUBIC;
+    for (const auto& v : o.avOptions) {
+        if (v.target != OptionTarget::Scaler || (v.name != "sws_flags" && v.name != "flags"))
+            continue;
+        if (v.value.find("bilinear") != std::string::npos) flags = SWS_BILINEAR;
+        if (v.value.find("fast_bilinear") != std::string::npos) flags = SWS_FAST_BILINEAR;
+        if (v.value.find("neighbor") != std::string::npos) flags = SWS_POINT;
+        if (v.value.find("area") != std::string::npos) flags = SWS_AREA;
+        if (v.value.find("lanczos") != std::string::npos) flags = SWS_LANCZOS;
+        if (v.value.find("spline") != std::string::npos) flags = SWS_SPLINE;
+    }
+    return flags;
+}
+
+struct OutputPlan {
+    const AVOutputFormat* format = nullptr;
+    const AVCodec* video = nullptr;
+    const AVCodec* audio = nullptr;
+};
+
+bool planOutput(const std::string& file, const ParsedOutputOptions& o, bool inputHasVideo,
+                bool inputHasAudio, OutputPlan& plan, std::string& error)
+{
+    plan.format = av_guess_format(o.format.empty() ? nullptr : o.format.c_str(), file.c_str(), nullptr);
+    if (!plan.format) {
+        error = o.format.empty() ? "Unable to find a suitable output format for '" + file + "'"
+                                 : "Requested output format '" + o.format + "' is not known";
+        return false;
+    }
+    if (inputHasVideo && !o.noVideo) {
+        if (!o.videoCodec.empty()) {
+            plan.video = avcodec_find_encoder_by_name(o.videoCodec.c_str());
+        } else {
+            AVCodecID id = av_guess_codec(plan.format, nullptr, file.c_str(), nullptr, AVMEDIA_TYPE_VIDEO);
+            if (id != AV_CODEC_ID_NONE) {
+                plan.video = avcodec_find_encoder(id);
+                if (!plan.video) {
+                    error = std::string("No encoder for the default video codec ") + avcodec_get_name(id);
+                    return false;
+                }
+            }
+        }
+    }
+    if (inputHasAudio && !o.noAudio) {
+        if (!o.audioCodec.empty()) {
+            plan.audio = avcodec_find_encoder_by_name(o.audioCodec.c_str());
+        } else {
+            AVCodecID id = av_guess_codec(plan.format, nullptr, file.c_str(), nullptr, AVMEDIA_TYPE_AUDIO);
+            if (id != AV_CODEC_ID_NONE) {
+                plan.audio = avcodec_find_encoder(id);
+                if (!plan.audio) {
+                    error = std::string("No encoder for the default audio codec ") + avcodec_get_name(id);
+                    return false;
+                }
+            }
+        }
+    }
+    if (!plan.video && !plan.audio) {
+        error = "Output file '" + file + "' would have no stream";
+        return false;
+    }
+    return true;
+}
+
+struct StreamChoice {
+    int input = -1;
+    int stream = -1;
+};
+
+const StreamFacts* nthOfType(const SourceFacts& f, AVMediaType t, int n)
+{
+    int k = 0;
+    for (const auto& s : f.streams)
+        if (s.type == t && k++ == n)
+            return &s;
+    return nullptr;
+}
+
+// Which input streams feed the output's video and audio (without joins).
+void chooseStreams(const TaskData& d, StreamChoice& video, StreamChoice& audio)
+{
+    const auto& o = d.output;
+    auto take = [&](StreamChoice& c, int input, const StreamFacts* s) {
+        if (c.input < 0 && s) {
+            c.input = input;
+            c.stream = s->index;
+        }
+    };
+    if (!o.maps.empty()) {
+        for (const auto& m : o.maps) {
+            if (m.input >= static_cast<int>(d.inputs.size()))
+                continue;
+            const SourceFacts& f = d.inputs[m.input].facts;
+            if (m.type == 0 && m.index < 0) {
+                take(video, m.input, f.defaultStream(AVMEDIA_TYPE_VIDEO));
+                take(audio, m.input, f.defaultStream(AVMEDIA_TYPE_AUDIO));
+            } else if (m.type == 0) {
+                const StreamFacts* s = f.stream(m.index);
+                if (s && s->type == AVMEDIA_TYPE_VIDEO)
+                    take(video, m.input, s);
+                if (s && s->type == AVMEDIA_TYPE_AUDIO)
+                    take(audio, m.input, s);
+            } else if (m.type == 'v') {
+                take(video, m.input, m.index < 0 ? f.defaultStream(AVMEDIA_TYPE_VIDEO)
+                                                 : nthOfType(f, AVMEDIA_TYPE_VIDEO, m.index));
+            } else if (m.type == 'a') {
+                take(audio, m.input, m.index < 0 ? f.defaultStream(AVMEDIA_TYPE_AUDIO)
+                                                 : nthOfType(f, AVMEDIA_TYPE_AUDIO, m.index));
+            }
+        }
+    } else {
+        for (size_t i = 0; i < d.inputs.size(); ++i) {
+            const SourceFacts& f = d.inputs[i].facts;
+            take(video, static_cast<int>(i), f.defaultStream(AVMEDIA_TYPE_VIDEO));
+            take(audio, static_cast<int>(i), f.defaultStream(AVMEDIA_TYPE_AUDIO));
+        }
+    }
+    if (o.noVideo)
+        video = {};
+    if (o.noAudio)
+        audio = {};
+}
+
+AVRational sanitizeRate(AVRational r)
+{
+    if (r.num <= 0 || r.den <= 0 || av_q2d(r) > 240 || av_q2d(r) < 0.5)
+        return {25, 1};
+    if (r.den > 65535 || r.num > 65535 * 4) {
+        int num = 0, den = 0;
+        av_reduce(&num, &den, r.num, r.den, 65535);
+        r = {num, den};
+    }
+    return r;
+}
+
+}  // namespace
+
+int64_t expectedDuration(const TaskData& d)
+{
+    auto inputLength = [](const TaskInput& in) -> int64_t {
+        int64_t len = in.facts.durationUs;
+        if (len <= 0)
+            return in.options.durationUs != AV_NOPTS_VALUE ? in.options.durationUs : 0;
+        if (in.options.startUs != AV_NOPTS_VALUE)
+            len = std::max<int64_t>(0, len - in.options.startUs);
+        if (in.options.durationUs != AV_NOPTS_VALUE)
+            len = std::min(len, in.options.durationUs);
+        return len;
+    };
+    int64_t total = 0;
+    for (const auto& in : d.inputs)
+        total = d.join ? total + inputLength(in) : std::max(total, inputLength(in));
+    const auto& o = d.output;
+    if (o.startUs != AV_NOPTS_VALUE && total > 0)
+        total = std::max<int64_t>(0, total - o.startUs);
+    if (o.durationUs != AV_NOPTS_VALUE)
+        total = total > 0 ? std::min(total, o.durationUs) : o.durationUs;
+    return total;
+}
+
+bool validateOutput(const TaskData& d, const std::string& file, const ParsedOutputOptions& o,
+                    std::string& error)
+{
+    bool hasVideo = false, hasAudio = false;
+    for (const auto& in : d.inputs) {
+        hasVideo |= in.facts.defaultStream(AVMEDIA_TYPE_VIDEO) != nullptr;
+        hasAudio |= in.facts.defaultStream(AVMEDIA_TYPE_AUDIO) != nullptr;
+    }
+    if (d.join && !d.inputs.empty())
+        hasVideo = d.inputs[0].facts.defaultStream(AVMEDIA_TYPE_VIDEO) != nullptr;
+    OutputPlan plan;
+    if (!planOutput(file, o, hasVideo, hasAudio, plan, error))
+        return false;
+    for (const AVCodec* c : {plan.video, plan.audio}) {
+        if (!c)
+            continue;
+        CodecContextPtr ctx(avcodec_alloc_context3(c));
+        if (!ctx || !applyCodecOptions(ctx.get(), o.avOptions, c->type == AVMEDIA_TYPE_VIDEO ? 'v' : 'a', error))
+            return false;
+    }
+    AVFormatContext* fc = nullptr;
+    if (avformat_alloc_output_context2(&fc, plan.format, nullptr, file.c_str()) < 0 || !fc) {
+        error = "Cannot create the output container";
+        return false;
+    }
+    OutputFormatPtr holder(fc);
+    return applyFormatOptions(fc, o.avOptions, error);
+}
+
+class TaskRun {
+public:
+    TaskRun(TFFEncoder& enc, TEncoderTask& task, int index)
+        : enc_(enc), task_(task), d_(*task.data), o_(task.data->output), index_(index)
+    {
+    }
+
+    ~TaskRun()
+    {
+        d_.interruptSources();
+        for (SwsContext* s : {normSws_, hookInSws_, finalSws_, hookOutSws_, previewSws_})
+            sws_freeContext(s);
+        av_channel_layout_uninit(&swrInLayout_);
+        av_channel_layout_uninit(&outLayout_);
+    }
+
+    void run();
+
+private:
+    // --- reading -------------------------------------------------------------------------
+    struct Part {
+        InputSource* source = nullptr;
+        int input = 0;
+        MediaFrame pending;
+        bool hasPending = false;
+        bool ended = false;
+    };
+    int readNext(MediaFrame& out);
+    int readJoined(MediaFrame& out);
+    int readMerged(MediaFrame& out);
+
+    // --- set-up --------------------------------------------------------------------------
+    void setupStreams();
+    void openVideo(const StreamFacts& in);
+    void openAudio(const StreamFacts& in);
+    void openOutput();
+
+    // --- video ---------------------------------------------------------------------------
+    void processVideo(FramePtr frame);
+    void emitFiltered(AVFrame* f);
+    void encodeVideoFrame(AVFrame* f, int64_t index);
+    FramePtr convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, SwsContext** sws, bool fit);
+    void callVideoHook(TFFEncoder::VideoHook& hook, AVFrame* bgra, int frameNumber, int64_t pts,
+                       bool& enabled, bool serialize);
+    void sendPreview(const AVFrame* f, int64_t index);
+
+    // --- audio ---------------------------------------------------------------------------
+    void processAudio(const AVFrame* frame);
+    void pushPcm(uint8_t* s16, int samples, int64_t ptsUs);
+    void drainAudio(bool flush);
+
+    // --- encoding ------------------------------------------------------------------------
+    void sendToEncoder(AVCodecContext* ctx, AVStream* st, const AVFrame* frame);
+    bool done() const;
+
+    TFFEncoder& enc_;
+    TEncoderTask& task_;
+    TaskData& d_;
+    const ParsedOutputOptions& o_;
+    int index_;
+    std::string fileUtf8_;
+
+    std::vector<Part> parts_;
+    size_t joinPos_ = 0;
+    int64_t joinOffset_ = 0, joinEnd_ = 0;
+    int64_t videoFrameUs_ = 40000;
+
+    OutputPlan plan_;
+    OutputFormatPtr out_;
+    bool headerWritten_ = false;
+    PacketPtr packet_;
+
+    // video
+    CodecContextPtr vctx_;
+    AVStream* vst_ = nullptr;
+    FilterChain chain_;
+    VideoFormat chainIn_;
+    AVRational outRate_{25, 1};
+    int64_t nextVideoIndex_ = 0;
+    bool videoDone_ = false;
+    int64_t inputFrameNumber_ = 0;
+    SwsContext* normSws_ = nullptr;
+    SwsContext* hookInSws_ = nullptr;
+    SwsContext* finalSws_ = nullptr;
+    SwsContext* hookOutSws_ = nullptr;
+    SwsContext* previewSws_ = nullptr;
+    int swsFlags_ = SWS_BICUBIC;
+    bool inputHookOn_ = false, outputHookOn_ = false;
+    std::shared_ptr<PreviewSink> preview_;
+    std::chrono::steady_clock::time_point lastPreview_{};
+
+    // audio
+    CodecContextPtr actx_;
+    AVStream* ast_ = nullptr;
+    SwrPtr inSwr_, outSwr_;
+    int swrInRate_ = 0, swrInFormat_ = -1;
+    AVChannelLayout swrInLayout_{};
+    AVChannelLayout outLayout_{};
+    AudioFifoPtr fifo_;
+    int audioFrameSize_ = 1024;
+    int64_t audioPos_ = 0;        // samples out of the first resampler so far
+    int64_t audioEncoded_ = 0;    // samples handed to the encoder
+    int64_t audioLimit_ = -1;     // samples allowed by -t
+    bool audioDone_ = false;
+    bool audioHookOn_ = false;
+    std::vector<uint8_t> pcm_;
+};
+
+int TaskRun::readJoined(MediaFrame& out)
+{
+    while (joinPos_ < parts_.size()) {
+        Part& p = parts_[joinPos_];
+        d_.fileIndex = p.input;
+        int r = p.source->read(out);
+        if (r == AVERROR_EOF) {
+            joinOffset_ = std::max(joinOffset_, joinEnd_);
+            ++joinPos_;
+            continue;
+        }
+        if (r < 0)
+            return r;
+        out.frame->pts += joinOffset_;
+        int64_t dur = out.type == AVMEDIA_TYPE_AUDIO && out.frame->sample_rate > 0
+                          ? av_rescale(out.frame->nb_samples, 1000000, out.frame->sample_rate)
+                          : videoFrameUs_;
+        joinEnd_ = std::max(joinEnd_, out.frame->pts + dur);
+        return 0;
+    }
+    return AVERROR_EOF;
+}
+
+int TaskRun::readMerged(MediaFrame& out)
+{
+    Part* best = nullptr;
+    for (auto& p : parts_) {
+        if (p.ended)
+            continue;
+        if (!p.hasPending) {
+            int r = p.source->read(p.pending);
+            if (r == AVERROR_EOF) {
+                p.ended = true;
+                continue;
+            }
+            if (r < 0)
+                return r;
+            p.hasPending = true;
+        }
+        if (!best || p.pending.frame->pts < best->pending.frame->pts)
+            best = &p;
+    }
+    if (!best)
+        return AVERROR_EOF;
+    out = std::move(best->pending);
+    best->hasPending = false;
+    return 0;
+}
+
+int TaskRun::readNext(MediaFrame& out)
+{
+    while (true) {
+        int r = d_.join ? readJoined(out) : readMerged(out);
+        if (r < 0)
+            return r;
+        if (o_.startUs != AV_NOPTS_VALUE) {
+            if (out.frame->pts < o_.startUs)
+                continue;
+            out.frame->pts -= o_.startUs;
+        }
+        return 0;
+    }
+}
+
+void TaskRun::setupStreams()
+{
+    StreamChoice video, audio;
+    if (d_.join) {
+        // Joined inputs: the first input's streams decide what the output carries.
+        const SourceFacts& f0 = d_.inputs[0].source->facts();
+        bool v = !o_.noVideo && f0.defaultStream(AVMEDIA_TYPE_VIDEO);
+        bool a = !o_.noAudio;
+        bool anyAudio = false;
+        for (auto& in : d_.inputs)
+            anyAudio |= in.source->facts().defaultStream(AVMEDIA_TYPE_AUDIO) != nullptr;
+        a = a && anyAudio;
+        const StreamFacts* vs = nullptr;
+        const StreamFacts* as = nullptr;
+        for (size_t i = 0; i < d_.inputs.size(); ++i) {
+            InputSource* s = d_.inputs[i].source.get();
+            const StreamFacts* sv = v ? s->facts().defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr;
+            const StreamFacts* sa = a ? s->facts().defaultStream(AVMEDIA_TYPE_AUDIO) : nullptr;
+            if (!vs)
+                vs = sv;
+            if (!as)
+                as = sa;
+            int r = s->selectStreams(sv ? sv->index : -1, sa ? sa->index : -1);
+            if (r < 0)
+                fail(s->error().empty() ? avErrorText(r) : s->error());
+            parts_.emplace_back();
+            parts_.back().source = s;
+            parts_.back().input = static_cast<int>(i);
+        }
+        if (vs)
+            openVideo(*vs);
+        if (as)
+            openAudio(*as);
+    } else {
+        chooseStreams(d_, video, audio);
+        for (size_t i = 0; i < d_.inputs.size(); ++i) {
+            InputSource* s = d_.inputs[i].source.get();
+            int vi = video.input == static_cast<int>(i) ? video.stream : -1;
+            int ai = audio.input == static_cast<int>(i) ? audio.stream : -1;
+            if (vi < 0 && ai < 0) {
+                s->selectStreams(-1, -1);
+                continue;
+            }
+            int r = s->selectStreams(vi, ai);
+            if (r < 0)
+                fail(s->error().empty() ? avErrorText(r) : s->error());
+            parts_.emplace_back();
+            parts_.back().source = s;
+            parts_.back().input = static_cast<int>(i);
+        }
+        if (video.input >= 0)
+            openVideo(*d_.inputs[video.input].source->facts().stream(video.stream));
+        if (audio.input >= 0)
+            openAudio(*d_.inputs[audio.input].source->facts().stream(audio.stream));
+    }
+    if (!vctx_ && !actx_)
+        fail("Nothing to encode: the inputs have no stream the output can carry");
+}
+
+void TaskRun::openVideo(const StreamFacts& in)
+{
+    if (!plan_.video)
+        return;
+    chainIn_.width = in.width;
+    chainIn_.height = in.height;
+    chainIn_.pixelFormat = in.pixelFormat != AV_PIX_FMT_NONE ? in.pixelFormat : AV_PIX_FMT_YUV420P;
+    chainIn_.sampleAspect = in.sampleAspect.num > 0 ? in.sampleAspect : AVRational{1, 1};
+    chainIn_.frameRate = sanitizeRate(in.frameRate);
+    if (inputHookOn_)
+        chainIn_.pixelFormat = AV_PIX_FMT_BGRA;
+    videoFrameUs_ = av_rescale(1000000, chainIn_.frameRate.den, chainIn_.frameRate.num);
+    std::string error;
+    int threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    if (!chain_.configure(o_.videoFilterChain(), chainIn_, threads, error))
+        fail(error);
+    VideoFormat co = chain_.outputFormat();
+
+    const AVCodec* codec = plan_.video;
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        fail("Out of memory");
+    int w = o_.width > 0 ? o_.width : co.width;
+    int h = o_.height > 0 ? o_.height : co.height;
+    if (w <= 0 || h <= 0)
+        fail("Invalid output frame size");
+    AVRational sar = co.sampleAspect.num > 0 ? co.sampleAspect : AVRational{1, 1};
+    if (o_.aspect.num > 0)
+        sar = av_mul_q(o_.aspect, AVRational{h, w});
+    else if (w != co.width || h != co.height)  // keep the picture's shape, as scaling does
+        sar = av_mul_q(sar, AVRational{h * co.width, w * co.height});
+    av_reduce(&sar.num, &sar.den, sar.num, sar.den, 255);
+
+    AVPixelFormat fmt = o_.pixelFormat != AV_PIX_FMT_NONE ? o_.pixelFormat : co.pixelFormat;
+    if (codec->pix_fmts) {
+        bool supported = false;
+        for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+            supported |= *p == fmt;
+        if (!supported) {
+            bool yuv420 = false;
+            for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+                yuv420 |= *p == AV_PIX_FMT_YUV420P;
+            const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
+            bool rgbSource = desc && (desc->flags & AV_PIX_FMT_FLAG_RGB);
+            fmt = (yuv420 && (rgbSource || o_.pixelFormat == AV_PIX_FMT_NONE))
+                      ? AV_PIX_FMT_YUV420P
+                      : avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, fmt, 0, nullptr);
+        }
+    }
+    outRate_ = o_.frameRate.num > 0 ? o_.frameRate : co.frameRate;
+    outRate_ = sanitizeRate(outRate_);
+    if (codec->supported_framerates) {
+        int idx = av_find_nearest_q_idx(outRate_, codec->supported_framerates);
+        outRate_ = codec->supported_framerates[idx];
+    }
+    ctx->width = w;
+    ctx->height = h;
+    ctx->pix_fmt = fmt;
+    ctx->sample_aspect_ratio = sar;
+    ctx->time_base = av_inv_q(outRate_);
+    ctx->framerate = outRate_;
+    ctx->thread_count = o_.threads >= 0 ? o_.threads : 0;
+    if (o_.videoQuality) {
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = static_cast<int>(FF_QP2LAMBDA * *o_.videoQuality);
+    }
+    if (o_.videoTag)
+        ctx->codec_tag = o_.videoTag;
+    if (plan_.format->flags & AVFMT_GLOBALHEADER)
+        ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (!applyCodecOptions(ctx.get(), o_.avOptions, 'v', error))
+        fail(error);
+    int r = avcodec_open2(ctx.get(), codec, nullptr);
+    if (r < 0)
+        fail(std::string("Cannot open video encoder ") + codec->name + " (" + avErrorText(r) +
+             "); check frame size, frame rate and options");
+    vctx_ = std::move(ctx);
+}
+
+void TaskRun::openAudio(const StreamFacts& in)
+{
+    if (!plan_.audio)
+        return;
+    const AVCodec* codec = plan_.audio;
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        fail("Out of memory");
+    int rate = o_.sampleRate > 0 ? o_.sampleRate : in.sampleRate;
+    if (rate <= 0)
+        rate = 44100;
+    if (codec->supported_samplerates) {
+        int best = codec->supported_samplerates[0];
+        for (const int* p = codec->supported_samplerates; *p; ++p)
+            if (std::abs(*p - rate) < std::abs(best - rate))
+                best = *p;
+        rate = best;
+    }
+    int channels = o_.channels > 0 ? o_.channels : std::max(1, in.channels);
+    AVChannelLayout layout{};
+    if (codec->ch_layouts) {
+        const AVChannelLayout* pick = nullptr;
+        for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels; ++l) {
+            if (l->nb_channels == channels) {
+                pick = l;
+                break;
+            }
+            if (!pick || (l->nb_channels <= channels && l->nb_channels > pick->nb_channels))
+                pick = l;
+        }
+        av_channel_layout_copy(&layout, pick);
+    } else {
+        av_channel_layout_default(&layout, channels);
+    }
+    AVSampleFormat sf = o_.sampleFormat;
+    if (codec->sample_fmts) {
+        bool ok = false;
+        for (const AVSampleFormat* p = codec->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p)
+            ok |= *p == sf;
+        if (!ok)
+            sf = codec->sample_fmts[0];
+    } else if (sf == AV_SAMPLE_FMT_NONE) {
+        sf = AV_SAMPLE_FMT_S16;
+    }
+    ctx->sample_rate = rate;
+    av_channel_layout_copy(&ctx->ch_layout, &layout);
+    ctx->sample_fmt = sf;
+    ctx->time_base = {1, rate};
+    ctx->thread_count = o_.threads >= 0 ? o_.threads : 0;
+    if (o_.audioQuality) {
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = static_cast<int>(FF_QP2LAMBDA * *o_.audioQuality);
+    }
+    if (o_.audioTag)
+        ctx->codec_tag = o_.audioTag;
+    if (plan_.format->flags & AVFMT_GLOBALHEADER)
+        ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    std::string error;
+    if (!applyCodecOptions(ctx.get(), o_.avOptions, 'a', error))
+        fail(error);
+    int r = avcodec_open2(ctx.get(), codec, nullptr);
+    if (r < 0)
+        fail(std::string("Cannot open audio encoder ") + codec->name + " (" + avErrorText(r) +
+             "); check sample rate, channels and options");
+    av_channel_layout_copy(&outLayout_, &layout);
+    av_channel_layout_uninit(&layout);
+    audioFrameSize_ = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || ctx->frame_size <= 0
+                          ? 1024
+                          : ctx->frame_size;
+    fifo_.reset(av_audio_fifo_alloc(sf, ctx->ch_layout.nb_channels, audioFrameSize_ * 4));
+    if (!fifo_)
+        fail("Out of memory");
+    if (o_.durationUs != AV_NOPTS_VALUE)
+        audioLimit_ = av_rescale(o_.durationUs, rate, 1000000);
+    actx_ = std::move(ctx);
+}
+
+void TaskRun::openOutput()
+{
+    AVFormatContext* fc = nullptr;
+    int r = avformat_alloc_output_context2(&fc, plan_.format, nullptr, fileUtf8_.c_str());
+    if (r < 0 || !fc)
+        fail("Cannot create the output container: " + avErrorText(r));
+    out_.reset(fc);
+    std::string error;
+    if (!applyFormatOptions(fc, o_.avOptions, error))
+        fail(error);
+    auto addStream = [&](AVCodecContext* ctx, uint32_t tag) -> AVStream* {
+        AVStream* st = avformat_new_stream(fc, nullptr);
+        if (!st)
+            fail("Out of memory");
+        check(avcodec_parameters_from_context(st->codecpar, ctx), "Cannot set up the output stream");
+        st->time_base = ctx->time_base;
+        st->codecpar->codec_tag = tag;
+        if (ctx->codec_type == AVMEDIA_TYPE_VIDEO) {
+            st->sample_aspect_ratio = ctx->sample_aspect_ratio;
+            st->avg_frame_rate = ctx->framerate;
+        }
+        return st;
+    };
+    if (vctx_)
+        vst_ = addStream(vctx_.get(), o_.videoTag);
+    if (actx_)
+        ast_ = addStream(actx_.get(), o_.audioTag);
+    if (!(fc->oformat->flags & AVFMT_NOFILE)) {
+        r = avio_open(&fc->pb, fileUtf8_.c_str(), AVIO_FLAG_WRITE);
+        if (r < 0)
+            fail("Could not open output file '" + fileUtf8_ + "': " + avErrorText(r));
+    }
+    r = avformat_write_header(fc, nullptr);
+    if (r < 0)
+        fail("Could not write the header of '" + fileUtf8_ + "' (incorrect codec parameters?): " +
+             avErrorText(r));
+    headerWritten_ = true;
+}
+
+FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, SwsContext** sws, bool fit)
+{
+    FramePtr dst = makeFrame();
+    if (!dst)
+        fail("Out of memory");
+    dst->format = fmt;
+    dst->width = w;
+    dst->height = h;
+    check(av_frame_get_buffer(dst.get(), 0), "Cannot allocate a frame");
+    av_frame_copy_props(dst.get(), src);
+    int dw = w, dh = h, x = 0, y = 0;
+    if (fit && (src->width != w || src->height != h)) {
+        // Joined inputs of another shape are fitted into the frame with black borders.
+        AVRational ssar = src->sample_aspect_ratio.num > 0 ? src->sample_aspect_ratio : AVRational{1, 1};
+        AVRational dsar = chainIn_.sampleAspect;
+        double srcDar = src->width * av_q2d(ssar) / src->height;
+        double dstDar = w * av_q2d(dsar) / h;
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
+        int hs = desc ? desc->log2_chroma_w : 0, vs = desc ? desc->log2_chroma_h : 0;
+        if (srcDar > dstDar) {
+            dh = std::max(2, static_cast<int>(std::lround(h * dstDar / srcDar)));
+            y = ((h - dh) / 2) >> vs << vs;
+        } else {
+            dw = std::max(2, static_cast<int>(std::lround(w * srcDar / dstDar)));
+            x = ((w - dw) / 2) >> hs << hs;
+        }
+        ptrdiff_t lines[4] = {dst->linesize[0], dst->linesize[1], dst->linesize[2], dst->linesize[3]};
+        av_image_fill_black(dst->data, lines, fmt, dst->color_range, w, h);
+        if (x || y) {
+            int steps[4] = {};
+            av_image_fill_max_pixsteps(steps, nullptr, desc);
+            uint8_t* planes[4] = {};
+            for (int p = 0; p < 4 && dst->data[p]; ++p) {
+                bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+                int px = chroma ? x >> hs : x, py = chroma ? y >> vs : y;
+                planes[p] = dst->data[p] + py * dst->linesize[p] + px * steps[p];
+            }
+            *sws = sws_getCachedContext(*sws, src->width, src->height, static_cast<AVPixelFormat>(src->format),
+                                        dw, dh, fmt, swsFlags_, nullptr, nullptr, nullptr);
+            if (!*sws)
+                fail("Cannot convert the picture");
+            sws_scale(*sws, src->data, src->linesize, 0, src->height, planes, dst->linesize);
+            dst->sample_aspect_ratio = chainIn_.sampleAspect;
+            return dst;
+        }
+    }
+    *sws = sws_getCachedContext(*sws, src->width, src->height, static_cast<AVPixelFormat>(src->format), dw,
+                                dh, fmt, swsFlags_, nullptr, nullptr, nullptr);
+    if (!*sws)
+        fail("Cannot convert the picture");
+    sws_scale(*sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+    return dst;
+}
+
+void TaskRun::callVideoHook(TFFEncoder::VideoHook& hook, AVFrame* bgra, int frameNumber, int64_t pts,
+                            bool& enabled, bool serialize)
+{
+    QImage img(bgra->data[0], bgra->width, bgra->height, bgra->linesize[0], QImage::Format_ARGB32);
+    THookInfo info;
+    info.TaskIndex = index_;
+    info.Bitmap = &img;
+    info.FrameNumber = frameNumber;
+    info.PTS = pts;
+    try {
+        if (serialize) {
+            std::lock_guard lock(enc_.hookMutex_);
+            hook(&enc_, info);
+        } else {
+            hook(&enc_, info);
+        }
+    } catch (const std::exception& e) {
+        fail(std::string("Video hook failed: ") + e.what());
+    } catch (...) {
+        fail("Video hook failed");
+    }
+    // A hook that replaced the picture object: copy its pixels back.
+    if (info.Bitmap && info.Bitmap->constBits() != bgra->data[0] && !info.Bitmap->isNull()) {
+        QImage back = info.Bitmap->convertToFormat(QImage::Format_ARGB32)
+                          .scaled(bgra->width, bgra->height);
+        for (int yy = 0; yy < bgra->height; ++yy)
+            std::memcpy(bgra->data[0] + yy * bgra->linesize[0], back.constScanLine(yy), bgra->width * 4);
+    }
+    if (info.StopHook)
+        enabled = false;
+}
+
+void TaskRun::processVideo(FramePtr frame)
+{
+    if (!vctx_ || videoDone_)
+        return;
+    AVFrame* f = frame.get();
+    FramePtr converted;
+    const bool sameShape = f->width == chainIn_.width && f->height == chainIn_.height;
+    if (!sameShape || f->format != chainIn_.pixelFormat) {
+        converted = convert(f, chainIn_.width, chainIn_.height, chainIn_.pixelFormat,
+                            inputHookOn_ ? &hookInSws_ : &normSws_, !sameShape);
+        f = converted.get();
+    }
+    if (inputHookOn_ && enc_.OnVideoInputHook) {
+        check(av_frame_make_writable(f), "Cannot prepare the frame for the hook");
+        callVideoHook(enc_.OnVideoInputHook, f, static_cast<int>(inputFrameNumber_), f->pts, inputHookOn_, false);
+    }
+    ++inputFrameNumber_;
+    int r = chain_.push(f);
+    if (r < 0)
+        fail(chain_.error());
+    while (FramePtr out = chain_.pull())
+        emitFiltered(out.get());
+}
+
+void TaskRun::emitFiltered(AVFrame* f)
+{
+    if (videoDone_)
+        return;
+    // Constant frame rate: frames are dropped or repeated to meet the output's clock.
+    int64_t idx = f->pts == AV_NOPTS_VALUE ? nextVideoIndex_
+                                            : av_rescale_q_rnd(f->pts, AVRational{1, 1000000}, av_inv_q(outRate_),
+                                                               AV_ROUND_NEAR_INF);
+    if (idx < nextVideoIndex_)
+        return;
+    // Gaps are filled with copies of the new frame, but never more than ten seconds of them
+    // (a damaged timestamp must not make the output explode).
+    const int64_t maxCopies = static_cast<int64_t>(10 * av_q2d(outRate_)) + 1;
+    int64_t copies = idx - nextVideoIndex_ + 1;
+    if (copies > maxCopies) {
+        nextVideoIndex_ = idx;
+        copies = 1;
+    }
+    for (int64_t i = 0; i < copies && !videoDone_; ++i) {
+        int64_t at = nextVideoIndex_++;
+        int64_t atUs = av_rescale_q(at, av_inv_q(outRate_), AVRational{1, 1000000});
+        if ((o_.durationUs != AV_NOPTS_VALUE && atUs >= o_.durationUs) ||
+            (o_.maxVideoFrames >= 0 && at >= o_.maxVideoFrames)) {
+            videoDone_ = true;
+            break;
+        }
+        encodeVideoFrame(f, at);
+    }
+}
+
+void TaskRun::sendPreview(const AVFrame* f, int64_t index)
+{
+    if (!enc_.Preview || !preview_)
+        return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastPreview_ < std::chrono::milliseconds(200))
+        return;
+    lastPreview_ = now;
+    int w = f->width, h = f->height;
+    if (w > 960) {  // the preview only needs a screen-sized picture
+        h = std::max(2, h * 960 / w);
+        w = 960;
+    }
+    FramePtr rgb = convert(f, w, h, AV_PIX_FMT_BGRA, &previewSws_, false);
+    QImage img(rgb->data[0], w, h, rgb->linesize[0], QImage::Format_RGB32);
+    bool keep = false;
+    try {
+        keep = preview_->PaintFrame(img.copy(), static_cast<int>(index),
+                                    av_rescale_q(index, av_inv_q(outRate_), AVRational{1, 1000000}));
+    } catch (...) {
+        keep = false;
+    }
+    if (!keep)
+        preview_.reset();
+}
+
+void TaskRun::encodeVideoFrame(AVFrame* f, int64_t index)
+{
+    FramePtr owned;
+    AVFrame* src = f;
+    const int64_t ptsUs = av_rescale_q(index, av_inv_q(outRate_), AVRational{1, 1000000});
+    if (outputHookOn_ && enc_.OnVideoOutputHook) {
+        owned = convert(f, vctx_->width, vctx_->height, AV_PIX_FMT_BGRA, &hookOutSws_, false);
+        callVideoHook(enc_.OnVideoOutputHook, owned.get(), static_cast<int>(index), ptsUs, outputHookOn_, true);
+        src = owned.get();
+    }
+    sendPreview(src, index);
+    FramePtr ready;
+    if (src->width != vctx_->width || src->height != vctx_->height || src->format != vctx_->pix_fmt) {
+        ready = convert(src, vctx_->width, vctx_->height, vctx_->pix_fmt, &finalSws_, false);
+    } else {
+        ready = cloneFrame(src);
+        if (!ready)
+            fail("Out of memory");
+    }
+    ready->pts = index;
+    ready->pict_type = AV_PICTURE_TYPE_NONE;
+    ready->sample_aspect_ratio = vctx_->sample_aspect_ratio;
+    sendToEncoder(vctx_.get(), vst_, ready.get());
+    d_.frames = nextVideoIndex_;
+}
+
+void TaskRun::sendToEncoder(AVCodecContext* ctx, AVStream* st, const AVFrame* frame)
+{
+    int r = avcodec_send_frame(ctx, frame);
+    if (r < 0 && r != AVERROR_EOF)
+        fail(std::string("Encoding failed (") + ctx->codec->name + "): " + avErrorText(r));
+    while (true) {
+        r = avcodec_receive_packet(ctx, packet_.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return;
+        if (r < 0)
+            fail(std::string("Encoding failed (") + ctx->codec->name + "): " + avErrorText(r));
+        if (ctx == vctx_.get()) {
+            size_t size = 0;
+            if (uint8_t* q = av_packet_get_side_data(packet_.get(), AV_PKT_DATA_QUALITY_STATS, &size);
+                q && size >= 4)
+                d_.qualityX100 = int64_t(AV_RL32(q)) * 100 / FF_QP2LAMBDA;
+        }
+        av_packet_rescale_ts(packet_.get(), ctx->time_base, st->time_base);
+        packet_->stream_index = st->index;
+        int64_t endUs = toMicroseconds(packet_->pts + std::max<int64_t>(packet_->duration, 0), st->time_base);
+        r = av_interleaved_write_frame(out_.get(), packet_.get());
+        if (r < 0)
+            fail("Writing the output failed: " + avErrorText(r));
+        if (endUs > d_.currentUs)
+            d_.currentUs = endUs;
+        if (out_->pb)
+            d_.sizeBytes = avio_tell(out_->pb);
+    }
+}
+
+void TaskRun::processAudio(const AVFrame* frame)
+{
+    if (!actx_ || audioDone_)
+        return;
+    AVChannelLayout inLayout{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0)
+        av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
+    else
+        av_channel_layout_copy(&inLayout, &frame->ch_layout);
+    const int outRate = actx_->sample_rate;
+    if (!inSwr_ || frame->sample_rate != swrInRate_ || frame->format != swrInFormat_ ||
+        av_channel_layout_compare(&inLayout, &swrInLayout_) != 0) {
+        // Joined inputs of other audio formats: flush the old converter and start a new one.
+        if (inSwr_)
+            drainAudio(false);
+        SwrContext* s = nullptr;
+        int r = swr_alloc_set_opts2(&s, &outLayout_, AV_SAMPLE_FMT_S16, outRate, &inLayout,
+                                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        if (r < 0 || swr_init(s) < 0) {
+            swr_free(&s);
+            av_channel_layout_uninit(&inLayout);
+            fail("Cannot convert the audio of the input");
+        }
+        inSwr_.reset(s);
+        swrInRate_ = frame->sample_rate;
+        swrInFormat_ = frame->format;
+        av_channel_layout_uninit(&swrInLayout_);
+        av_channel_layout_copy(&swrInLayout_, &inLayout);
+    }
+    av_channel_layout_uninit(&inLayout);
+    // Keep sound and picture in step: a gap in the input's audio becomes silence.
+    int64_t expected = av_rescale(frame->pts, outRate, 1000000);
+    int64_t position = audioPos_ + swr_get_delay(inSwr_.get(), outRate);
+    int64_t gap = expected - position;
+    if (gap > outRate / 20) {
+        gap = std::min<int64_t>(gap, int64_t(outRate) * 600);
+        swr_inject_silence(inSwr_.get(), static_cast<int>(av_rescale(gap, swrInRate_, outRate)));
+    }
+    int maxOut = swr_get_out_samples(inSwr_.get(), frame->nb_samples);
+    const int ch = outLayout_.nb_channels;
+    pcm_.resize(size_t(std::max(maxOut, 0)) * ch * 2 + 64);
+    uint8_t* outPtr = pcm_.data();
+    int n = swr_convert(inSwr_.get(), &outPtr, maxOut, const_cast<const uint8_t**>(frame->extended_data),
+                        frame->nb_samples);
+    if (n < 0)
+        fail("Audio conversion failed: " + avErrorText(n));
+    int64_t ptsUs = av_rescale(audioPos_, 1000000, outRate);
+    audioPos_ += n;
+    pushPcm(pcm_.data(), n, ptsUs);
+}
+
+void TaskRun::pushPcm(uint8_t* s16, int samples, int64_t ptsUs)
+{
+    if (samples <= 0 || audioDone_)
+        return;
+    const int ch = outLayout_.nb_channels;
+    if (o_.volume != 256) {
+        auto* p = reinterpret_cast<int16_t*>(s16);
+        for (int i = 0; i < samples * ch; ++i) {
+            int v = (p[i] * o_.volume + 128) >> 8;
+            p[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+        }
+    }
+    if (audioHookOn_ && enc_.OnAudioOutputHook) {
+        try {
+            enc_.OnAudioOutputHook(&enc_, index_, ptsUs, s16, samples * ch * 2, actx_->sample_rate, ch,
+                                   AV_SAMPLE_FMT_S16);
+        } catch (const std::exception& e) {
+            fail(std::string("Audio hook failed: ") + e.what());
+        } catch (...) {
+            fail("Audio hook failed");
+        }
+    }
+    if (audioLimit_ >= 0) {
+        int64_t room = audioLimit_ - (audioEncoded_ + av_audio_fifo_size(fifo_.get()));
+        if (room <= 0) {
+            audioDone_ = true;
+            return;
+        }
+        samples = static_cast<int>(std::min<int64_t>(samples, room));
+    }
+    // To the encoder's own sample format.
+    if (actx_->sample_fmt == AV_SAMPLE_FMT_S16) {
+        void* planes[1] = {s16};
+        if (av_audio_fifo_write(fifo_.get(), planes, samples) < samples)
+            fail("Out of memory");
+    } else {
+        if (!outSwr_) {
+            SwrContext* s = nullptr;
+            if (swr_alloc_set_opts2(&s, &actx_->ch_layout, actx_->sample_fmt, actx_->sample_rate, &outLayout_,
+                                    AV_SAMPLE_FMT_S16, actx_->sample_rate, 0, nullptr) < 0 ||
+                swr_init(s) < 0) {
+                swr_free(&s);
+                fail("Cannot convert audio for the encoder");
+            }
+            outSwr_.reset(s);
+        }
+        uint8_t** planes = nullptr;
+        int linesize = 0;
+        if (av_samples_alloc_array_and_samples(&planes, &linesize, actx_->ch_layout.nb_channels, samples,
+                                               actx_->sample_fmt, 0) < 0)
+            fail("Out of memory");
+        const uint8_t* in[1] = {s16};
+        int n = swr_convert(outSwr_.get(), planes, samples, in, samples);
+        if (n > 0)
+            av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), n);
+        av_freep(&planes[0]);
+        av_freep(&planes);
+    }
+    drainAudio(false);
+    if (audioLimit_ >= 0 && audioEncoded_ + av_audio_fifo_size(fifo_.get()) >= audioLimit_)
+        audioDone_ = true;
+}
+
+void TaskRun::drainAudio(bool flush)
+{
+    if (!actx_)
+        return;
+    if (flush && inSwr_) {
+        // What the first converter still holds.
+        int maxOut = swr_get_out_samples(inSwr_.get(), 0);
+        if (maxOut > 0) {
+            pcm_.resize(size_t(maxOut) * outLayout_.nb_channels * 2 + 64);
+            uint8_t* outPtr = pcm_.data();
+            int n = swr_convert(inSwr_.get(), &outPtr, maxOut, nullptr, 0);
+            if (n > 0) {
+                int64_t ptsUs = av_rescale(audioPos_, 1000000, actx_->sample_rate);
+                audioPos_ += n;
+                bool was = audioDone_;
+                pushPcm(pcm_.data(), n, ptsUs);
+                audioDone_ = was;
+            }
+        }
+    }
+    const bool small = actx_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME ||
+                       actx_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
+    while (av_audio_fifo_size(fifo_.get()) >= audioFrameSize_ ||
+           (flush && av_audio_fifo_size(fifo_.get()) > 0)) {
+        int n = std::min(audioFrameSize_, av_audio_fifo_size(fifo_.get()));
+        FramePtr f = makeFrame();
+        f->nb_samples = (flush && !small) ? audioFrameSize_ : n;
+        f->format = actx_->sample_fmt;
+        f->sample_rate = actx_->sample_rate;
+        av_channel_layout_copy(&f->ch_layout, &actx_->ch_layout);
+        check(av_frame_get_buffer(f.get(), 0), "Cannot allocate audio");
+        av_samples_set_silence(f->extended_data, 0, f->nb_samples, f->ch_layout.nb_channels, actx_->sample_fmt);
+        av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(f->extended_data), n);
+        f->pts = audioEncoded_;
+        audioEncoded_ += n;
+        sendToEncoder(actx_.get(), ast_, f.get());
+    }
+}
+
+bool TaskRun::done() const
+{
+    return (!vctx_ || videoDone_) && (!actx_ || audioDone_);
+}
+
+void TaskRun::run()
+{
+    fileUtf8_ = d_.outputFile.toStdString();
+    if (!d_.hasOutput)
+        fail("The task has no output");
+    if (d_.inputs.empty())
+        fail("The task has no input");
+    packet_ = makePacket();
+    swsFlags_ = scalerFlags(o_);
+    inputHookOn_ = d_.videoInputHook && enc_.OnVideoInputHook;
+    outputHookOn_ = d_.videoOutputHook && enc_.OnVideoOutputHook;
+    audioHookOn_ = d_.audioOutputHook && enc_.OnAudioOutputHook;
+    preview_ = task_.Previewer;
+    bool hasVideo = false, hasAudio = false;
+    StreamChoice v, a;
+    if (d_.join) {
+        hasVideo = d_.inputs[0].source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+        for (auto& in : d_.inputs)
+            hasAudio |= in.source->facts().defaultStream(AVMEDIA_TYPE_AUDIO) != nullptr;
+    } else {
+        chooseStreams(d_, v, a);
+        hasVideo = v.input >= 0;
+        hasAudio = a.input >= 0;
+    }
+    std::string error;
+    if (!planOutput(fileUtf8_, o_, hasVideo, hasAudio, plan_, error))
+        fail(error);
+    setupStreams();
+    openOutput();
+
+    MediaFrame mf;
+    while (!enc_.stop_ && !done()) {
+        if (!enc_.waitWhilePaused())
+            break;
+        int r = readNext(mf);
+        if (r == AVERROR_EOF)
+            break;
+        if (r == AVERROR_EXIT && enc_.stop_)
+            break;
+        if (r < 0) {
+            std::string why;
+            for (auto& p : parts_)
+                if (why.empty())
+                    why = p.source->error();
+            fail(why.empty() ? "Reading the input failed: " + avErrorText(r) : why);
+        }
+        if (mf.type == AVMEDIA_TYPE_VIDEO)
+            processVideo(std::move(mf.frame));
+        else if (mf.type == AVMEDIA_TYPE_AUDIO)
+            processAudio(mf.frame.get());
+        mf.frame.reset();
+    }
+    // Flush filters and encoders; a stopped task still gets a playable file.
+    if (vctx_) {
+        if (!videoDone_ && !enc_.stop_) {
+            if (chain_.push(nullptr) >= 0)
+                while (FramePtr out = chain_.pull())
+                    emitFiltered(out.get());
+        }
+        sendToEncoder(vctx_.get(), vst_, nullptr);
+    }
+    if (actx_) {
+        drainAudio(true);
+        sendToEncoder(actx_.get(), ast_, nullptr);
+    }
+    check(av_write_trailer(out_.get()), "Finishing the output failed");
+    if (out_->pb)
+        d_.sizeBytes = avio_tell(out_->pb);
+    if (!enc_.stop_ && nextVideoIndex_ == 0 && audioEncoded_ == 0)
+        fail("Nothing could be decoded from the input");
+}
+
+void TaskData::interruptSources()
+{
+    std::lock_guard lock(sourceMutex);
+    for (auto& in : inputs)
+        if (in.source)
+            in.source->interrupt();
+}
+
+void TaskData::releaseSources()
+{
+    std::lock_guard lock(sourceMutex);
+    for (auto& in : inputs)
+        in.source.reset();
+}
+
+void runTask(TFFEncoder& encoder, TEncoderTask& task, int taskIndex)
+{
+    struct Release {
+        TaskData& d;
+        ~Release() { d.releaseSources(); }
+    } release{*task.data};
+    for (auto& in : task.data->inputs)
+        if (!in.source)
+            throw TaskFailure("The task has already run");
+    TaskRun run(encoder, task, taskIndex);
+    try {
+        run.run();
+    } catch (const TaskFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TaskFailure(e.what());
+    }
+}
+
+}  // namespace media
