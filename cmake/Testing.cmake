@@ -22,7 +22,13 @@ function(norvel_add_test name)
     set(T_TIMEOUT 600)
   endif()
   set(data_home ${CMAKE_BINARY_DIR}/test-home/${name})
+  # A sanitized twin of a test keeps its suite names apart in CTest.
+  set(prefix "")
+  if(T_SANITIZE)
+    set(prefix "sanitized:")
+  endif()
   gtest_discover_tests(${name}
+    TEST_PREFIX "${prefix}"
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${data_home}/data;XDG_CONFIG_HOME=${data_home}/config;XDG_RUNTIME_DIR=${data_home}/run;ASAN_OPTIONS=detect_leaks=0")
