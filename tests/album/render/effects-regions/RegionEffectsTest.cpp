@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace album::effects;
@@ -153,6 +154,31 @@ TEST(RegionFamilies, RandomSquaresAreStableWithinATransition) {
         previous = now;
     }
     EXPECT_NE(reveal(128, 64, 36, 50, 99), reveal(128, 64, 36, 50, 100));
+}
+
+TEST(RegionFamilies, TriangleFragmentsCloseTheGaps) {
+    const int whole = 64 * 36;
+    const int half = reveal(118, 64, 36, 50).count();
+    const int nearEnd = reveal(118, 64, 36, 99).count();
+    EXPECT_LT(half, whole * 3 / 4);
+    EXPECT_GT(nearEnd, whole * 9 / 10);
+}
+
+TEST(RegionFamilies, ConcurrentCallsDrawTheirOwnPatterns) {
+    // Each call owns its generator: transitions drawn at once on several threads give what
+    // they give one after another.
+    struct Job { int id; uint32_t seed; Reveal serial, parallel; };
+    std::vector<Job> jobs;
+    for (int id : {65, 100, 124, 127, 128}) {
+        for (uint32_t seed : {1u, 2u, 77u}) jobs.push_back({id, seed, reveal(id, 64, 36, 41, seed), {}});
+    }
+    std::vector<std::thread> threads;
+    for (Job& job : jobs)
+        threads.emplace_back([&job] {
+            for (int i = 0; i < 20; ++i) job.parallel = reveal(job.id, 64, 36, 41, job.seed);
+        });
+    for (std::thread& t : threads) t.join();
+    for (const Job& job : jobs) EXPECT_EQ(job.serial, job.parallel) << "entry " << job.id << " seed " << job.seed;
 }
 
 TEST(RegionSweep, EveryEntryStaysInsideAndDrawsOnlyOldOrNew) {
