@@ -209,6 +209,7 @@ struct Decoder::State {
     int64_t seekTarget = kNoTime;     // drop samples before this time after a seek
     std::vector<uint8_t> block;
     std::vector<int16_t> pending;     // readAudio's samples not yet handed out
+    int pendingChannels = 0;
     size_t pendingPos = 0;
 
     ~State() { av_channel_layout_uninit(&swrInLayout); }
@@ -281,7 +282,11 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
         }
     }
 
-    const QByteArray path = fileName.toUtf8();
+    // FFmpeg reads "name:" at the start of a path as a protocol; a local file whose name
+    // holds a colon ("Live: 1999.mp3") is named through the file protocol instead.
+    QByteArray path = fileName.toUtf8();
+    if (fi.exists() && fileName.contains(':'))
+        path.prepend("file:");
     auto open = [&](const AVInputFormat* f, FormatPtr& out) -> int {
         AVFormatContext* ctx = nullptr;
         const int r = avformat_open_input(&ctx, path.constData(), f, nullptr);
@@ -738,8 +743,14 @@ int Decoder::readAudio(int16_t* out, int frames)
             }
             const auto* p = reinterpret_cast<const int16_t*>(block.buffer);
             s.pending.assign(p, p + size_t(block.frames) * s.swrOutChannels);
+            s.pendingChannels = s.swrOutChannels;
         }
-        // Blocks hold the channel count they were made with; a change applies from the next.
+        if (s.pendingChannels != channels) {
+            // The channel count changed since these samples were made: start on fresh ones.
+            s.pending.clear();
+            s.pendingPos = 0;
+            continue;
+        }
         const size_t available = (s.pending.size() - s.pendingPos) / size_t(channels);
         const size_t n = std::min<size_t>(available, size_t(frames - done));
         if (n == 0) {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using media::Decoder;
@@ -145,6 +146,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"truncated.mp4", "Cannot open"},
                       BadFileCase{"corrupt.mp4", "Cannot open"},
                       BadFileCase{"subtitles.srt", "No audio or video stream"}));
+
+TEST(DecoderLoad, ColonInTheNameIsPartOfTheName)
+{
+    const QString path = testmedia::dir() + QStringLiteral("/Live: %1.wav").arg(::getpid());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(testmedia::file("pcm.wav"), path));
+    Decoder d;
+    EXPECT_TRUE(d.loadFile(path)) << d.lastErrMsg().toStdString();
+    EXPECT_EQ(d.fileName(), path);
+    EXPECT_EQ(d.formatName(), "wav");
+    QFile::remove(path);
+}
 
 TEST(DecoderLoad, FolderIsNotAFile)
 {

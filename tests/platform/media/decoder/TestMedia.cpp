@@ -1,9 +1,10 @@
 #include "TestMedia.h"
 
 #include <QFile>
-#include <QHash>
 #include <QProcess>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,21 +85,30 @@ bool make(const QString& name, const QString& out)
 
 QString dir()
 {
-    static QTemporaryDir tmp(QDir::tempPath() + "/media_decoder_tests-XXXXXX");
-    return tmp.path();
+    // Test processes of this program run in parallel and one after another; they share the
+    // clips through their per-program data folder (renamed into place whole, so a reader
+    // never sees half a file). Without one, each process makes its own.
+    static const QString path = [] {
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        if (!home.isEmpty() && QDir().mkpath(QString::fromLocal8Bit(home) + "/media-v1"))
+            return QString::fromLocal8Bit(home) + "/media-v1";
+        static QTemporaryDir tmp(QDir::tempPath() + "/media_decoder_tests-XXXXXX");
+        return tmp.path();
+    }();
+    return path;
 }
 
 QString file(const QString& name)
 {
     // Recursive: a damaged file is cut from a whole one made through here.
     static std::recursive_mutex mutex;
-    static QHash<QString, QString> made;
     std::lock_guard lock(mutex);
-    if (auto it = made.find(name); it != made.end())
-        return *it;
     const QString out = dir() + '/' + name;
-    if (make(name, out))
-        made.insert(name, out);
+    if (QFileInfo::exists(out))
+        return out;
+    const QString part = dir() + QStringLiteral("/part-%1-").arg(QCoreApplication::applicationPid()) + name;
+    if (make(name, part) && !QFile::rename(part, out))
+        QFile::remove(part);  // another process was quicker; its file is the same
     return out;
 }
 
