@@ -238,30 +238,57 @@ void selfStretchRect(QImage& img, int dx, int dy, int dw, int dh, int sx, int sy
         });
 }
 
+namespace {
+
+// Four pixels at once where the compiler has vector registers; the same arithmetic as one.
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
+// d + floor((s - d) * a / 256) = (d * (256 - a) + s * a) / 256, never negative: every blended
+// byte is one lane of 16 bits in its product (red with blue, green alone), so none carries into
+// the next.
+template <typename T>
+T mixed(T d, T s, uint32_t a, uint32_t rbMask, uint32_t gMask, uint32_t copyMask,
+        uint32_t keepMask)
+{
+    const uint32_t ia = 256u - a;
+    const T rb = (((d & rbMask) * ia + (s & rbMask) * a) >> 8) & rbMask;
+    const T g = (((d & gMask) * ia + (s & gMask) * a) >> 8) & gMask;
+    return (d & keepMask) | (s & copyMask) | rb | g;
+}
+
+}  // namespace
+
+void mixPixels(uint32_t* d, const uint32_t* s, int n, int a, uint32_t blendMask, uint32_t copyMask)
+{
+    const uint32_t factor = uint32_t(std::clamp(a, 0, 256));
+    // The fourth byte is never blended: its product would not fit.
+    const uint32_t rbMask = blendMask & 0x00ff00ffu, gMask = blendMask & 0x0000ff00u;
+    copyMask &= ~(rbMask | gMask);
+    const uint32_t keepMask = ~(rbMask | gMask | copyMask);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Pixels4 dv, sv;
+        std::memcpy(&dv, d + i, sizeof dv);
+        std::memcpy(&sv, s + i, sizeof sv);
+        dv = mixed(dv, sv, factor, rbMask, gMask, copyMask, keepMask);
+        std::memcpy(d + i, &dv, sizeof dv);
+    }
+    for (; i < n; ++i) d[i] = mixed(d[i], s[i], factor, rbMask, gMask, copyMask, keepMask);
+}
+
 void blendRect(QImage& dst, const QImage& src, int factor, int left, int top, int width,
                int height)
 {
     if (!usable(dst) || !usable(src) || width <= 0 || height <= 0) return;
-    const int a = std::clamp(factor, 0, 256);
     const CopySpan cx = clipCopy(left, left, width, dst.width(), src.width());
     const CopySpan cy = clipCopy(top, top, height, dst.height(), src.height());
     if (cx.n <= 0 || cy.n <= 0) return;
     uchar* dbits = dst.bits();
     const uchar* sbits = src.constBits();
     const qsizetype ds = dst.bytesPerLine(), ss = src.bytesPerLine();
-    for (int y = cy.dx; y < cy.dx + cy.n; ++y) {
-        uint32_t* d = rowOf(dbits, ds, y) + cx.dx;
-        const uint32_t* s = rowOf(sbits, ss, y) + cx.dx;
-        for (int i = 0; i < cx.n; ++i) {
-            const uint32_t dp = d[i], sp = s[i];
-            const int db = int(dp & 0xff), dg = int((dp >> 8) & 0xff), dr = int((dp >> 16) & 0xff);
-            const int sb = int(sp & 0xff), sg = int((sp >> 8) & 0xff), sr = int((sp >> 16) & 0xff);
-            const uint32_t b = uint32_t(db + (((sb - db) * a) >> 8));
-            const uint32_t g = uint32_t(dg + (((sg - dg) * a) >> 8));
-            const uint32_t r = uint32_t(dr + (((sr - dr) * a) >> 8));
-            d[i] = (dp & 0xff000000u) | (r << 16) | (g << 8) | b;
-        }
-    }
+    for (int y = cy.dx; y < cy.dx + cy.n; ++y)
+        mixPixels(rowOf(dbits, ds, y) + cx.dx, rowOf(sbits, ss, y) + cx.dx, cx.n, factor,
+                  0x00ffffffu, 0);
 }
 
 }  // namespace album::effects

@@ -21,6 +21,7 @@
 //  - Pictures are 32 bits per pixel (QImage::Format_RGB32 or Format_ARGB32).
 
 #include <QImage>
+#include <cstdint>
 
 namespace album::effects {
 
@@ -39,5 +40,10 @@ void selfStretchRect(QImage& img, int dx, int dy, int dw, int dh, int sx, int sy
 // with s the pixel of src at the same place and a the factor, 0..256 (clamped).
 void blendRect(QImage& dst, const QImage& src, int factor, int left, int top, int width,
                int height);
+
+// The pixel step under blendRect, for effects that work on single channels: over n pixels, the
+// channels in blendMask (of blue 0xff, green 0xff00, red 0xff0000) take the blend step towards s
+// with factor a (0..256), the bytes in copyMask are copied from s, the others keep d.
+void mixPixels(uint32_t* d, const uint32_t* s, int n, int a, uint32_t blendMask, uint32_t copyMask);
 
 }  // namespace album::effects

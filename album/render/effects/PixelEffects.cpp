@@ -21,12 +21,35 @@ namespace {
 // transition draws the same sequence and the pattern only grows with the progress.
 class PatternRandom {
 public:
+    // One step of the generator, x -> a * x + c (mod 2^32), and its powers.
+    struct Step {
+        uint32_t a, c;
+        uint32_t operator()(uint32_t x) const { return a * x + c; }
+        Step then(Step g) const { return {g.a * a, g.a * c + g.c}; }
+        Step power(uint64_t k) const
+        {
+            Step result{1, 0}, f = *this;
+            for (; k; k >>= 1, f = f.then(f))
+                if (k & 1) result = result.then(f);
+            return result;
+        }
+    };
+    static constexpr Step kStep{134775813u, 1u};
+
     explicit PatternRandom(uint32_t seed) : m_state(seed) {}
     // 0 .. n - 1
     int below(int n)
     {
-        m_state = m_state * 134775813u + 1u;
+        m_state = kStep(m_state);
         return int((uint64_t(m_state) * uint32_t(n)) >> 32);
+    }
+    // The generator's state after draw number `index` (0-based) of the sequence from seed:
+    // below(n) of that draw is (state * n) >> 32.
+    static uint32_t stateAt(uint32_t seed, uint64_t index) { return kStep.power(index + 1)(seed); }
+    // For a percent of 0..99: below(100) < percent exactly when the state is under this bound.
+    static uint32_t percentBound(int percent)
+    {
+        return uint32_t(((uint64_t(std::clamp(percent, 0, 99)) << 32) + 99) / 100);
     }
 
 private:
@@ -110,11 +133,31 @@ void pixelate(QImage& D, const QImage& I, int W, int H, int X, int Y, int progre
 void dissolve(QImage& D, const QImage& I, int W, int H, int, int, int progress, uint32_t seed)
 {
     if (!drawable(D, I, W, H)) return;
-    PatternRandom random(seed);
+    // One draw per pixel in memory order. Eight draws are followed side by side, each lane eight
+    // steps ahead of the last, which gives the same sequence without waiting on each step.
+    using Lanes = uint32_t __attribute__((vector_size(32)));
+    constexpr int kLanes = 8;
+    const PatternRandom::Step leap = PatternRandom::kStep.power(kLanes);
+    const uint32_t bound = PatternRandom::percentBound(progress);
     for (int y = H - 1; y >= 0; --y) {
         uint32_t* d = row(D, y);
         const uint32_t* s = row(I, y);
-        for (int x = 0; x < W; ++x) d[x] = random.below(100) < progress ? s[x] : d[x];
+        const uint64_t first = uint64_t(H - 1 - y) * uint64_t(W);
+        Lanes state;
+        state[0] = PatternRandom::stateAt(seed, first);
+        for (int j = 1; j < kLanes; ++j) state[j] = PatternRandom::kStep(state[j - 1]);
+        int x = 0;
+        for (; x + kLanes <= W; x += kLanes) {
+            Lanes dv, sv;
+            std::memcpy(&dv, d + x, sizeof dv);
+            std::memcpy(&sv, s + x, sizeof sv);
+            const Lanes take = (Lanes)(state < bound);
+            dv = (sv & take) | (dv & ~take);
+            std::memcpy(d + x, &dv, sizeof dv);
+            state = state * leap.a + leap.c;
+        }
+        for (int j = 0; x < W; ++x, ++j)
+            if (state[j] < bound) d[x] = s[x];
     }
 }
 
@@ -166,25 +209,36 @@ void channelTransition(QImage& D, const QImage& I, int W, int H, int, int, int p
         copied = (0xffu << (8 * c1)) | (0xffu << (8 * c2));
         a = mulDiv(256, progress - 66, 33);
     }
-    a = std::clamp(a, 0, 256);
-    const int shift = 8 * blended;
-    const uint32_t kept = ~(copied | (0xffu << shift));
-    for (int y = 0; y < H; ++y) {
-        uint32_t* d = row(D, y);
-        const uint32_t* s = row(I, y);
-        for (int x = 0; x < W; ++x) {
-            const uint32_t dp = d[x], sp = s[x];
-            const int dv = int((dp >> shift) & 0xff), sv = int((sp >> shift) & 0xff);
-            const uint32_t v = uint32_t(dv + (((sv - dv) * a) >> 8));
-            d[x] = (dp & kept) | (sp & copied) | (v << shift);
-        }
-    }
+    for (int y = 0; y < H; ++y)
+        mixPixels(row(D, y), row(I, y), W, a, 0xffu << (8 * blended), copied);
+}
+
+}  // namespace
+
+namespace {
+
+// The run of columns x in [from, to) where lo <= u0 + x * step < hi, for a step of either sign.
+struct Run {
+    int64_t from, to;
+};
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+Run linearRun(int64_t u0, int64_t step, int64_t lo, int64_t hi, int64_t width)
+{
+    if (step == 0) return (u0 >= lo && u0 < hi) ? Run{0, width} : Run{0, 0};
+    if (step > 0) return {floorDiv(lo - u0 + step - 1, step), floorDiv(hi - u0 + step - 1, step)};
+    return {floorDiv(u0 - hi, -step) + 1, floorDiv(u0 - lo, -step) + 1};
 }
 
 }  // namespace
 
 void RotateImage(QImage& D, const QImage& I, int cx, int cy, double angle)
 {
+    if (D.isNull() || I.isNull() || D.depth() != 32 || I.depth() != 32) return;
     const int wi = I.width(), hi = I.height();
     const int w = std::min(D.width(), wi), h = std::min(D.height(), hi);
     const int64_t s = int64_t(std::trunc(std::sin(-angle) * 65536.0));
@@ -194,14 +248,20 @@ void RotateImage(QImage& D, const QImage& I, int cx, int cy, double angle)
     for (int y = 0; y < h; ++y) {
         uint32_t* out = row(D, y);
         const int64_t dy = int64_t(hi) - y - cy;
-        // For column x: dx = x + 1 - cx; both sums move by a constant step along the row.
-        int64_t ux = (1 - int64_t(cx)) * c - dy * s;
-        int64_t uy = (1 - int64_t(cx)) * s + dy * c;
-        for (int x = 0; x < w; ++x, ux += c, uy += s) {
-            const int64_t sx = cx + (ux >> 16);
-            const int64_t sy = cy + (uy >> 16);
-            if (sx >= 0 && sx < wi && sy >= 0 && sy < hi)
-                out[x] = reinterpret_cast<const uint32_t*>(bits + stride * (hi - 1 - sy))[sx];
+        // For column x: dx = x + 1 - cx, and both sums move by a constant step along the row.
+        const int64_t ux = (1 - int64_t(cx)) * c - dy * s;
+        const int64_t uy = (1 - int64_t(cx)) * s + dy * c;
+        // The columns whose source lies inside the picture form one run: 0 <= sx < wi is
+        // -cx * 65536 <= ux + x * c < (wi - cx) * 65536, and the same for sy.
+        const Run rx = linearRun(ux, c, -int64_t(cx) * 65536, (int64_t(wi) - cx) * 65536, w);
+        const Run ry = linearRun(uy, s, -int64_t(cy) * 65536, (int64_t(hi) - cy) * 65536, w);
+        const int from = int(std::clamp<int64_t>(std::max(rx.from, ry.from), 0, w));
+        const int to = int(std::clamp<int64_t>(std::min(rx.to, ry.to), from, w));
+        int64_t vx = ux + from * c, vy = uy + from * s;
+        for (int x = from; x < to; ++x, vx += c, vy += s) {
+            const int64_t sx = cx + (vx >> 16);
+            const int64_t sy = cy + (vy >> 16);
+            out[x] = reinterpret_cast<const uint32_t*>(bits + stride * (hi - 1 - sy))[sx];
         }
     }
 }
