@@ -1,0 +1,204 @@
+#include "tests/converter/queue/profiles/ProfileConversion.h"
+
+#include <QProcess>
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace converter {
+namespace {
+
+bool isAudioOnly(const TOutputProfileOptions& o) {
+    return o.V_BitRate == 0 && o.V_Encoder.isEmpty() && o.V_FrameRate.isEmpty() &&
+           o.V_Resolution.isEmpty();
+}
+
+QString extOf(const TOutputProfileOptions& o) { return o.Formats.toLower(); }
+
+QString decimal(double v) {
+    return QString::number(v, 'g', 15);   // C locale, shortest form
+}
+
+QString codecNameOfEncoder(const QString& encoder) {
+    const AVCodec* c = avcodec_find_encoder_by_name(encoder.toLatin1().constData());
+    return c ? QString::fromLatin1(avcodec_get_name(c->id)) : QString();
+}
+
+QString runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted()) return program + QStringLiteral(" did not start");
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return program + QStringLiteral(" failed: ") +
+               QString::fromLocal8Bit(p.readAll()).right(2000);
+    return {};
+}
+
+}  // namespace
+
+QString VideoEncoderFor(const QString& profileName) {
+    const QString n = profileName.toLower();
+    if (n == QLatin1String("x264") || n == QLatin1String("h264")) return QStringLiteral("libx264");
+    if (n == QLatin1String("xvid")) return QStringLiteral("libxvid");
+    if (n == QLatin1String("divx")) return QStringLiteral("mpeg4");
+    if (n == QLatin1String("msmpeg4v3")) return QStringLiteral("msmpeg4");
+    if (n == QLatin1String("realvideo")) return QStringLiteral("rv10");
+    if (n == QLatin1String("flv video")) return QStringLiteral("flv");
+    return n;
+}
+
+QString AudioEncoderFor(const QString& profileName) {
+    const QString n = profileName.toLower();
+    // The builder names the old AAC encoder; the engine encodes it with FFmpeg's own.
+    if (n == QLatin1String("aac")) return QStringLiteral("aac");
+    if (n == QLatin1String("mp3") || n == QLatin1String("mp3 audio"))
+        return QStringLiteral("libmp3lame");
+    if (n == QLatin1String("ogg")) return QStringLiteral("libvorbis");
+    if (n == QLatin1String("amr_nb")) return QStringLiteral("libopencore_amrnb");
+    return n;
+}
+
+QString MuxerFor(const TOutputProfileOptions& o) {
+    const QString key = o.FileFormats.toLower();
+    if (key == QLatin1String("fix") || key.size() > 18) return {};
+    if (QStringLiteral(".pvcd.nvcd.pdvd.ndvd").contains(key)) return {};
+    if (QStringLiteral(".vcd.svcd.dvd.vob").contains(key)) return {};
+    if (key.contains(QLatin1String("ipod")) || key.contains(QLatin1String("ipad")))
+        return QStringLiteral("ipod");
+    return key;
+}
+
+QString ContainerConflict(const TOutputProfileOptions& o) {
+    const QString ext = extOf(o);
+    const QString v = o.V_Encoder.toLower(), a = o.A_Encoder.toLower();
+    if (ext == QLatin1String("flv") && o.A_SampleRate != 11025 && o.A_SampleRate != 22050 &&
+        o.A_SampleRate != 44100)
+        return QStringLiteral("FLV takes 11025, 22050 or 44100 Hz");
+    if (ext == QLatin1String("webm") && (v != QLatin1String("libvpx") || a != QLatin1String("libvorbis")))
+        return QStringLiteral("WebM is VP8 with Vorbis");
+    if (ext == QLatin1String("wmv") && (v != QLatin1String("wmv2") || a != QLatin1String("wmav2")))
+        return QStringLiteral("WMV is WMV8 with WMA");
+    if (ext == QLatin1String("mkv") && VideoEncoderFor(v) != QLatin1String("libx264"))
+        return QStringLiteral("MKV is H.264");
+    if (ext == QLatin1String("wma") && a != QLatin1String("wmav2"))
+        return QStringLiteral("WMA is wmav2");
+    if (ext == QLatin1String("3gp") && (o.A_Channel != 1 || o.A_SampleRate != 8000))
+        return QStringLiteral("3GP is mono 8000 Hz");
+    if ((ext == QLatin1String("m4a") || ext == QLatin1String("wma")) && !isAudioOnly(o))
+        return QStringLiteral("an audio container with video values");
+    const QString key = o.FileFormats.toLower();
+    if ((key == QLatin1String("pvcd") || key == QLatin1String("pdvd")) && o.V_FrameRate != QLatin1String("25"))
+        return QStringLiteral("PAL discs run at 25 fps");
+    if ((key == QLatin1String("nvcd") || key == QLatin1String("ndvd")) && o.V_FrameRate != QLatin1String("29.97"))
+        return QStringLiteral("NTSC discs run at 29.97 fps");
+    return {};
+}
+
+QString SweepOptions(const TOutputProfileOptions& o) {
+    QStringList opts;
+    if (isAudioOnly(o)) {
+        opts << QStringLiteral("-vn");
+    } else {
+        if (!o.V_Encoder.isEmpty()) {
+            opts << QStringLiteral("-c:v") << VideoEncoderFor(o.V_Encoder);
+            if (o.V_Encoder.toLower() == QLatin1String("divx"))
+                opts << QStringLiteral("-tag:v") << QStringLiteral("DIVX");
+        }
+        if (!o.V_Resolution.isEmpty())
+            opts << QStringLiteral("-s") << QString(o.V_Resolution).replace(QLatin1Char('*'), QLatin1Char('x'));
+        if (!o.V_FrameRate.isEmpty()) opts << QStringLiteral("-r") << o.V_FrameRate;
+        if (o.V_BitRate > 0) opts << QStringLiteral("-b:v") << QString::number(o.V_BitRate) + QLatin1Char('k');
+    }
+    if (!o.A_Encoder.isEmpty()) opts << QStringLiteral("-c:a") << AudioEncoderFor(o.A_Encoder);
+    if (o.A_SampleRate > 0) opts << QStringLiteral("-ar") << QString::number(o.A_SampleRate);
+    if (o.A_Channel > 0) opts << QStringLiteral("-ac") << QString::number(o.A_Channel);
+    if (o.A_BitRate > 0) opts << QStringLiteral("-b:a") << decimal(o.A_BitRate) + QLatin1Char('k');
+    const QString fmt = MuxerFor(o);
+    if (!fmt.isEmpty()) opts << QStringLiteral("-f") << fmt;
+    return opts.join(QLatin1Char(' '));
+}
+
+QString MakeTestClip(const QString& path) {
+    return runTool(QStringLiteral("ffmpeg"),
+                   {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=44100", "-t", "2", "-ac", "2", "-c:v",
+                    "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le", path});
+}
+
+// Stop-gap until the media engine's encoder is in: the same option string through the
+// Debian ffmpeg tool.
+QString ConvertWithFfmpegTool(const QString& input, const QString& output, const QString& options) {
+    QStringList args{"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", input};
+    args += options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    args << output;
+    return runTool(QStringLiteral("ffmpeg"), args);
+}
+
+QString ConvertForProfile(const QString& input, const QString& output,
+                          const TOutputProfileOptions& o) {
+    return ConvertWithFfmpegTool(input, output, SweepOptions(o));
+}
+
+ProbedOutput ProbeOutput(const QString& path) {
+    ProbedOutput out;
+    AVFormatContext* ctx = nullptr;
+    const QByteArray name = path.toUtf8();
+    if (avformat_open_input(&ctx, name.constData(), nullptr, nullptr) < 0) {
+        out.error = QStringLiteral("cannot open ") + path;
+        return out;
+    }
+    if (avformat_find_stream_info(ctx, nullptr) < 0) out.error = QStringLiteral("no stream info");
+    out.formatName = QString::fromLatin1(ctx->iformat->name);
+    if (ctx->duration > 0) out.durationSeconds = double(ctx->duration) / AV_TIME_BASE;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVCodecParameters* p = ctx->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && !out.hasVideo) {
+            out.hasVideo = true;
+            out.videoCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
+            out.width = p->width;
+            out.height = p->height;
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO && !out.hasAudio) {
+            out.hasAudio = true;
+            out.audioCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
+            out.sampleRate = p->sample_rate;
+            out.channels = p->ch_layout.nb_channels;
+        }
+    }
+    avformat_close_input(&ctx);
+    return out;
+}
+
+ExpectedOutput ExpectedFor(const TOutputProfileOptions& o, int inputWidth, int inputHeight,
+                           int inputChannels) {
+    ExpectedOutput e;
+    static const QList<QPair<QString, QString>> tokens = {
+        {"mp4", "mp4"}, {"m4a", "mp4"}, {"mov", "mov"}, {"3gp", "3gp"}, {"avi", "avi"},
+        {"mkv", "matroska"}, {"webm", "webm"}, {"flv", "flv"}, {"wmv", "asf"}, {"wma", "asf"},
+        {"mpg", "mpeg"}, {"vob", "mpeg"}, {"ogv", "ogg"}, {"ogg", "ogg"}, {"mp3", "mp3"},
+        {"mp2", "mp3"}, {"wav", "wav"}, {"flac", "flac"}, {"ac3", "ac3"}};
+    for (const auto& t : tokens)
+        if (t.first == extOf(o)) e.formatToken = t.second;
+    if (!isAudioOnly(o)) {
+        e.videoCodec = codecNameOfEncoder(VideoEncoderFor(o.V_Encoder));
+        e.width = inputWidth;
+        e.height = inputHeight;
+        const QStringList wh = o.V_Resolution.split(QLatin1Char('*'));
+        if (wh.size() == 2) {
+            e.width = wh[0].toInt();
+            e.height = wh[1].toInt();
+        }
+    }
+    e.audioCodec = codecNameOfEncoder(AudioEncoderFor(o.A_Encoder));
+    e.sampleRate = o.A_SampleRate;
+    e.channels = o.A_Channel > 0 ? o.A_Channel : inputChannels;
+    return e;
+}
+
+}  // namespace converter

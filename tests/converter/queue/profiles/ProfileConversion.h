@@ -1,0 +1,51 @@
+#pragma once
+// Converting a clip with a profile's own values, and reading the result back, for the sweep
+// over the shipped profiles.
+
+#include "converter/queue/profiles/ProfileLine.h"
+
+#include <QString>
+
+namespace converter {
+
+// Encoder names as the option builder turns a profile's names into FFmpeg's.
+QString VideoEncoderFor(const QString& profileName);
+QString AudioEncoderFor(const QString& profileName);
+// The "-f" muxer the option builder gives (empty when it leaves the choice to the file's
+// extension or to a disc target).
+QString MuxerFor(const TOutputProfileOptions& o);
+// Empty when the profile agrees with what the builder forces for its container, else why not.
+QString ContainerConflict(const TOutputProfileOptions& o);
+// The options built straight from the profile: codecs, size, frame rate, rates, bit rates
+// and the muxer, in the command-line syntax.
+QString SweepOptions(const TOutputProfileOptions& o);
+
+// A 2-second 320x240, 25 fps clip with a stereo 44.1 kHz tone; an error text or empty.
+QString MakeTestClip(const QString& path);
+// Converts input into output with SweepOptions(o); an error text or empty.
+QString ConvertForProfile(const QString& input, const QString& output,
+                          const TOutputProfileOptions& o);
+
+struct ProbedOutput {
+    QString error;
+    QString formatName;
+    bool hasVideo = false;
+    bool hasAudio = false;
+    QString videoCodec, audioCodec;
+    int width = 0, height = 0;
+    int sampleRate = 0, channels = 0;
+    double durationSeconds = 0;
+};
+ProbedOutput ProbeOutput(const QString& path);
+
+struct ExpectedOutput {
+    QString formatToken;   // one of the names the demuxer reports
+    QString videoCodec;    // empty: no video stream
+    QString audioCodec;
+    int width = 0, height = 0;
+    int sampleRate = 0, channels = 0;
+};
+ExpectedOutput ExpectedFor(const TOutputProfileOptions& o, int inputWidth, int inputHeight,
+                           int inputChannels);
+
+}  // namespace converter

@@ -1,0 +1,156 @@
+// Every shipped profile converts a short made-up clip, and the output is what the profile
+// says: container, codecs, frame size, sample rate and channels.
+
+#include "common/ProfileScramble.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/profiles/ProfileLine.h"
+#include "tests/converter/queue/profiles/ProfileConversion.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+using namespace converter;
+
+namespace {
+
+const QString kDataFile = QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd");
+const QString kSourceFile =
+    QStringLiteral(TEST_SOURCE_DIR "/resources/profiles/KTVCD_CHS.profiles");
+
+struct ShippedProfile {
+    int category = 0;
+    int row = 0;
+    QString line;
+};
+
+std::vector<ShippedProfile> LoadShippedProfiles() {
+    std::vector<ShippedProfile> out;
+    ProfileCatalog catalog;
+    catalog.GetProfileItems(kDataFile, common::ProfileScrambleKey(), 0, 0);
+    for (int c = 0; c < catalog.table().columnCount(); ++c)
+        for (int r = 0; r < catalog.table().rowCount(c); ++r)
+            out.push_back({c, r, catalog.table().cell(c, r)});
+    return out;
+}
+
+void PrintTo(const ShippedProfile& p, std::ostream* os) { *os << ProfileLineTitle(p.line).toStdString(); }
+
+// The profile lines of the readable source, title onward.
+QStringList SourceProfileLines() {
+    QFile f(kSourceFile);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines;
+    for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString l = raw.trimmed();
+        if (l.isEmpty() || l.startsWith(QLatin1Char('#')) || l.startsWith(QLatin1Char('[')) ||
+            l.startsWith(QLatin1String("ii=")))
+            continue;
+        lines.append(l);
+    }
+    return lines;
+}
+
+TEST(ShippedProfileData, HoldsEveryProfileOfTheSourceReadableWithTheFixedKey) {
+    ASSERT_TRUE(QFileInfo::exists(kDataFile)) << "build quorvid_profile_data first";
+    QStringList expected = SourceProfileLines();
+    ASSERT_FALSE(expected.isEmpty());
+    QStringList loaded;
+    for (const ShippedProfile& p : LoadShippedProfiles())
+        loaded.append(p.line.section(QStringLiteral("||"), 2));
+    EXPECT_EQ(loaded, expected);
+}
+
+// Every encoder a profile names or offers exists in the FFmpeg build the program runs on.
+TEST(ShippedProfileData, EveryEncoderExists) {
+    for (const ShippedProfile& p : LoadShippedProfiles()) {
+        const QString lists = p.line.section(QLatin1Char('+'), 1);
+        const QStringList choices = lists.split(QLatin1Char('&'));
+        ASSERT_EQ(choices.size(), 8) << p.line.toStdString();
+        const TOutputProfileOptions o = ParseProfileString(p.line);
+        QStringList video = choices[1].split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        QStringList audio = choices[5].split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        if (!o.V_Encoder.isEmpty()) video.append(o.V_Encoder);
+        if (!o.A_Encoder.isEmpty()) audio.append(o.A_Encoder);
+        for (const QString& v : video) {
+            const std::string name = VideoEncoderFor(v).toStdString();
+            EXPECT_NE(avcodec_find_encoder_by_name(name.c_str()), nullptr)
+                << v.toStdString() << " in " << p.line.toStdString();
+        }
+        for (const QString& a : audio) {
+            const std::string name = AudioEncoderFor(a).toStdString();
+            EXPECT_NE(avcodec_find_encoder_by_name(name.c_str()), nullptr)
+                << a.toStdString() << " in " << p.line.toStdString();
+        }
+        const std::string fmt = MuxerFor(o).toStdString();
+        if (!fmt.empty())
+            EXPECT_NE(av_guess_format(fmt.c_str(), nullptr, nullptr), nullptr)
+                << fmt << " in " << p.line.toStdString();
+        // What the option builder forces for the container must agree with the profile.
+        const QString why = ContainerConflict(o);
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString() << " in " << p.line.toStdString();
+    }
+}
+
+class ShippedProfileConversion : public ::testing::TestWithParam<ShippedProfile> {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new QTemporaryDir;
+        ASSERT_TRUE(dir_->isValid());
+        clip_ = dir_->filePath("clip.mkv");
+        ASSERT_EQ(MakeTestClip(clip_), QString());
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static QTemporaryDir* dir_;
+    static QString clip_;
+};
+QTemporaryDir* ShippedProfileConversion::dir_ = nullptr;
+QString ShippedProfileConversion::clip_;
+
+TEST_P(ShippedProfileConversion, OutputIsWhatTheProfileSays) {
+    const ShippedProfile& p = GetParam();
+    const TOutputProfileOptions o = ParseProfileString(p.line);
+    const QString output = dir_->filePath(QStringLiteral("out_%1_%2").arg(p.category).arg(p.row)) +
+                           GetProfileExt(p.line);
+    const QString error = ConvertForProfile(clip_, output, o);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    const ProbedOutput got = ProbeOutput(output);
+    ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+    const ExpectedOutput want = ExpectedFor(o, 320, 240, 2);
+    EXPECT_TRUE(got.formatName.split(QLatin1Char(',')).contains(want.formatToken))
+        << got.formatName.toStdString() << " for " << want.formatToken.toStdString();
+    EXPECT_EQ(got.hasVideo, !want.videoCodec.isEmpty());
+    if (!want.videoCodec.isEmpty()) {
+        EXPECT_EQ(got.videoCodec, want.videoCodec);
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.height, want.height);
+    }
+    ASSERT_TRUE(got.hasAudio);
+    EXPECT_EQ(got.audioCodec, want.audioCodec);
+    EXPECT_EQ(got.sampleRate, want.sampleRate);
+    EXPECT_EQ(got.channels, want.channels);
+    EXPECT_NEAR(got.durationSeconds, 2.0, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, ShippedProfileConversion, ::testing::ValuesIn(LoadShippedProfiles()),
+    [](const ::testing::TestParamInfo<ShippedProfile>& info) {
+        // Titles are Chinese; name the case by its place and format key.
+        std::string key = ParseProfileString(info.param.line).FileFormats.toStdString();
+        for (char& ch : key)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return "c" + std::to_string(info.param.category) + "_p" +
+               std::to_string(info.param.row) + "_" + key;
+    });
+
+}  // namespace
