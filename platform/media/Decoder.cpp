@@ -1,4 +1,5 @@
 #include "platform/media/Decoder.h"
+#include "platform/media/FFmpegUtil.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -24,44 +25,13 @@ namespace {
 
 static_assert(kNoTime == AV_NOPTS_VALUE);
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrCloser {
-    void operator()(SwrContext* c) const { swr_free(&c); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
-using SwrPtr = std::unique_ptr<SwrContext, SwrCloser>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
-
 // A damaged stream may fail packet after packet; past this many in a row the decoding stops.
 constexpr int kMaxConsecutiveErrors = 1000;
 constexpr int64_t kSeekPreroll = 200000;  // microseconds
 
 QString errorText(int err)
 {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, buf, sizeof buf);
-    return QString::fromUtf8(buf);
-}
-
-int64_t toMicroseconds(int64_t ts, AVRational tb)
-{
-    if (ts == AV_NOPTS_VALUE || tb.den == 0)
-        return kNoTime;
-    return av_rescale_q(ts, tb, AV_TIME_BASE_Q);
+    return QString::fromStdString(avErrorText(err));
 }
 
 QString dictValue(AVDictionary* d, const char* key)
@@ -184,8 +154,8 @@ bool isImagePipe(const AVInputFormat* f)
 }  // namespace
 
 struct Decoder::State {
-    FormatPtr fmt;
-    CodecPtr audio;
+    InputFormatPtr fmt;
+    CodecContextPtr audio;
     SwrPtr swr;
     PacketPtr packet{av_packet_alloc()};
     FramePtr frame{av_frame_alloc()};
@@ -287,21 +257,21 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
     QByteArray path = fileName.toUtf8();
     if (fi.exists() && fileName.contains(':'))
         path.prepend("file:");
-    auto open = [&](const AVInputFormat* f, FormatPtr& out) -> int {
+    auto open = [&](const AVInputFormat* f, InputFormatPtr& out) -> int {
         AVFormatContext* ctx = nullptr;
         const int r = avformat_open_input(&ctx, path.constData(), f, nullptr);
         out.reset(r < 0 ? nullptr : ctx);
         return r;
     };
 
-    FormatPtr fmt;
+    InputFormatPtr fmt;
     int r = open(forced, fmt);
     if (r < 0) {
         setError(QStringLiteral("Cannot open %1: %2").arg(fileName, errorText(r)));
         return false;
     }
     if (!forced && fi.exists() && isImagePipe(fmt->iformat)) {
-        FormatPtr still;
+        InputFormatPtr still;
         if (open(av_find_input_format("image2"), still) >= 0)
             fmt = std::move(still);
     }
@@ -384,7 +354,7 @@ bool Decoder::selectAudioStreamLocked(int index)
                      .arg(QString::fromUtf8(avcodec_get_name(par->codec_id)), s_->info.fileName));
         return true;  // the stream is chosen; decoding will report the error
     }
-    CodecPtr ctx(avcodec_alloc_context3(codec));
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
     int r = ctx ? avcodec_parameters_to_context(ctx.get(), par) : AVERROR(ENOMEM);
     if (r >= 0) {
         ctx->pkt_timebase = fmt->streams[index]->time_base;
