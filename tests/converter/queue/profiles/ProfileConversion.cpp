@@ -1,6 +1,11 @@
 #include "tests/converter/queue/profiles/ProfileConversion.h"
 
+#include "platform/media/Encoder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <cmath>
 
@@ -132,18 +137,53 @@ QString MakeTestClip(const QString& path) {
                     "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le", path});
 }
 
-// Stop-gap until the media engine's encoder is in: the same option string through the
-// Debian ffmpeg tool.
-QString ConvertWithFfmpegTool(const QString& input, const QString& output, const QString& options) {
-    QStringList args{"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", input};
-    args += options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    args << output;
-    return runTool(QStringLiteral("ffmpeg"), args);
+// Through the program's own media engine, as a task of a slot encoder.
+QString ConvertWithEngine(const QString& input, const QString& output, const QString& options) {
+    static int argc = 1;
+    static char name[] = "shipped_profiles";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+
+    media::TFFEncoder encoder;
+    media::TInputOptions in;
+    in.FileName = input;
+    const int task = encoder.AddTask(input, in);
+    if (task < 0) return QStringLiteral("AddTask: ") + encoder.LastErrMsg();
+    media::TOutputOptions out;
+    out.FileName = output;
+    out.Options = options.toStdString();
+    if (encoder.SetOutput(task, output, out) < 0)
+        return QStringLiteral("SetOutput: ") + encoder.LastErrMsg();
+
+    QEventLoop loop;
+    bool ended = false, finished = false;
+    QString error;
+    QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
+                     [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
+                         if (info.TaskIndex >= 0) {
+                             finished = info.Finished;
+                             if (info.Exception) error = info.ExceptionMsg;
+                             return;
+                         }
+                         ended = true;
+                         loop.quit();
+                     });
+    // Only a guard against a hang, far above any real conversion time.
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    if (!encoder.Start(1)) return QStringLiteral("Start: ") + encoder.LastErrMsg();
+    if (!ended) loop.exec();
+    if (!ended) {
+        encoder.Stop(true);
+        return QStringLiteral("the conversion did not end");
+    }
+    if (!error.isEmpty()) return error;
+    if (!finished) return QStringLiteral("the task did not finish");
+    return {};
 }
 
 QString ConvertForProfile(const QString& input, const QString& output,
                           const TOutputProfileOptions& o) {
-    return ConvertWithFfmpegTool(input, output, SweepOptions(o));
+    return ConvertWithEngine(input, output, SweepOptions(o));
 }
 
 ProbedOutput ProbeOutput(const QString& path) {

@@ -22,7 +22,8 @@ QString SweepOptions(const TOutputProfileOptions& o);
 
 // A 2-second 320x240, 25 fps clip with a stereo 44.1 kHz tone; an error text or empty.
 QString MakeTestClip(const QString& path);
-// Converts input into output with SweepOptions(o); an error text or empty.
+// Converts input into output with SweepOptions(o) through the media engine; an error text
+// or empty.
 QString ConvertForProfile(const QString& input, const QString& output,
                           const TOutputProfileOptions& o);
 
