@@ -141,6 +141,20 @@ StreamInfo describeStream(AVFormatContext* fmt, AVStream* st)
     return s;
 }
 
+// "scheme:rest" as FFmpeg reads it: a letter, then letters, digits, '+', '-' or '.'.
+bool hasProtocol(const QString& name)
+{
+    const qsizetype colon = name.indexOf(':');
+    if (colon < 1 || !name[0].isLetter())
+        return false;
+    for (qsizetype i = 1; i < colon; ++i) {
+        const QChar c = name[i];
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
 bool isImagePipe(const AVInputFormat* f)
 {
     // Single pictures probe as "png_pipe", "jpeg_pipe" ...; the program knows them as the
@@ -237,7 +251,7 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
             setError(QStringLiteral("File is empty: %1").arg(fileName));
             return false;
         }
-    } else if (!fileName.contains(':')) {
+    } else if (!hasProtocol(fileName)) {
         // Input texts with a protocol ("opendvd:...", "file:...") are FFmpeg's to judge.
         setError(QStringLiteral("File not found: %1").arg(fileName));
         return false;

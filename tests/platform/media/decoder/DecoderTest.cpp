@@ -113,7 +113,7 @@ TEST(DecoderLoad, ForcedFormatIsKept)
 }
 
 struct BadFileCase {
-    const char* name;      // test medium, or "" for a path that does not exist
+    const char* name;      // test medium; "" and ":" for paths that do not exist
     const char* message;   // part of the error text
 };
 
@@ -124,7 +124,9 @@ class DecoderBadFiles : public ::testing::TestWithParam<BadFileCase> {};
 TEST_P(DecoderBadFiles, RefusesWithAClearMessageAndClosesThePreviousFile)
 {
     const BadFileCase& c = GetParam();
-    const QString path = *c.name ? testmedia::file(c.name) : testmedia::dir() + "/missing.mp4";
+    const QString path = !*c.name              ? testmedia::dir() + "/missing.mp4"
+                         : QString(c.name) == ":" ? testmedia::dir() + "/Live: missing.mp3"
+                                                  : testmedia::file(c.name);
     Decoder d;
     ASSERT_TRUE(d.loadFile(testmedia::file("pcm.wav")));
 
@@ -142,7 +144,8 @@ TEST_P(DecoderBadFiles, RefusesWithAClearMessageAndClosesThePreviousFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, DecoderBadFiles,
-    ::testing::Values(BadFileCase{"", "File not found"}, BadFileCase{"empty.mp4", "File is empty"},
+    ::testing::Values(BadFileCase{"", "File not found"}, BadFileCase{":", "File not found"},
+                      BadFileCase{"empty.mp4", "File is empty"},
                       BadFileCase{"truncated.mp4", "Cannot open"},
                       BadFileCase{"corrupt.mp4", "Cannot open"},
                       BadFileCase{"subtitles.srt", "No audio or video stream"}));
