@@ -3,6 +3,7 @@
 #include "platform/media/FFmpegUtil.h"
 #include "platform/media/OptionString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -240,7 +241,9 @@ int parseCommon(const Arg& a, const std::string& v, Opts& o, std::string& error)
             return -1;
         }
     } else if (a.base == "s") {
-        if (av_parse_video_size(&o.width, &o.height, v.c_str()) < 0) {
+        std::string size = v;  // "720*576" as the programs write it
+        std::replace(size.begin(), size.end(), '*', 'x');
+        if (av_parse_video_size(&o.width, &o.height, size.c_str()) < 0) {
             error = "Invalid frame size: " + v;
             return -1;
         }

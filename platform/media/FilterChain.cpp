@@ -207,16 +207,11 @@ public:
                       converted->linesize);
             src = converted.get();
         }
+        // The stage allocates its output itself (chroma planes rounded up for odd sizes).
         FramePtr out = makeFrame();
         if (!out)
             return AVERROR(ENOMEM);
-        out->format = work_;
-        out->width = width_;
-        out->height = height_;
-        int r = av_frame_get_buffer(out.get(), 0);
-        if (r < 0)
-            return r;
-        av_frame_copy_props(out.get(), src);
+        int r;
         try {
             r = filter_->filter(src, out.get());
         } catch (...) {
@@ -224,6 +219,8 @@ public:
         }
         if (r < 0)
             return r;
+        if (!out->data[0] || out->width != width_ || out->height != height_)
+            return AVERROR_BUG;
         pending_.push_back(std::move(out));
         return 0;
     }

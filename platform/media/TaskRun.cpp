@@ -296,6 +296,7 @@ private:
         MediaFrame pending;
         bool hasPending = false;
         bool ended = false;
+        bool video = false, audio = false;  // streams this part feeds
     };
     int readNext(MediaFrame& out);
     int readJoined(MediaFrame& out);
@@ -349,7 +350,8 @@ private:
     VideoFormat chainIn_;
     AVRational outRate_{25, 1};
     int64_t nextVideoIndex_ = 0;
-    bool videoDone_ = false;
+    bool videoDone_ = false;   // the output has all its video (-t, -frames)
+    bool videoEnded_ = false, audioEnded_ = false;  // the inputs feeding them have ended
     int64_t inputFrameNumber_ = 0;
     SwsContext* normSws_ = nullptr;
     SwsContext* hookInSws_ = nullptr;
@@ -411,6 +413,10 @@ int TaskRun::readMerged(MediaFrame& out)
             int r = p.source->read(p.pending);
             if (r == AVERROR_EOF) {
                 p.ended = true;
+                // An input that ends ends its streams: a live audio adapter next to a
+                // finished picture stream must not keep the task running.
+                videoEnded_ = videoEnded_ || p.video;
+                audioEnded_ = audioEnded_ || p.audio;
                 continue;
             }
             if (r < 0)
@@ -470,6 +476,8 @@ void TaskRun::setupStreams()
             parts_.emplace_back();
             parts_.back().source = s;
             parts_.back().input = static_cast<int>(i);
+            parts_.back().video = sv != nullptr;
+            parts_.back().audio = sa != nullptr;
         }
         if (vs)
             openVideo(*vs);
@@ -491,6 +499,8 @@ void TaskRun::setupStreams()
             parts_.emplace_back();
             parts_.back().source = s;
             parts_.back().input = static_cast<int>(i);
+            parts_.back().video = vi >= 0;
+            parts_.back().audio = ai >= 0;
         }
         if (video.input >= 0)
             openVideo(*d_.inputs[video.input].source->facts().stream(video.stream));
@@ -674,6 +684,12 @@ void TaskRun::openOutput()
         check(avcodec_parameters_from_context(st->codecpar, ctx), "Cannot set up the output stream");
         st->time_base = ctx->time_base;
         st->codecpar->codec_tag = tag;
+        // Buffer sizes and rates the muxer writes into the stream (DVD, VCD).
+        for (int i = 0; i < ctx->nb_coded_side_data; ++i) {
+            const AVPacketSideData& sd = ctx->coded_side_data[i];
+            if (uint8_t* dst = av_stream_new_side_data(st, sd.type, sd.size))
+                std::memcpy(dst, sd.data, sd.size);
+        }
         if (ctx->codec_type == AVMEDIA_TYPE_VIDEO) {
             st->sample_aspect_ratio = ctx->sample_aspect_ratio;
             st->avg_frame_rate = ctx->framerate;
@@ -1073,7 +1089,7 @@ void TaskRun::drainAudio(bool flush)
 
 bool TaskRun::done() const
 {
-    return (!vctx_ || videoDone_) && (!actx_ || audioDone_);
+    return (!vctx_ || videoDone_ || videoEnded_) && (!actx_ || audioDone_ || audioEnded_);
 }
 
 void TaskRun::run()

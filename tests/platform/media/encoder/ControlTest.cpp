@@ -1,0 +1,250 @@
+// Pause, resume and stop; bad inputs and options; the frame and wave input adapters.
+
+#include "MediaTestSupport.h"
+
+#include "platform/media/InputAdapters.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+
+#include <thread>
+
+using namespace media;
+using namespace media::test;
+
+namespace {
+
+class Control : public EncoderTest {
+protected:
+    // A task reading a frame adapter that never ends by itself; ticks counts its frames.
+    int addEndlessTask(TFFEncoder& enc, TFrameInputAdapter& fia, bool mainThread, std::atomic<int>& ticks)
+    {
+        fia.TriggerEventInMainThread = mainThread;
+        fia.OnReadFrameCanvas = [&ticks](QImage& canvas, const TFrameInfo& info) {
+            ++ticks;
+            canvas.fill(QColor(info.FrameNumber % 255, 0, 0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return 0;
+        };
+        TInputOptions in;
+        in.Options = "-f frameinput -re -input_type canvas -pix_fmt bgra -r 25 -s 160*120";
+        int t = enc.AddTask(QString::number(fia.Handle()), in);
+        EXPECT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        TOutputOptions out;
+        out.Options = "-c:v mpeg4";
+        EXPECT_GE(enc.SetOutput(t, path("endless.avi"), out), 0) << enc.LastErrMsg().toStdString();
+        return t;
+    }
+
+    void spin(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+}  // namespace
+
+TEST_F(Control, PauseHoldsResumeContinuesStopEndsTheTask)
+{
+    TFFEncoder enc;
+    TFrameInputAdapter fia;
+    std::atomic<int> ticks{0};
+    addEndlessTask(enc, fia, false, ticks);
+    std::vector<TTerminateInfo> ends;
+    QObject::connect(&enc, &TFFEncoder::OnTerminate, [&](TFFEncoder*, const TTerminateInfo& i) { ends.push_back(i); });
+    enc.Start(1);
+    spin(150);
+    EXPECT_GT(ticks.load(), 0);
+    enc.Pause();
+    spin(60);
+    int paused = ticks.load();
+    spin(200);
+    EXPECT_LE(ticks.load(), paused + 1);  // at most the frame in flight
+    EXPECT_TRUE(enc.Working());
+    EXPECT_FALSE(enc.Terminated());
+    enc.Resume();
+    spin(150);
+    EXPECT_GT(ticks.load(), paused + 1);
+    enc.Stop(false);  // without wait: the events still arrive
+    QElapsedTimer timer;
+    timer.start();
+    while (ends.size() < 2 && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].TaskIndex, 0);
+    EXPECT_FALSE(ends[0].Finished);
+    EXPECT_FALSE(ends[0].Exception);
+    EXPECT_EQ(ends[1].TaskIndex, -1);
+    EXPECT_TRUE(enc.Terminated());
+    // A stopped task still leaves a readable file.
+    EXPECT_NE(probe(path("endless.avi")).first("video"), nullptr);
+}
+
+TEST_F(Control, StopWithWaitWhileTheFrameCallbackNeedsTheMainThread)
+{
+    for (bool paused : {false, true}) {
+        auto enc = std::make_unique<TFFEncoder>();
+        TFrameInputAdapter fia;
+        std::atomic<int> ticks{0};
+        addEndlessTask(*enc, fia, true, ticks);
+        auto preview = std::make_shared<TPreviewMailbox>();
+        enc->Task(0)->Previewer = preview;
+        enc->Preview = true;
+        enc->Start(1);
+        spin(150);
+        EXPECT_GT(ticks.load(), 0);
+        if (paused)
+            enc->Pause();
+        // The worker is (or will be) waiting for the main thread: Stop must still return.
+        enc->Stop(true);
+        EXPECT_TRUE(enc->Terminated());
+        EXPECT_FALSE(preview->takeFrame().isNull());
+        enc.reset();  // freeing a stopped encoder with events still queued
+        spin(20);
+    }
+}
+
+TEST_F(Control, FreeingARunningEncoderStopsIt)
+{
+    auto enc = std::make_unique<TFFEncoder>();
+    TFrameInputAdapter fia;
+    std::atomic<int> ticks{0};
+    addEndlessTask(*enc, fia, false, ticks);
+    enc->Start(1);
+    spin(50);
+    enc.reset();
+    int after = ticks.load();
+    spin(50);
+    EXPECT_EQ(ticks.load(), after);
+}
+
+TEST_F(Control, BadInputsAndOptionsGiveErrorsNotCrashes)
+{
+    QString clip = smallClip();
+    QFile::copy(clip, path("corrupt.mp4"));
+    {
+        QFile f(path("corrupt.mp4"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray data = f.readAll();
+        for (qsizetype i = 64; i < data.size(); i += 7)
+            data[i] = char(data[i] ^ 0x5a);
+        f.seek(0);
+        f.write(data);
+    }
+    QFile junk(path("junk.avi"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+
+    TFFEncoder enc;
+    EXPECT_LT(enc.AddTask(path("missing.mp4")), 0);
+    EXPECT_TRUE(enc.LastErrMsg().contains("No such file")) << enc.LastErrMsg().toStdString();
+    EXPECT_LT(enc.AddTask(path("junk.avi")), 0);
+    EXPECT_FALSE(enc.LastErrMsg().isEmpty());
+    TInputOptions badIn;
+    badIn.Options = "-nosuchinput 1";
+    EXPECT_LT(enc.AddTask(clip, badIn), 0);
+    EXPECT_TRUE(enc.LastErrMsg().contains("nosuchinput"));
+
+    int t = enc.AddTask(clip);
+    ASSERT_GE(t, 0);
+    struct Case {
+        const char* options;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"-c:v mpeg4 -bogus 1", "x.avi", "bogus"},
+        {"-c:v nosuchcodec", "x.avi", "nosuchcodec"},
+        {"-c:a libopencore_amrnb", "x.3gp", "libopencore_amrnb"},
+        {"-mbd nonsense", "x.avi", "mbd"},
+        {"", "x.nosuchextension", "suitable output format"},
+    };
+    for (const auto& c : cases) {
+        TOutputOptions out;
+        out.Options = c.options;
+        EXPECT_LT(enc.SetOutput(t, path(c.file), out), 0) << c.options;
+        EXPECT_TRUE(enc.LastErrMsg().contains(c.message)) << c.options << " -> " << enc.LastErrMsg().toStdString();
+    }
+
+    // A damaged file that opens: it converts what it can or ends with an exception text.
+    TFFEncoder run;
+    int c = run.AddTask(path("corrupt.mp4"));
+    if (c >= 0) {
+        TOutputOptions out;
+        out.Options = "-c:v mpeg4 -c:a mp2";
+        ASSERT_GE(run.SetOutput(c, path("fromcorrupt.avi"), out), 0);
+        ASSERT_TRUE(runToEnd(run));
+        ASSERT_EQ(terminates_.size(), 2u);
+        if (!terminates_[0].Finished)
+            EXPECT_FALSE(terminates_[0].ExceptionMsg.isEmpty());
+    }
+    // Encoder parameters only the codec can refuse end the task with a message.
+    TFFEncoder odd;
+    int o = odd.AddTask(clip);
+    TOutputOptions out;
+    out.Options = "-c:v libx264 -s 161x121 -an";
+    ASSERT_GE(odd.SetOutput(o, path("odd.mp4"), out), 0);
+    terminates_.clear();
+    ASSERT_TRUE(runToEnd(odd));
+    ASSERT_EQ(terminates_.size(), 2u);
+    EXPECT_TRUE(terminates_[0].Exception);
+    EXPECT_TRUE(terminates_[0].ExceptionMsg.contains("libx264")) << terminates_[0].ExceptionMsg.toStdString();
+}
+
+TEST_F(Control, FrameAndWaveAdaptersMakeAnAlbumVideo)
+{
+    TFFEncoder enc;
+    TFrameInputAdapter fia;
+    TWaveInputAdapter wia;
+    std::atomic<bool> frameOnMain{true};
+    fia.OnReadFrameCanvas = [&](QImage& canvas, const TFrameInfo& info) {
+        frameOnMain = frameOnMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (info.FrameNumber >= 30)
+            return -1;
+        canvas.fill(QColor(0, 200, 0));
+        return 0;
+    };
+    int64_t lastStamp = -1;
+    wia.OnReadWaveData = [&](uint8_t* data, const TInputWaveInfo& info) {
+        EXPECT_GT(info.TimeStamp, lastStamp);
+        lastStamp = info.TimeStamp;
+        auto* s = reinterpret_cast<int16_t*>(data);
+        for (int i = 0; i < info.FrameSize / 2; ++i)
+            s[i] = (i % 2) ? 0 : 8000;
+        return info.FrameSize;  // endless: the output length ends it
+    };
+    TInputOptions vin;
+    vin.Options = "-f frameinput -re -input_type canvas -pix_fmt bgra -r 25/1 -s 160*120";
+    int t = enc.AddTask(QString::number(fia.Handle()), vin);
+    ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+    TInputOptions ain;
+    ain.Options = "-f waveinput -ar 44100 -ac 2 -sample_fmt s16";
+    ASSERT_GE(enc.AddInput(t, QString::number(wia.Handle()), ain), 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions out;
+    out.Options = " -q:v 0 -c:v mpeg4 -r 25/1 -vf \"scale=160:120\" -c:a libmp3lame -b:a 128k -ac 2 -ar 44100 -t 00:00:01.200 -aspect 4:3";
+    out.VideoOutputHook = true;
+    ASSERT_GE(enc.SetOutput(t, path("album.avi"), out), 0) << enc.LastErrMsg().toStdString();
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+    EXPECT_TRUE(frameOnMain.load());
+    Probed p = probe(path("album.avi"));
+    ASSERT_NE(p.first("video"), nullptr);
+    ASSERT_NE(p.first("audio"), nullptr);
+    EXPECT_NEAR(p.duration, 1.2, 0.1);
+    double rgb[3];
+    ASSERT_TRUE(frameColour(path("album.avi"), 3, rgb));
+    EXPECT_GT(rgb[1], 150);
+
+    // An adapter handle nobody owns is refused.
+    TInputOptions in;
+    in.Options = "-f frameinput -s 160x120";
+    EXPECT_LT(enc.AddTask("999999", in), 0);
+    EXPECT_TRUE(enc.LastErrMsg().contains("999999"));
+}

@@ -1,0 +1,220 @@
+// Real conversions of small made-up clips, read back with libavformat.
+
+#include "MediaTestSupport.h"
+
+#include "platform/media/TaskRun.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <thread>
+
+using namespace media;
+using namespace media::test;
+
+namespace {
+
+struct ConversionCase {
+    const char* name;
+    const char* file;
+    const char* input;
+    const char* output;
+    const char* format;      // container read back
+    const char* video;       // codec or "" for none
+    int width, height;
+    const char* audio;       // codec or "" for none
+    int channels, sampleRate;
+    double duration;         // seconds
+};
+
+const ConversionCase kCases[] = {
+    {"PalDvd", "dvd.mpg", "", "-target pal-dvd", "mpeg", "mpeg2video", 720, 576, "ac3", 2, 48000, 2.0},
+    {"AviMpeg4Mp3", "a.avi", "", "-c:v mpeg4 -c:a libmp3lame -s 320x240 -b:v 800k -b:a 128k -ar 44100 -ac 2", "avi",
+     "mpeg4", 320, 240, "mp3", 2, 44100, 2.0},
+    {"DivxTag", "divx.avi", "", "-c:v mpeg4 -tag:v DIVX -vstrict unofficial -g 300 -mbd rd -c:a libmp3lame", "avi",
+     "mpeg4", 160, 120, "mp3", 2, 44100, 2.0},
+    {"AudioOnlyMp3", "a.mp3", "", "-vn -c:a libmp3lame -b:a 96k -ar 22050 -ac 1", "mp3", "", 0, 0, "mp3", 1, 22050, 2.0},
+    {"IpodOldAacName", "ipod.mp4", "",
+     "-c:v libx264 -vprofile baseline -level 31 -c:a libfaac -astrict experimental -f ipod -b:a 96k", "mov,mp4,m4a,3gp,3g2,mj2",
+     "h264", 160, 120, "aac", 2, 44100, 2.0},
+    {"FiltersSizeRateClip", "f.mkv", "",
+     "-c:v libx264 -c:a aac -r 15000/1001 -filter:v yadif -vf \"crop=100:80:10:10,pad=160:120:30:20:black\" -s 320*240 "
+     "-aspect 4:3 -t 00:00:01.000 -async 1 -sn",
+     "matroska,webm", "h264", 320, 240, "aac", 2, 44100, 1.0},
+    {"PalDv", "a.dv", "", "-target pal-dv -s 720x576 -ac 2 -c:a pcm_s16le", "dv", "dvvideo", 720, 576, "pcm_s16le", 2,
+     48000, 2.0},
+    {"WindowsMedia", "a.wmv", "", "-c:v wmv2 -c:a wmav2 -b:a 64k", "asf", "wmv2", 160, 120, "wmav2", 2, 44100, 2.0},
+    {"InputSeekAndLength", "ss.mp4", "-ss 00:00:00.500", "-t 1 -c:v libx264 -c:a aac -ac 1", "mov,mp4,m4a,3gp,3g2,mj2",
+     "h264", 160, 120, "aac", 1, 44100, 1.0},
+};
+
+class ConversionTable : public EncoderTest, public ::testing::WithParamInterface<ConversionCase> {};
+class Conversion : public EncoderTest {};
+
+}  // namespace
+
+TEST_P(ConversionTable, OutputHasTheStreamsTheOptionsAskFor)
+{
+    const ConversionCase& c = GetParam();
+    TFFEncoder enc;
+    TInputOptions in;
+    in.Options = c.input;
+    int t = enc.AddTask(smallClip(), in);
+    ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions out;
+    out.Options = c.output;
+    ASSERT_GE(enc.SetOutput(t, path(c.file), out), 0) << enc.LastErrMsg().toStdString();
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_EQ(terminates_.size(), 2u);
+    EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+    Probed p = probe(path(c.file));
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.format, c.format);
+    const ProbedStream* v = p.first("video");
+    if (*c.video) {
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->codec, c.video);
+        EXPECT_EQ(v->width, c.width);
+        EXPECT_EQ(v->height, c.height);
+    } else {
+        EXPECT_EQ(v, nullptr);
+    }
+    const ProbedStream* a = p.first("audio");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->codec, c.audio);
+    EXPECT_EQ(a->channels, c.channels);
+    EXPECT_EQ(a->sampleRate, c.sampleRate);
+    // Within a frame, allowing for the audio codecs' own padding.
+    EXPECT_NEAR(p.duration, c.duration, 0.1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ConversionTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Conversion, DivxTagIsWritten)
+{
+    TFFEncoder enc;
+    int t = enc.AddTask(smallClip());
+    TOutputOptions out;
+    out.Options = "-c:v mpeg4 -tag:v DIVX -an";
+    ASSERT_GE(enc.SetOutput(t, path("tag.avi"), out), 0);
+    ASSERT_TRUE(runToEnd(enc));
+    Probed p = probe(path("tag.avi"));
+    ASSERT_NE(p.first("video"), nullptr);
+    EXPECT_EQ(p.first("video")->tag, MKTAG('D', 'I', 'V', 'X'));
+    EXPECT_EQ(p.first("audio"), nullptr);
+}
+
+TEST_F(Conversion, JoinOfTwoDifferentInputsNormalisesSizeAndAudio)
+{
+    QString a = makeClip("a.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                   "sine=sample_rate=44100", "-t", "1", "-ac", "2", "-c:v", "libx264", "-c:a", "aac"});
+    QString b = makeClip("b.avi", {"-f", "lavfi", "-i", "color=c=red:size=320x180:rate=30", "-f", "lavfi", "-i",
+                                   "sine=sample_rate=22050", "-t", "1", "-ac", "1", "-c:v", "mpeg4", "-c:a", "pcm_s16le"});
+    TFFEncoder enc;
+    int t = enc.AddTask(a);
+    ASSERT_GE(t, 0);
+    ASSERT_GE(enc.AddInput(t, b), 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions out;
+    out.Join = true;
+    out.Options = "-c:v libx264 -c:a aac";
+    ASSERT_GE(enc.SetOutput(t, path("join.mp4"), out), 0) << enc.LastErrMsg().toStdString();
+    EXPECT_EQ(enc.Task(t)->data->totalUs.load(), 2000000);
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+    Probed p = probe(path("join.mp4"));
+    ASSERT_NE(p.first("video"), nullptr);
+    EXPECT_EQ(p.first("video")->width, 160);
+    EXPECT_EQ(p.first("video")->height, 120);
+    EXPECT_EQ(p.first("audio")->channels, 2);
+    EXPECT_NEAR(p.duration, 2.0, 0.1);
+    // The second input fills the frame (letterboxed to keep its shape): red in the middle.
+    double rgb[3];
+    ASSERT_TRUE(frameColour(path("join.mp4"), 40, rgb));
+    ASSERT_TRUE(frameColour(path("join.mp4"), 45, rgb));
+    EXPECT_GT(rgb[0], 100);
+    EXPECT_LT(rgb[1], 80);
+}
+
+TEST_F(Conversion, HooksChangeFramesAndSamplesVisibly)
+{
+    TFFEncoder enc;
+    std::atomic<int> inputCalls{0};
+    enc.OnVideoInputHook = [&](TFFEncoder*, THookInfo& h) {
+        ++inputCalls;
+        if (h.PTS >= 1000000)  // second half: red
+            h.Bitmap->fill(QColor(255, 0, 0));
+    };
+    enc.OnVideoOutputHook = [&](TFFEncoder*, THookInfo& h) {
+        QPainter p(h.Bitmap);  // a blue bar over the top quarter
+        p.fillRect(0, 0, h.Bitmap->width(), h.Bitmap->height() / 4, QColor(0, 0, 255));
+    };
+    enc.OnAudioOutputHook = [&](TFFEncoder*, int, int64_t, uint8_t* buf, int size, int, int channels,
+                                AVSampleFormat fmt) {
+        ASSERT_EQ(fmt, AV_SAMPLE_FMT_S16);
+        ASSERT_EQ(channels, 2);
+        auto* s = reinterpret_cast<int16_t*>(buf);
+        for (int i = 0; i < size / 4; ++i)
+            s[i * 2 + 1] = 0;  // silence the right channel
+    };
+    int t = enc.AddTask(smallClip());
+    TOutputOptions out;
+    out.Options = "-c:v mpeg4 -q:v 2 -c:a pcm_s16le";
+    out.VideoInputHook = out.VideoOutputHook = out.AudioOutputHook = true;
+    ASSERT_GE(enc.SetOutput(t, path("hooked.avi"), out), 0) << enc.LastErrMsg().toStdString();
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+    EXPECT_EQ(inputCalls.load(), 50);
+    double early[3], late[3];
+    ASSERT_TRUE(frameColour(path("hooked.avi"), 5, early));
+    ASSERT_TRUE(frameColour(path("hooked.avi"), 40, late));
+    EXPECT_LT(early[0], 200);
+    // Late frames: three quarters red, one quarter blue.
+    EXPECT_NEAR(late[0], 255 * 0.75, 20);
+    EXPECT_NEAR(late[2], 255 * 0.25, 20);
+    int peaks[2];
+    ASSERT_TRUE(channelPeaks(path("hooked.avi"), peaks));
+    EXPECT_GT(peaks[0], 1000);
+    EXPECT_EQ(peaks[1], 0);
+}
+
+TEST_F(Conversion, ProgressTotalsRespectSeekLengthAndJoin)
+{
+    struct Case {
+        const char* input;
+        const char* output;
+        bool join;
+        int64_t total;
+    } cases[] = {
+        {"-ss 0.5", "-t 1", false, 1000000},
+        {"-ss 0.5", "", false, 1500000},
+        {"-t 0.8", "", true, 1600000},
+    };
+    for (const auto& c : cases) {
+        TFFEncoder enc;
+        enc.ProgressInterval = 10;
+        // A slow hook keeps the task running long enough for several progress events.
+        enc.OnVideoInputHook = [](TFFEncoder*, THookInfo&) { std::this_thread::sleep_for(std::chrono::milliseconds(4)); };
+        TInputOptions in;
+        in.Options = c.input;
+        int t = enc.AddTask(smallClip(), in);
+        if (c.join)
+            ASSERT_GE(enc.AddInput(t, smallClip(), in), 0);
+        TOutputOptions out;
+        out.Options = std::string("-c:v mpeg4 -c:a mp2 ") + c.output;
+        out.Join = c.join;
+        out.VideoInputHook = true;
+        ASSERT_GE(enc.SetOutput(t, path("progress.avi"), out), 0) << enc.LastErrMsg().toStdString();
+        progress_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        ASSERT_FALSE(progress_.empty()) << c.input << " " << c.output;
+        int64_t last = 0;
+        for (const auto& p : progress_) {
+            EXPECT_EQ(p.TotalDuration, c.total) << c.input << " " << c.output;
+            EXPECT_GE(p.CurrentDuration, last);
+            EXPECT_LE(p.CurrentDuration, c.total + 100000);
+            last = p.CurrentDuration;
+        }
+        EXPECT_NEAR(probe(path("progress.avi")).duration, c.total / 1e6, 0.1);
+    }
+}

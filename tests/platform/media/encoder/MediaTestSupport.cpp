@@ -1,0 +1,206 @@
+#include "MediaTestSupport.h"
+
+#include "platform/media/FFmpegUtil.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace media::test {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "encoder_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+const ProbedStream* Probed::first(const std::string& type) const
+{
+    for (const auto& s : streams)
+        if (s.type == type)
+            return &s;
+    return nullptr;
+}
+
+Probed probe(const QString& file)
+{
+    Probed p;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, file.toUtf8().constData(), nullptr, nullptr) < 0)
+        return p;
+    InputFormatPtr holder(ctx);
+    if (avformat_find_stream_info(ctx, nullptr) < 0)
+        return p;
+    p.ok = true;
+    p.format = ctx->iformat->name;
+    p.duration = ctx->duration > 0 ? ctx->duration / 1e6 : 0;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVCodecParameters* c = ctx->streams[i]->codecpar;
+        ProbedStream s;
+        if (c->codec_type == AVMEDIA_TYPE_VIDEO)
+            s.type = "video";
+        else if (c->codec_type == AVMEDIA_TYPE_AUDIO)
+            s.type = "audio";
+        else
+            continue;
+        s.codec = avcodec_get_name(c->codec_id);
+        s.width = c->width;
+        s.height = c->height;
+        s.channels = c->ch_layout.nb_channels;
+        s.sampleRate = c->sample_rate;
+        s.tag = c->codec_tag;
+        p.streams.push_back(s);
+    }
+    return p;
+}
+
+namespace {
+
+// Decodes the first stream of a type; calls fn for each frame until it returns false.
+template <typename Fn>
+bool decodeStream(const QString& file, AVMediaType type, Fn fn)
+{
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, file.toUtf8().constData(), nullptr, nullptr) < 0)
+        return false;
+    InputFormatPtr holder(ctx);
+    if (avformat_find_stream_info(ctx, nullptr) < 0)
+        return false;
+    int index = av_find_best_stream(ctx, type, -1, -1, nullptr, 0);
+    if (index < 0)
+        return false;
+    const AVCodec* codec = avcodec_find_decoder(ctx->streams[index]->codecpar->codec_id);
+    CodecContextPtr dec(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(dec.get(), ctx->streams[index]->codecpar);
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return false;
+    PacketPtr pkt = makePacket();
+    FramePtr frame = makeFrame();
+    bool more = true;
+    auto drain = [&] {
+        while (more && avcodec_receive_frame(dec.get(), frame.get()) == 0) {
+            more = fn(frame.get());
+            av_frame_unref(frame.get());
+        }
+    };
+    while (more && av_read_frame(ctx, pkt.get()) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec.get(), pkt.get()) >= 0)
+            drain();
+        av_packet_unref(pkt.get());
+    }
+    avcodec_send_packet(dec.get(), nullptr);
+    drain();
+    return true;
+}
+
+}  // namespace
+
+bool frameColour(const QString& file, int n, double rgb[3])
+{
+    int k = 0;
+    bool found = false;
+    decodeStream(file, AVMEDIA_TYPE_VIDEO, [&](AVFrame* f) {
+        if (k++ < n)
+            return true;
+        SwsContext* sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                         f->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        std::vector<uint8_t> buf(size_t(f->width) * f->height * 3);
+        uint8_t* dst[1] = {buf.data()};
+        int ls[1] = {f->width * 3};
+        sws_scale(sws, f->data, f->linesize, 0, f->height, dst, ls);
+        sws_freeContext(sws);
+        double sum[3] = {0, 0, 0};
+        for (size_t i = 0; i < buf.size(); i += 3)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += buf[i + c];
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = sum[c] / (double(f->width) * f->height);
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+bool channelPeaks(const QString& file, int peaks[2])
+{
+    peaks[0] = peaks[1] = 0;
+    bool any = false;
+    decodeStream(file, AVMEDIA_TYPE_AUDIO, [&](AVFrame* f) {
+        any = true;
+        SwrContext* swr = nullptr;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
+                            static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+        swr_init(swr);
+        std::vector<int16_t> buf(size_t(f->nb_samples) * 2 + 256);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+        int n = swr_convert(swr, out, f->nb_samples + 128, const_cast<const uint8_t**>(f->extended_data),
+                            f->nb_samples);
+        swr_free(&swr);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+                peaks[c] = std::max(peaks[c], std::abs(int(buf[size_t(i) * 2 + c])));
+        return true;
+    });
+    return any;
+}
+
+void EncoderTest::SetUp()
+{
+    ensureApplication();
+    ASSERT_TRUE(dir_.isValid());
+}
+
+QString EncoderTest::makeClip(const QString& name, const QStringList& args)
+{
+    QProcess p;
+    QStringList all = {"-v", "error", "-y"};
+    all << args << path(name);
+    p.start("ffmpeg", all);
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return path(name);
+}
+
+QString EncoderTest::smallClip()
+{
+    if (QFile::exists(path("small.mp4")))
+        return path("small.mp4");
+    return makeClip("small.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:sample_rate=44100", "-t", "2", "-ac", "2", "-c:v",
+                                  "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+}
+
+bool EncoderTest::runToEnd(TFFEncoder& encoder, int threads, int timeoutMs)
+{
+    QEventLoop loop;
+    bool ended = false;
+    auto c1 = QObject::connect(&encoder, &TFFEncoder::OnTerminate, &loop,
+                               [&](TFFEncoder*, const TTerminateInfo& info) {
+                                   terminates_.push_back(info);
+                                   if (info.TaskIndex < 0) {
+                                       ended = true;
+                                       loop.quit();
+                                   }
+                               });
+    auto c2 = QObject::connect(&encoder, &TFFEncoder::OnProgress, &loop,
+                               [&](TFFEncoder*, const TProgressInfo& info) { progress_.push_back(info); });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    encoder.Start(threads);
+    if (!ended)
+        loop.exec();
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    return ended;
+}
+
+}  // namespace media::test

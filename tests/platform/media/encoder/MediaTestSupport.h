@@ -1,0 +1,58 @@
+#pragma once
+// Helpers of the encoder tests: made-up clips from the ffmpeg tool, read-back of outputs
+// with libavformat, and running an encoder until it has ended.
+
+#include "platform/media/Encoder.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace media::test {
+
+void ensureApplication();
+
+struct ProbedStream {
+    std::string type;   // "video" / "audio"
+    std::string codec;
+    int width = 0, height = 0;
+    int channels = 0, sampleRate = 0;
+    uint32_t tag = 0;
+};
+
+struct Probed {
+    bool ok = false;
+    std::string format;
+    double duration = 0;  // seconds
+    std::vector<ProbedStream> streams;
+    const ProbedStream* first(const std::string& type) const;
+};
+
+Probed probe(const QString& file);
+
+// Mean colour (r, g, b) of decoded video frame n.
+bool frameColour(const QString& file, int n, double rgb[3]);
+// Peak absolute sample of each of the first two channels over the whole file (s16 scale).
+bool channelPeaks(const QString& file, int peaks[2]);
+
+class EncoderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    // Runs ffmpeg with the arguments; the output is the last argument.
+    QString makeClip(const QString& name, const QStringList& args);
+    QString smallClip();  // 160x120, 25 fps, 2 s, stereo 44.1 kHz, H.264 + AAC in MP4
+    // Starts the encoder and waits for the terminate event of task -1 (false on timeout).
+    bool runToEnd(TFFEncoder& encoder, int threads = 1, int timeoutMs = 60000);
+
+    QTemporaryDir dir_;
+    std::vector<TTerminateInfo> terminates_;
+    std::vector<TProgressInfo> progress_;
+};
+
+}  // namespace media::test
