@@ -27,6 +27,19 @@ struct Displacement {
     Expected expected;
 };
 
+// Reports the first few pixels of the entry's frame that differ from the expectation.
+void expectFrame(const Displacement& c, int w, int h)
+{
+    const QImage frame = draw(c.id, w, h, c.progress);
+    int wrong = 0;
+    for (int y = 0; y < h && wrong < 3; ++y)
+        for (int x = 0; x < w && wrong < 3; ++x)
+            if (pixel(frame, x, y) != c.expected(x, y)) {
+                ++wrong;
+                ADD_FAILURE() << "entry " << c.id << " at (" << x << "," << y << ")";
+            }
+}
+
 uint32_t oldAt(int x, int y) { return coded(Tag::Old, x, y); }
 uint32_t newAt(int x, int y) { return coded(Tag::New, x, y); }
 
@@ -55,16 +68,35 @@ TEST(SlideEffectsTest, SlidesAndPushesMoveBlocksByExactlyTheirOffset)
         // corners of half(X) x half(Y) = 25 x 12
         {55, 25, [](int x, int y) { return (x < 25 || x >= 175) && (y < 12 || y >= 88) ? newAt(x, y) : oldAt(x, y); }},
     };
-    for (const Displacement& c : cases) {
-        const QImage frame = draw(c.id, W, H, c.progress);
-        int wrong = 0;
-        for (int y = 0; y < H && wrong < 3; ++y)
-            for (int x = 0; x < W && wrong < 3; ++x)
-                if (pixel(frame, x, y) != c.expected(x, y)) {
-                    ++wrong;
-                    ADD_FAILURE() << "entry " << c.id << " at (" << x << "," << y << ")";
-                }
-    }
+    for (const Displacement& c : cases) expectFrame(c, W, H);
+}
+
+TEST(SlideEffectsTest, StretchesScaleTheNewPictureIntoTheirBlock)
+{
+    // Pixel i of a stretched block samples floor((2i + 1) * source / (2 * block)).
+    const int W = 200, H = 100;
+    const std::vector<Displacement> cases = {
+        // expand from the right, X = 100: the whole picture squeezed into x = 100 .. 199
+        {1, 50, [](int x, int y) { return x >= 100 ? newAt(2 * (x - 100) + 1, y) : oldAt(x, y); }},
+        {2, 50, [](int x, int y) { return x < 100 ? newAt(2 * x + 1, y) : oldAt(x, y); }},
+        // pull in from the right: columns 0 .. X - 1 spread over 2W - X = 300 columns
+        {7, 50, [](int x, int y) { return newAt((2 * x + 1) / 6, y); }},
+        // pull in from the left: columns W - X .. W - 1 over (X - W, 300)
+        {8, 50, [](int x, int y) { return newAt(100 + (2 * (x + 100) + 1) / 6, y); }},
+        // build up: the strip of W div 10 columns at X stretched over the rest
+        {16, 50, [](int x, int y) { return x < 100 ? newAt(x, y) : newAt(100 + (2 * (x - 100) + 1) / 10, y); }},
+        // expand from the bottom, Y = 25
+        {18, 25, [](int x, int y) { return y >= 75 ? newAt(x, 4 * (y - 75) + 2) : oldAt(x, y); }},
+        // halves closing from top and bottom, half(Y) = 25 rows each
+        {30, 50, [](int x, int y) {
+             return y < 25 ? newAt(x, 2 * y + 1) : y >= 75 ? newAt(x, 50 + 2 * (y - 75) + 1) : oldAt(x, y);
+         }},
+        // expand from the centre: the block (50, 25, 100, 50)
+        {52, 50, [](int x, int y) {
+             return x >= 50 && x < 150 && y >= 25 && y < 75 ? newAt(2 * (x - 50) + 1, 2 * (y - 25) + 1) : oldAt(x, y);
+         }},
+    };
+    for (const Displacement& c : cases) expectFrame(c, W, H);
 }
 
 TEST(SlideEffectsTest, SqueezedPushKeepsTheWholeOldPictureInOrder)
