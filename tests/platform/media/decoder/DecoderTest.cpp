@@ -291,14 +291,22 @@ TEST(DecoderAudioFile, PullReadsTheSameSamplesAsBlocks)
     EXPECT_EQ(pull.readAudio(buf.data(), 777), 0);  // stays at the end
 }
 
-TEST(DecoderAudioFile, TruncatedFileDecodesWhatIsThere)
+TEST(DecoderAudioFile, DamagedFilesDecodeWhatIsThere)
 {
-    Decoder d;
-    d.setDesiredSampleRate(44100);
-    ASSERT_TRUE(d.loadFile(testmedia::file("truncated.wav"))) << d.lastErrMsg().toStdString();
-    const Decoded out = decodeAll(d);
-    const double seconds = double(out.samples.size()) / 2 / 44100;
-    EXPECT_NEAR(seconds, 0.5, 0.05);
+    struct Case {
+        const char* name;
+        double minSeconds, maxSeconds;
+    };
+    for (const Case& c : {Case{"truncated.wav", 0.45, 0.55}, Case{"truncated.mkv", 0.05, 0.9},
+                          Case{"damaged.mp3", 0.5, 1.1}}) {
+        SCOPED_TRACE(c.name);
+        Decoder d;
+        ASSERT_TRUE(d.loadFile(testmedia::file(c.name))) << d.lastErrMsg().toStdString();
+        const Decoded out = decodeAll(d);
+        const double seconds = double(out.samples.size()) / 2 / 44100;
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LE(seconds, c.maxSeconds);
+    }
 }
 
 TEST(DecoderSeek, ResumesAtTheRequestedTime)

@@ -4,7 +4,10 @@
 #include "QtPrinters.h"
 #include "TestMedia.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -170,6 +173,29 @@ TEST_F(LoggerTest, EveryLoggerGetsTheMessagesFromAnyThread)
     }
     std::lock_guard lock(got.m);
     EXPECT_EQ(got.lines.size(), 800u);
+}
+
+TEST_F(LoggerTest, WorkerMessagesReachTheMainThreadQueued)
+{
+    int argc = 1;
+    char name[] = "media_decoder_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    Logger logger;  // lives on this (the main) thread, like the program's
+    QStringList seen;
+    bool onMainThread = true;
+    QObject::connect(&logger, &Logger::onLog, &app, [&](qint64, int, const QString& text) {
+        onMainThread = onMainThread && QThread::currentThread() == app.thread();
+        seen << text;
+    });
+    std::thread worker([] { av_log(nullptr, AV_LOG_ERROR, "from a worker\n"); });
+    worker.join();  // the worker never waited for this thread
+    EXPECT_TRUE(seen.isEmpty());
+    QDeadlineTimer deadline(5000);
+    while (seen.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(seen, QStringList{"from a worker"});
+    EXPECT_TRUE(onMainThread);
 }
 
 TEST_F(LoggerTest, ReceiverThatLogsAgainDoesNotLoop)

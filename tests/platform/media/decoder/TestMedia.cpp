@@ -66,6 +66,17 @@ bool make(const QString& name, const QString& out)
         const QByteArray whole = readAll(file("pcm.wav"));
         return writeAll(out, whole.left(whole.size() / 2));
     }
+    if (name == "truncated.mkv") {
+        const QByteArray whole = readAll(file("h264_vorbis.mkv"));
+        return writeAll(out, whole.left(whole.size() / 2));
+    }
+    if (name == "damaged.mp3") {
+        // A run of junk in the middle of the frames.
+        QByteArray bytes = readAll(file("stereo.mp3"));
+        for (int i = bytes.size() / 3; i < bytes.size() / 2; ++i)
+            bytes[i] = char(i * 37);
+        return writeAll(out, bytes);
+    }
     if (name == "corrupt.mp4") {
         QByteArray junk;
         quint32 x = 12345;
