@@ -66,6 +66,7 @@ TfrmMain::TfrmMain(QuorvidEnvironment env, QWidget* parent) : QMainWindow(parent
     setObjectName(QLatin1String(kWindowClass));
     buildMenus();
     buildWidgets();
+    resize(1120, 740);
     FormCreate();
 }
 
@@ -229,7 +230,8 @@ void TfrmMain::buildWidgets()
     toolbar->addWidget(btnOptions);
     toolbar->addStretch(1);
     spSkinMenuButton1 = toolButton("spSkinMenuButton1", TntImage1);
-    spSkinMenuButton1->setText(QStringLiteral("▾"));
+    spSkinMenuButton1->setText(QStringLiteral("☰"));
+    spSkinMenuButton1->setFixedSize(34, 30);
     spSkinMenuButton1->setMenu(toolsMenu);
     spSkinMenuButton1->setPopupMode(QToolButton::InstantPopup);
     spSkinMenuButton1->hide();

@@ -202,10 +202,11 @@ int main(int argc, char* argv[])
         p.setPen(QColor(255, 255, 255, 40));
         for (int x = -72; x < 1000; x += 24)
             p.drawLine(x, 72, x + 72, 0);
+        // The product name sits left of the tools button at the right edge.
         QFont f(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
         p.setFont(f);
         p.setPen(QColor(255, 255, 255, 230));
-        p.drawText(QRect(0, 0, 980, 72), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Quorvid"));
+        p.drawText(QRect(0, 0, 930, 72), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Quorvid"));
         save(img, QStringLiteral("HFimage.jpg"), "JPG");
     }
     {  // banner
@@ -310,6 +311,15 @@ int main(int argc, char* argv[])
         p.drawText(QRect(30, 210, 420, 30), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Video and audio converter"));
         save(img, QStringLiteral("QDimage.jpg"), "JPG");
+    }
+    {  // drop-down arrow of the combo boxes
+        QImage img = canvas(10, 6);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 90, 130));
+        p.drawPolygon(QPolygonF{QPointF(0, 0), QPointF(10, 0), QPointF(5, 6)});
+        save(img, QStringLiteral("ComboArrow.png"));
     }
     {  // program icon
         QImage img = canvas(64, 64);
