@@ -67,6 +67,7 @@ TfrmMain::TfrmMain(QuorvidEnvironment env, QWidget* parent) : QMainWindow(parent
     buildMenus();
     buildWidgets();
     resize(1120, 740);
+    applyTexts(converter::UiTextTable{});  // the form's own captions: the English texts
     FormCreate();
 }
 
@@ -558,15 +559,21 @@ void TfrmMain::Initialize()
 
 void TfrmMain::UpdateLanguage()
 {
+    // A table without the File menu text leaves the form's own captions.
     if (uiText("Main", "Menu_File").isEmpty())
         return;
+    applyTexts(converter::uiTexts());
+}
+
+void TfrmMain::applyTexts(const converter::UiTextTable& t)
+{
     const auto set = [this](const char* name, const QString& text) {
         if (auto* a = findChild<QAction*>(QLatin1String(name)))
             a->setText(text);
     };
-    const auto main = [](const char* key) { return uiText(QStringLiteral("Main"), QLatin1String(key)); };
-    const auto hint = [](const char* key) { return uiText(QStringLiteral("Hint"), QLatin1String(key)); };
-    const auto options = [](const char* key) { return uiText(QStringLiteral("Options"), QLatin1String(key)); };
+    const auto main = [&t](const char* key) { return t.text(QStringLiteral("Main"), QLatin1String(key)); };
+    const auto hint = [&t](const char* key) { return t.text(QStringLiteral("Hint"), QLatin1String(key)); };
+    const auto options = [&t](const char* key) { return t.text(QStringLiteral("Options"), QLatin1String(key)); };
 
     lblProfile->setText(main("Profile"));
     lblOutput->setText(main("Output"));
@@ -586,8 +593,8 @@ void TfrmMain::UpdateLanguage()
     set("PopUpMenuAddSubtitleFile", main("SeletePluginSubtitle"));
     set("PopUpMenuDeleteSubtitle", main("DeletePluginSubtitle"));
     set("popupMenuDisableIntSub", main("DisableIntSub"));
-    set("popmenuFileinformation", uiText("FileInfo", "Caption"));
-    set("menuMainFileinformation", uiText("FileInfo", "Caption"));
+    set("popmenuFileinformation", t.text("FileInfo", "Caption"));
+    set("menuMainFileinformation", t.text("FileInfo", "Caption"));
 
     gbFramePreview->setTitle(main("RealtimePreview"));
     chbRealtimePreview->setText(main("EnableRealtimePreview"));
@@ -604,7 +611,7 @@ void TfrmMain::UpdateLanguage()
                                   QStringLiteral("ListTitle7")};
     if (QAbstractItemModel* model = vsttree->model()) {
         for (int c = 0; c < 7 && c < model->columnCount(); ++c) {
-            QString title = uiText(QStringLiteral("Main"), columnKeys[c]);
+            QString title = t.text(QStringLiteral("Main"), columnKeys[c]);
             if (c == 0)
                 title = QString(11, QLatin1Char(' ')) + title;
             model->setHeaderData(c, Qt::Horizontal, title);
@@ -673,9 +680,9 @@ void TfrmMain::UpdateLanguage()
     btnPauseResume->setToolTip(hint("PauseHint"));
 
     popupAutoCropPad->setTitle(main("CropAndPad"));
-    set("popupAutoCropPadNone", uiText("OutputSettings", "AspChanged1"));
-    set("popupAutoPad", uiText("OutputSettings", "AspChanged2"));
-    set("popupAutoCrop", uiText("OutputSettings", "AspChanged3"));
+    set("popupAutoCropPadNone", t.text("OutputSettings", "AspChanged1"));
+    set("popupAutoPad", t.text("OutputSettings", "AspChanged2"));
+    set("popupAutoCrop", t.text("OutputSettings", "AspChanged3"));
 }
 
 void TfrmMain::chooseTempFolder()

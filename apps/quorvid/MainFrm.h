@@ -4,6 +4,7 @@
 
 #include "apps/quorvid/QuorvidEnvironment.h"
 #include "converter/queue/ConverterSettings.h"
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/model/EditDefaults.h"
 
 #include <QMainWindow>
@@ -82,6 +83,7 @@ protected:
 private:
     void buildMenus();
     void buildWidgets();
+    void applyTexts(const converter::UiTextTable& t);
     QAction* addAction(QMenu* menu, const char* name, const QString& text = {});
     void chooseTempFolder();
     void openFirstRunPage();

@@ -180,6 +180,16 @@ TEST_F(QuorvidWindow, WithoutALanguageFileTheEnglishTextsShow)
     EXPECT_EQ(w->edOutPath->text(), documents + QStringLiteral("/Norvel软件/Norvel全能视频转换器(Opalis)/OutPut/"));
 }
 
+TEST_F(QuorvidWindow, AnEmptyFileMenuTextKeepsTheFormCaptions)
+{
+    ASSERT_TRUE(common::IniFile::createUtf16(programFolder + QStringLiteral("Languages/CHS.lang"),
+                                             QStringLiteral("[Main]\r\nMenu_File=\r\nMenu_Edit=编辑\r\n")));
+    auto w = std::make_unique<TfrmMain>(environment());
+    EXPECT_EQ(w->MainMenuFile->title(), QStringLiteral("  &File  "));
+    EXPECT_EQ(w->MainMenuEdit->title(), QStringLiteral("  &Edit   "));
+    EXPECT_EQ(w->btnStart->toolTip(), QStringLiteral("Start to converter the file(s) in the list"));
+}
+
 TEST_F(QuorvidWindow, ALaterStartReadsTheSettingsAndOpensNoPage)
 {
     writeOption("AfterDone", "3");
