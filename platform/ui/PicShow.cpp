@@ -168,7 +168,10 @@ QImage TPicShow::Frame() const
 
 void TPicShow::Execute()
 {
-    if (m_busy) Stop();
+    if (m_busy) {
+        Stop();
+        if (m_busy) return;  // OnStop started the next transition already
+    }
     const QSize frameSize = size().expandedTo(QSize(1, 1));
     QImage oldFrame;
     if (m_frame.isNull())
@@ -251,6 +254,7 @@ void TPicShow::finish()
 void TPicShow::Clear()
 {
     Stop();
+    if (m_busy) return;  // OnStop started the next transition
     m_frame = QImage();
     m_progress = 0;
     update();

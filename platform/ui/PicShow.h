@@ -8,7 +8,8 @@
 // - Progress runs 0 -> 100 (Reverse: 100 -> 0); OnProgress comes after each step is shown, also
 //   for the last one. Reverse may be switched in OnProgress: the transition then turns round and
 //   runs to the other end. It ends at 100 going forward, at 0 going backwards, with OnStop.
-// - Stop ends at once and shows the end frame (forward: the new picture), with OnStop.
+// - Stop ends at once and shows the end frame (forward: the new picture), with OnStop. Execute
+//   during a transition stops it first.
 // - After a transition the control keeps showing its end frame; Clear shows the background again.
 // - Threaded computes the frames on a worker thread; they are shown on the main thread.
 // - Resizing during a transition scales the frames to the control; freeing the control during one

@@ -154,6 +154,24 @@ TEST_F(PicShowTest, StopShowsTheNewPictureAndEndsTheSteps)
     EXPECT_EQ(recorder.stops, 1);
 }
 
+TEST_F(PicShowTest, ExecuteDuringATransitionStopsItFirst)
+{
+    bool again = true;
+    QObject::connect(show.get(), &TPicShow::OnProgress, [&](int p) {
+        if (p == 20 && again) {
+            again = false;
+            show->Execute();
+        }
+    });
+    show->Execute();
+    ASSERT_TRUE(runUntil([&] { return !show->Busy(); }));
+    EXPECT_EQ(recorder.starts, 2);
+    EXPECT_EQ(recorder.stops, 2);
+    EXPECT_EQ(recorder.progress,
+              (std::vector<int>{10, 20, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    EXPECT_EQ(show->Frame(), picture());
+}
+
 TEST_F(PicShowTest, PictureChangedDuringATransitionWaitsForTheNextOne)
 {
     // As the slide show does: the next picture is loaded as soon as a transition starts.
