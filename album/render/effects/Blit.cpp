@@ -89,8 +89,8 @@ void gatherRow(uint32_t* out, const uint32_t* in, const std::vector<int>& xs)
 // True when the column map is the plain shift of an unscaled, unmirrored block.
 bool isShift(const std::vector<int>& xs)
 {
-    return !xs.empty() && xs.back() - xs.front() == int(xs.size()) - 1 &&
-           (xs.size() < 2 || xs[1] == xs[0] + 1);
+    return std::adjacent_find(xs.begin(), xs.end(), [](int a, int b) { return b != a + 1; }) ==
+           xs.end();
 }
 
 // Draws the rows of a stretch. rows lists the destination rows to draw in order; sourceRow(y)
