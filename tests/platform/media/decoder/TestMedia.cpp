@@ -97,12 +97,14 @@ bool make(const QString& name, const QString& out)
 QString dir()
 {
     // Test processes of this program run in parallel and one after another; they share the
-    // clips through their per-program data folder (renamed into place whole, so a reader
-    // never sees half a file). Without one, each process makes its own.
+    // clips in a folder beside the test program (each file renamed into place whole, so a
+    // reader never sees half of one). When that folder cannot be made, each process makes
+    // its own.
     static const QString path = [] {
-        const QByteArray home = qgetenv("XDG_DATA_HOME");
-        if (!home.isEmpty() && QDir().mkpath(QString::fromLocal8Bit(home) + "/media-v1"))
-            return QString::fromLocal8Bit(home) + "/media-v1";
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        const QString shared = QFileInfo(exe).absolutePath() + "/test-media-v1";
+        if (!exe.isEmpty() && QDir().mkpath(shared))
+            return shared;
         static QTemporaryDir tmp(QDir::tempPath() + "/media_decoder_tests-XXXXXX");
         return tmp.path();
     }();
