@@ -467,6 +467,7 @@ void TfrmMain::FormCreate()
     DeleteTempFile();
     StartAdvertisementDownload();
 
+    QGuiApplication::setApplicationDisplayName(kAppTitle);
     setWindowTitle(kAppTitle);
 
     if (Options.AutoCheckNewVer)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -247,6 +248,25 @@ TEST_F(QuorvidWindow, SplashClosesItselfOnItsTimer)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(splash.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
+}
+
+TEST_F(QuorvidWindow, OnlyTheAboutWindowClosesOnAClick)
+{
+    const auto click = [](QWidget* w) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    };
+    quorvid::TfrmWelcome splash;
+    splash.show();
+    click(splash.findChild<QLabel*>(QStringLiteral("Image1")));
+    EXPECT_TRUE(splash.isVisible());
+
+    quorvid::TfrmWelcome about;
+    about.Timer1()->stop();
+    about.show();
+    click(about.findChild<QLabel*>(QStringLiteral("lblVersion")));
+    EXPECT_FALSE(about.isVisible());
 }
 
 }  // namespace
