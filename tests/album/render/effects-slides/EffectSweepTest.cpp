@@ -58,4 +58,19 @@ TEST(EffectSweepTest, EveryEntryStaysInsideBothPicturesAtEverySize)
     }
 }
 
+TEST(EffectSweepTest, TinyFramesAtEveryProgress)
+{
+    const std::vector<QSize> sizes = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}, {5, 2}, {2, 5}};
+    for (int id : sweptEntries())
+        for (const QSize& size : sizes) {
+            const QImage image = codedPicture(size.width(), size.height(), Tag::New);
+            for (int progress = 1; progress <= 99; ++progress) {
+                QImage display = codedPicture(size.width(), size.height(), Tag::Old);
+                drawTransition(id, display, image, progress, uint32_t(progress));
+                ASSERT_EQ(image, codedPicture(size.width(), size.height(), Tag::New))
+                    << "entry " << id << " progress " << progress;
+            }
+        }
+}
+
 }  // namespace

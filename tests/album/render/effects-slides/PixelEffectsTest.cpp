@@ -66,6 +66,24 @@ TEST(PixelEffectsTest, PixelateMagnifiesTheCentreOfTheOldPicture)
     EXPECT_EQ(distinct.size(), 8u * 4u);
 }
 
+TEST(PixelEffectsTest, PixelateOnTinyFramesKeepsItsBlockInsideThePicture)
+{
+    // Past the middle the frame is all new picture, however small: the two-pixel block that the
+    // magnification reads is moved inside the picture instead of reading beyond it.
+    for (const QSize size : {QSize(1, 1), QSize(2, 1), QSize(1, 3), QSize(3, 2), QSize(7, 5)})
+        for (int progress = 60; progress <= 99; ++progress) {
+            const int w = size.width(), h = size.height();
+            QImage display = codedPicture(w, h, Tag::Old);
+            drawTransition(168, display, codedPicture(w, h, Tag::New), progress, 1);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const auto o = originOf(pixel(display, x, y), w, h);
+                    ASSERT_TRUE(o && o->tag == Tag::New)
+                        << w << "x" << h << " progress " << progress << " at " << x << "," << y;
+                }
+        }
+}
+
 TEST(PixelEffectsTest, ChannelTransitionTakesOneChannelAfterTheOther)
 {
     // Old black, new white: count channels at 255 (taken), 0 (still old) and in between.
