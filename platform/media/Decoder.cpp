@@ -570,6 +570,7 @@ bool Decoder::convertFrame(WaveData* out, bool drain)
             av_channel_layout_uninit(&outLayout);
             if (r < 0) {
                 av_channel_layout_uninit(&inLayout);
+                s.swr.reset();  // stops the decoding with this error
                 setError(QStringLiteral("Cannot convert the audio of %1: %2")
                              .arg(s.info.fileName, errorText(r)));
                 return false;
