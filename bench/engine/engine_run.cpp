@@ -6,12 +6,17 @@
 
 #include <QCoreApplication>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);  // as quiet as the tool with -v error
     int parallel = 1;
     std::string opts, iopts;
     std::vector<std::pair<QString, QString>> jobs;

@@ -184,8 +184,8 @@ private:
     std::vector<std::thread> workers_;
     int nextTask_ = 0;
     int liveWorkers_ = 0;
-    bool working_ = false;
-    bool terminated_ = false;
+    std::atomic<bool> working_{false};
+    std::atomic<bool> terminated_{false};
     bool allEndedSent_ = true;
     std::atomic<bool> stop_{false};
     std::atomic<bool> paused_{false};
