@@ -1,0 +1,314 @@
+#include "platform/avs/Builtins.h"
+
+#include "platform/avs/ClipFilters.h"
+#include "platform/avs/ScriptParser.h"
+#include "platform/avs/SubtitleClip.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <map>
+
+namespace avs {
+
+namespace {
+
+using Scope = ScriptEvaluator::Scope;
+
+ParamSpec req(const char* name, char type) { return {name, type, true, false}; }
+ParamSpec opt(const char* name, char type) { return {name, type, false, false}; }
+ParamSpec more(const char* name, char type) { return {name, type, true, true}; }
+
+std::string fileName(const std::string& path)
+{
+    return lowerName(QFileInfo(QString::fromStdString(path)).fileName().toStdString());
+}
+
+int toInt(const CallArgs& a, int64_t v, const char* what)
+{
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw ScriptError(a.function + ": " + what + " is out of range");
+    return static_cast<int>(v);
+}
+
+ClipPtr videoSource(ScriptEvaluator& ev, const std::string& fn, const std::string& path, int track, AVRational fps)
+{
+    const ProbedFile& f = ev.probe(path);
+    const ProbedStream* s = track < 0 ? f.first(AVMEDIA_TYPE_VIDEO) : f.byIndex(track);
+    if (!s || s->type != AVMEDIA_TYPE_VIDEO)
+        throw ScriptError(fn + ": \"" + path + "\" has no picture" +
+                          (track < 0 ? std::string() : " in track " + std::to_string(track)));
+    return openVideoClip(path, *s, fps.num > 0 ? fps : s->fps, ev.context());
+}
+
+ClipPtr audioSource(ScriptEvaluator& ev, const std::string& fn, const std::string& path, int track)
+{
+    const ProbedFile& f = ev.probe(path);
+    const ProbedStream* s = track < 0 ? f.first(AVMEDIA_TYPE_AUDIO) : f.byIndex(track);
+    if (!s || s->type != AVMEDIA_TYPE_AUDIO)
+        throw ScriptError(fn + ": \"" + path + "\" has no sound" +
+                          (track < 0 ? std::string() : " in track " + std::to_string(track)));
+    return openAudioClip(path, *s, ev.context());
+}
+
+Value directShowSource(ScriptEvaluator& ev, CallArgs& a, Scope&)
+{
+    const std::string path = ev.resolvePath(a.string(0));
+    const ProbedFile& f = ev.probe(path);
+    const bool wantVideo = a.boolean(4, true), wantAudio = a.boolean(3, true);
+    ClipPtr video, audio;
+    if (wantVideo && f.first(AVMEDIA_TYPE_VIDEO))
+        video = videoSource(ev, a.function, path, -1, a.has(1) ? frameRateOf(a.number(1)) : AVRational{0, 1});
+    if (wantAudio && f.first(AVMEDIA_TYPE_AUDIO))
+        audio = audioSource(ev, a.function, path, -1);
+    if (video && audio)
+        return Value(audioDub(video, audio));
+    if (video)
+        return Value(video);
+    if (audio)
+        return Value(audio);  // no picture: Width and Height are 0
+    throw ScriptError(a.function + ": \"" + path + "\" has " + (wantVideo ? "no picture" : "") +
+                      (wantVideo && wantAudio ? " and " : "") + (wantAudio ? "no sound" : ""));
+}
+
+Value trim(ScriptEvaluator&, CallArgs& a, Scope&)
+{
+    const int64_t first = a.integer(1), last = a.integer(2);
+    const int64_t frames = a.clip(0)->video().frames;
+    if (first < 0)
+        throw ScriptError("Trim: the first frame " + std::to_string(first) + " is negative");
+    // As in the script language: last 0 means the end, a negative last is a frame count.
+    int64_t count = last == 0 ? frames - first : last < 0 ? -last : last - first + 1;
+    if (last > 0 && last < first)
+        throw ScriptError("Trim: the last frame " + std::to_string(last) + " comes before the first " +
+                          std::to_string(first));
+    return Value(trimClip(a.clip(0), first, count));
+}
+
+Value splice(ScriptEvaluator&, CallArgs& a, Scope&)
+{
+    ClipPtr c = a.clip(0);
+    for (const auto& v : a.rest)
+        c = spliceClips(c, v.asClip());
+    return Value(c);
+}
+
+double ratioOf(const CallArgs& a, const Value& v)
+{
+    if (v.isNumber())
+        return v.asNumber();
+    if (v.isString()) {
+        const std::string s = v.asString();
+        double x = 0, y = 0;
+        char sep = 0;
+        if (std::sscanf(s.c_str(), "%lf%c%lf", &x, &sep, &y) == 3 && (sep == ':' || sep == '/') && y > 0)
+            return x / y;
+        char* end = nullptr;
+        x = std::strtod(s.c_str(), &end);
+        if (end && *end == 0 && !s.empty())
+            return x;
+    }
+    throw ScriptError(a.function + ": the ratio must be a number or a text like \"16:9\"");
+}
+
+std::map<std::string, Builtin> makeTable()
+{
+    std::vector<Builtin> list = {
+        {"SetMemoryMax", {opt("amount", 'i')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(a.integer(0, 0)); }},
+        {"SetWorkingDir", {req("path", 's')},
+         [](ScriptEvaluator& ev, CallArgs& a, Scope&) {
+             const std::string dir = ev.resolvePath(a.string(0));
+             if (!QFileInfo(QString::fromStdString(dir)).isDir())
+                 return Value(-1);
+             ev.setWorkingDir(dir);
+             return Value(0);
+         }},
+        {"Import", {req("path", 's')},
+         [](ScriptEvaluator& ev, CallArgs& a, Scope&) {
+             // The ratio helper file the scripts import is built in (DisplayRatio).
+             if (fileName(a.string(0)) == "dpf.pat")
+                 return Value();
+             const std::string path = ev.resolvePath(a.string(0));
+             QFile f(QString::fromStdString(path));
+             if (!f.open(QIODevice::ReadOnly))
+                 throw ScriptError("Import: cannot open \"" + path + "\"");
+             try {
+                 return ev.runText(f.readAll().toStdString(), ev.globals(), 1);
+             } catch (const ScriptError& e) {
+                 throw ScriptError("Import: \"" + path + "\", line " + std::to_string(e.line()) + ": " + e.what());
+             }
+         }},
+        {"LoadPlugin", {req("path", 's')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             // The two plug-ins the scripts load are built in; nothing else can be loaded.
+             const std::string n = fileName(a.string(0));
+             if (n != "ffms2.dll" && n != "vsfilter.dll")
+                 throw ScriptError("LoadPlugin: the plug-in \"" + a.string(0) + "\" is not available");
+             return Value();
+         }},
+        {"DirectShowSource",
+         {req("file", 's'), opt("fps", 'f'), opt("seek", 'b'), opt("audio", 'b'), opt("video", 'b'),
+          opt("convertfps", 'b'), opt("seekzero", 'b'), opt("timeout", 'i'), opt("pixel_type", 's'),
+          opt("framecount", 'i')},
+         directShowSource},
+        {"FFIndex",
+         {req("source", 's'), opt("cachefile", 's'), opt("indexmask", 'i'), opt("dumpmask", 'i'),
+          opt("audiofile", 's'), opt("errorhandling", 'i'), opt("overwrite", 'b')},
+         [](ScriptEvaluator& ev, CallArgs& a, Scope&) {
+             // Seeking needs no index file here; the source is only checked.
+             ev.probe(ev.resolvePath(a.string(0)));
+             return Value(0);
+         }},
+        {"FFAudioSource",
+         {req("source", 's'), opt("track", 'i'), opt("cache", 'b'), opt("cachefile", 's'), opt("adjustdelay", 'i')},
+         [](ScriptEvaluator& ev, CallArgs& a, Scope&) {
+             return Value(audioSource(ev, a.function, ev.resolvePath(a.string(0)),
+                                      toInt(a, a.integer(1, -1), "the track")));
+         }},
+        {"FFVideoSource",
+         {req("source", 's'), opt("track", 'i'), opt("cache", 'b'), opt("cachefile", 's'), opt("fpsnum", 'i'),
+          opt("fpsden", 'i'), opt("threads", 'i'), opt("seekmode", 'i')},
+         [](ScriptEvaluator& ev, CallArgs& a, Scope&) {
+             AVRational fps{0, 1};
+             if (a.has(4) && a.integer(4) > 0)
+                 fps = AVRational{toInt(a, a.integer(4), "fpsnum"), toInt(a, a.integer(5, 1), "fpsden")};
+             return Value(videoSource(ev, a.function, ev.resolvePath(a.string(0)),
+                                      toInt(a, a.integer(1, -1), "the track"), fps));
+         }},
+        {"AudioDub", {req("video", 'c'), req("audio", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(audioDub(a.clip(0), a.clip(1))); }},
+        {"AudioChannels", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(a.clip(0)->audio().channels); }},
+        {"AudioRate", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(a.clip(0)->audio().rate); }},
+        {"Width", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(a.clip(0)->video().width); }},
+        {"Height", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(a.clip(0)->video().height); }},
+        {"FrameCount", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(a.clip(0)->video().frames); }},
+        {"FrameRate", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(av_q2d(a.clip(0)->video().fps)); }},
+        {"IsYV12", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(a.clip(0)->video().present()); }},
+        {"ConvertToYV12", {req("clip", 'c'), opt("interlaced", 'b'), opt("matrix", 's')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(a.clip(0)); }},  // pictures are YV12 already
+        {"Crop", {req("clip", 'c'), req("left", 'i'), req("top", 'i'), req("width", 'i'), req("height", 'i'), opt("align", 'b')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             return Value(cropClip(a.clip(0), toInt(a, a.integer(1), "left"), toInt(a, a.integer(2), "top"),
+                                   toInt(a, a.integer(3), "width"), toInt(a, a.integer(4), "height")));
+         }},
+        {"AddBorders",
+         {req("clip", 'c'), req("left", 'i'), req("top", 'i'), req("right", 'i'), req("bottom", 'i'), opt("color", 'i')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             return Value(addBorders(a.clip(0), toInt(a, a.integer(1), "left"), toInt(a, a.integer(2), "top"),
+                                     toInt(a, a.integer(3), "right"), toInt(a, a.integer(4), "bottom"),
+                                     static_cast<uint32_t>(a.integer(5, 0)) & 0xFFFFFF));
+         }},
+        {"LanczosResize", {req("clip", 'c'), req("target_width", 'i'), req("target_height", 'i')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             return Value(lanczosResize(a.clip(0), toInt(a, a.integer(1), "the width"),
+                                        toInt(a, a.integer(2), "the height")));
+         }},
+        {"DisplayRatio", {req("clip", 'c'), req("ratio", '.')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(displayRatio(a.clip(0), ratioOf(a, a.values[1]))); }},
+        {"Trim", {req("clip", 'c'), req("first_frame", 'i'), req("last_frame", 'i')}, trim},
+        {"UnalignedSplice", {req("clip", 'c'), more("clips", 'c')}, splice},
+        {"AlignedSplice", {req("clip", 'c'), more("clips", 'c')}, splice},
+        {"ChangeFPS", {req("clip", 'c'), req("framerate", 'f'), opt("den", 'i'), opt("linear", 'b')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             AVRational fps = a.has(2) && a.values[1].isInt()
+                                  ? AVRational{toInt(a, a.integer(1), "the rate"), toInt(a, a.integer(2), "den")}
+                                  : frameRateOf(a.number(1));
+             return Value(changeFps(a.clip(0), fps));
+         }},
+        {"ResampleAudio", {req("clip", 'c'), req("new_rate_numerator", 'i')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             return Value(resampleAudio(a.clip(0), toInt(a, a.integer(1), "the rate")));
+         }},
+        {"GetChannel", {req("clip", 'c'), more("ch", 'i')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             std::vector<int> chans;
+             for (const auto& v : a.rest)
+                 chans.push_back(toInt(a, v.asInt(), "the channel") - 1);
+             return Value(getChannels(a.clip(0), chans));
+         }},
+        // Mono sound has the same left and right channel.
+        {"GetLeftChannel", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(getChannels(a.clip(0), {0})); }},
+        {"GetRightChannel", {req("clip", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             return Value(getChannels(a.clip(0), {a.clip(0)->audio().channels == 1 ? 0 : 1}));
+         }},
+        {"MixAudio", {req("clip1", 'c'), req("clip2", 'c'), opt("clip1_factor", 'f'), opt("clip2_factor", 'f')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             const double f1 = a.number(2, 0.5);
+             return Value(mixAudio(a.clip(0), a.clip(1), f1, a.number(3, 1.0 - f1)));
+         }},
+        {"MergeChannels", {req("clip1", 'c'), more("clips", 'c')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             std::vector<ClipPtr> clips{a.clip(0)};
+             for (const auto& v : a.rest)
+                 clips.push_back(v.asClip());
+             return Value(mergeChannels(clips));
+         }},
+        {"Amplify", {req("clip", 'c'), more("amount", 'f')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             std::vector<double> f;
+             for (const auto& v : a.rest)
+                 f.push_back(v.asNumber());
+             return Value(amplify(a.clip(0), f));
+         }},
+        {"Eval", {req("expression", 's'), opt("name", 's')},
+         [](ScriptEvaluator& ev, CallArgs& a, Scope& scope) {
+             // A text in """ starts on the line of the call, so its lines are the script's.
+             return ev.runText(a.string(0), scope, ev.callLine());
+         }},
+        {"TextSub", {req("clip", 'c'), req("file", 's'), opt("charset", 'i'), opt("fps", 'f'), opt("vfr", 's')},
+         [](ScriptEvaluator& ev, CallArgs& a, Scope&) {
+             const std::string path = a.string(1);
+             if (path.empty())
+                 throw ScriptError("TextSub: no subtitle file is named (the subtitle copy may have failed)");
+             return Value(burnTextSubtitles(a.clip(0), ev.resolvePath(path), toInt(a, a.integer(2, -1), "charset")));
+         }},
+        {"VobSub", {req("clip", 'c'), req("file", 's')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) -> Value {
+             throw ScriptError("VobSub: picture subtitles (\"" + a.string(1) + ".idx/.sub\") cannot be burned in");
+         }},
+    };
+    std::map<std::string, Builtin> table;
+    for (auto& b : list)
+        table.emplace(lowerName(b.name), std::move(b));
+    table.emplace("getchannels", table.at("getchannel"));
+    table.emplace("getleft", table.at("getleftchannel"));
+    table.emplace("getright", table.at("getrightchannel"));
+    return table;
+}
+
+}  // namespace
+
+const Builtin* findBuiltin(const std::string& name)
+{
+    static const std::map<std::string, Builtin> table = makeTable();
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+AVRational frameRateOf(double fps)
+{
+    if (!(fps > 0) || !std::isfinite(fps))
+        throw ScriptError("the frame rate " + std::to_string(fps) + " is not usable");
+    // Rates written with three decimals stand for the NTSC family when they are that close.
+    for (int base : {24, 30, 48, 60, 120}) {
+        const double ntsc = base * 1000.0 / 1001.0;
+        if (std::fabs(fps - ntsc) < 0.0006)
+            return AVRational{base * 1000, 1001};
+    }
+    if (std::fabs(fps - std::round(fps)) < 1e-6)
+        return AVRational{static_cast<int>(std::round(fps)), 1};
+    return av_d2q(fps, 1000000);
+}
+
+}  // namespace avs

@@ -1,0 +1,31 @@
+#pragma once
+// Clips made from other clips: the picture, timing and sound operations of the scripts.
+// Each checks its arguments when it is made and throws ScriptError with a clear text.
+
+#include "platform/avs/Clip.h"
+
+#include <vector>
+
+namespace avs {
+
+// Picture
+ClipPtr cropClip(ClipPtr c, int left, int top, int width, int height);
+ClipPtr addBorders(ClipPtr c, int left, int top, int right, int bottom, uint32_t rgb);
+ClipPtr lanczosResize(ClipPtr c, int width, int height);
+ClipPtr displayRatio(ClipPtr c, double ratio);
+
+// Timing: frames [first, first + count) with the sound under them; two clips end to end
+// with the first one's sound cut or padded to its picture so the second stays in step.
+ClipPtr trimClip(ClipPtr c, int64_t first, int64_t count);
+ClipPtr spliceClips(ClipPtr a, ClipPtr b);
+ClipPtr changeFps(ClipPtr c, AVRational fps);
+
+// Sound
+ClipPtr audioDub(ClipPtr video, ClipPtr audio);
+ClipPtr getChannels(ClipPtr c, const std::vector<int>& channels);  // 0-based
+ClipPtr mixAudio(ClipPtr a, ClipPtr b, double factorA, double factorB);
+ClipPtr mergeChannels(const std::vector<ClipPtr>& clips);
+ClipPtr amplify(ClipPtr c, const std::vector<double>& factors);  // the last factor repeats
+ClipPtr resampleAudio(ClipPtr c, int rate);
+
+}  // namespace avs

@@ -1,0 +1,383 @@
+#include "platform/avs/SourceClips.h"
+
+#include "platform/avs/ScriptError.h"
+#include "platform/media/InputSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace avs {
+
+namespace {
+
+constexpr int64_t kSeekAheadUs = 10 * 1000000;  // further than this: seek instead of decoding on
+
+int64_t streamDurationUs(const AVFormatContext* fmt, const AVStream* st)
+{
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        return av_rescale_q(st->duration, st->time_base, AVRational{1, 1000000});
+    // Matroska keeps per-stream lengths in a tag.
+    if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "DURATION", nullptr, 0)) {
+        int64_t us = 0;
+        if (media::parseDuration(e->value, us) && us > 0)
+            return us;
+    }
+    return fmt->duration > 0 ? fmt->duration : 0;
+}
+
+// Opens the decoder of one stream and keeps the run context informed so a stop unblocks it.
+class SourceReader {
+public:
+    SourceReader(std::string path, int stream, AVMediaType type, std::shared_ptr<RunContext> ctx)
+        : path_(std::move(path)), stream_(stream), type_(type), ctx_(std::move(ctx)) {}
+    ~SourceReader() { close(); }
+
+    void open(int64_t startUs)
+    {
+        close();
+        media::InputRequest req;
+        req.url = path_;
+        if (startUs > 0)
+            req.options.startUs = startUs;
+        std::string error;
+        src_ = media::openFileSource(req, error);
+        if (!src_)
+            throw ScriptError(error);
+        int r = type_ == AVMEDIA_TYPE_VIDEO ? src_->selectStreams(stream_, -1) : src_->selectStreams(-1, stream_);
+        if (r < 0)
+            throw ScriptError(path_ + ": " + (src_->error().empty() ? media::avErrorText(r) : src_->error()));
+        startUs_ = std::max<int64_t>(startUs, 0);
+        ended_ = false;
+        ctx_->add(src_.get());
+    }
+
+    bool isOpen() const { return src_ != nullptr; }
+    bool ended() const { return ended_; }
+
+    // The next frame of the stream, its time from the source start in pts; false at the end.
+    bool read(media::FramePtr& frame)
+    {
+        while (!ended_) {
+            if (ctx_->stopped())
+                throw ScriptError("stopped");
+            media::MediaFrame mf;
+            int r = src_->read(mf);
+            if (r == AVERROR_EOF) {
+                ended_ = true;
+                break;
+            }
+            if (r == AVERROR_EXIT)
+                throw ScriptError("stopped");
+            if (r < 0)
+                throw ScriptError(src_->error().empty() ? path_ + ": " + media::avErrorText(r) : src_->error());
+            if (mf.type != type_ || !mf.frame)
+                continue;
+            frame = std::move(mf.frame);
+            frame->pts += startUs_;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void close()
+    {
+        if (src_) {
+            ctx_->remove(src_.get());
+            src_.reset();
+        }
+    }
+
+    std::string path_;
+    int stream_;
+    AVMediaType type_;
+    std::shared_ptr<RunContext> ctx_;
+    std::unique_ptr<media::InputSource> src_;
+    int64_t startUs_ = 0;
+    bool ended_ = false;
+};
+
+class FileVideoClip final : public Clip {
+public:
+    FileVideoClip(const std::string& path, const ProbedStream& s, AVRational fps, std::shared_ptr<RunContext> ctx)
+        : path_(path), reader_(path, s.index, AVMEDIA_TYPE_VIDEO, std::move(ctx))
+    {
+        vi_.width = s.width;
+        vi_.height = s.height;
+        vi_.fps = fps;
+        if (s.frameCount > 0 && av_cmp_q(fps, s.fps) == 0)
+            vi_.frames = s.frameCount;
+        else
+            vi_.frames = std::llround(static_cast<double>(s.durationUs) * av_q2d(fps) / 1e6);
+        if (vi_.frames <= 0)
+            vi_.frames = 1;
+    }
+
+    media::FramePtr frame(int64_t n) override
+    {
+        n = std::clamp<int64_t>(n, 0, vi_.frames - 1);
+        const int64_t t = vi_.frameTimeUs(n);
+        const int64_t step = std::max<int64_t>(vi_.frameTimeUs(1), 1);
+        if (!reader_.isOpen() || n < lastN_ || (cur_ && t > curPts_ + kSeekAheadUs)) {
+            reader_.open(t > kSeekAheadUs || n < lastN_ ? t - 2 * step : 0);
+            cur_.reset();
+            next_.reset();
+        }
+        lastN_ = n;
+        while (true) {
+            if (!next_ && !reader_.ended()) {
+                media::FramePtr f;
+                if (reader_.read(f)) {
+                    nextPts_ = f->pts;
+                    next_ = toPicture(std::move(f));
+                }
+            }
+            if (!next_)
+                break;
+            if (!cur_ || nextPts_ <= t + step / 2) {
+                cur_ = std::move(next_);
+                curPts_ = nextPts_;
+                continue;
+            }
+            break;
+        }
+        if (!cur_)
+            throw ScriptError(path_ + ": no picture could be decoded");
+        media::FramePtr out = media::cloneFrame(cur_.get());
+        if (!out)
+            throw ScriptError("out of memory");
+        return out;
+    }
+
+    void samples(int64_t, int64_t count, AudioBlock& out) override { out.reset(0, count); }
+
+private:
+    media::FramePtr toPicture(media::FramePtr f)
+    {
+        if (f->format == AV_PIX_FMT_YUV420P && f->width == vi_.width && f->height == vi_.height)
+            return f;
+        sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), vi_.width,
+                                    vi_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!sws_)
+            throw ScriptError(path_ + ": cannot convert the picture format");
+        media::FramePtr out = newPicture(vi_.width, vi_.height);
+        sws_scale(sws_, f->data, f->linesize, 0, f->height, out->data, out->linesize);
+        return out;
+    }
+
+public:
+    ~FileVideoClip() override { sws_freeContext(sws_); }
+
+private:
+    std::string path_;
+    SourceReader reader_;
+    media::FramePtr cur_, next_;
+    int64_t curPts_ = 0, nextPts_ = 0;
+    int64_t lastN_ = -1;
+    SwsContext* sws_ = nullptr;
+};
+
+class FileAudioClip final : public Clip {
+public:
+    FileAudioClip(const std::string& path, const ProbedStream& s, std::shared_ptr<RunContext> ctx)
+        : path_(path), reader_(path, s.index, AVMEDIA_TYPE_AUDIO, std::move(ctx))
+    {
+        vi_.width = vi_.height = 0;
+        ai_.rate = s.rate;
+        ai_.channels = s.channels;
+        ai_.samples = std::llround(static_cast<double>(s.durationUs) * s.rate / 1e6);
+        buffer_.resize(static_cast<size_t>(ai_.channels));
+    }
+
+    ~FileAudioClip() override { swr_free(&swr_); }
+
+    media::FramePtr frame(int64_t) override { throw ScriptError(path_ + ": the clip has no picture"); }
+
+    void samples(int64_t start, int64_t count, AudioBlock& out) override
+    {
+        out.reset(ai_.channels, count);
+        const int64_t from = std::max<int64_t>(start, 0);
+        const int64_t end = std::min(start + count, ai_.samples);
+        if (end <= from)
+            return;
+        if (!reader_.isOpen() || from < bufStart() || from > decodePos_ + kSeekAheadUs / 1000000 * ai_.rate)
+            reopen(from);
+        dropBefore(from);
+        while (decodePos_ < end && !reader_.ended())
+            pull(from);
+        const int64_t b0 = bufStart();
+        for (int c = 0; c < ai_.channels; ++c) {
+            const auto& b = buffer_[static_cast<size_t>(c)];
+            float* dst = out.plane(c);
+            for (int64_t i = std::max(from, b0); i < std::min(end, decodePos_); ++i)
+                dst[i - start] = b[static_cast<size_t>(i - b0)];
+        }
+    }
+
+private:
+    // Samples held: [bufStart(), decodePos_).
+    int64_t bufStart() const { return decodePos_ - static_cast<int64_t>(buffer_.empty() ? 0 : buffer_[0].size()); }
+
+    void reopen(int64_t from)
+    {
+        // Start a little early: the first frame may begin before the requested sample.
+        const int64_t us = av_rescale(from, 1000000, ai_.rate) - 200000;
+        reader_.open(us > 0 ? us : 0);
+        positioned_ = false;
+        decodePos_ = from;
+        for (auto& b : buffer_)
+            b.clear();
+        swr_free(&swr_);
+    }
+
+    void dropBefore(int64_t pos)
+    {
+        const int64_t n = std::clamp<int64_t>(pos - bufStart(), 0, decodePos_ - bufStart());
+        for (auto& b : buffer_)
+            b.erase(b.begin(), b.begin() + n);
+    }
+
+    // Decodes one frame and appends its samples; those before keepFrom are not kept.
+    void pull(int64_t keepFrom)
+    {
+        media::FramePtr f;
+        if (!reader_.read(f))
+            return;
+        const int64_t at = av_rescale(f->pts, ai_.rate, 1000000);
+        if (!positioned_) {
+            positioned_ = true;
+            if (at > decodePos_)
+                appendSilence(at - decodePos_, keepFrom);
+            else
+                decodePos_ = at;
+        } else if (at > decodePos_ + ai_.rate / 10) {
+            appendSilence(at - decodePos_, keepFrom);  // a gap in the stream keeps its length
+        }
+        convert(f.get(), keepFrom);
+    }
+
+    void append(const std::vector<std::vector<float>>& planes, int64_t n, int64_t keepFrom)
+    {
+        const int64_t skip = std::clamp<int64_t>(keepFrom - decodePos_, 0, n);
+        for (int c = 0; c < ai_.channels; ++c) {
+            auto& b = buffer_[static_cast<size_t>(c)];
+            if (planes.empty())
+                b.insert(b.end(), static_cast<size_t>(n - skip), 0.0f);
+            else
+                b.insert(b.end(), planes[static_cast<size_t>(c)].begin() + skip, planes[static_cast<size_t>(c)].begin() + n);
+        }
+        decodePos_ += n;
+    }
+
+    void appendSilence(int64_t n, int64_t keepFrom) { append({}, n, keepFrom); }
+
+    void convert(AVFrame* f, int64_t keepFrom)
+    {
+        if (!swr_) {
+            AVChannelLayout in{}, outLayout{};
+            if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+                av_channel_layout_default(&in, f->ch_layout.nb_channels);
+            else
+                av_channel_layout_copy(&in, &f->ch_layout);
+            av_channel_layout_default(&outLayout, ai_.channels);
+            int r = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLTP, ai_.rate, &in,
+                                        static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+            av_channel_layout_uninit(&in);
+            av_channel_layout_uninit(&outLayout);
+            if (r < 0 || swr_init(swr_) < 0)
+                throw ScriptError(path_ + ": cannot convert the sound format");
+        }
+        const int cap = std::max(swr_get_out_samples(swr_, f->nb_samples), 1);
+        std::vector<std::vector<float>> planes(static_cast<size_t>(ai_.channels),
+                                               std::vector<float>(static_cast<size_t>(cap)));
+        std::vector<uint8_t*> ptrs;
+        for (auto& p : planes)
+            ptrs.push_back(reinterpret_cast<uint8_t*>(p.data()));
+        const int got = swr_convert(swr_, ptrs.data(), cap, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        if (got < 0)
+            throw ScriptError(path_ + ": cannot convert the sound format");
+        append(planes, got, keepFrom);
+    }
+
+    std::string path_;
+    SourceReader reader_;
+    SwrContext* swr_ = nullptr;
+    std::vector<std::vector<float>> buffer_;  // per channel
+    int64_t decodePos_ = 0;                   // position of the next decoded sample
+    bool positioned_ = false;
+};
+
+}  // namespace
+
+const ProbedStream* ProbedFile::first(AVMediaType type) const
+{
+    for (const auto& s : streams)
+        if (s.type == type)
+            return &s;
+    return nullptr;
+}
+
+const ProbedStream* ProbedFile::byIndex(int index) const
+{
+    for (const auto& s : streams)
+        if (s.index == index)
+            return &s;
+    return nullptr;
+}
+
+ProbedFile probeFile(const std::string& path)
+{
+    AVFormatContext* raw = nullptr;
+    int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (r < 0)
+        throw ScriptError("cannot open \"" + path + "\": " + media::avErrorText(r));
+    media::InputFormatPtr fmt(raw);
+    r = avformat_find_stream_info(raw, nullptr);
+    if (r < 0)
+        throw ScriptError("cannot read \"" + path + "\": " + media::avErrorText(r));
+    ProbedFile out;
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        const AVStream* st = raw->streams[i];
+        const AVCodecParameters* p = st->codecpar;
+        ProbedStream s;
+        s.index = static_cast<int>(i);
+        s.type = p->codec_type;
+        s.durationUs = streamDurationUs(raw, st);
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (p->width <= 0 || p->height <= 0 || (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                continue;
+            s.width = p->width;
+            s.height = p->height;
+            s.fps = av_guess_frame_rate(raw, const_cast<AVStream*>(st), nullptr);
+            if (s.fps.num <= 0 || s.fps.den <= 0)
+                s.fps = AVRational{25, 1};
+            s.frameCount = st->nb_frames;
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            if (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)
+                continue;
+            s.rate = p->sample_rate;
+            s.channels = p->ch_layout.nb_channels;
+        } else {
+            continue;
+        }
+        out.streams.push_back(s);
+    }
+    return out;
+}
+
+ClipPtr openVideoClip(const std::string& path, const ProbedStream& stream, AVRational fps,
+                      std::shared_ptr<RunContext> context)
+{
+    return std::make_shared<FileVideoClip>(path, stream, fps, std::move(context));
+}
+
+ClipPtr openAudioClip(const std::string& path, const ProbedStream& stream, std::shared_ptr<RunContext> context)
+{
+    return std::make_shared<FileAudioClip>(path, stream, std::move(context));
+}
+
+}  // namespace avs

@@ -1,0 +1,37 @@
+#pragma once
+// Clips read from media files: one decoder per clip, reading forward and reopened at a seek
+// point when asked for an earlier picture or a far later one.
+
+#include "platform/avs/Clip.h"
+
+#include <string>
+#include <vector>
+
+namespace avs {
+
+struct ProbedStream {
+    int index = 0;
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    int width = 0, height = 0;
+    AVRational fps{0, 1};
+    int64_t frameCount = 0;   // 0 when the container does not say
+    int rate = 0, channels = 0;
+    int64_t durationUs = 0;
+};
+
+struct ProbedFile {
+    std::vector<ProbedStream> streams;
+    const ProbedStream* first(AVMediaType type) const;
+    const ProbedStream* byIndex(int index) const;
+};
+
+// Throws ScriptError naming the file when it cannot be opened.
+ProbedFile probeFile(const std::string& path);
+
+// A picture clip at a constant rate: picture n is the source frame shown at time n / fps.
+ClipPtr openVideoClip(const std::string& path, const ProbedStream& stream, AVRational fps,
+                      std::shared_ptr<RunContext> context);
+ClipPtr openAudioClip(const std::string& path, const ProbedStream& stream,
+                      std::shared_ptr<RunContext> context);
+
+}  // namespace avs

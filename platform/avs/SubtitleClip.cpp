@@ -1,0 +1,390 @@
+#include "platform/avs/SubtitleClip.h"
+
+#include "platform/avs/ScriptError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringDecoder>
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#ifdef NORVEL_HAVE_LIBASS
+extern "C" {
+#include <ass/ass.h>
+}
+#endif
+
+namespace avs {
+
+namespace {
+
+// Windows character-set numbers of the style files -> iconv names.
+const char* charsetName(int charset)
+{
+    switch (charset) {
+    case 128: return "SHIFT_JIS";
+    case 129: return "CP949";
+    case 134: return "GBK";
+    case 136: return "BIG5";
+    case 161: return "CP1253";
+    case 162: return "CP1254";
+    case 177: return "CP1255";
+    case 178: return "CP1256";
+    case 186: return "CP1257";
+    case 204: return "CP1251";
+    case 222: return "CP874";
+    case 238: return "CP1250";
+    default: return "CP1252";
+    }
+}
+
+std::string iconvToUtf8(const QByteArray& bytes, const char* from)
+{
+    iconv_t cd = iconv_open("UTF-8", from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return QString::fromLatin1(bytes).toStdString();
+    std::string out;
+    std::vector<char> in(bytes.begin(), bytes.end());
+    char* ip = in.data();
+    size_t il = in.size();
+    char buf[4096];
+    while (il > 0) {
+        char* op = buf;
+        size_t ol = sizeof buf;
+        size_t r = iconv(cd, &ip, &il, &op, &ol);
+        out.append(buf, static_cast<size_t>(op - buf));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            out += '?';  // a byte the character set does not know
+            ++ip;
+            --il;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+// Text of a subtitle or style file: a byte-order mark or valid UTF-8 decide, else the
+// character set the style names.
+std::string readText(const QString& path, int charset)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ScriptError("TextSub: cannot open the subtitle file \"" + path.toStdString() + "\"");
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3).toStdString();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return QString(d(bytes.mid(2))).toStdString();
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString s = utf8(bytes);
+    if (!utf8.hasError())
+        return s.toStdString();
+    return iconvToUtf8(bytes, charsetName(charset));
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else if (c != '\r') {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        lines.push_back(cur);
+    return lines;
+}
+
+std::string trimmed(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "00:00:01,500" -> milliseconds; false when it is not a time.
+bool parseSrtTime(const std::string& t, int64_t& ms)
+{
+    int h = 0, m = 0, s = 0, f = 0;
+    char sep = 0;
+    if (std::sscanf(t.c_str(), "%d:%d:%d%c%d", &h, &m, &s, &sep, &f) != 5 || (sep != ',' && sep != '.'))
+        return false;
+    ms = ((h * 60LL + m) * 60 + s) * 1000 + f;
+    return true;
+}
+
+std::string assTime(int64_t ms)
+{
+    char buf[32];
+    const int64_t cs = ms / 10;
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%02lld", static_cast<long long>(cs / 360000),
+                  static_cast<long long>(cs / 6000 % 60), static_cast<long long>(cs / 100 % 60),
+                  static_cast<long long>(cs % 100));
+    return buf;
+}
+
+// SRT markup -> ASS overrides; other tags are dropped.
+std::string srtText(const std::string& line)
+{
+    static const std::map<std::string, std::string> tags = {
+        {"<i>", "{\\i1}"}, {"</i>", "{\\i0}"}, {"<b>", "{\\b1}"}, {"</b>", "{\\b0}"},
+        {"<u>", "{\\u1}"}, {"</u>", "{\\u0}"}, {"<s>", "{\\s1}"}, {"</s>", "{\\s0}"}};
+    std::string out;
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] == '<') {
+            size_t e = line.find('>', i);
+            if (e != std::string::npos) {
+                auto it = tags.find(lower(line.substr(i, e - i + 1)));
+                if (it != tags.end())
+                    out += it->second;
+                i = e + 1;
+                continue;
+            }
+        }
+        out += line[i++];
+    }
+    return out;
+}
+
+std::string srtEvents(const std::string& text)
+{
+    std::ostringstream ev;
+    ev << "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    const auto lines = splitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t arrow = lines[i].find("-->");
+        if (arrow == std::string::npos)
+            continue;
+        int64_t a = 0, b = 0;
+        if (!parseSrtTime(trimmed(lines[i].substr(0, arrow)), a) || !parseSrtTime(trimmed(lines[i].substr(arrow + 3)), b))
+            continue;
+        std::string body;
+        for (++i; i < lines.size() && !trimmed(lines[i]).empty(); ++i)
+            body += (body.empty() ? "" : "\\N") + srtText(lines[i]);
+        ev << "Dialogue: 0," << assTime(a) << ',' << assTime(b) << ",Default,,0,0,0,," << body << '\n';
+    }
+    return ev.str();
+}
+
+const char* kDefaultHeader =
+    "[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: 288\n\n[V4+ Styles]\n"
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+    "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, "
+    "MarginV, Encoding\n"
+    "Style: Default,Tahoma,22,&H00FFFFFF,&H0000FFFF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,3,2,20,20,20,1\n";
+
+// Script-info values and styles of a style file, by key ("playresx", "style:default").
+std::map<std::string, std::string> styleEntries(const std::string& text)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& l : splitLines(text)) {
+        const std::string t = trimmed(l);
+        const std::string lt = lower(t);
+        if (lt.rfind("playresx:", 0) == 0 || lt.rfind("playresy:", 0) == 0)
+            out[lt.substr(0, 8)] = t;
+        else if (lt.rfind("style:", 0) == 0)
+            out["style:" + lower(trimmed(t.substr(6, t.find(',') - 6)))] = t;
+    }
+    return out;
+}
+
+std::string lineKey(const std::string& line)
+{
+    const std::string lt = lower(trimmed(line));
+    if (lt.rfind("playresx:", 0) == 0 || lt.rfind("playresy:", 0) == 0)
+        return lt.substr(0, 8);
+    if (lt.rfind("style:", 0) == 0) {
+        const std::string t = trimmed(line);
+        return "style:" + lower(trimmed(t.substr(6, t.find(',') - 6)));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string buildSubtitleDocument(const std::string& path, int charset)
+{
+    const QString qpath = QString::fromStdString(path);
+    const std::string ext = lower(QFileInfo(qpath).suffix().toStdString());
+    const QString stylePath = qpath + QStringLiteral(".style");
+    const bool hasStyle = QFileInfo(stylePath).isFile();
+    const std::string styleText = hasStyle ? readText(stylePath, 1) : std::string();
+    if (charset < 0 && hasStyle) {
+        // The character set of a text without one of its own: the last field of the Default style.
+        const auto styles = styleEntries(styleText);
+        auto it = styles.find("style:default");
+        if (it != styles.end())
+            charset = std::atoi(it->second.substr(it->second.rfind(',') + 1).c_str());
+    }
+    const std::string text = readText(qpath, charset);
+    if (ext == "srt") {
+        std::string header = hasStyle ? styleText : std::string(kDefaultHeader);
+        if (!header.empty() && header.back() != '\n')
+            header += '\n';
+        return header + "\n" + srtEvents(text);
+    }
+    if (ext == "ssa" || ext == "ass") {
+        if (!hasStyle)
+            return text;
+        auto styles = styleEntries(styleText);
+        std::string out;
+        bool playResDone = false;
+        for (const auto& l : splitLines(text)) {
+            const std::string key = lineKey(l);
+            auto it = styles.find(key);
+            if (lower(trimmed(l)) == "[script info]") {
+                out += l + "\n";
+                for (const char* k : {"playresx", "playresy"}) {
+                    auto s = styles.find(k);
+                    if (s != styles.end())
+                        out += s->second + "\n";
+                }
+                playResDone = true;
+                continue;
+            }
+            if (playResDone && (key == "playresx" || key == "playresy") && styles.count(key))
+                continue;  // given by the style file above
+            out += (it != styles.end() ? it->second : l) + "\n";
+        }
+        return out;
+    }
+    throw ScriptError("TextSub: the subtitle format of \"" + path + "\" is not supported");
+}
+
+#ifdef NORVEL_HAVE_LIBASS
+
+namespace {
+
+void quietLog(int, const char*, va_list, void*) {}
+
+class SubtitleClip final : public Clip {
+public:
+    SubtitleClip(ClipPtr child, const std::string& path, int charset) : child_(std::move(child))
+    {
+        vi_ = child_->video();
+        ai_ = child_->audio();
+        std::string doc = buildSubtitleDocument(path, charset);
+        lib_ = ass_library_init();
+        if (!lib_)
+            throw ScriptError("TextSub: the subtitle renderer cannot start");
+        ass_set_message_cb(lib_, quietLog, nullptr);
+        renderer_ = ass_renderer_init(lib_);
+        if (!renderer_)
+            throw ScriptError("TextSub: the subtitle renderer cannot start");
+        ass_set_frame_size(renderer_, vi_.width, vi_.height);
+        ass_set_storage_size(renderer_, vi_.width, vi_.height);
+        ass_set_fonts(renderer_, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+        track_ = ass_read_memory(lib_, doc.data(), doc.size(), nullptr);
+        if (!track_)
+            throw ScriptError("TextSub: \"" + path + "\" could not be read as subtitles");
+    }
+    ~SubtitleClip() override
+    {
+        if (track_)
+            ass_free_track(track_);
+        if (renderer_)
+            ass_renderer_done(renderer_);
+        if (lib_)
+            ass_library_done(lib_);
+    }
+
+    media::FramePtr frame(int64_t n) override
+    {
+        media::FramePtr f = child_->frame(n);
+        const long long ms = av_rescale_q(n, av_inv_q(vi_.fps), AVRational{1, 1000});
+        ASS_Image* img = ass_render_frame(renderer_, track_, ms, nullptr);
+        if (!img)
+            return f;
+        if (av_frame_make_writable(f.get()) < 0)
+            throw ScriptError("out of memory");
+        for (; img; img = img->next)
+            blend(f.get(), img);
+        return f;
+    }
+
+    void samples(int64_t start, int64_t count, AudioBlock& out) override { child_->samples(start, count, out); }
+
+private:
+    static void blend(AVFrame* f, const ASS_Image* img)
+    {
+        const double R = img->color >> 24, G = (img->color >> 16) & 255, B = (img->color >> 8) & 255;
+        const int opacity = 255 - static_cast<int>(img->color & 255);
+        const int Y = static_cast<int>(16 + (65.738 * R + 129.057 * G + 25.064 * B) / 256 + 0.5);
+        const int U = static_cast<int>(128 + (-37.945 * R - 74.494 * G + 112.439 * B) / 256 + 0.5);
+        const int V = static_cast<int>(128 + (112.439 * R - 94.154 * G - 18.285 * B) / 256 + 0.5);
+        const int x0 = std::max(img->dst_x, 0), y0 = std::max(img->dst_y, 0);
+        const int x1 = std::min(img->dst_x + img->w, f->width), y1 = std::min(img->dst_y + img->h, f->height);
+        auto alphaAt = [&](int x, int y) {
+            return img->bitmap[(y - img->dst_y) * img->stride + (x - img->dst_x)] * opacity / 255;
+        };
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* row = f->data[0] + y * f->linesize[0];
+            for (int x = x0; x < x1; ++x) {
+                const int a = alphaAt(x, y);
+                row[x] = static_cast<uint8_t>((row[x] * (255 - a) + Y * a) / 255);
+            }
+        }
+        // Chroma: the mean coverage of the 2x2 luma block under each chroma sample.
+        for (int cy = y0 / 2; cy <= (y1 - 1) / 2 && y1 > y0; ++cy) {
+            for (int cx = x0 / 2; cx <= (x1 - 1) / 2 && x1 > x0; ++cx) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int x = cx * 2 + dx, y = cy * 2 + dy;
+                        if (x >= x0 && x < x1 && y >= y0 && y < y1)
+                            sum += alphaAt(x, y);
+                    }
+                const int a = sum / 4;
+                uint8_t* u = f->data[1] + cy * f->linesize[1] + cx;
+                uint8_t* v = f->data[2] + cy * f->linesize[2] + cx;
+                *u = static_cast<uint8_t>((*u * (255 - a) + U * a) / 255);
+                *v = static_cast<uint8_t>((*v * (255 - a) + V * a) / 255);
+            }
+        }
+    }
+
+    ClipPtr child_;
+    ASS_Library* lib_ = nullptr;
+    ASS_Renderer* renderer_ = nullptr;
+    ASS_Track* track_ = nullptr;
+};
+
+}  // namespace
+
+ClipPtr burnTextSubtitles(ClipPtr clip, const std::string& path, int charset)
+{
+    if (!clip->video().present())
+        throw ScriptError("TextSub: the clip has no picture");
+    return std::make_shared<SubtitleClip>(std::move(clip), path, charset);
+}
+
+#else
+
+ClipPtr burnTextSubtitles(ClipPtr, const std::string&, int)
+{
+    throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
+}
+
+#endif
+
+}  // namespace avs
