@@ -169,8 +169,9 @@ QImage TPicShow::Frame() const
 void TPicShow::Execute()
 {
     if (m_busy) {
+        QPointer<TPicShow> self(this);
         Stop();
-        if (m_busy) return;  // OnStop started the next transition already
+        if (!self || m_busy) return;  // freed, or OnStop started the next transition already
     }
     const QSize frameSize = size().expandedTo(QSize(1, 1));
     QImage oldFrame;
@@ -253,8 +254,9 @@ void TPicShow::finish()
 
 void TPicShow::Clear()
 {
+    QPointer<TPicShow> self(this);
     Stop();
-    if (m_busy) return;  // OnStop started the next transition
+    if (!self || m_busy) return;  // freed, or OnStop started the next transition
     m_frame = QImage();
     m_progress = 0;
     update();

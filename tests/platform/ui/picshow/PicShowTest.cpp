@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -248,6 +249,41 @@ TEST_F(PicShowTest, FreedDuringATransitionFiresNothing)
         EXPECT_EQ(starts, 1);
         EXPECT_EQ(stops, 0) << threaded;
         EXPECT_LT(steps, 100);
+    }
+}
+
+TEST_F(PicShowTest, FreedByItsOwnHandlers)
+{
+    // From OnProgress: no further event, nothing touched afterwards.
+    int stops = 0;
+    bool gone = false;
+    auto* show1 = new TPicShow(nullptr, wipe);
+    show1->SetStep(10);
+    show1->SetDelay(0);
+    QObject::connect(show1, &TPicShow::OnStop, [&] { ++stops; });
+    QObject::connect(show1, &TPicShow::OnProgress, [&](int p) {
+        if (p == 30) {
+            delete show1;
+            gone = true;
+        }
+    });
+    show1->Execute();
+    ASSERT_TRUE(runUntil([&] { return gone; }));
+    runUntil([] { return false; }, 30);
+    EXPECT_EQ(stops, 0);
+
+    // From OnStop, when Clear or a new Execute stops a running transition.
+    for (bool clear : {true, false}) {
+        auto* show2 = new TPicShow(nullptr, wipe);
+        show2->SetDelay(10000);
+        QObject::connect(show2, &TPicShow::OnStop, [show2] { delete show2; });
+        show2->Execute();
+        QPointer<TPicShow> watch(show2);
+        if (clear)
+            show2->Clear();
+        else
+            show2->Execute();
+        EXPECT_TRUE(watch.isNull());
     }
 }
 
