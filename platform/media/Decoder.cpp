@@ -155,6 +155,53 @@ bool hasProtocol(const QString& name)
     return true;
 }
 
+struct SchemeRegistry {
+    std::mutex mutex;
+    QList<QPair<QString, InputDescriber>> entries;
+
+    static SchemeRegistry& instance()
+    {
+        static SchemeRegistry r;
+        return r;
+    }
+
+    InputDescriber find(const QString& input)
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [prefix, describer] : entries)
+            if (input.startsWith(prefix, Qt::CaseInsensitive))
+                return describer;
+        return {};
+    }
+};
+
+void countStreams(FileStreamInfo& info)
+{
+    info.videoStreamCount = info.audioStreamCount = info.subtitleStreamCount = 0;
+    info.firstVideoStream = info.firstAudioStream = -1;
+    for (qsizetype i = 0; i < info.streams.size(); ++i) {
+        StreamInfo& s = info.streams[i];
+        s.index = int(i);
+        switch (s.kind) {
+        case StreamKind::Video:
+            if (info.firstVideoStream < 0)
+                info.firstVideoStream = s.index;
+            ++info.videoStreamCount;
+            break;
+        case StreamKind::Audio:
+            if (info.firstAudioStream < 0)
+                info.firstAudioStream = s.index;
+            ++info.audioStreamCount;
+            break;
+        case StreamKind::Subtitle:
+            ++info.subtitleStreamCount;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 bool isImagePipe(const AVInputFormat* f)
 {
     // Single pictures probe as "png_pipe", "jpeg_pipe" ...; the program knows them as the
@@ -166,6 +213,18 @@ bool isImagePipe(const AVInputFormat* f)
 }
 
 }  // namespace
+
+void registerDecoderScheme(const QString& prefix, InputDescriber describer)
+{
+    SchemeRegistry& r = SchemeRegistry::instance();
+    std::lock_guard lock(r.mutex);
+    for (auto& entry : r.entries)
+        if (entry.first.compare(prefix, Qt::CaseInsensitive) == 0) {
+            entry.second = std::move(describer);
+            return;
+        }
+    r.entries.append({prefix, std::move(describer)});
+}
 
 struct Decoder::State {
     InputFormatPtr fmt;
@@ -197,6 +256,8 @@ struct Decoder::State {
     size_t pendingPos = 0;
 
     ~State() { av_channel_layout_uninit(&swrInLayout); }
+
+    bool described = false;           // facts from a registered describer, no libavformat
 
     int64_t fileStart() const
     {
@@ -233,9 +294,28 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
     s_->pendingPos = 0;
     s_->swrInFormat = -1;
 
+    s_->described = false;
     if (fileName.isEmpty()) {
         setError(QStringLiteral("No file name given"));
         return false;
+    }
+    if (InputDescriber describe = SchemeRegistry::instance().find(fileName)) {
+        FileStreamInfo info;
+        QString error;
+        if (!describe(fileName, info, error)) {
+            setError(error.isEmpty() ? QStringLiteral("Cannot open %1").arg(fileName) : error);
+            return false;
+        }
+        info.fileName = fileName;
+        countStreams(info);
+        if (info.videoStreamCount == 0 && info.audioStreamCount == 0) {
+            setError(QStringLiteral("No audio or video stream in %1").arg(fileName));
+            return false;
+        }
+        s_->info = std::move(info);
+        s_->described = true;
+        s_->lastError.clear();
+        return true;
     }
     const QFileInfo fi(fileName);
     if (fi.exists()) {
@@ -307,27 +387,9 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
     info.duration = fmt->duration > 0 ? fmt->duration : kNoTime;
     info.startTime = fmt->start_time;
     info.bitRate = fmt->bit_rate > 0 ? fmt->bit_rate : 0;
-    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-        StreamInfo s = describeStream(fmt.get(), fmt->streams[i]);
-        switch (s.kind) {
-        case StreamKind::Video:
-            if (info.firstVideoStream < 0)
-                info.firstVideoStream = s.index;
-            ++info.videoStreamCount;
-            break;
-        case StreamKind::Audio:
-            if (info.firstAudioStream < 0)
-                info.firstAudioStream = s.index;
-            ++info.audioStreamCount;
-            break;
-        case StreamKind::Subtitle:
-            ++info.subtitleStreamCount;
-            break;
-        default:
-            break;
-        }
-        info.streams.append(std::move(s));
-    }
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        info.streams.append(describeStream(fmt.get(), fmt->streams[i]));
+    countStreams(info);
     if (info.videoStreamCount == 0 && info.audioStreamCount == 0) {
         setError(QStringLiteral("No audio or video stream in %1").arg(fileName));
         return false;
@@ -390,6 +452,7 @@ void Decoder::closeFile()
     s_->audio.reset();
     s_->fmt.reset();
     s_->info = {};
+    s_->described = false;
     s_->audioIndex = -1;
     s_->pending.clear();
     s_->pendingPos = 0;
@@ -399,7 +462,7 @@ void Decoder::closeFile()
 bool Decoder::isLoaded() const
 {
     std::lock_guard lock(mutex_);
-    return s_->fmt != nullptr;
+    return s_->fmt != nullptr || s_->described;
 }
 
 QString Decoder::lastErrMsg() const
@@ -450,7 +513,7 @@ QString Decoder::fileInfoText() const
 {
     std::lock_guard lock(mutex_);
     const FileStreamInfo& f = s_->info;
-    if (!s_->fmt)
+    if (!s_->fmt && !s_->described)
         return {};
     QStringList lines;
     lines << QStringLiteral("Input: %1").arg(f.fileName);
@@ -634,6 +697,10 @@ bool Decoder::decodeLocked(WaveData* block)
     WaveData local;
     WaveData* out = block ? block : &local;
     *out = {};
+    if (s.described) {
+        setError(QStringLiteral("No audio to decode from %1").arg(s.info.fileName));
+        return false;
+    }
     if (!s.fmt) {
         setError(QStringLiteral("No file loaded"));
         return false;
@@ -756,7 +823,8 @@ bool Decoder::seek(int64_t microseconds)
     std::lock_guard lock(mutex_);
     State& s = *s_;
     if (!s.fmt) {
-        setError(QStringLiteral("No file loaded"));
+        setError(s.described ? QStringLiteral("Cannot seek in %1").arg(s.info.fileName)
+                             : QStringLiteral("No file loaded"));
         return false;
     }
     const int64_t target = std::max<int64_t>(0, microseconds);

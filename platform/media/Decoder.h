@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -78,6 +79,14 @@ struct WaveData {
     int frames = 0;                 // samples per channel
     int64_t timeStamp = kNoTime;    // microseconds from the file's start
 };
+
+// Inputs that libavformat cannot name, such as DVD titles ("opendvd:..."), are described by
+// a provider registered for their prefix: it fills the facts (streams in file order) or
+// returns false with an error text. Such inputs have facts only, no audio to decode.
+// Registration is process-wide and thread-safe; registering a prefix again replaces it.
+using InputDescriber =
+    std::function<bool(const QString& input, FileStreamInfo& info, QString& error)>;
+void registerDecoderScheme(const QString& prefix, InputDescriber describer);
 
 class Decoder {
 public:

@@ -162,6 +162,52 @@ TEST(DecoderLoad, ColonInTheNameIsPartOfTheName)
     QFile::remove(path);
 }
 
+TEST(DecoderLoad, RegisteredSchemeIsDescribedByItsProvider)
+{
+    // How DVD titles reach the probe: their reader describes them.
+    media::registerDecoderScheme("fakedvd:", [](const QString& input, media::FileStreamInfo& info,
+                                                QString& error) {
+        if (input.contains("title=9")) {
+            error = "No title 9 on the disc";
+            return false;
+        }
+        info.formatName = "dvdtitle";
+        info.duration = 90000000;
+        media::StreamInfo video;
+        video.kind = StreamKind::Video;
+        video.width = 720;
+        video.height = 480;
+        media::StreamInfo audio;
+        audio.kind = StreamKind::Audio;
+        audio.channels = 6;
+        info.streams = {video, audio, audio};
+        return true;
+    });
+    Decoder d;
+    ASSERT_TRUE(d.loadFile("FAKEDVD:title=1")) << d.lastErrMsg().toStdString();
+    const media::FileStreamInfo info = d.fileStreamInfo();
+    EXPECT_TRUE(d.isLoaded());
+    EXPECT_EQ(info.fileName, "FAKEDVD:title=1");
+    EXPECT_EQ(d.formatName(), "dvdtitle");
+    EXPECT_EQ(info.firstVideoStream, 0);
+    EXPECT_EQ(info.firstAudioStream, 1);
+    EXPECT_EQ(info.audioStreamCount, 2);
+    EXPECT_EQ(d.streamInfo(2).index, 2);
+    EXPECT_EQ(d.streamInfo(0).height, 480);
+    EXPECT_TRUE(d.fileInfoText().contains("Stream #2"));
+    WaveData block;
+    EXPECT_FALSE(d.decodeAudio(&block));
+    EXPECT_TRUE(d.lastErrMsg().startsWith("No audio to decode"));
+
+    EXPECT_FALSE(d.loadFile("fakedvd:title=9"));
+    EXPECT_EQ(d.lastErrMsg(), "No title 9 on the disc");
+    EXPECT_FALSE(d.isLoaded());
+    // A scheme nobody registered goes to FFmpeg, which refuses it.
+    EXPECT_FALSE(d.loadFile("nosuchscheme:title=1"));
+    EXPECT_TRUE(d.lastErrMsg().startsWith("Cannot open nosuchscheme:title=1"))
+        << d.lastErrMsg().toStdString();
+}
+
 TEST(DecoderLoad, FolderIsNotAFile)
 {
     Decoder d;
