@@ -1,0 +1,517 @@
+#include "converter/queue/options/OptionStrings.h"
+
+#include "common/TimeText.h"
+#include "converter/queue/options/ProfileReaders.h"
+#include "converter/queue/profiles/ProfileLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace converter {
+namespace {
+
+int intOrZero(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+double numberOrZero(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);  // QString reads the C locale only
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+// Rounding to the nearest integer, halves to even, like the rest of the program's arithmetic.
+int64_t roundEven(double v)
+{
+    return static_cast<int64_t>(std::nearbyint(v));
+}
+
+QString fixed3(double v)
+{
+    return QString::asprintf("%.3f", v);  // asprintf formats in the C locale
+}
+
+// The same file on disk, or the same path when neither exists.
+bool samePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+QString h264ProfileOptions(const QString& key, QString& fmt)
+{
+    if (key.contains(QLatin1String("ipod"))) {
+        fmt = QStringLiteral("ipod");
+        if (key == QLatin1String("ipod"))
+            return QStringLiteral("-vprofile baseline");
+        if (key == QLatin1String("ipod4"))
+            return QStringLiteral("-vprofile main  -level 31");
+        if (key == QLatin1String("ipod5"))
+            return QStringLiteral("-vprofile high -level 41");
+        const QChar kind = key.size() > 4 ? key.at(4) : QChar();
+        QString profile;
+        if (kind == u'0')
+            profile = QStringLiteral("baseline");
+        else if (kind == u'1')
+            profile = QStringLiteral("main");
+        else if (kind == u'2')
+            profile = QStringLiteral("high");
+        else
+            return QStringLiteral("-vprofile baseline");
+        // A short key has no level digits: then no level at all rather than an empty value.
+        const QString level = key.mid(5, 2).trimmed();
+        if (level.isEmpty())
+            return QStringLiteral("-vprofile ") + profile;
+        return QStringLiteral("-vprofile ") + profile + QStringLiteral(" -level ") + level;
+    }
+    if (key.contains(QLatin1String("ipad"))) {
+        if (key == QLatin1String("ipad"))
+            return QStringLiteral("-vprofile main");
+        if (key == QLatin1String("ipad2"))
+            return QStringLiteral("-vprofile high");
+        return {};
+    }
+    if (key == QLatin1String("psp"))
+        return QStringLiteral("-subq 6 -trellis 0 -bf 0 -refs 1 -vprofile main -level 30");
+    return {};
+}
+
+}  // namespace
+
+QString ShortestDecimal(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+void SetInputOptions(media::TInputOptions& options, const TOutFileSet& task)
+{
+    options = media::TInputOptions{};
+    options.FileName = task.FileName;
+    QString o;
+    if (!task.IFP_ForceFormat.isEmpty())
+        o += QStringLiteral(" -f ") + task.IFP_ForceFormat;
+    if (task.IFP_ACodecIslibfaad)
+        o += QStringLiteral(" -c:a aac");
+    if (task.IFP_ACodecIswmalossless)
+        o += QStringLiteral(" -strict experimental");
+    if (task.chkCutClipChecked && task.trcPreviewSelStart < task.trcPreviewSelEnd)
+        o += QStringLiteral(" -ss ") + common::FormatMicroseconds(task.trcPreviewSelStart);
+    options.Options = o.toStdString();
+}
+
+void CopyOverlaySettings(media::TOutputOptions& options, TOutFileSet& task)
+{
+    options.AddImgEnabled = task.chkAddImageChecked;
+    options.AddImageFileName = task.edtImageFileText;
+    options.AddImageLeft = task.sEdAddImageLeftValue;
+    options.AddImageTop = task.sEdAddImageTopValue;
+    options.AlphaBlendValue = task.edtAlphaBlendValue;
+    options.TransparentColor = task.btnTransparentColorColorValue;
+    options.AddImgStartTime = task.AddImgStartTimeValue;
+    options.AddImgEndTime = task.AddImgEndTimeValue;
+    options.FBitmapImg = QImage();
+    if (task.chkAddImageChecked) {
+        QImage picture = task.AddBitmap;
+        if (picture.isNull() && !task.edtImageFileText.isEmpty())
+            picture.load(task.edtImageFileText);
+        if (!picture.isNull())
+            options.FBitmapImg = picture.convertToFormat(QImage::Format_RGB32);
+        if (options.FBitmapImg.isNull()) {
+            task.chkAddImageChecked = false;
+            task.edtImageFileText.clear();
+            task.AddBitmap = QImage();
+            options.AddImgEnabled = false;
+            options.AddImageFileName.clear();
+        }
+    }
+    options.AddTxetEnabled = task.chkAddTextChecked;
+    options.AddTxet = task.edtAddTextText;
+    options.AddTextLeft = task.sEdAddTextLeftValue;
+    options.AddTextTop = task.sEdAddTextTopValue;
+    options.AddTextFontDalogName = task.TextFontDalog.name;
+    options.AddTextFontDalogSize = task.TextFontDalog.size;
+    options.AddTextFontDalogColor = static_cast<int>(task.TextFontDalog.color);
+    const FontStyle& st = task.TextFontDalog.style;
+    options.AddTextFontDalogStyle = (st.bold ? 1 : 0) | (st.italic ? 2 : 0) | (st.underline ? 4 : 0) |
+                                    (st.strikeOut ? 8 : 0);
+    options.AddTextStartTime = task.AddTextStartTimeValue;
+    options.AddTextEndTime = task.AddTextEndTimeValue;
+    options.AudioFilterChennls = task.AudioFilterChennls;
+}
+
+QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const OutputOptionContext& context)
+{
+    QString folder = context.outputFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (task.OutputFileName.isEmpty())
+        task.OutputFileName = folder + QStringLiteral("~temp") + ext;
+    task.OutputFileName = folder + QFileInfo(task.OutputFileName).fileName();
+    const QString out = task.OutputFileName;
+
+    bool isInput = samePath(out, task.FileName);
+    for (const QString& in : context.moreInputs)
+        isInput = isInput || samePath(out, in);
+    // An input is never deleted nor written over, whatever the run was allowed.
+    const bool mayOverwrite = context.overwriteConfirmed && !isInput;
+    const bool exists = QFileInfo::exists(out);
+    if (exists && mayOverwrite) {
+        QFile::remove(out);  // a file that cannot be deleted is written over by the encoder
+        return out;
+    }
+    if (!exists)
+        return out;
+    const QString base = folder + QFileInfo(out).completeBaseName();
+    QString name = base + ext;
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('_') + QString::number(n) + ext;
+    task.OutputFileName = name;
+    return name;
+}
+
+void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const OutputOptionContext& context)
+{
+    // 1
+    TOutputProfileOptions p = ParseProfileString(task.ProfileStr);
+    const bool join = options.Join;
+    options = media::TOutputOptions{};
+    options.Join = join;
+    options.mDisableVideo = false;
+    QString opts;
+    auto add = [&opts](const QString& text) { opts += QLatin1Char(' ') + text; };
+    QString vf;
+    auto addFilter = [&vf](const QString& filter) {
+        if (filter.isEmpty())
+            return;
+        vf = vf.isEmpty() ? filter : vf + QLatin1Char(',') + filter;
+    };
+
+    QString ext = QLatin1Char('.') + p.Formats.toLower();
+    const QString key = p.FileFormats.toLower();
+    QString fmt = key;
+    if (fmt == QLatin1String("fix") || fmt.size() > 18)
+        fmt.clear();
+    const bool hasVideo = task.IFP_FirstVideoStreamIndex >= 0;
+
+    // 2
+    QString channels, rate, size, fps, acodec, vcodec, aspect;
+    if (p.A_Channel > 0 && task.IFP_InputChannels > 1)
+        channels = QString::number(p.A_Channel);
+    if (p.A_SampleRate > 0)
+        rate = QString::number(p.A_SampleRate);
+    // 3: an empty volume text would leave the option without its value.
+    if (task.chkAudioVolumeChecked && !task.edtAudioVolumeText.trimmed().isEmpty())
+        add(QStringLiteral("-vol ") + task.edtAudioVolumeText.trimmed());
+    // 4
+    if (!p.V_Resolution.isEmpty())
+        size = p.V_Resolution;
+    // 5
+    if (task.IFP_IsRealVideo &&
+        roundEven(numberOrZero(p.V_FrameRate) * 1000) > roundEven(task.IFP_VideoFrameRate * 1000))
+        p.V_FrameRate = fixed3(task.IFP_VideoFrameRate);
+    fps = !p.V_FrameRate.isEmpty() ? p.V_FrameRate : fixed3(task.IFP_VideoFrameRate);
+    // 6
+    switch (task.grpAspectRatioItemIndex) {
+    case 1: aspect = QStringLiteral("4:3"); break;
+    case 2: aspect = QStringLiteral("16:9"); break;
+    case 3: aspect = QStringLiteral("37:20"); break;
+    case 4: aspect = QStringLiteral("47:20"); break;
+    default: break;
+    }
+    if (task.grpAspectRatioItemIndex <= 0) {
+        const double dar = numberOrZero(task.IFP_DisplayAspectRatio);
+        if (dar > 0) {
+            aspect = task.ChangeToDisplayAspectRatio;
+            if (task.RotateDegree == 1 || task.RotateDegree == 2)
+                aspect = ShortestDecimal(1.0 / dar);
+        }
+        if (task.DARChanged)
+            aspect = QStringLiteral("16:9");
+    }
+    // 7, 8
+    if (p.V_BitRate > 0) {
+        options.mVideoBitrate = p.V_BitRate * 1000;
+        add(QStringLiteral("-b:v ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
+    }
+    if (p.A_BitRate > 0) {
+        options.mAudioBitrate = static_cast<int>(roundEven(p.A_BitRate * 1000));
+        add(QStringLiteral("-b:a ") + ShortestDecimal(p.A_BitRate) + QLatin1Char('k'));
+    }
+    // 9
+    if (!p.V_Encoder.isEmpty()) {
+        const QString v = p.V_Encoder.toLower();
+        if (v == QLatin1String("divx")) {
+            add(QStringLiteral("-c:v mpeg4 -tag:v DIVX -vstrict unofficial"));
+        } else if (v == QLatin1String("xvid")) {
+            vcodec = QStringLiteral("libxvid");
+        } else if (v == QLatin1String("x264") || v == QLatin1String("h264")) {
+            vcodec = QStringLiteral("libx264");
+            const QString h264 = h264ProfileOptions(key, fmt);
+            if (!h264.isEmpty())
+                add(h264);
+        } else if (v == QLatin1String("msmpeg4v3")) {
+            vcodec = QStringLiteral("msmpeg4");
+        } else if (v == QLatin1String("realvideo")) {
+            vcodec = QStringLiteral("rv10");
+        } else if (v == QLatin1String("flv video")) {
+            vcodec = QStringLiteral("flv");
+        } else if (v == QLatin1String("dvvideo")) {
+            vcodec = QStringLiteral("dvvideo");
+            add(QStringLiteral("-target pal-dv"));
+            size = QStringLiteral("720*576");
+            channels = QStringLiteral("2");
+        } else if (v == QLatin1String("mpeg4")) {
+            vcodec = QStringLiteral("mpeg4");
+            add(QStringLiteral("-g 300 -mbd rd"));
+        } else {
+            vcodec = v;
+        }
+    }
+    // 10
+    if (!p.A_Encoder.isEmpty()) {
+        const QString a = p.A_Encoder.toLower();
+        if (a == QLatin1String("aac"))
+            acodec = QStringLiteral("libfaac");
+        else if (a == QLatin1String("mp3") || a == QLatin1String("mp3 audio"))
+            acodec = QStringLiteral("libmp3lame");
+        else if (a == QLatin1String("ogg")) {
+            acodec = QStringLiteral("libvorbis");
+            options.mDisableVideo = true;
+        } else if (a == QLatin1String("rmaudio"))
+            acodec = p.A_Encoder;
+        else if (a == QLatin1String("amr_nb"))
+            acodec = QStringLiteral("libopencore_amrnb");
+        else
+            acodec = a;
+        if (vcodec == QLatin1String("dvvideo"))
+            acodec = QStringLiteral("pcm_s16le");
+    }
+    // 11
+    if (p.V_BitRate == 0 && p.V_Encoder.isEmpty() && p.V_FrameRate.isEmpty() && p.V_Resolution.isEmpty())
+        options.mDisableVideo = true;
+    // 12
+    if (task.chkCutClipChecked && task.trcPreviewSelEnd > task.trcPreviewSelStart) {
+        options.mTimeLength = task.trcPreviewSelEnd - task.trcPreviewSelStart;
+        add(QStringLiteral("-t ") + common::FormatMicroseconds(options.mTimeLength));
+        add(QStringLiteral("-async 1"));
+        options.EnableCliped = true;
+    }
+    // 13
+    options.WaterMarkEnabled = false;
+    options.WaterMarkImageFileName.clear();
+    CopyOverlaySettings(options, task);
+    options.VideoInputHook = task.chkAddImageChecked || task.chkAddTextChecked;
+    options.AudioOutputHook = task.AudioFilterChennls > 0;
+    // 14
+    if (task.chkCopyTimestampChecked)
+        add(QStringLiteral("-async 1 "));
+    // 15
+    if (ext == QLatin1String(".flv") || ext == QLatin1String(".swf")) {
+        if (rate != QLatin1String("11025") && rate != QLatin1String("22050") && rate != QLatin1String("44100"))
+            rate = QStringLiteral("22050");
+    } else if (ext == QLatin1String(".ra") || ext == QLatin1String(".aiff") || ext == QLatin1String(".m4a")) {
+        options.mDisableVideo = true;
+    } else if (ext == QLatin1String(".psp")) {
+        vcodec = QStringLiteral("mpeg4");
+        acodec = context.aacEncoderName;
+        rate = QStringLiteral("24000");
+        fps = QStringLiteral("15000/1001");
+        ext = QStringLiteral("_psp.mp4");
+    } else if (ext == QLatin1String(".ipod")) {
+        vcodec = QStringLiteral("mpeg4");
+        acodec = context.aacEncoderName;
+        size = QStringLiteral("320*240");
+        ext = QStringLiteral("_ipod.mp4");
+    } else if (ext == QLatin1String(".rm10")) {
+        vcodec = QStringLiteral("rv10");
+        ext = QStringLiteral("_rv10.rm");
+    } else if (ext == QLatin1String(".rm")) {
+        vcodec = QStringLiteral("rv10");
+        acodec.clear();
+    } else if (ext == QLatin1String(".webm")) {
+        vcodec = QStringLiteral("libvpx");
+        acodec = QStringLiteral("libvorbis");
+    } else if (ext == QLatin1String(".wmv")) {
+        vcodec = QStringLiteral("wmv2");
+        acodec = QStringLiteral("wmav2");
+    } else if (ext == QLatin1String(".mkv")) {
+        vcodec = QStringLiteral("libx264");
+    } else if (ext == QLatin1String(".wma")) {
+        options.mDisableVideo = true;
+        acodec = QStringLiteral("wmav2");
+    } else if (ext == QLatin1String(".amr")) {
+        options.mDisableVideo = true;
+        acodec = QStringLiteral("libopencore_amrnb");
+    } else if (ext == QLatin1String(".3gp")) {
+        channels = QStringLiteral("1");
+        rate = QStringLiteral("8000");
+    } else if (!key.isEmpty() && QStringLiteral(".vcd.svcd.dvd.vob").contains(key)) {
+        QString target = key == QLatin1String("vcd")    ? QStringLiteral("vcd")
+                         : key == QLatin1String("svcd") ? QStringLiteral("svcd")
+                                                        : QStringLiteral("dvd");
+        fmt.clear();
+        target = (task.grpNormItemIndex == 0 || task.grpNormItemIndex == 1 ? QStringLiteral("pal-")
+                                                                           : QStringLiteral("ntsc-")) +
+                 target;
+        add(QStringLiteral("-target ") + target);
+    }
+    // 16
+    if (!key.isEmpty() && QStringLiteral(".pvcd.nvcd.pdvd.ndvd").contains(key)) {
+        if (key == QLatin1String("pvcd")) {
+            add(QStringLiteral("-target pal-vcd"));
+            fps = QStringLiteral("25");
+        } else if (key == QLatin1String("nvcd")) {
+            fps = QStringLiteral("29.97");
+            add(QStringLiteral("-target ntsc-vcd"));
+        } else if (key == QLatin1String("pdvd")) {
+            fps = QStringLiteral("25");
+            add(QStringLiteral("-target pal-dvd"));
+        } else if (key == QLatin1String("ndvd")) {
+            fps = QStringLiteral("29.97");
+            add(QStringLiteral("-target ntsc-dvd"));
+            add(QStringLiteral("-maxrate ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
+            add(QStringLiteral("-bufsize ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
+        }
+        fmt.clear();
+    }
+    // 17
+    int cropL = intOrZero(task.edtCropLeftText), cropR = intOrZero(task.edtCropRightText);
+    int cropT = intOrZero(task.edtCropTopText), cropB = intOrZero(task.edtCropBottomText);
+    int padL = intOrZero(task.edtPadLeftText), padR = intOrZero(task.edtPadRightText);
+    int padT = intOrZero(task.edtPadTopText), padB = intOrZero(task.edtPadBottomText);
+    if (task.chkCropChecked && !task.toAVSFile && hasVideo) {
+        padT = padB = (cropT + cropB) / 2;
+        padL = padR = (cropL + cropR) / 2;
+    }
+    const int mode = task.AutoPadBlackBarOrCropLeftRight;
+    // 18
+    if (mode == 1 && !task.hasAutoPadBlackBar && hasVideo) {
+        const int w = GetVedioWidth(task.ProfileStr), h = GetVedioHeight(task.ProfileStr);
+        if (w > 0 && w <= task.IFP_VideoWidth) {
+            const int64_t bar =
+                (roundEven(double(task.IFP_VideoWidth) * h / w) - task.IFP_VideoHeight) / 2;
+            if (bar > 0) {
+                padT = static_cast<int>(2 * ((padT + bar) / 2));
+                padB = padT;
+                aspect = fixed3(double(w) / h);
+                task.edtPadTopText = QStringLiteral("0");
+                task.edtPadBottomText = QStringLiteral("0");
+            }
+        }
+    }
+    // 19
+    if (mode == 2 && !task.hasAutoCropLeftRight && hasVideo) {
+        const int w = GetVedioWidth(task.ProfileStr), h = GetVedioHeight(task.ProfileStr);
+        if (h > 0 && h <= task.IFP_VideoHeight - cropT - cropB) {
+            const int64_t n =
+                (task.IFP_VideoWidth - cropL - cropR - roundEven(double(task.IFP_VideoHeight) * w / h)) / 2;
+            if (n >= 0) {
+                cropL = static_cast<int>(2 * ((cropL + n) / 2));
+                cropR = static_cast<int>(2 * ((n + cropR) / 2));
+                padL = padR = 0;
+            } else {
+                padL = padR = static_cast<int>(-n);
+            }
+            aspect = fixed3(double(w) / h);
+        }
+    }
+    const bool anyCrop = cropL > 0 || cropR > 0 || cropT > 0 || cropB > 0;
+    const bool cropping = (task.chkCropChecked || mode == 2) && !task.toAVSFile && hasVideo;
+    // 20
+    if (cropping && anyCrop)
+        addFilter(QString::asprintf("crop=%d:%d:%d:%d", task.IFP_VideoWidth - cropL - cropR,
+                                    task.IFP_VideoHeight - cropT - cropB, cropL, cropT));
+    // 21
+    if ((task.chkCropChecked || mode == 1) && !task.hasAutoPadBlackBar && hasVideo && task.chkCropAddBarChecked) {
+        int w = task.IFP_VideoWidth, h = task.IFP_VideoHeight;
+        if ((task.chkCropChecked || mode == 2) && anyCrop) {
+            w -= cropL + cropR;
+            h -= cropT + cropB;
+        }
+        const int l = padL / 2 * 2, r = padR / 2 * 2, t = padT / 2 * 2, b = padB / 2 * 2;
+        if (l > 0 || r > 0 || t > 0 || b > 0)
+            addFilter(QString::asprintf("pad=%d:%d:%d:%d:black", w + l + r, h + t + b, l, t));
+    }
+    // 22: a size of 0 (unknown input size) is no size at all.
+    if (hasVideo) {
+        if (!size.isEmpty()) {
+            const qsizetype star = size.indexOf(QLatin1Char('*'));
+            if (star >= 0)
+                size[star] = QLatin1Char('x');
+            add(QStringLiteral("-s ") + size);
+            size.clear();
+        } else if (task.IFP_VideoWidth > 0 && task.IFP_VideoHeight > 0) {
+            add(QString::asprintf("-s %dx%d", task.IFP_VideoWidth, task.IFP_VideoHeight));
+        }
+    }
+    // 23: deinterlace only what is flagged interlaced; progressive frames pass untouched.
+    if (task.chkVertFlipChecked)
+        addFilter(QStringLiteral("vflip"));
+    if (task.chkHoriFlipChecked)
+        addFilter(QStringLiteral("hflip"));
+    if (task.chkNegateChecked)
+        addFilter(QStringLiteral("negate"));
+    if (task.RotateDegree > 0)
+        addFilter(QStringLiteral("transpose=%1").arg(task.RotateDegree));
+    add(QStringLiteral("-filter:v yadif=deint=interlaced"));
+    const int b = task.trbBrightnessPosition, c = task.trbContrastPosition;
+    if (b != 0 || c != 0)
+        addFilter(QStringLiteral("nativeeq=%1:%2").arg(b).arg(c));
+    if (task.trbSaturationPosition != 0)
+        addFilter(QStringLiteral("nativehue=0:%1").arg(task.trbSaturationPosition));
+    // 24
+    if (options.mDisableVideo)
+        add(QStringLiteral("-vn"));
+    if (key.contains(QLatin1String("ipod")) || fmt.contains(QLatin1String("ipad")))
+        fmt = QStringLiteral("ipod");
+    if (!fmt.isEmpty())
+        add(QStringLiteral("-f ") + fmt);
+    if (!channels.isEmpty())
+        add(QStringLiteral("-ac ") + channels);
+    if (!rate.isEmpty())
+        add(QStringLiteral("-ar ") + rate);
+    if (!fps.isEmpty())
+        add(QStringLiteral("-r ") + fps);
+    if (!acodec.isEmpty())
+        add(QStringLiteral("-c:a ") + acodec);
+    if (acodec == QLatin1String("aac"))
+        add(QStringLiteral("-astrict experimental"));
+    if (!vcodec.isEmpty())
+        add(QStringLiteral("-c:v ") + vcodec);
+    if (!vf.isEmpty())
+        add(QStringLiteral("-vf \"") + vf + QLatin1Char('"'));
+    // 25
+    if (!options.Join && context.cpuThreadsCount > 1 && context.multiThreadingEncoding &&
+        vcodec == QLatin1String("libx264"))
+        add(QStringLiteral("-threads %1").arg(context.cpuThreadsCount));
+    opts += QLatin1Char(' ') + task.MyExtOptions;
+    // 26
+    options.FileName = ChooseOutputFileName(task, ext, context);
+    // 27
+    if (!aspect.isEmpty())
+        add(QStringLiteral("-aspect ") + aspect);
+    add(QStringLiteral("-sn"));
+    // 28
+    if (task.EnabledCBR) {
+        add(QStringLiteral("-minrate ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
+        add(QStringLiteral("-maxrate ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
+        add(QStringLiteral("-bufsize ") + QString::number(roundEven(p.V_BitRate * 0.45875)) + QLatin1Char('k'));
+    }
+    // 29
+    if (task.IFP_Format == QLatin1String("RGB") || task.chkConvertToRGB32)
+        add(QStringLiteral(" -pix_fmt rgb32"));
+    options.Options = opts.toStdString();
+}
+
+}  // namespace converter

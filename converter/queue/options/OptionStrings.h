@@ -1,0 +1,46 @@
+#pragma once
+// The encoder's input and output option records of one task, built from its settings and its
+// profile line. Numbers are always written in the C locale: option strings are parsed, not
+// shown.
+
+#include "converter/queue/model/OutFileSet.h"
+#include "platform/media/Encoder.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace converter {
+
+// What the output options read besides the task itself.
+struct OutputOptionContext {
+    QString outputFolder;            // the main window's output folder text
+    // Set only inside a run whose start the user confirmed overwriting existing outputs;
+    // otherwise an existing output is never deleted and the task gets a free name instead.
+    bool overwriteConfirmed = false;
+    int cpuThreadsCount = 1;
+    bool multiThreadingEncoding = false;
+    QString aacEncoderName = QStringLiteral("libfaac");
+    // Further inputs of the task (joined inputs, the source behind a script): like the
+    // task's own FileName they are never chosen as its output.
+    QStringList moreInputs;
+};
+
+void SetInputOptions(media::TInputOptions& options, const TOutFileSet& task);
+
+// Fills options from the task; may change the task's OutputFileName, edtPadTopText,
+// edtPadBottomText, chkAddImageChecked, edtImageFileText and AddBitmap.
+void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const OutputOptionContext& context);
+
+// The overlay settings of the task in the output options. The picture is copied; when there
+// is no picture to copy, the task's picture overlay is switched off.
+void CopyOverlaySettings(media::TOutputOptions& options, TOutFileSet& task);
+
+// The output file of a task: the output folder with the task's file name, made free unless
+// overwriting was confirmed; an input of the task is never the result. Stores a new name back
+// into task.OutputFileName.
+QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const OutputOptionContext& context);
+
+// Shortest decimal text of a number (up to 15 significant digits), C locale.
+QString ShortestDecimal(double value);
+
+}  // namespace converter

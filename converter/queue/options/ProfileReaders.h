@@ -1,0 +1,23 @@
+#pragma once
+// Small readers of a profile line's frame size and kind, shared by the option strings, the
+// task scripts, the subtitle style files and the merge scripts.
+
+#include <QString>
+
+namespace converter {
+
+// The number before "*" of the profile's resolution; 640 when the profile keeps the input's
+// size; 0 when the number does not parse.
+int GetVedioWidth(const QString& profileLine);
+// The number after the first "*"; 0 when the profile keeps the input's size or the number
+// does not parse.
+int GetVedioHeight(const QString& profileLine);
+// "W,H" from the resolution; empty when the profile keeps the input's size.
+QString GetVedioWidthHeight(const QString& profileLine);
+// True when the profile has no video: no video bit rate, encoder, frame rate or resolution.
+bool IsAudioOnlyProfile(const QString& profileLine);
+
+// The AAC encoder the libraries have: "libfaac" when present, else "aac".
+QString GetAACEncoderName();
+
+}  // namespace converter

@@ -1,0 +1,105 @@
+#include "converter/queue/scripts/ScriptText.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace converter {
+
+bool IsScriptSafeText(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == u'"' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+bool IsPlainDecimal(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    return re.match(text).hasMatch();
+}
+
+QString ScriptNumber3(double value)
+{
+    return QString::asprintf("%.3f", value);
+}
+
+QStringList DownMixFunction(int channels, const QString& suffix, bool withMono)
+{
+    const QString head = QStringLiteral("function MiltChannels%1(clip A)").arg(suffix);
+    const QString tail = QStringLiteral("return mergechannels(L,R).Amplify(2)}");
+    switch (channels) {
+    case 1:
+        if (!withMono)
+            return {};
+        return {head, QStringLiteral("{l = A.getleftchannel"), QStringLiteral("r = A.getrightchannel"), tail};
+    case 3:
+        return {head,
+                QStringLiteral("{fl = GetChannel(A, 1)"),
+                QStringLiteral("fr = GetChannel(A, 2)"),
+                QStringLiteral("fc = GetChannel(A, 3)"),
+                QStringLiteral("l = MixAudio(fl, fc, 0.5858, 0.4142)"),
+                QStringLiteral("r = MixAudio(fr, fc, 0.5858, 0.4142)"),
+                tail};
+    case 4:
+        return {head,
+                QStringLiteral("{fl = GetChannel(A, 1)"),
+                QStringLiteral("fr = GetChannel(A, 2)"),
+                QStringLiteral("sl = GetChannel(A, 3)"),
+                QStringLiteral("sr = GetChannel(A, 4)"),
+                QStringLiteral("L = MixAudio(fl, sl, 0.5, 0.5)"),
+                QStringLiteral("R = MixAudio(fr, sr, 0.5, 0.5)"),
+                tail};
+    case 5:
+        return {head,
+                QStringLiteral("{FL=GetChannel(A, 1)"),
+                QStringLiteral("FR=GetChannel(A, 2)"),
+                QStringLiteral("FC=GetChannel(A, 3)"),
+                QStringLiteral("SL=GetChannel(A, 4)"),
+                QStringLiteral("SR=GetChannel(A, 5)"),
+                QStringLiteral("fl_sl = MixAudio(fl, sl, 0.3694, 0.3694)"),
+                QStringLiteral("fr_sr = MixAudio(fr, sr, 0.3694, 0.3694)"),
+                QStringLiteral("L = MixAudio(fl_sl, fc, 1.0, 0.2612)"),
+                QStringLiteral("R = MixAudio(fr_sr, fc, 1.0, 0.2612)"),
+                tail};
+    case 6:
+        return {head,
+                QStringLiteral("{FL=GetChannel(A, 1)"),
+                QStringLiteral("FR=GetChannel(A, 2)"),
+                QStringLiteral("C=GetChannel(A, 3)"),
+                QStringLiteral("LFE = GetChannel(A, 4)"),
+                QStringLiteral("SL = GetChannel(A, 5)"),
+                QStringLiteral("SR = GetChannel(A, 6)"),
+                QStringLiteral("l_sl = MixAudio(FL, SL, 0.2929, 0.2929)"),
+                QStringLiteral("c_lfe = MixAudio(LFE, C, 0.2071, 0.2071)"),
+                QStringLiteral("r_sr = MixAudio(FR, SR, 0.2929, 0.2929)"),
+                QStringLiteral("l = MixAudio(l_sl, c_lfe, 1.0, 1.0)"),
+                QStringLiteral("r = MixAudio(r_sr, c_lfe, 1.0, 1.0)"),
+                tail};
+    default:
+        return {};
+    }
+}
+
+QString Yv12Guard(const QString& c)
+{
+    return QStringLiteral("(IsYV12(%1)&&(((Width(%1)%4)!=0)||((Height(%1)%4)!=0)))?%1.crop(0,0,Width(%1)-(Width(%1)%4),Height(%1)):%1")
+        .replace(QStringLiteral("%1"), c);
+}
+
+QStringList ClosingLines(const QString& catchMessage)
+{
+    return {QStringLiteral("clip =") + Yv12Guard(QStringLiteral("clip")), QStringLiteral("return clip"),
+            QStringLiteral("}Catch(err_msg){Blackness.Subtitle(\"") + catchMessage +
+                QStringLiteral("\",text_color=$FF0000,size=23, x=5, y=280).FlipVertical()}")};
+}
+
+long long RoundEven(double value)
+{
+    return static_cast<long long>(std::nearbyint(value));
+}
+
+}  // namespace converter

@@ -1,0 +1,253 @@
+#include "converter/queue/scripts/TaskScript.h"
+
+#include "converter/queue/TempFolder.h"
+#include "converter/queue/options/ProfileReaders.h"
+#include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/scripts/ScriptText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace converter {
+namespace {
+
+const QString kCatchMessage = QStringLiteral("该视频文件存在信息错误！请务必与我们联系解决。");
+
+bool toInt(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok);
+    if (!ok)
+        value = 0;
+    return ok;
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString withSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+}  // namespace
+
+bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStringList& lines, QString& error)
+{
+    lines.clear();
+    const QString P = withSlash(settings.programFolder);
+    const QString T = withSlash(settings.tempFolder);
+    const QString F = task.FileName;
+    const int ch = task.IFP_InputChannels;
+    const bool mixDown = ch >= 3 && ch <= 6;
+    const QString fps = ScriptNumber3(task.IFP_VideoFrameRate);
+    const int track = task.IFP_AudioTrackIndex;
+
+    for (const QString* text : {&P, &T, &F}) {
+        if (!IsScriptSafeText(*text)) {
+            error = QStringLiteral("The path cannot be written into an input script: %1").arg(*text);
+            return false;
+        }
+    }
+
+    // What the script decides about the task, kept apart until every line could be made.
+    bool darChanged = task.DARChanged;
+    QString changeDar = task.ChangeToDisplayAspectRatio;
+    bool hasAutoPad = task.hasAutoPadBlackBar;
+    bool hasAutoCrop = task.hasAutoCropLeftRight;
+
+    // 1-6
+    lines << QStringLiteral("try{SetMemoryMax(%1)").arg(settings.avsMemoryMax);
+    lines << QStringLiteral("SetWorkingDir(") + quoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
+    lines << QStringLiteral("import(\"DPF.pat\")");
+    lines << DownMixFunction(ch);
+    if (task.SubtitleEnabled)
+        lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
+    lines << QStringLiteral("files = ") + quoted(F);
+    // 7
+    if (!QDir(T).exists())
+        TempFolder::prepare(T);
+    lines << QStringLiteral("ffindexfile = ") + quoted(T + QFileInfo(F).fileName() + QStringLiteral(".ffindex"));
+    // 8
+    const bool directShowFirst = track == -1;
+    if (directShowFirst) {
+        darChanged = false;
+        lines << QStringLiteral("clip=DirectShowSource(files,fps=%1,convertfps=true,timeout = 30000)").arg(fps);
+        if (mixDown) {
+            lines << QStringLiteral("clip=(AudioChannels(clip)<>%1)? clip:Eval(").arg(ch) + kTripleQuote;
+            lines << QStringLiteral("A=DirectShowSource(files,fps=%1,convertfps=true,Video=false,timeout = 30000)")
+                         .arg(fps);
+            lines << QStringLiteral("A=MiltChannels(A)");
+            lines << QStringLiteral("return AudioDub(clip, A)");
+            lines << kTripleQuote + QLatin1Char(')');
+        }
+        lines << QStringLiteral("clip=(Height(clip)>0&&Width(clip)>0)? clip:Eval(") + kTripleQuote;
+    }
+    // 9
+    lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/ffms2.dll")) + QLatin1Char(')');
+    lines << QStringLiteral("FFIndex(files,cachefile =ffindexfile)");
+    if (track != -2) {
+        lines << QStringLiteral("A = FFAudioSource(files,cachefile =ffindexfile,track=%1)").arg(track);
+        if (mixDown)
+            lines << QStringLiteral("A=MiltChannels(A)");
+    }
+    lines << QStringLiteral("V = FFVideoSource(files,cachefile =ffindexfile)");
+    lines << (track == -2 ? QStringLiteral("clip=V") : QStringLiteral("clip=AudioDub(V, A)"));
+    if (directShowFirst) {
+        lines << QStringLiteral("return ") + Yv12Guard(QStringLiteral("clip"));
+        lines << kTripleQuote + QLatin1Char(')');
+    } else {
+        lines << QStringLiteral("clip = ") + Yv12Guard(QStringLiteral("clip"));
+    }
+    // 10
+    if (task.chkCropChecked) {
+        int top = 0, left = 0, right = 0, bottom = 0;
+        toInt(task.edtCropTopText, top);
+        toInt(task.edtCropLeftText, left);
+        if (!toInt(task.edtCropRightText, right) || !toInt(task.edtCropBottomText, bottom)) {
+            error = QStringLiteral("The crop margins are not numbers");
+            return false;
+        }
+        int topTextValue = top, leftTextValue = left;
+        if (top % 2 != 0)
+            ++top;
+        if (left % 2 != 0)
+            ++left;
+        const int width = (task.IFP_VideoWidth - left - right) / 2 * 2;
+        const int height = (task.IFP_VideoHeight - top - bottom) / 2 * 2;
+        lines << QStringLiteral("clip=clip.crop(%1,%2,%3,%4)").arg(left).arg(top).arg(width).arg(height);
+        if (task.chkCropAddBarChecked) {
+            const int x = (leftTextValue + right) / 2;
+            const int y = (topTextValue + bottom) / 2;
+            lines << QStringLiteral("clip=clip.AddBorders(%1,%2,%1,%2)").arg(x).arg(y);
+        }
+    }
+    const int mode = task.AutoPadBlackBarOrCropLeftRight;
+    const int PW = GetVedioWidth(task.ProfileStr), PH = GetVedioHeight(task.ProfileStr);
+    // The source's ratio is written only in the one form a ratio takes.
+    const bool sourceRatioOk = IsPlainDecimal(task.IFP_DisplayAspectRatio);
+    // 11
+    if (mode == 1 && PW > 0 && task.IFP_VideoWidth >= PW) {
+        const long long d = (RoundEven(double(task.IFP_VideoWidth) * PH / PW) - task.IFP_VideoHeight) / 2;
+        if (d > 0) {
+            lines << QStringLiteral("clip=clip.AddBorders(0,%1,0,%1)").arg(d);
+            changeDar = ScriptNumber3(double(PW) / PH);
+            lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
+            if (sourceRatioOk)
+                lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(task.IFP_DisplayAspectRatio);
+            hasAutoPad = true;
+        }
+    }
+    // 12
+    if (mode == 2 && PH > 0 && task.IFP_VideoHeight >= PH) {
+        const long long x =
+            (task.IFP_VideoWidth - RoundEven(double(task.IFP_VideoHeight) * PW / PH)) / 2 / 2 * 2;
+        if (x > 0) {
+            lines << QStringLiteral("clip=clip.Crop(%1,0,%2,%3)")
+                         .arg(x)
+                         .arg((task.IFP_VideoWidth - 2 * x) / 2 * 2)
+                         .arg(task.IFP_VideoHeight / 2 * 2);
+            changeDar = ScriptNumber3(double(PW) / PH);
+            if (sourceRatioOk)
+                lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(task.IFP_DisplayAspectRatio);
+            hasAutoCrop = true;
+        }
+    }
+    // 13: the extension decides, in any letter case.
+    const QString sub = task.SubtitleFile;
+    const QString subExt = QFileInfo(sub).suffix().toLower();
+    if (!IsScriptSafeText(sub) && (subExt == u"ass" || subExt == u"sub" || subExt == u"idx")) {
+        error = QStringLiteral("The subtitle path cannot be written into an input script: %1").arg(sub);
+        return false;
+    }
+    if (subExt == u"srt" || subExt == u"ssa") {
+        const QString copy = settings.setStyleFile ? settings.setStyleFile(task, subExt == u"srt" ? 0 : 1) : QString();
+        if (!IsScriptSafeText(copy)) {
+            error = QStringLiteral("The subtitle copy cannot be written into an input script: %1").arg(copy);
+            return false;
+        }
+        lines << QStringLiteral("clip=TextSub(clip,") + quoted(copy) + QLatin1Char(')');
+    } else if (subExt == u"ass") {
+        lines << QStringLiteral("clip=TextSub(clip,") + quoted(sub) + QLatin1Char(')');
+    } else if (subExt == u"sub" || subExt == u"idx") {
+        // The name without its own extension; a folder name holding ".sub" stays whole.
+        lines << QStringLiteral("clip=VobSub(clip,") + quoted(sub.left(sub.size() - subExt.size() - 1)) +
+                     QLatin1Char(')');
+    }
+    // 14
+    if (hasAutoPad && mode == 1)
+        lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
+    // 15
+    bool cliped = false;
+    if (task.chkCutClipChecked) {
+        const long long s = RoundEven(double(task.trcPreviewSelStart) * task.IFP_VideoFrameRate / 1000000.0);
+        const long long e = RoundEven(double(task.trcPreviewSelEnd) * task.IFP_VideoFrameRate / 1000000.0);
+        lines << QStringLiteral("clip=Trim(clip,%1,%2)").arg(s).arg(e);
+        cliped = true;
+    }
+    // 16
+    lines << ClosingLines(kCatchMessage);
+
+    task.DARChanged = darChanged;
+    task.ChangeToDisplayAspectRatio = changeDar;
+    task.hasAutoPadBlackBar = hasAutoPad;
+    task.hasAutoCropLeftRight = hasAutoCrop;
+    if (cliped)
+        task.chkCutClipChecked = false;
+    task.AVSFile.Cliped = cliped;
+    return true;
+}
+
+ScriptResult AddSubTitle_AVSfile(TMyRec& data, ScriptFiles& files, const TaskScriptSettings& settings)
+{
+    ScriptResult r;
+    if (!data.OutFileSet) {
+        r.error = QStringLiteral("The task has no settings");
+        return r;
+    }
+    TOutFileSet& task = *data.OutFileSet;
+    QStringList lines;
+    const bool wasCut = task.chkCutClipChecked;
+    if (!BuildTaskScript(task, settings, lines, r.error))
+        return r;
+    r.path = files.save(lines, &r.error);
+    if (!r.ok()) {
+        // Nothing was written: the task keeps its own trim.
+        task.chkCutClipChecked = wasCut;
+        task.AVSFile.Cliped = false;
+        return r;
+    }
+    task.AVSFile.FileName = r.path;
+    task.toAVSFile = true;
+    return r;
+}
+
+bool IsAVSFile(const TMyRec& data, bool hideOwnSubtitles)
+{
+    if (data.ImageIndex == TaskKind::TrimmedClips || !data.OutFileSet)
+        return false;
+    const TOutFileSet& s = *data.OutFileSet;
+    if (s.MyExtOptions.contains(QLatin1String("newaudio")))
+        return false;
+    if (s.chbUseExternaDecoderChecked)
+        return true;
+    const bool surround = s.IFP_InputChannels > 2 && GetFileOutPutChannels(s.ProfileStr) != 0;
+    if (s.IFP_IsMTSVideo)
+        return s.SubtitleEnabled;
+    if (s.IFP_IsMKVVideo) {
+        if (s.SubtitleEnabled || surround)
+            return true;
+        return s.AVSFile.SubTitleCount > 0 && !hideOwnSubtitles && s.MyExtOptions.isEmpty();
+    }
+    if (s.SubtitleEnabled || s.IFP_IsAsfWVP2Video)
+        return true;
+    if (surround && s.MyExtOptions != QLatin1String(" -map 0"))
+        return true;
+    return (s.IFP_IsMPEGVideo || s.IFP_IsAVIVideo) && s.chkCutClipChecked;
+}
+
+}  // namespace converter

@@ -1,0 +1,44 @@
+#pragma once
+// The input script of a single task: opens the source, mixes surround sound down to stereo,
+// crops, pads or trims the picture for the output frame, burns subtitles in and cuts the
+// trimmed range. The encoder reads it like a media file.
+
+#include "converter/queue/model/TaskTree.h"
+#include "converter/queue/scripts/ScriptFiles.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace converter {
+
+// Copies a text subtitle into the temp folder with its style file; mode 0 ".srt", 1 ".ssa".
+// Returns the copy's path, empty when the copy failed.
+using SubtitleStyleWriter = std::function<QString(TOutFileSet& task, int mode)>;
+
+struct TaskScriptSettings {
+    QString programFolder;  // holds "Plugins/"; ends with "/"
+    QString tempFolder;     // ends with "/"
+    int avsMemoryMax = 64;  // megabytes
+    SubtitleStyleWriter setStyleFile;  // none: subtitle copies are not made
+};
+
+// The lines of the task script. Fills the task fields the script decides (ratio, automatic
+// pad or crop marks, the trim hand-over) only when the lines could be made; returns false
+// with error set when a path or text cannot be written safely or a crop text is not a number.
+bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStringList& lines,
+                     QString& error);
+
+struct ScriptResult {
+    QString path;   // the script written
+    QString error;  // why none was written
+    bool ok() const { return !path.isEmpty(); }
+};
+
+// Writes the task script for the task and returns its path; the task's toAVSFile is set.
+ScriptResult AddSubTitle_AVSfile(TMyRec& data, ScriptFiles& files, const TaskScriptSettings& settings);
+
+// Whether the task will be converted through a script (the memory share counts these).
+bool IsAVSFile(const TMyRec& data, bool hideOwnSubtitles);
+
+}  // namespace converter
