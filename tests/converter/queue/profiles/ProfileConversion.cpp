@@ -105,8 +105,62 @@ QString ContainerConflict(const TOutputProfileOptions& o) {
     return {};
 }
 
-QString SweepOptions(const TOutputProfileOptions& o) {
+// The encoder settings the option builder adds for a format key: the H.264 profile and
+// level of a device.
+QStringList DeviceOptions(const TOutputProfileOptions& o) {
+    const QString key = o.FileFormats.toLower();
+    const QString v = o.V_Encoder.toLower();
     QStringList opts;
+    if (v == QLatin1String("x264") || v == QLatin1String("h264")) {
+        if (key == QLatin1String("ipod")) {
+            opts << "-vprofile" << "baseline";
+        } else if (key == QLatin1String("ipod4")) {
+            opts << "-vprofile" << "main" << "-level" << "31";
+        } else if (key == QLatin1String("ipod5")) {
+            opts << "-vprofile" << "high" << "-level" << "41";
+        } else if (key.contains(QLatin1String("ipod"))) {
+            const QChar kind = key.size() > 4 ? key[4] : QChar();
+            const QString level = key.mid(5, 2);
+            if (kind == QLatin1Char('0')) opts << "-vprofile" << "baseline" << "-level" << level;
+            else if (kind == QLatin1Char('1')) opts << "-vprofile" << "main" << "-level" << level;
+            else if (kind == QLatin1Char('2')) opts << "-vprofile" << "high" << "-level" << level;
+            else opts << "-vprofile" << "baseline";
+        } else if (key == QLatin1String("ipad")) {
+            opts << "-vprofile" << "main";
+        } else if (key == QLatin1String("ipad2")) {
+            opts << "-vprofile" << "high";
+        } else if (key == QLatin1String("psp")) {
+            opts << "-subq" << "6" << "-trellis" << "0" << "-bf" << "0" << "-refs" << "1"
+                 << "-vprofile" << "main" << "-level" << "30";
+        }
+    } else if (v == QLatin1String("divx")) {
+        opts << "-vstrict" << "unofficial";
+    } else if (v == QLatin1String("mpeg4")) {
+        opts << "-g" << "300" << "-mbd" << "rd";
+    }
+    return opts;
+}
+
+QStringList DiscTargetOptions(const TOutputProfileOptions& o) {
+    const QString key = o.FileFormats.toLower();
+    QStringList opts;
+    if (key == QLatin1String("pvcd")) opts << "-target" << "pal-vcd";
+    else if (key == QLatin1String("nvcd")) opts << "-target" << "ntsc-vcd";
+    else if (key == QLatin1String("pdvd")) opts << "-target" << "pal-dvd";
+    else if (key == QLatin1String("ndvd"))
+        opts << "-target" << "ntsc-dvd" << "-maxrate" << QString::number(o.V_BitRate) + "k"
+             << "-bufsize" << QString::number(o.V_BitRate) + "k";
+    else if (!key.isEmpty() && QStringLiteral(".vcd.svcd.dvd.vob").contains(key))
+        opts << "-target"
+             << QStringLiteral("pal-") + (key == QLatin1String("vcd")    ? QStringLiteral("vcd")
+                                          : key == QLatin1String("svcd") ? QStringLiteral("svcd")
+                                                                         : QStringLiteral("dvd"));
+    return opts;
+}
+
+QString SweepOptions(const TOutputProfileOptions& o, bool withDiscTarget) {
+    QStringList opts = DeviceOptions(o);
+    if (withDiscTarget) opts += DiscTargetOptions(o);
     if (isAudioOnly(o)) {
         opts << QStringLiteral("-vn");
     } else {
@@ -182,8 +236,8 @@ QString ConvertWithEngine(const QString& input, const QString& output, const QSt
 }
 
 QString ConvertForProfile(const QString& input, const QString& output,
-                          const TOutputProfileOptions& o) {
-    return ConvertWithEngine(input, output, SweepOptions(o));
+                          const TOutputProfileOptions& o, bool withDiscTarget) {
+    return ConvertWithEngine(input, output, SweepOptions(o, withDiscTarget));
 }
 
 ProbedOutput ProbeOutput(const QString& path) {

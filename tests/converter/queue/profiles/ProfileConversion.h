@@ -16,16 +16,21 @@ QString AudioEncoderFor(const QString& profileName);
 QString MuxerFor(const TOutputProfileOptions& o);
 // Empty when the profile agrees with what the builder forces for its container, else why not.
 QString ContainerConflict(const TOutputProfileOptions& o);
-// The options built straight from the profile: codecs, size, frame rate, rates, bit rates
-// and the muxer, in the command-line syntax.
-QString SweepOptions(const TOutputProfileOptions& o);
+// What the option builder adds for a format key: a device's H.264 profile and level (and the
+// MPEG-4 and DivX settings), and the "-target" of a disc.
+QStringList DeviceOptions(const TOutputProfileOptions& o);
+QStringList DiscTargetOptions(const TOutputProfileOptions& o);
+// The options built straight from the profile: the device settings, codecs, size, frame
+// rate, rates, bit rates and the muxer, in the command-line syntax; with withDiscTarget the
+// disc target as well.
+QString SweepOptions(const TOutputProfileOptions& o, bool withDiscTarget = false);
 
 // A 2-second 320x240, 25 fps clip with a stereo 44.1 kHz tone; an error text or empty.
 QString MakeTestClip(const QString& path);
 // Converts input into output with SweepOptions(o) through the media engine; an error text
 // or empty.
 QString ConvertForProfile(const QString& input, const QString& output,
-                          const TOutputProfileOptions& o);
+                          const TOutputProfileOptions& o, bool withDiscTarget = false);
 
 struct ProbedOutput {
     QString error;

@@ -89,9 +89,10 @@ TEST(ShippedProfileData, EveryEncoderExists) {
                 << a.toStdString() << " in " << p.line.toStdString();
         }
         const std::string fmt = MuxerFor(o).toStdString();
-        if (!fmt.empty())
+        if (!fmt.empty()) {
             EXPECT_NE(av_guess_format(fmt.c_str(), nullptr, nullptr), nullptr)
                 << fmt << " in " << p.line.toStdString();
+        }
         // What the option builder forces for the container must agree with the profile.
         const QString why = ContainerConflict(o);
         EXPECT_TRUE(why.isEmpty()) << why.toStdString() << " in " << p.line.toStdString();
@@ -116,13 +117,17 @@ protected:
 QTemporaryDir* ShippedProfileConversion::dir_ = nullptr;
 QString ShippedProfileConversion::clip_;
 
-TEST_P(ShippedProfileConversion, OutputIsWhatTheProfileSays) {
-    const ShippedProfile& p = GetParam();
+void ConvertAndCheck(const ShippedProfile& p, const QString& clip, const QTemporaryDir& dir,
+                     bool withDiscTarget) {
     const TOutputProfileOptions o = ParseProfileString(p.line);
-    const QString output = dir_->filePath(QStringLiteral("out_%1_%2").arg(p.category).arg(p.row)) +
+    const QString output = dir.filePath(QStringLiteral("out_%1_%2_%3")
+                                            .arg(p.category)
+                                            .arg(p.row)
+                                            .arg(withDiscTarget ? "target" : "plain")) +
                            GetProfileExt(p.line);
-    const QString error = ConvertForProfile(clip_, output, o);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString error = ConvertForProfile(clip, output, o, withDiscTarget);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString() << "\n  options: "
+                                 << SweepOptions(o, withDiscTarget).toStdString();
 
     const ProbedOutput got = ProbeOutput(output);
     ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
@@ -140,6 +145,17 @@ TEST_P(ShippedProfileConversion, OutputIsWhatTheProfileSays) {
     EXPECT_EQ(got.sampleRate, want.sampleRate);
     EXPECT_EQ(got.channels, want.channels);
     EXPECT_NEAR(got.durationSeconds, 2.0, 0.5);
+}
+
+TEST_P(ShippedProfileConversion, OutputIsWhatTheProfileSays) {
+    ConvertAndCheck(GetParam(), clip_, *dir_, false);
+}
+
+// The disc profiles once more with the "-target" their format key adds.
+TEST_P(ShippedProfileConversion, DiscProfilesConvertWithTheirTarget) {
+    if (DiscTargetOptions(ParseProfileString(GetParam().line)).isEmpty())
+        GTEST_SKIP() << "not a disc profile";
+    ConvertAndCheck(GetParam(), clip_, *dir_, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
