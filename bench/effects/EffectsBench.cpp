@@ -69,6 +69,17 @@ int main(int argc, char** argv)
     const QImage old720 = testPicture(hd, false), new720 = testPicture(hd, true);
     const QImage old1080 = testPicture(fullHd, false), new1080 = testPicture(fullHd, true);
 
+    // For scale: the caller's copy of the old picture before each call.
+    auto copyMs = [](const QImage& picture) {
+        QImage display = picture.copy();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 99; ++i)
+            std::memcpy(display.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 99;
+    };
+    std::printf("copy of the old picture (not counted below): %.3f ms at 1280x720, %.3f ms at 1920x1080\n\n",
+                copyMs(old720), copyMs(old1080));
+
     std::vector<Figure> figures;
     std::printf("entry  1280x720 ms  1920x1080 ms  name\n");
     for (int id = 1; id <= kEffectCount; ++id) {
