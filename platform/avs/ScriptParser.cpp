@@ -33,8 +33,7 @@ public:
         while (pos_ < s_.size()) {
             char c = s_[pos_];
             if (c == '\n') {
-                if (depth_ == 0)
-                    push(Token::Type::Newline, "\n");
+                push(Token::Type::Newline, "\n");
                 ++line_;
                 ++pos_;
             } else if (c == ' ' || c == '\t' || c == '\r') {
@@ -199,10 +198,6 @@ private:
         static const std::string single = "=<>+-*/%!?:.,(){}";
         if (single.find(c) == std::string::npos)
             fail(std::string("unexpected character '") + c + "'");
-        if (c == '(')
-            ++depth_;
-        else if (c == ')' && depth_ > 0)
-            --depth_;
         push(Token::Type::Op, std::string(1, c));
         ++pos_;
     }
@@ -210,7 +205,6 @@ private:
     const std::string& s_;
     size_t pos_ = 0;
     int line_;
-    int depth_ = 0;  // line breaks inside parentheses are spaces
     std::vector<Token> tokens_;
 };
 

@@ -283,7 +283,12 @@ private:
                 av_channel_layout_default(&in, f->ch_layout.nb_channels);
             else
                 av_channel_layout_copy(&in, &f->ch_layout);
-            av_channel_layout_default(&outLayout, ai_.channels);
+            // Keep the source's own layout: a default one of the same count could reorder
+            // channels (quad is not 4.0) and the mixes address channels by position.
+            if (in.nb_channels == ai_.channels)
+                av_channel_layout_copy(&outLayout, &in);
+            else
+                av_channel_layout_default(&outLayout, ai_.channels);
             int r = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLTP, ai_.rate, &in,
                                         static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
             av_channel_layout_uninit(&in);

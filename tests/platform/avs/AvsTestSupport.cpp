@@ -1,0 +1,121 @@
+#include "AvsTestSupport.h"
+
+#include "platform/avs/ScriptInput.h"
+#include "platform/media/InputSource.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace avstest {
+
+bool runFfmpeg(const QStringList& args, QString* log)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    if (!p.waitForFinished(60000))
+        return false;
+    if (log)
+        *log = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double channelLevel(int index) { return 0.05 * (index + 1); }
+
+const Media& testMedia()
+{
+    static QTemporaryDir dir;
+    static Media m = [] {
+        Media r;
+        r.folder = dir.path();
+        r.ramp = r.folder + "/ramp.mkv";
+        r.shortClip = r.folder + "/short.mkv";
+        r.movie51 = r.folder + "/movie51.mkv";
+        const QString ramp = "color=c=black:s=160x120:r=25:d=%1,format=yuv420p,geq=lum='2*N':cb=128:cr=128";
+        auto levels = [](int n) {
+            QStringList l;
+            for (int i = 0; i < n; ++i)
+                l << QString::number(channelLevel(i));
+            return l.join('|');
+        };
+        bool ok = runFfmpeg({"-f", "lavfi", "-i", ramp.arg(4), "-f", "lavfi", "-i", "aevalsrc=0.25|0.5:s=48000:d=4",
+                             "-c:v", "ffv1", "-c:a", "pcm_s16le", r.ramp}, &r.log) &&
+                  runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=2,format=yuv420p,geq=lum=200:cb=128:cr=128",
+                             "-f", "lavfi", "-i", "aevalsrc=0.75|0.75:s=44100:d=1.5", "-c:v", "ffv1", "-c:a",
+                             "pcm_s16le", r.shortClip}, &r.log) &&
+                  runFfmpeg({"-f", "lavfi", "-i", ramp.arg(2), "-f", "lavfi", "-i",
+                             "aevalsrc=" + levels(6) + ":s=48000:d=2:channel_layout=5.1", "-c:v", "ffv1", "-c:a",
+                             "pcm_s16le", r.movie51}, &r.log);
+        const std::pair<int, const char*> layouts[] = {{1, "mono"}, {3, "3.0"}, {4, "quad"}, {5, "5.0"}, {6, "5.1"}};
+        for (const auto& [n, layout] : layouts)
+            ok = ok && runFfmpeg({"-f", "lavfi", "-i",
+                                  "aevalsrc=" + levels(n) + ":s=48000:d=2:channel_layout=" + layout, "-c:a",
+                                  "pcm_s16le", r.wav(n)}, &r.log);
+        r.ok = ok;
+        return r;
+    }();
+    return m;
+}
+
+QString writeScript(const QString& folder, const QString& name, const QStringList& lines)
+{
+    const QString path = folder + "/" + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(lines.join("\r\n").toUtf8() + "\r\n");
+    return path;
+}
+
+ReadResult readScript(const QString& path)
+{
+    avs::registerScriptInput();
+    ReadResult r;
+    media::InputRequest req;
+    req.url = path.toStdString();
+    req.options.format = avs::kScriptFormat;
+    auto src = media::openInputSource(req, r.error);
+    if (!src)
+        return r;
+    r.opened = true;
+    const auto* v = src->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+    const auto* a = src->facts().defaultStream(AVMEDIA_TYPE_AUDIO);
+    if (a) {
+        r.sampleRate = a->sampleRate;
+        r.channels.resize(static_cast<size_t>(a->channels));
+    }
+    src->selectStreams(v ? v->index : -1, a ? a->index : -1);
+    media::MediaFrame mf;
+    while ((r.readCode = src->read(mf)) == 0) {
+        const AVFrame* f = mf.frame.get();
+        if (mf.type == AVMEDIA_TYPE_VIDEO) {
+            Picture p;
+            p.width = f->width;
+            p.height = f->height;
+            p.pts = f->pts;
+            p.lumaAt00 = f->data[0][0];
+            double sum = 0;
+            int n = 0;
+            for (int y = f->height / 4; y < f->height * 3 / 4; ++y)
+                for (int x = f->width / 4; x < f->width * 3 / 4; ++x, ++n)
+                    sum += f->data[0][y * f->linesize[0] + x];
+            p.meanLuma = n ? sum / n : 0;
+            for (int y = 0; y < f->height; ++y)
+                for (int x = 0; x < f->width; ++x)
+                    p.bright += f->data[0][y * f->linesize[0] + x] > 200;
+            for (int y = 0; y < (f->height + 1) / 2; ++y)
+                for (int x = 0; x < (f->width + 1) / 2; ++x)
+                    p.reddish += f->data[2][y * f->linesize[2] + x] > 180;
+            r.pictures.push_back(p);
+        } else {
+            for (int c = 0; c < f->ch_layout.nb_channels; ++c) {
+                const float* s = reinterpret_cast<const float*>(f->extended_data[c]);
+                r.channels[static_cast<size_t>(c)].insert(r.channels[static_cast<size_t>(c)].end(), s, s + f->nb_samples);
+            }
+        }
+    }
+    if (r.readCode != AVERROR_EOF)
+        r.error = src->error();
+    return r;
+}
+
+}  // namespace avstest
