@@ -40,6 +40,17 @@ protected:
         return t;
     }
 
+    // Processes events until the condition holds (false after ten seconds).
+    template <typename Pred>
+    bool spinUntil(Pred pred)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!pred() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return pred();
+    }
+
     void spin(int ms)
     {
         QElapsedTimer timer;
@@ -60,8 +71,7 @@ TEST_F(Control, PauseHoldsResumeContinuesStopEndsTheTask)
     std::vector<TTerminateInfo> ends;
     QObject::connect(&enc, &TFFEncoder::OnTerminate, [&](TFFEncoder*, const TTerminateInfo& i) { ends.push_back(i); });
     enc.Start(1);
-    spin(150);
-    EXPECT_GT(ticks.load(), 0);
+    ASSERT_TRUE(spinUntil([&] { return ticks.load() > 3; }));
     enc.Pause();
     spin(60);
     int paused = ticks.load();
@@ -70,8 +80,7 @@ TEST_F(Control, PauseHoldsResumeContinuesStopEndsTheTask)
     EXPECT_TRUE(enc.Working());
     EXPECT_FALSE(enc.Terminated());
     enc.Resume();
-    spin(150);
-    EXPECT_GT(ticks.load(), paused + 1);
+    EXPECT_TRUE(spinUntil([&] { return ticks.load() > paused + 3; }));
     enc.Stop(false);  // without wait: the events still arrive
     QElapsedTimer timer;
     timer.start();
@@ -98,8 +107,9 @@ TEST_F(Control, StopWithWaitWhileTheFrameCallbackNeedsTheMainThread)
         enc->Task(0)->Previewer = preview;
         enc->Preview = true;
         enc->Start(1);
-        spin(150);
-        EXPECT_GT(ticks.load(), 0);
+        // Long enough for a preview frame (they come at most every 200 ms).
+        ASSERT_TRUE(spinUntil([&] { return ticks.load() > 3; }));
+        spin(250);
         if (paused)
             enc->Pause();
         // The worker is (or will be) waiting for the main thread: Stop must still return.
@@ -118,7 +128,7 @@ TEST_F(Control, FreeingARunningEncoderStopsIt)
     std::atomic<int> ticks{0};
     addEndlessTask(*enc, fia, false, ticks);
     enc->Start(1);
-    spin(50);
+    ASSERT_TRUE(spinUntil([&] { return ticks.load() > 0; }));
     enc.reset();
     int after = ticks.load();
     spin(50);
@@ -247,4 +257,27 @@ TEST_F(Control, FrameAndWaveAdaptersMakeAnAlbumVideo)
     in.Options = "-f frameinput -s 160x120";
     EXPECT_LT(enc.AddTask("999999", in), 0);
     EXPECT_TRUE(enc.LastErrMsg().contains("999999"));
+}
+
+TEST_F(Control, AFrameCallbackThatThrowsFailsTheTaskWithItsText)
+{
+    TFFEncoder enc;
+    TFrameInputAdapter fia;
+    fia.OnReadFrameCanvas = [](QImage&, const TFrameInfo& info) -> int {
+        if (info.FrameNumber == 5)
+            throw std::runtime_error("picture cannot be read");
+        return 0;
+    };
+    TInputOptions in;
+    in.Options = "-f frameinput -pix_fmt bgra -r 25 -s 64x48";
+    int t = enc.AddTask(QString::number(fia.Handle()), in);
+    ASSERT_GE(t, 0);
+    TOutputOptions out;
+    out.Options = "-c:v mpeg4";
+    ASSERT_GE(enc.SetOutput(t, path("throws.avi"), out), 0);
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_EQ(terminates_.size(), 2u);
+    EXPECT_FALSE(terminates_[0].Finished);
+    EXPECT_TRUE(terminates_[0].Exception);
+    EXPECT_TRUE(terminates_[0].ExceptionMsg.contains("picture cannot be read"));
 }
