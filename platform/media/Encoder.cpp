@@ -225,6 +225,8 @@ bool TFFEncoder::Start(int threads)
         std::lock_guard lock(mutex_);
         nextTask_ = 0;
         count = static_cast<int>(tasks_.size());
+        for (auto& t : tasks_)
+            t->data->taken = false;
     }
     int n = std::clamp(threads, 1, 64);
     n = std::min(n, std::max(count, 1));
@@ -252,6 +254,7 @@ void TFFEncoder::workerLoop()
             task = tasks_[index].get();
         }
         TaskData& d = *task->data;
+        d.taken = true;
         d.startedAt = std::chrono::steady_clock::now();
         d.running = true;
         QString error;
@@ -288,6 +291,16 @@ void TFFEncoder::workerEnded()
     progressTimer_.stop();
     joinWorkers();
     terminated_ = true;
+    // Tasks a stop kept from starting still get their own terminate event.
+    std::vector<int> untaken;
+    {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < tasks_.size(); ++i)
+            if (!tasks_[i]->data->taken)
+                untaken.push_back(static_cast<int>(i));
+    }
+    for (int i : untaken)
+        taskEnded(i, false, {});
     TTerminateInfo info;
     info.TaskIndex = -1;
     info.Finished = !stop_;

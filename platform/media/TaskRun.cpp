@@ -952,6 +952,9 @@ void TaskRun::processAudio(const AVFrame* frame)
         SwrContext* s = nullptr;
         int r = swr_alloc_set_opts2(&s, &outLayout_, AV_SAMPLE_FMT_S16, outRate, &inLayout,
                                     static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        for (const auto& o : o_.avOptions)  // resampler options of the option string
+            if (r >= 0 && o.target == OptionTarget::Resampler)
+                r = av_opt_set(s, o.name.c_str(), o.value.c_str(), 0);
         if (r < 0 || swr_init(s) < 0) {
             swr_free(&s);
             av_channel_layout_uninit(&inLayout);

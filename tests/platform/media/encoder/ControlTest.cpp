@@ -68,6 +68,10 @@ TEST_F(Control, PauseHoldsResumeContinuesStopEndsTheTask)
     TFrameInputAdapter fia;
     std::atomic<int> ticks{0};
     addEndlessTask(enc, fia, false, ticks);
+    int queued = enc.AddTask(smallClip());  // never starts: one worker, stopped first
+    TOutputOptions queuedOut;
+    queuedOut.Options = "-c:v mpeg4";
+    ASSERT_GE(enc.SetOutput(queued, path("queued.avi"), queuedOut), 0);
     std::vector<TTerminateInfo> ends;
     QObject::connect(&enc, &TFFEncoder::OnTerminate, [&](TFFEncoder*, const TTerminateInfo& i) { ends.push_back(i); });
     enc.Start(1);
@@ -84,13 +88,15 @@ TEST_F(Control, PauseHoldsResumeContinuesStopEndsTheTask)
     enc.Stop(false);  // without wait: the events still arrive
     QElapsedTimer timer;
     timer.start();
-    while (ends.size() < 2 && timer.elapsed() < 10000)
+    while (ends.size() < 3 && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_EQ(ends.size(), 2u);
+    ASSERT_EQ(ends.size(), 3u);  // once per task, then once with -1
     EXPECT_EQ(ends[0].TaskIndex, 0);
     EXPECT_FALSE(ends[0].Finished);
     EXPECT_FALSE(ends[0].Exception);
-    EXPECT_EQ(ends[1].TaskIndex, -1);
+    EXPECT_EQ(ends[1].TaskIndex, queued);
+    EXPECT_FALSE(ends[1].Finished);
+    EXPECT_EQ(ends[2].TaskIndex, -1);
     EXPECT_TRUE(enc.Terminated());
     // A stopped task still leaves a readable file.
     EXPECT_NE(probe(path("endless.avi")).first("video"), nullptr);
