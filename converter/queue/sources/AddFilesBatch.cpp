@@ -1,0 +1,134 @@
+#include "converter/queue/sources/AddFilesBatch.h"
+
+#include "common/FolderScan.h"
+#include "platform/media/Encoder.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace converter {
+
+QStringList FolderToListNames(const QString& folder, bool recursive)
+{
+    return common::ScanFolderFiles(folder, QStringLiteral("*.*"), recursive);
+}
+
+AddFilesBatch::AddFilesBatch(TaskTree& tree, ProbeContext context, QObject* parent)
+    : QObject(parent), tree_(tree), context_(std::move(context))
+{
+}
+
+AddFilesBatch::~AddFilesBatch()
+{
+    cancel_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void AddFilesBatch::start(Source source, const QStringList& names)
+{
+    if (running_)
+        return;
+    running_ = true;
+    cancel_ = false;
+    rejected_.clear();
+    lastAddNode_ = nullptr;
+    done_ = 0;
+    maximum_ = source == Source::Files || source == Source::Drop ? int(names.size()) : 0;
+    emit maximumChanged(maximum_);
+    worker_ = std::thread([this, source, names] { run(source, names); });
+}
+
+void AddFilesBatch::cancel()
+{
+    cancel_ = true;
+}
+
+void AddFilesBatch::run(Source source, QStringList names)
+{
+    // The probe encoder lives on this thread and is never started.
+    media::TFFEncoder encoder;
+    auto post = [this](auto fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
+
+    if (source == Source::Folder || source == Source::FolderWithSubfolders) {
+        const QString folder = names.value(0);
+        names = FolderToListNames(folder, source == Source::FolderWithSubfolders);
+        const int count = int(names.size());
+        post([this, count] {
+            maximum_ += count;
+            emit maximumChanged(maximum_);
+        });
+    }
+
+    for (const QString& name : names) {
+        if (cancel_)
+            break;
+        if (source != Source::Drop) {
+            probeOne(name, encoder);
+            continue;
+        }
+        const QFileInfo fi(name);
+        if (fi.isDir()) {
+            // The folder's own files join the batch; it does not count as a file itself.
+            const QStringList files = FolderToListNames(name, false);
+            const int count = int(files.size());
+            post([this, count] {
+                maximum_ += count;
+                emit maximumChanged(maximum_);
+            });
+            for (const QString& f : files) {
+                if (cancel_)
+                    break;
+                probeOne(f, encoder);
+            }
+        } else if (fi.isFile()) {
+            probeOne(name, encoder);
+        }
+    }
+    post([this] { finish(); });
+}
+
+void AddFilesBatch::probeOne(const QString& name, media::TFFEncoder& encoder)
+{
+    QMetaObject::invokeMethod(this, [this, name] { emit fileStarted(name); }, Qt::QueuedConnection);
+    auto result = std::make_shared<ProbedSource>(ProbeSource(name, context_, encoder));
+    QMetaObject::invokeMethod(this, [this, result] { applyResult(result); }, Qt::QueuedConnection);
+}
+
+void AddFilesBatch::applyResult(std::shared_ptr<ProbedSource> result)
+{
+    switch (result->outcome) {
+    case ProbedSource::Outcome::Ready:
+        if (TaskNode* node = AddProbedFileNode(tree_, std::move(*result), context_.outputFolder)) {
+            lastAddNode_ = node;
+            emit nodeAdded(node);
+        }
+        break;
+    case ProbedSource::Outcome::Rejected:
+        rejected_.append(result->fileName);
+        break;
+    case ProbedSource::Outcome::Refused:
+        emit probeRefused(result->errorText);
+        break;
+    }
+    ++done_;
+    emit fileDone(done_, std::max(done_, maximum_));
+}
+
+void AddFilesBatch::finish()
+{
+    if (worker_.joinable())
+        worker_.join();
+    running_ = false;
+    // The last node may have gone while the batch ran.
+    if (lastAddNode_) {
+        const auto nodes = tree_.nodes();
+        if (std::find(nodes.begin(), nodes.end(), lastAddNode_) == nodes.end())
+            lastAddNode_ = nullptr;
+    }
+    emit finished();
+}
+
+}  // namespace converter

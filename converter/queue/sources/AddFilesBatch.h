@@ -1,0 +1,69 @@
+#pragma once
+// A batch of inputs added to the task list. The probes run one after the other on a worker
+// thread, so a large folder keeps the window responsive; nodes are made on the thread that
+// owns the tree, in the order of the names. A batch can be cancelled between two files and
+// ends cleanly when its owner goes away.
+
+#include "converter/queue/model/TaskTree.h"
+#include "converter/queue/sources/SourceProbe.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace converter {
+
+// The names a folder gives (every file, "*.*"; with subfolders files of a folder come before
+// those of its subfolders).
+QStringList FolderToListNames(const QString& folder, bool recursive);
+
+class AddFilesBatch : public QObject {
+    Q_OBJECT
+public:
+    // How the names are read: plain files (add-files dialog), the files of one folder (add-
+    // folder dialog; the scan itself runs on the worker), or dropped names where a folder
+    // adds the files directly in it and anything else is skipped.
+    enum class Source { Files, Folder, FolderWithSubfolders, Drop };
+
+    AddFilesBatch(TaskTree& tree, ProbeContext context, QObject* parent = nullptr);
+    // Cancels and waits for the probe in progress; results not yet applied are dropped.
+    ~AddFilesBatch() override;
+
+    // Starts the worker; names is the file list, the folder (one name) or the dropped names.
+    void start(Source source, const QStringList& names);
+    void cancel();
+    bool isRunning() const { return running_; }
+    bool isCancelled() const { return cancel_; }
+
+    const QStringList& rejected() const { return rejected_; }
+    TaskNode* lastAddNode() const { return lastAddNode_; }
+
+signals:
+    void maximumChanged(int maximum);           // the gauge's maximum (grows with dropped folders)
+    void fileStarted(const QString& name);      // the label: the file being probed
+    void fileDone(int done, int maximum);       // the gauge after each file
+    void nodeAdded(converter::TaskNode* node);  // select and focus it, scroll a page down
+    void probeRefused(const QString& message);  // show as an error message
+    void finished();                            // rejected() and lastAddNode() are final
+
+private:
+    void run(Source source, QStringList names);
+    void probeOne(const QString& name, media::TFFEncoder& encoder);
+    void applyResult(std::shared_ptr<ProbedSource> result);
+    void finish();
+
+    TaskTree& tree_;
+    ProbeContext context_;
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    bool running_ = false;
+    int maximum_ = 0;
+    int done_ = 0;
+    QStringList rejected_;
+    TaskNode* lastAddNode_ = nullptr;
+};
+
+}  // namespace converter

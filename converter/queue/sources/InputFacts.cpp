@@ -1,0 +1,182 @@
+#include "converter/queue/sources/InputFacts.h"
+
+#include "platform/media/Decoder.h"
+#include "platform/media/MediaFacts.h"
+
+#include <QFileInfo>
+
+namespace converter {
+
+namespace {
+
+using media::MediaFacts;
+using Kind = MediaFacts::Stream;
+
+// The codec as the flag rules read it: the decoder's codec text and its fourcc.
+QString codecText(const media::FileStreamInfo& info, int stream)
+{
+    if (stream < 0 || stream >= info.streams.size())
+        return {};
+    const media::StreamInfo& s = info.streams[stream];
+    return s.codecName + QLatin1Char(' ') + s.codecDescription + QLatin1Char(' ') + s.codecTag;
+}
+
+bool codecContains(const media::FileStreamInfo& info, int stream, const char* what)
+{
+    return codecText(info, stream).contains(QLatin1String(what), Qt::CaseInsensitive);
+}
+
+// A whole or decimal number (some fields carry "1500000.5"), nothing when absent.
+std::optional<double> number(const MediaFacts& mi, Kind kind, const char* field)
+{
+    return mi.getDouble(kind, 0, QString::fromLatin1(field));
+}
+
+}  // namespace
+
+int64_t ParseTimeText(const QString& text)
+{
+    // Hours, minutes and seconds must read; milliseconds count 0 when they do not.
+    if (text.size() < 8)
+        return 1;
+    bool okH = false, okM = false, okS = false, okMs = false;
+    const int h = text.mid(0, 2).toInt(&okH);
+    const int m = text.mid(3, 2).toInt(&okM);
+    const int s = text.mid(6, 2).toInt(&okS);
+    int ms = text.mid(9, 3).toInt(&okMs);
+    if (!okH || !okM || !okS)
+        return 1;
+    if (!okMs)
+        ms = 0;
+    return (int64_t(h) * 3600 + int64_t(m) * 60 + s) * 1000000 + int64_t(ms) * 1000;
+}
+
+bool GetMediaInfo(const QString& fileName, TOutFileSet& set)
+{
+    MediaFacts::option(QStringLiteral("Complete"), QString());
+    MediaFacts mi;
+    if (!mi.open(fileName))
+        return false;
+
+    set.IFP_IOFileDuration = ParseTimeText(mi.get(Kind::General, 0, QStringLiteral("PlayTime/String3")));
+
+    const auto w = mi.getInt64(Kind::Video, 0, QStringLiteral("Width"));
+    const auto h = mi.getInt64(Kind::Video, 0, QStringLiteral("Height"));
+    const auto wo = mi.getInt64(Kind::Video, 0, QStringLiteral("Width_Original"));
+    const auto ho = mi.getInt64(Kind::Video, 0, QStringLiteral("Height_Original"));
+    int width = w ? int(*w) : -1;
+    int height = h ? int(*h) : -1;
+    if (wo)
+        width = int(*wo);
+    if (ho)
+        height = int(*ho);
+    set.IFP_VideoWidth = width < 1 ? 640 : width;
+    set.IFP_VideoHeight = height < 1 ? 480 : height;
+    set.IFP_VideoWidth_Original = wo ? int(*wo) : -1;
+    set.IFP_VideoHeight_Original = ho ? int(*ho) : -1;
+
+    set.IFP_DisplayAspectRatio = mi.get(Kind::Video, 0, QStringLiteral("DisplayAspectRatio"));
+    set.ChangeToDisplayAspectRatio = set.IFP_DisplayAspectRatio;
+    set.IFP_ScanType = mi.get(Kind::Video, 0, QStringLiteral("ScanType/String"));
+    set.IFP_Format = mi.get(Kind::Video, 0, QStringLiteral("Format"));
+
+    // Decimal facts are read in the C locale: "29.970" is never 29970.
+    const auto fps = number(mi, Kind::Video, "FrameRate");
+    set.IFP_VideoFrameRate = fps && *fps > 0 ? *fps : 25.0;
+
+    const auto vbr = number(mi, Kind::Video, "BitRate");
+    set.IFP_VideoBitRate = !vbr ? 1000000 : (*vbr < 1 ? 128000 : int(*vbr));
+
+    const auto rate = number(mi, Kind::Audio, "SamplingRate");
+    set.IFP_AudioSampleRate = rate && *rate >= 1 ? int(*rate) : 44100;
+
+    const auto channels = number(mi, Kind::Audio, "Channels");
+    set.IFP_InputChannels = channels && int(*channels) != 0 ? uint8_t(*channels) : 2;
+
+    const auto abr = number(mi, Kind::Audio, "BitRate");
+    set.IFP_AudioBitRate = abr && *abr > 0 ? *abr : 128000.0;
+
+    const auto audioCount = mi.getInt64(Kind::General, 0, QStringLiteral("AudioCount"));
+    set.IFP_AudioCount = audioCount ? uint8_t(*audioCount) : 0;
+    return true;
+}
+
+void FillDecoderGaps(const media::FileStreamInfo& decoder, const QString& fileName,
+                     TOutFileSet& set)
+{
+    const media::StreamInfo* video =
+        decoder.firstVideoStream >= 0 && decoder.firstVideoStream < decoder.streams.size()
+            ? &decoder.streams[decoder.firstVideoStream]
+            : nullptr;
+
+    // Sizes the media facts did not give (the file was not theirs to read).
+    if (set.IFP_VideoWidth == 0 && video)
+        set.IFP_VideoWidth = video->width;
+    if (set.IFP_VideoHeight == 0 && video)
+        set.IFP_VideoHeight = video->height;
+    set.IFP_VideoWidth = set.IFP_VideoWidth / 2 * 2;
+    set.IFP_VideoHeight = set.IFP_VideoHeight / 2 * 2;
+
+    set.IFP_FirstVideoStreamIndex = decoder.firstVideoStream;
+    set.IFP_FirstAudioStreamIndex = decoder.firstAudioStream;
+
+    if (set.IFP_IOFileDuration < 1000)
+        set.IFP_IOFileDuration = decoder.duration == media::kNoTime ? 0 : decoder.duration;
+
+    set.IFP_ForceFormat = decoder.forcedFormat;
+
+    if (set.IFP_VideoWidth < 0 || set.IFP_VideoHeight < 0) {
+        set.IFP_VideoWidth = video ? video->width : 640;
+        set.IFP_VideoHeight = video ? video->height : 360;
+    }
+
+    // Without media facts the rate is still open; the decoder's rate fills it.
+    if (set.IFP_VideoFrameRate <= 0 && video && video->frameRate.isValid())
+        set.IFP_VideoFrameRate = video->frameRate.value();
+
+    set.IFP_Caption = QFileInfo(fileName).fileName();
+}
+
+void SetContainerFlags(const media::FileStreamInfo& decoder, const QString& fileName,
+                       TOutFileSet& set)
+{
+    const QString& format = decoder.formatName;
+    const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();
+
+    if (format == QLatin1String("rm")) {
+        // RealMedia is read as it is; no flag.
+    } else if (format.contains(QLatin1String("matroska"))) {
+        set.IFP_IsMKVVideo = true;
+        set.AVSFile.SubTitleCount = decoder.subtitleStreamCount;
+    } else if (format == QLatin1String("asf") && codecContains(decoder, decoder.firstVideoStream, "WVP2")) {
+        set.IFP_IsAsfWVP2Video = true;
+    } else if (format == QLatin1String("asf")
+               && codecContains(decoder, decoder.firstAudioStream, "wmalossless")) {
+        set.IFP_ACodecIswmalossless = true;
+    } else if (format == QLatin1String("mpeg")) {
+        set.IFP_IsMPEGVideo = true;
+    } else if (format == QLatin1String("avi")) {
+        set.IFP_IsAVIVideo = true;
+    } else if (format == QLatin1String("mpegts") && codecContains(decoder, decoder.firstVideoStream, "h264")
+               && ext != QLatin1String(".ts")) {
+        set.IFP_IsMTSVideo = true;
+    }
+
+    if (set.IFP_AudioCount == 0 && codecContains(decoder, decoder.firstAudioStream, "libfaad"))
+        set.IFP_ACodecIslibfaad = true;
+}
+
+void ReadInputFacts(const media::FileStreamInfo& decoder, const QString& fileName,
+                    TOutFileSet& set)
+{
+    GetMediaInfo(fileName, set);
+    FillDecoderGaps(decoder, fileName, set);
+    SetContainerFlags(decoder, fileName, set);
+}
+
+bool IsPictureFormat(const QString& formatName)
+{
+    return formatName == QLatin1String("image2") || formatName.endsWith(QLatin1String("_pipe"));
+}
+
+}  // namespace converter

@@ -1,0 +1,42 @@
+#pragma once
+// The facts of an added input written into its task settings: media facts first, the
+// decoder's values for the gaps, defaults for what neither knows, and the container flags.
+
+#include "converter/queue/model/OutFileSet.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace media {
+struct FileStreamInfo;
+}
+
+namespace converter {
+
+// "hh:mm:ss.zzz" in microseconds; a text that does not read gives 1 (one microsecond).
+int64_t ParseTimeText(const QString& text);
+
+// Reads the media-facts fields of the first general, video and audio stream into set, with
+// their defaults. Gives false (and leaves the fields at 0) when the facts library cannot
+// read the file, e.g. because it is not a local file.
+bool GetMediaInfo(const QString& fileName, TOutFileSet& set);
+
+// Fills what the media facts left open from the decoder: frame size, stream numbers,
+// duration, forced format, frame rate and the caption (the file name without folder).
+void FillDecoderGaps(const media::FileStreamInfo& decoder, const QString& fileName,
+                     TOutFileSet& set);
+
+// The container flags by the decoder's format name (first rule that matches) and the
+// "libfaad" audio mark.
+void SetContainerFlags(const media::FileStreamInfo& decoder, const QString& fileName,
+                       TOutFileSet& set);
+
+// Every fact of an input, in the order above.
+void ReadInputFacts(const media::FileStreamInfo& decoder, const QString& fileName,
+                    TOutFileSet& set);
+
+// The decoder reads a still picture: the picture-sequence demuxer, or one of the per-codec
+// picture demuxers ("png_pipe", "bmp_pipe") this FFmpeg picks for single pictures.
+bool IsPictureFormat(const QString& formatName);
+
+}  // namespace converter

@@ -1,0 +1,221 @@
+// Batches of inputs: folder order, drops, rejected names, cancelling and abandoning a batch,
+// and a main thread that keeps serving events while files are probed.
+#include "SourceMedia.h"
+
+#include "converter/queue/sources/AddFilesController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace converter;
+
+namespace {
+
+const QString kProfile =
+    QStringLiteral("Cat||key||Title||mp4||3&MP4@640*480&mpeg4&25&1000&44100&aac&2&128+a&b&c&d&e&f&g&h");
+
+bool touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+}
+
+QStringList inputNames(const TaskTree& tree)
+{
+    QStringList names;
+    for (int i = 0; i < tree.topLevelCount(); ++i)
+        names << QFileInfo(tree.topLevel(i)->data().InputFileName).fileName();
+    return names;
+}
+
+class Batch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char arg0[] = "batch";
+        static char* argv[] = {arg0, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        controller_ = std::make_unique<AddFilesController>(tree_, nullptr);
+        controller_->setContextProvider([this] {
+            ProbeContext c;
+            c.profileLine = kProfile;
+            c.outputFolder = outputFolder_;
+            return c;
+        });
+        outputFolder_ = out_.path();
+    }
+
+    // Runs the event loop until the batch has ended.
+    bool waitForEnd()
+    {
+        QEventLoop loop;
+        bool ended = false;
+        const auto c = QObject::connect(controller_.get(), &AddFilesController::batchFinished, [&] {
+            ended = true;
+            loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(c);
+        return ended;
+    }
+
+    QTemporaryDir in_, out_;
+    QString outputFolder_;
+    TaskTree tree_;
+    std::unique_ptr<AddFilesController> controller_;
+};
+
+TEST_F(Batch, FolderFilesComeBeforeTheirSubfolders)
+{
+    for (const char* f : {"a.txt", "z.txt", "sub/b.txt", "sub/deeper/c.txt", "other/d.txt"})
+        ASSERT_TRUE(touch(in_.path() + "/" + f));
+    const QStringList all = FolderToListNames(in_.path(), true);
+    ASSERT_EQ(all.size(), 5);
+    auto pos = [&](const char* f) { return all.indexOf(in_.path() + "/" + f); };
+    for (const char* top : {"a.txt", "z.txt"})
+        for (const char* below : {"sub/b.txt", "sub/deeper/c.txt", "other/d.txt"})
+            EXPECT_LT(pos(top), pos(below)) << top << " " << below;
+    EXPECT_LT(pos("sub/b.txt"), pos("sub/deeper/c.txt"));
+    EXPECT_EQ(FolderToListNames(in_.path(), false).size(), 2);
+    EXPECT_TRUE(FolderToListNames(in_.path() + "/missing", true).isEmpty());
+}
+
+TEST_F(Batch, FilesQueuedInOrderAndFailuresListed)
+{
+    const QStringList files = {sourcemedia::file("clip.mp4"), sourcemedia::file("empty.mp4"),
+                               sourcemedia::file("tone.wav"), in_.path() + "/gone.avi",
+                               sourcemedia::file("truncated.mp4"), sourcemedia::file("clip.avi")};
+    int added = 0;
+    QObject::connect(controller_.get(), &AddFilesController::nodeAdded, [&] { ++added; });
+    ASSERT_TRUE(controller_->addFiles(files));
+    EXPECT_FALSE(controller_->addFiles(files)) << "one batch at a time";
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(inputNames(tree_), QStringList({"clip.mp4", "tone.wav", "clip.avi"}));
+    EXPECT_EQ(controller_->lastRejected(),
+              QStringList({files[1], files[3], files[4]}));
+    EXPECT_EQ(added, 3);
+    EXPECT_FALSE(controller_->isAdding());
+}
+
+TEST_F(Batch, DroppedFolderAndFilesWithSubfoldersLeftOut)
+{
+    ASSERT_TRUE(sourcemedia::copyTo("clip.mp4", in_.path() + "/drop/one.mp4"));
+    ASSERT_TRUE(sourcemedia::copyTo("tone.mp3", in_.path() + "/drop/two.mp3"));
+    ASSERT_TRUE(sourcemedia::copyTo("clip.mkv", in_.path() + "/drop/deeper/three.mkv"));
+    ASSERT_TRUE(touch(in_.path() + "/drop/notes.txt"));
+    const QStringList dropped = {in_.path() + "/drop", sourcemedia::file("tone.m4a"),
+                                 in_.path() + "/neither", sourcemedia::file("mute.mp4")};
+    controller_->HandleDroppedFiles(dropped);
+    ASSERT_TRUE(controller_->isAdding());
+    ASSERT_TRUE(waitForEnd());
+    QStringList names = inputNames(tree_);
+    ASSERT_EQ(names.size(), 4);
+    // The folder's own files (in the file system's order) come first.
+    EXPECT_EQ(QSet<QString>(names.begin(), names.begin() + 2), QSet<QString>({"one.mp4", "two.mp3"}));
+    EXPECT_EQ(names.mid(2), QStringList({"tone.m4a", "mute.mp4"}));
+    EXPECT_EQ(controller_->lastRejected(), QStringList{in_.path() + "/drop/notes.txt"});
+}
+
+TEST_F(Batch, FolderWithSubfoldersAddsEveryLevel)
+{
+    ASSERT_TRUE(sourcemedia::copyTo("clip.mp4", in_.path() + "/top.mp4"));
+    ASSERT_TRUE(sourcemedia::copyTo("tone.wav", in_.path() + "/a/mid.wav"));
+    ASSERT_TRUE(sourcemedia::copyTo("tone.mp3", in_.path() + "/a/b/low.mp3"));
+    ASSERT_TRUE(controller_->addFolder(in_.path(), true));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(inputNames(tree_), QStringList({"top.mp4", "mid.wav", "low.mp3"}));
+}
+
+TEST_F(Batch, DropsRefusedDuringARunAndWithoutAnOutputFolder)
+{
+    controller_->setConverting(true);
+    controller_->HandleDroppedFiles({sourcemedia::file("clip.mp4")});
+    EXPECT_FALSE(controller_->isAdding());
+    controller_->setConverting(false);
+
+    int preferencesOpened = 0;
+    controller_->setOpenOutputFolderPreferences([&] { ++preferencesOpened; });
+    outputFolder_ = in_.path() + "/no such folder";
+    controller_->HandleDroppedFiles({sourcemedia::file("clip.mp4")});
+    EXPECT_FALSE(controller_->isAdding());
+    EXPECT_EQ(preferencesOpened, 1);
+    EXPECT_FALSE(tree_.hasNodes());
+}
+
+TEST_F(Batch, EmptyFolderAddsNothing)
+{
+    ASSERT_TRUE(controller_->addFolder(in_.path(), false));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_FALSE(tree_.hasNodes());
+    EXPECT_TRUE(controller_->lastRejected().isEmpty());
+}
+
+TEST_F(Batch, MainThreadServesEventsAndCancelStopsBetweenFiles)
+{
+    const QStringList many(200, sourcemedia::file("clip.mp4"));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(0);
+    QObject::connect(controller_.get(), &AddFilesController::nodeAdded, [&](TaskNode*) {
+        if (tree_.topLevelCount() == 3)
+            controller_->cancel();
+    });
+    ASSERT_TRUE(controller_->addFiles(many));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_GT(ticks, 0);
+    EXPECT_GE(tree_.topLevelCount(), 3);
+    EXPECT_LT(tree_.topLevelCount(), 200);
+    // Every node made keeps its own unique output name.
+    QSet<QString> outputs;
+    for (TaskNode* n : tree_.nodes())
+        outputs.insert(n->data().OutputFileName.toLower());
+    EXPECT_EQ(outputs.size(), tree_.topLevelCount());
+}
+
+TEST_F(Batch, OwnerGoneDuringABatchIsSafe)
+{
+    const QStringList many(100, sourcemedia::file("clip.mp4"));
+    bool destroyed = false;
+    QObject::connect(controller_.get(), &AddFilesController::nodeAdded, [&](TaskNode*) {
+        if (!destroyed) {
+            destroyed = true;
+            // As when the main window closes: the controller goes with it.
+            QTimer::singleShot(0, [&] { controller_.reset(); });
+        }
+    });
+    ASSERT_TRUE(controller_->addFiles(many));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!controller_)
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_FALSE(controller_);
+    // Results still queued for the gone batch are dropped, not applied.
+    const int count = tree_.topLevelCount();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(tree_.topLevelCount(), count);
+    EXPECT_LT(count, 100);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "SourceMedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace sourcemedia {
+
+namespace {
+
+const QStringList kVideo = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25"};
+const QStringList kAudio = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
+const QStringList kSecond = {"-t", "1"};
+const QStringList kX264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+
+bool ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-v", "error"} + args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "ffmpeg failed: " << p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool make(const QString& name, const QString& out)
+{
+    const QString srt = dir() + "/made.srt";
+    if (name == "clip.mp4")
+        return ffmpeg(kVideo + kAudio + kSecond + kX264 + QStringList{"-c:a", "aac", out});
+    if (name == "clip.mkv") {
+        if (!write(srt, "1\n00:00:00,000 --> 00:00:00,500\nHello\n\n"))
+            return false;
+        return ffmpeg(kVideo + kAudio + QStringList{"-i", srt, "-i", srt} + kSecond + kX264
+                      + QStringList{"-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:a", "libvorbis",
+                                    "-c:s", "srt", out});
+    }
+    if (name == "clip.avi")
+        return ffmpeg(kVideo + kAudio + kSecond + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", out});
+    if (name == "clip.mpg")
+        return ffmpeg(kVideo + kAudio + kSecond
+                      + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob", out});
+    if (name == "tone.wav")
+        return ffmpeg(kAudio + kSecond + QStringList{"-c:a", "pcm_s16le", out});
+    if (name == "tone.mp3")
+        return ffmpeg(kAudio + kSecond + QStringList{"-c:a", "libmp3lame", out});
+    if (name == "still.jpg" || name == "still.png")
+        return ffmpeg(kVideo + QStringList{"-frames:v", "1", out});
+    if (name == "tone.m4a")
+        return ffmpeg(kAudio + kSecond + QStringList{"-c:a", "aac", out});
+    if (name == "ntsc.mp4")
+        return ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30000/1001"} + kSecond + kX264
+                      + QStringList{out});
+    if (name == "mute.mp4")
+        return ffmpeg(kVideo + kSecond + kX264 + QStringList{out});
+    if (name == "two_audio.mkv")
+        return ffmpeg(kVideo + kAudio + kAudio + kSecond + kX264
+                      + QStringList{"-map", "0", "-map", "1", "-map", "2", "-c:a", "libvorbis",
+                                    "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fra",
+                                    "-metadata:s:a:1", "title=Comments", out});
+    if (name == "h264.m2ts" || name == "h264.mts" || name == "h264.ts")
+        return ffmpeg(kVideo + kAudio + kSecond + kX264 + QStringList{"-c:a", "aac", "-f", "mpegts", out});
+    if (name == "empty.mp4")
+        return write(out, {});
+    if (name == "truncated.mp4") {
+        QFile whole(file("clip.mp4"));
+        if (!whole.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = whole.readAll();
+        // The index of an mp4 is written last: without it nothing can be read.
+        return write(out, bytes.left(bytes.size() / 3));
+    }
+    ADD_FAILURE() << "unknown test medium " << name.toStdString();
+    return false;
+}
+
+}  // namespace
+
+QString dir()
+{
+    static QTemporaryDir d;
+    return d.path();
+}
+
+QString file(const QString& name)
+{
+    static std::recursive_mutex m;
+    std::lock_guard lock(m);
+    const QString path = dir() + "/" + name;
+    if (!QFileInfo::exists(path))
+        make(name, path);
+    return path;
+}
+
+bool copyTo(const QString& name, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    return QFile::copy(file(name), path);
+}
+
+}  // namespace sourcemedia
