@@ -67,6 +67,11 @@ bool ProfileCatalog::GetProfileItems(const QString& fileName, uint32_t key, int 
     return complete;
 }
 
+bool ProfileCatalog::GetProfileItems(const QString& fileName, int savedCategory,
+                                     int savedProfile) {
+    return GetProfileItems(fileName, common::ProfileScrambleKey(), savedCategory, savedProfile);
+}
+
 void ProfileCatalog::setCategoryIndex(int index) {
     if (index < -1 || index >= categories_.count()) return;
     categoryIndex_ = index;

@@ -34,6 +34,8 @@ public:
     // Gives false when the file is missing or loading stopped early.
     bool GetProfileItems(const QString& fileName, uint32_t key, int savedCategory,
                          int savedProfile);
+    // The same with the programs' fixed profile key.
+    bool GetProfileItems(const QString& fileName, int savedCategory, int savedProfile);
 
     ProfileItemModel* categories() { return &categories_; }
     ProfileItemModel* profiles() { return &profiles_; }

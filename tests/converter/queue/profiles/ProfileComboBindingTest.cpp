@@ -37,7 +37,7 @@ TEST(ProfileComboBinding, CombosFollowTheCatalogAndTheUserChoiceReachesIt) {
     QComboBox categories, profiles;
     int chosen = 0;
     BindProfileCombos(&categories, &profiles, catalog, [&] { ++chosen; });
-    catalog.GetProfileItems(path, common::ProfileScrambleKey(), 0, 1);
+    catalog.GetProfileItems(path, 0, 1);
     EXPECT_EQ(categories.count(), 2);
     EXPECT_EQ(categories.currentIndex(), 0);
     EXPECT_EQ(profiles.currentText(), "二");
