@@ -321,6 +321,7 @@ private:
     void processAudio(const AVFrame* frame);
     void pushPcm(uint8_t* s16, int samples, int64_t ptsUs);
     void drainAudio(bool flush);
+    void flushResampler();
 
     // --- encoding ------------------------------------------------------------------------
     void sendToEncoder(AVCodecContext* ctx, AVStream* st, const AVFrame* frame);
@@ -947,8 +948,7 @@ void TaskRun::processAudio(const AVFrame* frame)
     if (!inSwr_ || frame->sample_rate != swrInRate_ || frame->format != swrInFormat_ ||
         av_channel_layout_compare(&inLayout, &swrInLayout_) != 0) {
         // Joined inputs of other audio formats: flush the old converter and start a new one.
-        if (inSwr_)
-            drainAudio(false);
+        flushResampler();
         SwrContext* s = nullptr;
         int r = swr_alloc_set_opts2(&s, &outLayout_, AV_SAMPLE_FMT_S16, outRate, &inLayout,
                                     static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
@@ -1051,26 +1051,28 @@ void TaskRun::pushPcm(uint8_t* s16, int samples, int64_t ptsUs)
         audioDone_ = true;
 }
 
+void TaskRun::flushResampler()
+{
+    // What the first converter still holds goes out before it is replaced or at the end.
+    if (!inSwr_)
+        return;
+    int maxOut = swr_get_out_samples(inSwr_.get(), 0);
+    if (maxOut <= 0)
+        return;
+    pcm_.resize(size_t(maxOut) * outLayout_.nb_channels * 2 + 64);
+    uint8_t* outPtr = pcm_.data();
+    int n = swr_convert(inSwr_.get(), &outPtr, maxOut, nullptr, 0);
+    if (n > 0) {
+        int64_t ptsUs = av_rescale(audioPos_, 1000000, actx_->sample_rate);
+        audioPos_ += n;
+        pushPcm(pcm_.data(), n, ptsUs);
+    }
+}
+
 void TaskRun::drainAudio(bool flush)
 {
     if (!actx_)
         return;
-    if (flush && inSwr_) {
-        // What the first converter still holds.
-        int maxOut = swr_get_out_samples(inSwr_.get(), 0);
-        if (maxOut > 0) {
-            pcm_.resize(size_t(maxOut) * outLayout_.nb_channels * 2 + 64);
-            uint8_t* outPtr = pcm_.data();
-            int n = swr_convert(inSwr_.get(), &outPtr, maxOut, nullptr, 0);
-            if (n > 0) {
-                int64_t ptsUs = av_rescale(audioPos_, 1000000, actx_->sample_rate);
-                audioPos_ += n;
-                bool was = audioDone_;
-                pushPcm(pcm_.data(), n, ptsUs);
-                audioDone_ = was;
-            }
-        }
-    }
     const bool small = actx_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME ||
                        actx_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
     while (av_audio_fifo_size(fifo_.get()) >= audioFrameSize_ ||
@@ -1157,6 +1159,7 @@ void TaskRun::run()
         sendToEncoder(vctx_.get(), vst_, nullptr);
     }
     if (actx_) {
+        flushResampler();
         drainAudio(true);
         sendToEncoder(actx_.get(), ast_, nullptr);
     }
