@@ -4,16 +4,18 @@ include(GoogleTest)
 set(SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 # norvel_add_test(NAME SOURCES a.cpp ... LIBS lib ... [SANITIZE])
-# A GoogleTest executable run through CTest, offscreen, with its own per-user data folder.
+# A GoogleTest executable run through CTest, offscreen; each test process gets per-user
+# folders of its own (tests/support/TestMain.cpp).
 # SANITIZE builds it (and the SOURCES it lists) with AddressSanitizer and UBSan; link such a
 # test against sources, not against the plain libraries, so the code under test is instrumented.
 function(norvel_add_test name)
   cmake_parse_arguments(T "SANITIZE" "" "SOURCES;LIBS;TIMEOUT" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads ${T_LIBS})
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE GTest::gtest Threads::Threads ${T_LIBS})
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
   target_compile_definitions(${name} PRIVATE
-    TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PROGRAM_DIR="${PROGRAM_DIR}")
+    TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PROGRAM_DIR="${PROGRAM_DIR}"
+    TEST_HOME_ROOT="${CMAKE_BINARY_DIR}/test-home/${name}")
   if(T_SANITIZE)
     target_compile_options(${name} PRIVATE ${SANITIZE_FLAGS})
     target_link_options(${name} PRIVATE ${SANITIZE_FLAGS})
@@ -21,7 +23,6 @@ function(norvel_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set(data_home ${CMAKE_BINARY_DIR}/test-home/${name})
   # A sanitized twin of a test keeps its suite names apart in CTest.
   set(prefix "")
   if(T_SANITIZE)
@@ -31,5 +32,5 @@ function(norvel_add_test name)
     TEST_PREFIX "${prefix}"
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${data_home}/data;XDG_CONFIG_HOME=${data_home}/config;XDG_RUNTIME_DIR=${data_home}/run;ASAN_OPTIONS=detect_leaks=0")
+      ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
