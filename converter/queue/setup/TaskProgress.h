@@ -1,0 +1,44 @@
+#pragma once
+// The encoder's progress and terminate events applied to the task list: percent, elapsed and
+// remaining time and output size of the running task, the finished mark, and the hand-back of
+// a slot whose tasks are all done.
+
+#include "converter/queue/model/TaskTree.h"
+#include "platform/media/Encoder.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace converter {
+
+// The first node in tree order whose TaskID (or, byBackup, BakupTaskInex) is id.
+TaskNode* GetTaskNode(const TaskTree& tree, int id, bool byBackup = false);
+
+// "elapsed / remaining" in the list's time form; "00:00 / 00:00" while nothing was written.
+QString FormatElapsedTime(int64_t elapsedSeconds, int64_t currentDuration, int64_t totalDuration);
+
+// Milliseconds of a steady clock (a tick count).
+using TickClock = std::function<int64_t()>;
+int64_t SteadyTicks();
+
+// One progress record on the task's record: percent, elapsed time (a pause or stall of 3 s
+// or more counts as one second), elapsed text and size text. Records without a total are
+// ignored. Returns whether the record changed.
+bool ApplyProgress(TMyRec& rec, const media::TProgressInfo& info, int64_t nowMs);
+
+// OnProgress: finds the sender's task by its Tag and updates and repaints it.
+void FFVCLProgress(TaskTree& tree, const media::TFFEncoder* sender, const media::TProgressInfo& info,
+                   const TickClock& clock = SteadyTicks);
+
+struct TerminateActions {
+    std::function<void(int timerId)> enableRecycleTimer;  // the slot's tasks are all done
+    std::function<void(const QString& text)> showWarning;  // an encoder exception
+};
+
+// OnTerminate: a finished task gets 100 % and its final elapsed text; an unfinished one
+// keeps its percent. Exceptions are shown with the "(ID:002) " prefix.
+void FFVCLTerminate(TaskTree& tree, const media::TFFEncoder* sender, const media::TTerminateInfo& info,
+                    const TerminateActions& actions);
+
+}  // namespace converter

@@ -1,0 +1,215 @@
+#include "converter/queue/setup/TaskSetup.h"
+
+#include "common/TimeText.h"
+
+#include <QFileInfo>
+
+namespace converter {
+namespace {
+
+void reject(TaskSetupContext& c, const TOutFileSet& s, const QString& detail)
+{
+    if (c.rejected)
+        c.rejected->add(s.FileName, detail);
+}
+
+// A script of ours: "~temp<N>.avs" from the temp folder.
+bool isOwnScript(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(QLatin1String("~temp")) && name.endsWith(QLatin1String(".avs"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool NeedsTaskScript(const TMyRec& rec, bool hideOwnSubtitles)
+{
+    if (!rec.OutFileSet || rec.ImageIndex == TaskKind::TrimmedClips)
+        return false;
+    const TOutFileSet& s = *rec.OutFileSet;
+    if (s.MyExtOptions == QLatin1String(" -map 0"))
+        return false;
+    if (s.chbUseExternaDecoderChecked || s.AutoPadBlackBarOrCropLeftRight > 0)
+        return true;
+    if (s.IFP_IsMKVVideo &&
+        (s.SubtitleEnabled || (s.AVSFile.SubTitleCount > 0 && !hideOwnSubtitles && s.MyExtOptions.isEmpty())))
+        return true;
+    return s.SubtitleEnabled || s.IFP_IsAsfWVP2Video;
+}
+
+void CopyTaskFields(media::TEncoderTask& task, media::TOutputOptions& o)
+{
+    task.FfileName = o.FileName;
+    task.WaterMarkEnabled = o.WaterMarkEnabled;
+    task.WaterMarkImageFileName = o.WaterMarkImageFileName;
+    task.AddImgEnabled = o.AddImgEnabled;
+    task.AddImageFileName = o.AddImageFileName;
+    task.AddImageLeft = o.AddImageLeft;
+    task.AddImageTop = o.AddImageTop;
+    task.TransparentColor = o.TransparentColor;
+    task.AddTxetEnabled = o.AddTxetEnabled;
+    task.AddTxet = o.AddTxet;
+    task.AddTextLeft = o.AddTextLeft;
+    task.AddTextTop = o.AddTextTop;
+    task.AddTextStartTime = o.AddTextStartTime;
+    task.AddTextEndTime = o.AddTextEndTime;
+    task.AddImgStartTime = o.AddImgStartTime;
+    task.AddImgEndTime = o.AddImgEndTime;
+    task.AddTextFontDalogName = o.AddTextFontDalogName;
+    task.AddTextFontDalogSize = o.AddTextFontDalogSize;
+    task.AddTextFontDalogColor = o.AddTextFontDalogColor;
+    task.AddTextFontDalogStyle = o.AddTextFontDalogStyle;
+    task.AudioFilterChennls = o.AudioFilterChennls;
+    if (o.AddImgEnabled) {
+        task.FBitmapImg = std::move(o.FBitmapImg);  // the task object owns the picture now
+        o.FBitmapImg = QImage();
+        task.AlphaBlendValue = o.AlphaBlendValue;
+    }
+}
+
+bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& c)
+{
+    if (!rec.OutFileSet)
+        return false;
+    TOutFileSet& s = *rec.OutFileSet;
+    // 1
+    QString input = s.FileName;
+    s.hasAutoPadBlackBar = false;
+    s.hasAutoCropLeftRight = false;
+    s.ChangeToDisplayAspectRatio = s.IFP_DisplayAspectRatio;
+    bool added = false;
+    auto finish = [&] {
+        // 10: the script cut the range itself; the task keeps its trim for later runs.
+        if (s.AVSFile.Cliped)
+            s.chkCutClipChecked = true;
+        return added;
+    };
+    s.AVSFile.Cliped = false;
+    // 2
+    if (c.scriptFiles && NeedsTaskScript(rec, c.hideOwnSubtitles)) {
+        const ScriptResult script = AddSubTitle_AVSfile(rec, *c.scriptFiles, c.scriptSettings);
+        if (!script.ok()) {
+            reject(c, s, QStringLiteral("    File open error! %1").arg(script.error));
+            return finish();
+        }
+        input = script.path;
+    }
+    // 3: overwriting is the context's to allow (a confirmed run only).
+    s.toAVSFileName.clear();
+    if (isOwnScript(input)) {
+        s.toAVSFileName = input;
+        if (s.MyExtOptions.contains(QLatin1String("-map")))
+            s.MyExtOptions.clear();
+    }
+    // 4
+    media::TInputOptions in;
+    media::TOutputOptions out;
+    SetInputOptions(in, s);
+    if (isOwnScript(input)) {
+        // The script reader stands for the source: the source's own input options do not apply.
+        in.Options = " -f avs";
+        if (s.chkCutClipChecked && s.trcPreviewSelStart < s.trcPreviewSelEnd)
+            in.Options += " -ss " + common::FormatMicroseconds(s.trcPreviewSelStart).toStdString();
+    }
+    OutputOptionContext oc = c.options;
+    if (input != s.FileName)
+        oc.moreInputs << input;
+    SetOutputOptions(out, s, oc);
+    // 5
+    if (c.stopped())
+        return finish();
+    // 6
+    const int index = encoder.AddTask(input, in);
+    if (index < 0) {
+        reject(c, s, QStringLiteral("    File open error! %1").arg(encoder.LastErrMsg().replace(input, s.FileName)));
+        return finish();
+    }
+    // 7
+    if (c.stopped())
+        return finish();
+    encoder.Tag = rec.TaskID;
+    rec.TaskIndex = index;
+    rec.BakupTaskInex = rec.TaskID;
+    // 8
+    if (encoder.SetOutput(index, out.FileName, out) < 0) {
+        const QString error = encoder.LastErrMsg();
+        if (media::TEncoderTask* t = encoder.Task(index))
+            t->FBitmapImg = QImage();
+        encoder.RemoveTask(index);
+        reject(c, s, QStringLiteral("    Cannot convert, error: %1").arg(QString(error).replace(input, s.FileName)));
+        return finish();
+    }
+    // 9
+    if (c.stopped())
+        return finish();
+    if (media::TEncoderTask* t = encoder.Task(index))
+        CopyTaskFields(*t, out);
+    added = true;
+    return finish();
+}
+
+bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& c)
+{
+    if (!rec.OutFileSet || rec.InputFileNameList.isEmpty())
+        return false;
+    TOutFileSet& s = *rec.OutFileSet;
+    // 1
+    s.hasAutoPadBlackBar = false;
+    s.hasAutoCropLeftRight = false;
+    s.ChangeToDisplayAspectRatio = s.IFP_DisplayAspectRatio;
+    if (c.stopped())
+        return false;
+    // 2
+    media::TInputOptions in;
+    media::TOutputOptions out;
+    SetInputOptions(in, s);
+    OutputOptionContext oc = c.options;
+    oc.moreInputs << rec.InputFileNameList;
+    SetOutputOptions(out, s, oc);
+    out.Join = true;
+    // 3
+    const int index = encoder.AddTask(rec.InputFileNameList.first(), in);
+    if (c.stopped())
+        return false;
+    if (index < 0) {
+        reject(c, s, QStringLiteral("    File open error: %1").arg(encoder.LastErrMsg()));
+        return false;
+    }
+    // 4
+    encoder.Tag = rec.TaskID;
+    rec.TaskIndex = index;
+    rec.BakupTaskInex = rec.TaskID;
+    // 5
+    for (qsizetype i = 1; i < rec.InputFileNameList.size(); ++i) {
+        if (c.stopped())
+            return false;
+        if (encoder.AddInput(index, rec.InputFileNameList.at(i), in) < 0) {
+            reject(c, s, QStringLiteral("    File open error: %1").arg(encoder.LastErrMsg()));
+            encoder.RemoveTask(index);
+            return false;
+        }
+    }
+    // 6
+    out.Join = true;
+    if (c.stopped())
+        return false;
+    if (encoder.SetOutput(index, out.FileName, out) < 0) {
+        reject(c, s, QStringLiteral("    cannot do output file, error: %1").arg(encoder.LastErrMsg()));
+        encoder.RemoveTask(index);
+        return false;
+    }
+    // 7
+    if (c.stopped())
+        return false;
+    if (media::TEncoderTask* t = encoder.Task(index))
+        CopyTaskFields(*t, out);
+    if (out.mDisableVideo)
+        rec.FileType = 0;
+    else if (encoder.InputFormatName(index) == QLatin1String("image2"))
+        rec.FileType = 1;
+    else
+        rec.FileType = 2;
+    return true;
+}
+
+}  // namespace converter

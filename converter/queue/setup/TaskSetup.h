@@ -1,0 +1,40 @@
+#pragma once
+// Hands one task to a slot encoder: writes its input script when it needs one, builds the
+// option records, adds the task, its inputs and its output, and leaves the overlay and
+// channel settings on the encoder's per-task object for the hooks. Runs on a set-up worker.
+
+#include "converter/queue/model/TaskTree.h"
+#include "converter/queue/options/OptionStrings.h"
+#include "converter/queue/scripts/TaskScript.h"
+#include "converter/queue/setup/RejectedList.h"
+#include "platform/media/Encoder.h"
+
+#include <atomic>
+
+namespace converter {
+
+struct TaskSetupContext {
+    OutputOptionContext options;
+    ScriptFiles* scriptFiles = nullptr;   // none: tasks are never read through a script
+    TaskScriptSettings scriptSettings;
+    bool hideOwnSubtitles = false;        // Matroska subtitle streams are not burnt in
+    RejectedList* rejected = nullptr;
+    const std::atomic<bool>* userStoppedAll = nullptr;
+
+    bool stopped() const { return userStoppedAll && userStoppedAll->load(); }
+};
+
+// Whether the task is read through its own input script (files, DVD titles).
+bool NeedsTaskScript(const TMyRec& rec, bool hideOwnSubtitles);
+
+// A single-input task (media file, DVD title, or a merged or trimmed item's script).
+// Returns true when the task and its output were added to the encoder.
+bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context);
+
+// A merged item whose inputs the encoder joins itself.
+bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context);
+
+// Copies the output options' per-task fields onto the encoder's task object.
+void CopyTaskFields(media::TEncoderTask& task, media::TOutputOptions& options);
+
+}  // namespace converter

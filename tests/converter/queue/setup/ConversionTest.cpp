@@ -1,0 +1,347 @@
+// Real conversions through the encoder with the task set-up: overlays land where and when
+// they should, a channel is silenced, failures become rejected-list lines.
+#include "converter/queue/setup/OverlayHooks.h"
+#include "converter/queue/setup/TaskProgress.h"
+#include "converter/queue/setup/TaskSetup.h"
+#include "platform/avs/ScriptInput.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace converter;
+
+namespace {
+
+constexpr int W = 160, H = 120;
+const QString kAviProfile = QStringLiteral("C||k||T||avi||0&AVI@&ffv1&&0&44100&pcm_s16le&2&0+&&&&&&&");
+
+bool ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Conversion : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "setup_conversion";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            new QGuiApplication(argc, argv);
+        av_log_set_level(AV_LOG_QUIET);
+        avs::registerScriptInput();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        context.options.outputFolder = dir.path() + QStringLiteral("/out/");
+        ASSERT_TRUE(QDir().mkpath(context.options.outputFolder));
+        context.rejected = &rejected;
+        context.userStoppedAll = &stopped;
+    }
+
+    // A dark grey 3 s clip, 440 Hz on the left and 660 Hz on the right.
+    QString makeClip(const QString& name, double seconds = 3, int w = W, int h = H)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", QStringLiteral("color=c=0x202020:size=%1x%2:rate=25").arg(w).arg(h),
+                            "-f", "lavfi", "-i",
+                            "aevalsrc=0.3*sin(2*PI*440*t)|0.3*sin(2*PI*660*t):s=44100:c=stereo", "-t",
+                            QString::number(seconds), "-c:v", "ffv1", "-c:a", "pcm_s16le", path}));
+        return path;
+    }
+
+    std::unique_ptr<TMyRec> task(const QString& input, int id)
+    {
+        auto rec = std::make_unique<TMyRec>();
+        rec->TaskID = id;
+        rec->ImageIndex = TaskKind::MediaFile;
+        rec->OutFileSet = std::make_unique<TOutFileSet>();
+        TOutFileSet& s = *rec->OutFileSet;
+        s.FileName = input;
+        s.OutputFileName = QFileInfo(input).completeBaseName() + QStringLiteral(".avi");
+        s.ProfileStr = kAviProfile;
+        s.IFP_VideoWidth = W;
+        s.IFP_VideoHeight = H;
+        s.IFP_VideoFrameRate = 25;
+        s.IFP_InputChannels = 2;
+        s.IFP_FirstVideoStreamIndex = 0;
+        s.IFP_DisplayAspectRatio = QStringLiteral("1.333");
+        return rec;
+    }
+
+    bool run(media::TFFEncoder& encoder)
+    {
+        QEventLoop loop;
+        bool ended = false;
+        QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
+                         [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
+                             terminates.push_back(info);
+                             if (info.TaskIndex < 0) {
+                                 ended = true;
+                                 loop.quit();
+                             }
+                         });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        encoder.Start(1);
+        if (!ended)
+            loop.exec();
+        return ended;
+    }
+
+    // Every decoded frame of a file as RGB.
+    std::vector<QImage> frames(const QString& file, int w = W, int h = H)
+    {
+        const QString raw = dir.filePath(QStringLiteral("frames.rgb"));
+        EXPECT_TRUE(ffmpeg({"-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+        QFile f(raw);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        std::vector<QImage> out;
+        const int size = w * h * 3;
+        for (int at = 0; at + size <= all.size(); at += size)
+            out.push_back(QImage(reinterpret_cast<const uchar*>(all.constData() + at), w, h, w * 3,
+                                 QImage::Format_RGB888)
+                              .convertToFormat(QImage::Format_RGB32));
+        return out;
+    }
+
+    static Rgb at(const QImage& img, int x, int y)
+    {
+        const QRgb p = img.pixel(x, y);
+        return {qRed(p), qGreen(p), qBlue(p)};
+    }
+
+    QTemporaryDir dir;
+    RejectedList rejected;
+    std::atomic<bool> stopped{false};
+    TaskSetupContext context;
+    std::vector<media::TTerminateInfo> terminates;
+};
+
+TEST_F(Conversion, OverlaysAppearOnlyInsideTheirWindowsAndOneChannelIsSilenced)
+{
+    const QString input = makeClip(QStringLiteral("grey.avi"));
+    auto rec = task(input, 7);
+    TOutFileSet& s = *rec->OutFileSet;
+    QImage logo(20, 20, QImage::Format_RGB32);
+    logo.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            logo.setPixel(x, y, qRgb(255, 255, 255));  // keyed out
+    s.chkAddImageChecked = true;
+    s.AddBitmap = logo;
+    s.sEdAddImageLeftValue = 100;
+    s.sEdAddImageTopValue = 50;
+    s.edtAlphaBlendValue = 255;
+    s.btnTransparentColorColorValue = 0xFFFFFF;
+    s.AddImgStartTimeValue = 1000000;
+    s.AddImgEndTimeValue = 2000000;
+    s.chkAddTextChecked = true;
+    s.edtAddTextText = QStringLiteral("WWW");
+    s.TextFontDalog.name = QStringLiteral("DejaVu Sans");
+    s.TextFontDalog.size = 18;
+    s.TextFontDalog.color = 0xFFFFFF;
+    s.sEdAddTextLeftValue = 4;
+    s.sEdAddTextTopValue = 4;
+    s.AddTextStartTimeValue = 400000;
+    s.AddTextEndTimeValue = 800000;
+    s.AudioFilterChennls = 1;  // keep the left channel
+
+    media::TFFEncoder encoder;
+    InstallHooks(encoder);
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+    EXPECT_EQ(encoder.Tag, 7);
+    EXPECT_EQ(rec->TaskIndex, 0);
+    EXPECT_EQ(rec->BakupTaskInex, 7);
+    const QString output = context.options.outputFolder + QStringLiteral("grey.avi");
+    EXPECT_EQ(s.OutputFileName, output);
+    ASSERT_TRUE(run(encoder));
+    ASSERT_FALSE(terminates.empty());
+    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+
+    const std::vector<QImage> f = frames(output);
+    ASSERT_EQ(f.size(), 75u);
+    auto isRed = [](Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+    auto isGrey = [](Rgb c) { return std::abs(c.r - 32) < 12 && std::abs(c.g - 32) < 12 && std::abs(c.b - 32) < 12; };
+    // Frame n is at n x 40 ms: the picture window (1 s, 2 s) holds frames 26 to 49.
+    for (int n : {0, 25, 50, 74})
+        EXPECT_TRUE(isGrey(at(f[n], 110, 60))) << "frame " << n;
+    for (int n : {26, 37, 49}) {
+        EXPECT_TRUE(isRed(at(f[n], 110, 60))) << "frame " << n;
+        EXPECT_TRUE(isRed(at(f[n], 119, 69))) << "frame " << n;
+        EXPECT_TRUE(isGrey(at(f[n], 101, 51))) << "key colour drawn in frame " << n;
+        EXPECT_TRUE(isGrey(at(f[n], 121, 71))) << "beyond the picture in frame " << n;
+    }
+    // The text window (0.4 s, 0.8 s) holds frames 11 to 19.
+    auto bright = [&](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x)
+                n += at(img, x, y).g > 150;
+        return n;
+    };
+    for (int n : {10, 20, 30})
+        EXPECT_EQ(bright(f[n]), 0) << "frame " << n;
+    for (int n : {11, 15, 19})
+        EXPECT_GT(bright(f[n]), 40) << "frame " << n;
+
+    // The right channel is silent, the left one keeps its tone.
+    const QString pcm = dir.filePath(QStringLiteral("sound.pcm"));
+    ASSERT_TRUE(ffmpeg({"-i", output, "-f", "s16le", "-ac", "2", pcm}));
+    QFile sound(pcm);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sound.readAll();
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData());
+    int peak[2] = {0, 0};
+    for (qsizetype i = 0; i + 1 < bytes.size() / 2; i += 2)
+        for (int c = 0; c < 2; ++c)
+            peak[c] = std::max(peak[c], std::abs(int(samples[i + c])));
+    EXPECT_GT(bytes.size(), 44100 * 4 * 2);
+    EXPECT_GT(peak[0], 8000);
+    EXPECT_EQ(peak[1], 0);
+
+    // The finished task gets its mark through the terminate event.
+    TaskTree tree;
+    TaskNode* node = tree.addChild(nullptr);
+    node->data().TaskID = 7;
+    FFVCLTerminate(tree, &encoder, terminates.front(), {});
+    EXPECT_DOUBLE_EQ(node->data().Progress, 100);
+}
+
+TEST_F(Conversion, AnExistingOutputIsKeptUnlessTheRunConfirmedOverwriting)
+{
+    const QString input = makeClip(QStringLiteral("short.avi"), 0.4);
+    const QString existing = context.options.outputFolder + QStringLiteral("short.avi");
+    ASSERT_TRUE(QFile::copy(input, existing));
+    auto rec = task(input, 1);
+    media::TFFEncoder encoder;
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context));
+    EXPECT_EQ(rec->OutFileSet->OutputFileName, context.options.outputFolder + QStringLiteral("short_1.avi"));
+    EXPECT_TRUE(QFile::exists(existing));
+
+    // Output folder equal to the input's folder, overwriting confirmed: the input survives.
+    context.options.outputFolder = dir.path();
+    context.options.overwriteConfirmed = true;
+    auto same = task(input, 2);
+    media::TFFEncoder second;
+    ASSERT_TRUE(AddVideoFileToTaskList(second, *same, context));
+    EXPECT_EQ(same->OutFileSet->OutputFileName, dir.filePath(QStringLiteral("short_1.avi")));
+    ASSERT_TRUE(run(second));
+    EXPECT_TRUE(terminates.front().Finished);
+    EXPECT_EQ(frames(input).size(), 10u);
+}
+
+TEST_F(Conversion, FailuresBecomeRejectedLines)
+{
+    const QString input = makeClip(QStringLiteral("ok.avi"), 0.4);
+    media::TFFEncoder encoder;
+
+    auto missing = task(dir.filePath(QStringLiteral("missing.avi")), 1);
+    EXPECT_FALSE(AddVideoFileToTaskList(encoder, *missing, context));
+
+    auto badCodec = task(input, 2);
+    badCodec->OutFileSet->ProfileStr = QStringLiteral("C||k||T||avi||0&AVI@&nosuchcodec&&0&44100&pcm_s16le&2&0+");
+    EXPECT_FALSE(AddVideoFileToTaskList(encoder, *badCodec, context));
+    EXPECT_EQ(encoder.TasksCount(), 0);
+
+    const QStringList lines = rejected.lines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("1. ") + dir.filePath(QStringLiteral("missing.avi")));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("    File open error! "))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("2. ") + input);
+    EXPECT_TRUE(lines[3].startsWith(QLatin1String("    Cannot convert, error: "))) << lines[3].toStdString();
+
+    // Stop All before the task is added: nothing reaches the encoder.
+    stopped = true;
+    auto late = task(input, 3);
+    EXPECT_FALSE(AddVideoFileToTaskList(encoder, *late, context));
+    EXPECT_EQ(encoder.TasksCount(), 0);
+    EXPECT_EQ(rejected.count(), 4);
+}
+
+TEST_F(Conversion, MergedInputsAreJoinedOrTheTaskIsRemoved)
+{
+    const QString a = makeClip(QStringLiteral("a.avi"), 0.4);
+    const QString b = makeClip(QStringLiteral("b.avi"), 0.4);
+
+    auto broken = task(a, 5);
+    broken->ImageIndex = TaskKind::MergedItem;
+    broken->InputFileNameList = {a, dir.filePath(QStringLiteral("gone.avi"))};
+    media::TFFEncoder encoder;
+    EXPECT_FALSE(AddMergeFileToTaskList(encoder, *broken, context));
+    EXPECT_EQ(encoder.TasksCount(), 0);
+    ASSERT_EQ(rejected.count(), 2);
+    EXPECT_EQ(rejected.lines()[0], QStringLiteral("1. ") + a);
+    EXPECT_TRUE(rejected.lines()[1].startsWith(QLatin1String("    File open error: ")));
+
+    auto merged = task(a, 6);
+    merged->ImageIndex = TaskKind::MergedItem;
+    merged->InputFileNameList = {a, b};
+    merged->OutFileSet->OutputFileName = QStringLiteral("Merge1.avi");
+    media::TFFEncoder joiner;
+    ASSERT_TRUE(AddMergeFileToTaskList(joiner, *merged, context)) << rejected.lines().join(u'\n').toStdString();
+    EXPECT_EQ(merged->FileType, 2);
+    ASSERT_TRUE(run(joiner));
+    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+    EXPECT_EQ(frames(context.options.outputFolder + QStringLiteral("Merge1.avi")).size(), 20u);
+}
+
+TEST_F(Conversion, ATaskReadThroughItsScript)
+{
+    // 320x180 into a 320*240 profile with bars: the script pads 30 rows above and below,
+    // and cuts 0.4 s to 1.2 s itself (frames 10 to 30).
+    const QString input = makeClip(QStringLiteral("wide clip.avi"), 2, 320, 180);
+    ScriptFiles scripts(dir.filePath(QStringLiteral("Temp")));
+    context.scriptFiles = &scripts;
+    context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+    context.scriptSettings.tempFolder = scripts.tempFolder();
+    auto rec = task(input, 9);
+    TOutFileSet& s = *rec->OutFileSet;
+    s.IFP_VideoWidth = 320;
+    s.IFP_VideoHeight = 180;
+    s.IFP_DisplayAspectRatio = QStringLiteral("1.778");
+    s.ProfileStr = QStringLiteral("C||k||T||avi||0&AVI@320*240&ffv1&&0&44100&pcm_s16le&2&0+&&&&&&&");
+    s.AutoPadBlackBarOrCropLeftRight = 1;
+    s.chkCropAddBarChecked = true;
+    s.chkCutClipChecked = true;
+    s.trcPreviewSelStart = 400000;
+    s.trcPreviewSelEnd = 1200000;
+
+    media::TFFEncoder encoder;
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+    EXPECT_EQ(s.toAVSFileName, scripts.tempFolder() + QStringLiteral("~temp0.avs"));
+    EXPECT_TRUE(s.hasAutoPadBlackBar);
+    EXPECT_TRUE(s.chkCutClipChecked);  // the task keeps its trim for the next run
+    ASSERT_TRUE(run(encoder));
+    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+
+    const std::vector<QImage> f = frames(context.options.outputFolder + QStringLiteral("wide clip.avi"), 320, 240);
+    ASSERT_GE(f.size(), 20u);
+    EXPECT_LE(f.size(), 21u);
+    auto level = [](Rgb c) { return (c.r + c.g + c.b) / 3; };
+    for (size_t n : {size_t(0), f.size() - 1}) {
+        EXPECT_LT(level(at(f[n], 160, 10)), 8) << "bar, frame " << n;
+        EXPECT_LT(level(at(f[n], 160, 230)), 8) << "bar, frame " << n;
+        EXPECT_NEAR(level(at(f[n], 160, 120)), 32, 10) << "picture, frame " << n;
+    }
+}
+
+}  // namespace
