@@ -1,0 +1,90 @@
+#pragma once
+// The task list `vsttree`: a tree view over the task model with the progress delegate,
+// check-all, renaming by a click on the output column, reordering of top-level nodes by
+// drag and drop, files dropped from outside, the crop-and-pad popup entries, Remove and Clear.
+//
+// The main window puts it in place of its placeholder tree and binds:
+//   chkAll clicked(bool)              -> chkAllClick(bool)   (user clicks only)
+//   checkAllChanged(bool)             -> chkAll->setChecked
+//   startEnablingChanged(bool)        -> btnStart enabled
+//   filesDropped(QStringList)         -> AddFilesController::HandleDroppedFiles
+//   renameRefused(text, caption)      -> an error message box
+//   listEmptied(bool empty)           -> show PanelFGimage / the list
+//   spSkinPopupMenu1 aboutToShow      -> vsttreeGetPopupMenu(popupAutoCropPad)
+//   the three crop-and-pad items      -> popupAutoCropPadNoneClick(tag)
+//   menuMainRemove / pupmenuRemove    -> menuMainRemoveClick()
+//   menuMainClear / pupmenuClear      -> menuMainClearClick()
+
+#include "converter/queue/model/TaskTree.h"
+
+#include <QTreeView>
+#include <vector>
+
+class QMenu;
+
+namespace converter {
+
+class ProgressDelegate;
+class TaskListModel;
+
+class TaskListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TaskListView(TaskTree& tree, QWidget* parent = nullptr);
+
+    TaskListModel* taskModel() const { return model_; }
+    TaskTree& tree() const;
+
+    void setConverting(bool converting);
+    void setOutputFolder(const QString& folder);
+
+    // Selected nodes in selection order (one per row).
+    std::vector<TaskNode*> selectedNodes() const;
+    TaskNode* focusedNode() const;
+    void selectNode(TaskNode* node);   // select and focus, as after adding
+
+    // Sets the column titles from the UI texts [Main] "ListTitle0".. (column 0 keeps room
+    // for the box and the picture).
+    void UpdateLanguage();
+
+    // Commands.
+    void chkAllClick(bool checked);
+    void menuMainRemoveClick();
+    void menuMainClearClick();
+    // The popup's crop-and-pad submenu for the focused node (vsttreeGetPopupMenu): enabled
+    // when the task has settings; its items (objectNames "popupAutoCropPadNone",
+    // "popupAutoPad", "popupAutoCrop") checked by AutoPadBlackBarOrCropLeftRight.
+    void vsttreeGetPopupMenu(QMenu* popupAutoCropPad);
+    // The focused task's AutoPadBlackBarOrCropLeftRight := tag (0, 1, 2).
+    void popupAutoCropPadNoneClick(int tag);
+    // Scrolls one page down (after each added file).
+    void scrollPageDown();
+
+signals:
+    void checkAllChanged(bool checked);
+    void startEnablingChanged(bool enabled);
+    void filesDropped(const QStringList& names);
+    void renameRefused(const QString& text, const QString& caption);
+    void listEmptied(bool empty);
+    // The Clear command ran (clear the combos, disable Edit, Remove, Clear and Start).
+    void cleared();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void vsttreeClick(const QModelIndex& index);
+    void vsttreeChecked(TaskNode* node);
+    void afterListChange();
+
+    TaskListModel* model_;
+    ProgressDelegate* delegate_;
+    int pressColumn_ = -1;
+    bool converting_ = false;
+};
+
+}  // namespace converter
