@@ -2,6 +2,7 @@
 
 #include "platform/media/InputAdapters.h"
 
+#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -13,7 +14,15 @@ struct Registry {
     std::mutex mutex;
     std::map<std::string, InputSourceFactory> formats;
     std::map<std::string, InputSourceFactory> schemes;
+    std::map<std::string, InputSourceFactory> extensions;  // lower case
 };
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 Registry& registry()
 {
@@ -60,6 +69,12 @@ void registerInputScheme(const std::string& schemePrefix, InputSourceFactory fac
     registry().schemes[schemePrefix] = std::move(factory);
 }
 
+void registerInputExtension(const std::string& extension, InputSourceFactory factory)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().extensions[lower(extension)] = std::move(factory);
+}
+
 std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::string& error)
 {
     registerAdapterInputs();
@@ -76,6 +91,15 @@ std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::s
             for (const auto& [prefix, fac] : r.schemes) {
                 if (request.url.size() >= prefix.size() &&
                     request.url.compare(0, prefix.size(), prefix) == 0) {
+                    factory = fac;
+                    break;
+                }
+            }
+        }
+        if (!factory && request.options.format.empty()) {
+            const std::string url = lower(request.url);
+            for (const auto& [ext, fac] : r.extensions) {
+                if (url.size() >= ext.size() && url.compare(url.size() - ext.size(), ext.size(), ext) == 0) {
                     factory = fac;
                     break;
                 }

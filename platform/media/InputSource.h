@@ -66,9 +66,11 @@ using InputSourceFactory =
 // Registration is process-wide and thread-safe.
 void registerInputFormat(const std::string& formatName, InputSourceFactory factory);
 void registerInputScheme(const std::string& schemePrefix, InputSourceFactory factory);
+// By file name ending, case-insensitive (e.g. ".avs" for the converter's scripts).
+void registerInputExtension(const std::string& extension, InputSourceFactory factory);
 
 // Opens a source: a registered format named by -f, else a registered scheme prefix of the
-// URL, else a media file through libavformat. Returns nullptr and sets error on failure.
+// URL, else a registered file name ending, else a media file through libavformat. Returns nullptr and sets error on failure.
 std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::string& error);
 
 // The libavformat file source; registered sources may wrap it (e.g. a DVD title reader).

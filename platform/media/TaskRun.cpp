@@ -79,22 +79,6 @@ bool applyFormatOptions(AVFormatContext* ctx, const std::vector<AVOptionValue>& 
     return true;
 }
 
-int scalerFlags(const ParsedOutputOptions& o)
-{
-    int flags = SWS_BICUBIC;
-    for (const auto& v : o.avOptions) {
-        if (v.target != OptionTarget::Scaler || (v.name != "sws_flags" && v.name != "flags"))
-            continue;
-        if (v.value.find("bilinear") != std::string::npos) flags = SWS_BILINEAR;
-        if (v.value.find("fast_bilinear") != std::string::npos) flags = SWS_FAST_BILINEAR;
-        if (v.value.find("neighbor") != std::string::npos) flags = SWS_POINT;
-        if (v.value.find("area") != std::string::npos) flags = SWS_AREA;
-        if (v.value.find("lanczos") != std::string::npos) flags = SWS_LANCZOS;
-        if (v.value.find("spline") != std::string::npos) flags = SWS_SPLINE;
-    }
-    return flags;
-}
-
 struct OutputPlan {
     const AVOutputFormat* format = nullptr;
     const AVCodec* video = nullptr;
@@ -267,7 +251,24 @@ bool validateOutput(const TaskData& d, const std::string& file, const ParsedOutp
         return false;
     }
     OutputFormatPtr holder(fc);
-    return applyFormatOptions(fc, o.avOptions, error);
+    if (!applyFormatOptions(fc, o.avOptions, error))
+        return false;
+    // Scaler and resampler options are tried on scratch contexts.
+    SwsContext* sws = sws_alloc_context();
+    SwrContext* swr = swr_alloc();
+    bool ok = sws && swr;
+    for (const auto& v : o.avOptions) {
+        if (!ok)
+            break;
+        if ((v.target == OptionTarget::Scaler && av_opt_set(sws, v.name.c_str(), v.value.c_str(), 0) < 0) ||
+            (v.target == OptionTarget::Resampler && av_opt_set(swr, v.name.c_str(), v.value.c_str(), 0) < 0)) {
+            error = "Invalid value '" + v.value + "' for option '" + v.name + "'";
+            ok = false;
+        }
+    }
+    sws_freeContext(sws);
+    swr_free(&swr);
+    return ok;
 }
 
 class TaskRun {
@@ -280,8 +281,8 @@ public:
     ~TaskRun()
     {
         d_.interruptSources();
-        for (SwsContext* s : {normSws_, hookInSws_, finalSws_, hookOutSws_, previewSws_})
-            sws_freeContext(s);
+        for (Scaler* s : {&normSws_, &hookInSws_, &finalSws_, &hookOutSws_, &previewSws_})
+            sws_freeContext(s->ctx);
         av_channel_layout_uninit(&swrInLayout_);
         av_channel_layout_uninit(&outLayout_);
     }
@@ -289,6 +290,12 @@ public:
     void run();
 
 private:
+    struct Scaler {
+        SwsContext* ctx = nullptr;
+        int sw = 0, sh = 0, sf = -1, dw = 0, dh = 0, df = -1;
+    };
+    SwsContext* scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df);
+
     // --- reading -------------------------------------------------------------------------
     struct Part {
         InputSource* source = nullptr;
@@ -312,7 +319,7 @@ private:
     void processVideo(FramePtr frame);
     void emitFiltered(AVFrame* f);
     void encodeVideoFrame(AVFrame* f, int64_t index);
-    FramePtr convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, SwsContext** sws, bool fit);
+    FramePtr convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, Scaler& sws, bool fit);
     void callVideoHook(TFFEncoder::VideoHook& hook, AVFrame* bgra, int frameNumber, int64_t pts,
                        bool& enabled, bool serialize);
     void sendPreview(const AVFrame* f, int64_t index);
@@ -354,12 +361,7 @@ private:
     bool videoDone_ = false;   // the output has all its video (-t, -frames)
     bool videoEnded_ = false, audioEnded_ = false;  // the inputs feeding them have ended
     int64_t inputFrameNumber_ = 0;
-    SwsContext* normSws_ = nullptr;
-    SwsContext* hookInSws_ = nullptr;
-    SwsContext* finalSws_ = nullptr;
-    SwsContext* hookOutSws_ = nullptr;
-    SwsContext* previewSws_ = nullptr;
-    int swsFlags_ = SWS_BICUBIC;
+    Scaler normSws_, hookInSws_, finalSws_, hookOutSws_, previewSws_;
     bool inputHookOn_ = false, outputHookOn_ = false;
     std::shared_ptr<PreviewSink> preview_;
     std::chrono::steady_clock::time_point lastPreview_{};
@@ -713,7 +715,39 @@ void TaskRun::openOutput()
     headerWritten_ = true;
 }
 
-FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, SwsContext** sws, bool fit)
+SwsContext* TaskRun::scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df)
+{
+    if (s.ctx && s.sw == src->width && s.sh == src->height && s.sf == src->format && s.dw == dw && s.dh == dh &&
+        s.df == df)
+        return s.ctx;
+    sws_freeContext(s.ctx);
+    s = Scaler{};
+    SwsContext* c = sws_alloc_context();
+    if (!c)
+        fail("Out of memory");
+    s.ctx = c;
+    av_opt_set_int(c, "srcw", src->width, 0);
+    av_opt_set_int(c, "srch", src->height, 0);
+    av_opt_set_int(c, "src_format", src->format, 0);
+    av_opt_set_int(c, "dstw", dw, 0);
+    av_opt_set_int(c, "dsth", dh, 0);
+    av_opt_set_int(c, "dst_format", df, 0);
+    av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
+    for (const auto& o : o_.avOptions)  // scaler options of the option string
+        if (o.target == OptionTarget::Scaler && av_opt_set(c, o.name.c_str(), o.value.c_str(), 0) < 0)
+            fail("Invalid value '" + o.value + "' for option '" + o.name + "'");
+    if (sws_init_context(c, nullptr, nullptr) < 0)
+        fail("Cannot convert the picture");
+    s.sw = src->width;
+    s.sh = src->height;
+    s.sf = src->format;
+    s.dw = dw;
+    s.dh = dh;
+    s.df = df;
+    return c;
+}
+
+FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, Scaler& sws, bool fit)
 {
     FramePtr dst = makeFrame();
     if (!dst)
@@ -750,20 +784,13 @@ FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, S
                 int px = chroma ? x >> hs : x, py = chroma ? y >> vs : y;
                 planes[p] = dst->data[p] + py * dst->linesize[p] + px * steps[p];
             }
-            *sws = sws_getCachedContext(*sws, src->width, src->height, static_cast<AVPixelFormat>(src->format),
-                                        dw, dh, fmt, swsFlags_, nullptr, nullptr, nullptr);
-            if (!*sws)
-                fail("Cannot convert the picture");
-            sws_scale(*sws, src->data, src->linesize, 0, src->height, planes, dst->linesize);
+            sws_scale(scaler(sws, src, dw, dh, fmt), src->data, src->linesize, 0, src->height, planes,
+                      dst->linesize);
             dst->sample_aspect_ratio = chainIn_.sampleAspect;
             return dst;
         }
     }
-    *sws = sws_getCachedContext(*sws, src->width, src->height, static_cast<AVPixelFormat>(src->format), dw,
-                                dh, fmt, swsFlags_, nullptr, nullptr, nullptr);
-    if (!*sws)
-        fail("Cannot convert the picture");
-    sws_scale(*sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+    sws_scale(scaler(sws, src, dw, dh, fmt), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     return dst;
 }
 
@@ -808,7 +835,7 @@ void TaskRun::processVideo(FramePtr frame)
     const bool sameShape = f->width == chainIn_.width && f->height == chainIn_.height;
     if (!sameShape || f->format != chainIn_.pixelFormat) {
         converted = convert(f, chainIn_.width, chainIn_.height, chainIn_.pixelFormat,
-                            inputHookOn_ ? &hookInSws_ : &normSws_, !sameShape);
+                            inputHookOn_ ? hookInSws_ : normSws_, !sameShape);
         f = converted.get();
     }
     if (inputHookOn_ && enc_.OnVideoInputHook) {
@@ -866,7 +893,7 @@ void TaskRun::sendPreview(const AVFrame* f, int64_t index)
         h = std::max(2, h * 960 / w);
         w = 960;
     }
-    FramePtr rgb = convert(f, w, h, AV_PIX_FMT_BGRA, &previewSws_, false);
+    FramePtr rgb = convert(f, w, h, AV_PIX_FMT_BGRA, previewSws_, false);
     QImage img(rgb->data[0], w, h, rgb->linesize[0], QImage::Format_RGB32);
     bool keep = false;
     try {
@@ -885,14 +912,14 @@ void TaskRun::encodeVideoFrame(AVFrame* f, int64_t index)
     AVFrame* src = f;
     const int64_t ptsUs = av_rescale_q(index, av_inv_q(outRate_), AVRational{1, 1000000});
     if (outputHookOn_ && enc_.OnVideoOutputHook) {
-        owned = convert(f, vctx_->width, vctx_->height, AV_PIX_FMT_BGRA, &hookOutSws_, false);
+        owned = convert(f, vctx_->width, vctx_->height, AV_PIX_FMT_BGRA, hookOutSws_, false);
         callVideoHook(enc_.OnVideoOutputHook, owned.get(), static_cast<int>(index), ptsUs, outputHookOn_, true);
         src = owned.get();
     }
     sendPreview(src, index);
     FramePtr ready;
     if (src->width != vctx_->width || src->height != vctx_->height || src->format != vctx_->pix_fmt) {
-        ready = convert(src, vctx_->width, vctx_->height, vctx_->pix_fmt, &finalSws_, false);
+        ready = convert(src, vctx_->width, vctx_->height, vctx_->pix_fmt, finalSws_, false);
     } else {
         ready = cloneFrame(src);
         if (!ready)
@@ -1105,7 +1132,6 @@ void TaskRun::run()
     if (d_.inputs.empty())
         fail("The task has no input");
     packet_ = makePacket();
-    swsFlags_ = scalerFlags(o_);
     inputHookOn_ = d_.videoInputHook && enc_.OnVideoInputHook;
     outputHookOn_ = d_.videoOutputHook && enc_.OnVideoOutputHook;
     audioHookOn_ = d_.audioOutputHook && enc_.OnAudioOutputHook;

@@ -3,6 +3,7 @@
 #include "MediaTestSupport.h"
 
 #include "platform/media/InputAdapters.h"
+#include "platform/media/InputSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -286,4 +287,78 @@ TEST_F(Control, AFrameCallbackThatThrowsFailsTheTaskWithItsText)
     EXPECT_FALSE(terminates_[0].Finished);
     EXPECT_TRUE(terminates_[0].Exception);
     EXPECT_TRUE(terminates_[0].ExceptionMsg.contains("picture cannot be read"));
+}
+
+namespace {
+
+// A source of our own, as the DVD and script readers plug in: grey frames, one second.
+class GreySource : public InputSource {
+public:
+    GreySource()
+    {
+        facts_.formatName = "grey";
+        facts_.durationUs = 1000000;
+        StreamFacts s;
+        s.type = AVMEDIA_TYPE_VIDEO;
+        s.width = 48;
+        s.height = 32;
+        s.pixelFormat = AV_PIX_FMT_GRAY8;
+        s.frameRate = {10, 1};
+        facts_.streams.push_back(s);
+    }
+    const SourceFacts& facts() const override { return facts_; }
+    int selectStreams(int, int) override { return 0; }
+    int read(MediaFrame& out) override
+    {
+        if (n_ == 10)
+            return AVERROR_EOF;
+        out.type = AVMEDIA_TYPE_VIDEO;
+        out.frame = makeFrame();
+        out.frame->format = AV_PIX_FMT_GRAY8;
+        out.frame->width = 48;
+        out.frame->height = 32;
+        av_frame_get_buffer(out.frame.get(), 0);
+        memset(out.frame->data[0], 128, size_t(out.frame->linesize[0]) * 32);
+        out.frame->pts = n_++ * 100000;
+        return 0;
+    }
+    void interrupt() override {}
+    std::string error() const override { return {}; }
+
+private:
+    SourceFacts facts_;
+    int n_ = 0;
+};
+
+}  // namespace
+
+TEST_F(Control, RegisteredSourcesPlugInBySchemeAndExtension)
+{
+    auto factory = [](const InputRequest&, std::string&) -> std::unique_ptr<InputSource> {
+        return std::make_unique<GreySource>();
+    };
+    registerInputScheme("greytest:", factory);
+    registerInputExtension(".greyscript", factory);
+    for (const char* name : {"greytest:title=1", "/nowhere/Clip.GREYSCRIPT"}) {
+        TFFEncoder enc;
+        int t = enc.AddTask(name);
+        ASSERT_GE(t, 0) << name << ": " << enc.LastErrMsg().toStdString();
+        EXPECT_EQ(enc.InputFormatName(t), "grey");
+        TOutputOptions out;
+        out.Options = "-c:v mpeg4 -sws_flags neighbor -s 96x64";
+        ASSERT_GE(enc.SetOutput(t, path("grey.avi"), out), 0) << enc.LastErrMsg().toStdString();
+        terminates_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+        Probed p = probe(path("grey.avi"));
+        ASSERT_NE(p.first("video"), nullptr);
+        EXPECT_EQ(p.first("video")->width, 96);
+        EXPECT_NEAR(p.duration, 1.0, 0.11);
+    }
+    TFFEncoder enc;
+    int t = enc.AddTask("greytest:x");
+    TOutputOptions out;
+    out.Options = "-c:v mpeg4 -sws_flags nosuchscaler";
+    EXPECT_LT(enc.SetOutput(t, path("grey.avi"), out), 0);
+    EXPECT_TRUE(enc.LastErrMsg().contains("sws_flags"));
 }
