@@ -140,6 +140,10 @@ public:
         int r = av_buffersink_get_frame(sink_, f.get());
         if (r < 0)
             return r;
+        // Filters may change the time base (yadif halves it): the chain speaks microseconds.
+        const AVRational tb = av_buffersink_get_time_base(sink_);
+        if (f->pts != AV_NOPTS_VALUE && (tb.num != 1 || tb.den != 1000000))
+            f->pts = av_rescale_q(f->pts, tb, AVRational{1, 1000000});
         out = std::move(f);
         return 0;
     }
