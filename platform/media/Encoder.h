@@ -96,17 +96,18 @@ struct TTerminateInfo {
 
 struct THookInfo {
     int TaskIndex = 0;
-    QImage* Bitmap = nullptr;  // 32-bit BGRA picture; changes are written back
+    QImage* Bitmap = nullptr;  // 32-bit BGRA picture (Format_ARGB32) of the frame
     int FrameNumber = 0;
     int64_t PTS = 0;           // microseconds
-    bool Update = true;
+    bool Update = true;        // left true: the picture is written back into the frame
     bool StopHook = false;     // set by the hook: do not call it again for this task
 };
 
 class TaskData;
 
 // The per-task object: the maker fields (copied from the output options by SetOutput and
-// again by the programs) and the live preview sink. Hooks read only these fields.
+// again by the programs) and the live preview sink, which stands for the page control and
+// tab-show handler the previewer was given on Windows. Hooks read only these fields.
 class TEncoderTask : public TMakerFields {
 public:
     std::shared_ptr<PreviewSink> Previewer;  // set before Start to preview this task

@@ -797,7 +797,10 @@ FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, S
 void TaskRun::callVideoHook(TFFEncoder::VideoHook& hook, AVFrame* bgra, int frameNumber, int64_t pts,
                             bool& enabled, bool serialize)
 {
-    QImage img(bgra->data[0], bgra->width, bgra->height, bgra->linesize[0], QImage::Format_ARGB32);
+    // The hook draws on its own copy; Update (left true) writes the copy back into the frame.
+    QImage img = QImage(bgra->data[0], bgra->width, bgra->height, bgra->linesize[0], QImage::Format_ARGB32).copy();
+    if (img.isNull())
+        fail("Out of memory");
     THookInfo info;
     info.TaskIndex = index_;
     info.Bitmap = &img;
@@ -815,12 +818,14 @@ void TaskRun::callVideoHook(TFFEncoder::VideoHook& hook, AVFrame* bgra, int fram
     } catch (...) {
         fail("Video hook failed");
     }
-    // A hook that replaced the picture object: copy its pixels back.
-    if (info.Bitmap && info.Bitmap->constBits() != bgra->data[0] && !info.Bitmap->isNull()) {
-        QImage back = info.Bitmap->convertToFormat(QImage::Format_ARGB32)
-                          .scaled(bgra->width, bgra->height);
-        for (int yy = 0; yy < bgra->height; ++yy)
-            std::memcpy(bgra->data[0] + yy * bgra->linesize[0], back.constScanLine(yy), bgra->width * 4);
+    if (info.Update && info.Bitmap && !info.Bitmap->isNull()) {
+        QImage back = *info.Bitmap;
+        if (back.format() != QImage::Format_ARGB32 && back.format() != QImage::Format_RGB32)
+            back = back.convertToFormat(QImage::Format_ARGB32);
+        if (back.width() != bgra->width || back.height() != bgra->height)
+            back = back.scaled(bgra->width, bgra->height);
+        for (int y = 0; y < bgra->height; ++y)
+            std::memcpy(bgra->data[0] + y * bgra->linesize[0], back.constScanLine(y), size_t(bgra->width) * 4);
     }
     if (info.StopHook)
         enabled = false;
