@@ -4,6 +4,10 @@
 #include "common/ProfileScramble.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
+#include <QStandardPaths>
+
+#include <algorithm>
+
 namespace converter {
 
 ProfileCatalog::ProfileCatalog(QObject* parent) : QObject(parent) {}
@@ -16,21 +20,78 @@ void ProfileCatalog::clear() {
     profileIndex_ = -1;
 }
 
+namespace {
+
+using Section = QPair<QString, QList<QPair<QString, QString>>>;
+
+QList<Section> readSections(const common::IniFile& ini) {
+    QList<Section> out;
+    for (const QString& name : ini.sections()) out.append({name, ini.sectionValues(name)});
+    return out;
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void layOver(QList<Section>& base, const QList<Section>& user) {
+    for (const Section& us : user) {
+        auto section = std::find_if(base.begin(), base.end(),
+                                    [&](const Section& s) { return sameName(s.first, us.first); });
+        if (section == base.end()) {
+            base.append(us);
+            continue;
+        }
+        for (const auto& kv : us.second) {
+            auto key = std::find_if(section->second.begin(), section->second.end(),
+                                    [&](const auto& b) { return sameName(b.first, kv.first); });
+            if (key == section->second.end())
+                section->second.append(kv);
+            else
+                key->second = kv.second;
+        }
+    }
+}
+
+int pictureOf(const Section& s) {
+    for (const auto& kv : s.second)
+        if (sameName(kv.first, QStringLiteral("ii"))) return ProfileImageIndex(kv.second.trimmed());
+    return 0;
+}
+
+}  // namespace
+
 bool ProfileCatalog::GetProfileItems(const QString& fileName, uint32_t key, int savedCategory,
                                      int savedProfile) {
     clear();
     const common::IniFile ini(fileName);
     if (!ini.exists()) return false;
+    return load(readSections(ini), key, savedCategory, savedProfile);
+}
 
+bool ProfileCatalog::GetProfileItems(const QString& fileName, const QString& userFileName,
+                                     uint32_t key, int savedCategory, int savedProfile) {
+    clear();
+    const common::IniFile shipped(fileName);
+    const common::IniFile user(userFileName);
+    if (!shipped.exists() && !user.exists()) return false;
+    QList<Section> sections = readSections(shipped);
+    layOver(sections, readSections(user));
+    return load(sections, key, savedCategory, savedProfile);
+}
+
+bool ProfileCatalog::load(const QList<Section>& sections, uint32_t key, int savedCategory,
+                          int savedProfile) {
     bool complete = true;
     int column = -1;
-    for (const QString& section : ini.sections()) {
-        const auto values = ini.sectionValues(section);
+    for (const Section& s : sections) {
+        const QString& section = s.first;
+        const auto& values = s.second;
         if (values.size() < 2) continue;   // only a picture number: not a category
         ++column;
         ProfileComboItem category;
         category.caption = section;
-        category.imageIndex = ini.readInteger(section, QStringLiteral("ii"), 0);
+        category.imageIndex = pictureOf(s);
         int loaded = 0;
         for (qsizetype j = 1; j < values.size(); ++j) {
             const QString& profileKey = values[j].first;
@@ -103,6 +164,11 @@ void ProfileCatalog::setProfileIndex(int index) {
     if (index < -1 || index >= profiles_.count()) return;
     profileIndex_ = index;
     emit profileIndexChanged(index);
+}
+
+QString UserProfileDataFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QLatin1Char('/') + QString::fromLatin1(kProfileDataFileName);
 }
 
 SavedProfileIndexes ReadSavedProfileIndexes(const common::IniFile& settings) {

@@ -36,6 +36,12 @@ public:
                          int savedProfile);
     // The same with the programs' fixed profile key.
     bool GetProfileItems(const QString& fileName, int savedCategory, int savedProfile);
+    // The shipped file with the user's own data file laid over it: a key of the user's file
+    // replaces the shipped value of that section and key (a shipped profile the user saved
+    // as default), other keys and sections (the user-defined profiles) follow the shipped
+    // ones. Either file may be missing.
+    bool GetProfileItems(const QString& fileName, const QString& userFileName, uint32_t key,
+                         int savedCategory, int savedProfile);
 
     ProfileItemModel* categories() { return &categories_; }
     ProfileItemModel* profiles() { return &profiles_; }
@@ -63,12 +69,19 @@ signals:
     void profileIndexChanged(int index);
 
 private:
+    using Section = QPair<QString, QList<QPair<QString, QString>>>;
+    bool load(const QList<Section>& sections, uint32_t key, int savedCategory, int savedProfile);
+
     ProfileTable table_;
     ProfileItemModel categories_;
     ProfileItemModel profiles_;
     int categoryIndex_ = -1;
     int profileIndex_ = -1;
 };
+
+// The profile data file the user's changes go to: the shipped file's name in the per-user
+// data folder (the program folder is not written).
+QString UserProfileDataFile();
 
 // The indexes of the chosen category and profile kept in [Options] as "profile1" and
 // "profile2" of the settings file.

@@ -138,6 +138,34 @@ TEST_F(CatalogFile, ValuesScrambledWithAnotherKeyDoNotReadBack) {
     EXPECT_NE(catalog.table().cell(0, 0), "A||p||" + value("p", 1));
 }
 
+TEST_F(CatalogFile, UserFileLiesOverTheShippedOne) {
+    writeStandard();
+    const QString userPath = dir.filePath("user.ktd");
+    {
+        common::IniFile user(userPath);
+        user.writeString("常用视频", "avi 视频", scrambled(value("AVI 视频", 99)));   // saved as default
+        user.writeString("User defined", "ii", "0");
+        user.writeString("User defined", "我的", scrambled(value("我的", 3)));
+    }
+    EXPECT_TRUE(catalog.GetProfileItems(path, userPath, common::ProfileScrambleKey(), 3, 0));
+    ASSERT_EQ(catalog.categories()->count(), 4);
+    EXPECT_EQ(catalog.categories()->item(0).title, "3");
+    EXPECT_EQ(catalog.table().cell(0, 1), "常用视频||AVI 视频||" + value("AVI 视频", 99));
+    EXPECT_EQ(catalog.categories()->item(3).caption, "User defined");
+    EXPECT_EQ(catalog.categoryIndex(), 3);
+    EXPECT_EQ(ProfileLineTitle(catalog.currentProfileLine()), "我的");
+
+    // Without a shipped file the user's profiles still load (a section holding only a
+    // changed shipped profile is no category by itself); without either nothing does.
+    EXPECT_TRUE(catalog.GetProfileItems(dir.filePath("gone.ktd"), userPath,
+                                        common::ProfileScrambleKey(), 0, 0));
+    ASSERT_EQ(catalog.categories()->count(), 1);
+    EXPECT_EQ(catalog.categories()->item(0).caption, "User defined");
+    EXPECT_FALSE(catalog.GetProfileItems(dir.filePath("gone.ktd"), dir.filePath("none.ktd"),
+                                         common::ProfileScrambleKey(), 0, 0));
+    EXPECT_EQ(catalog.categories()->count(), 0);
+}
+
 TEST(ProfileCatalogFile, MissingFileLeavesBothListsEmpty) {
     QTemporaryDir dir;
     ProfileCatalog catalog;
