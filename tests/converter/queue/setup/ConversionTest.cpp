@@ -344,4 +344,26 @@ TEST_F(Conversion, ATaskReadThroughItsScript)
     }
 }
 
+TEST_F(Conversion, ProgressivePicturesAreNotDeinterlaced)
+{
+    // Alternating light and dark rows: any field interpolation would smear them together.
+    const QString input = dir.filePath(QStringLiteral("stripes.avi"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i",
+                        QStringLiteral("color=c=black:size=%1x%2:rate=25,format=yuv444p,"
+                                       "geq=lum='if(mod(Y\\,2)\\,235\\,16)':cb=128:cr=128").arg(W).arg(H),
+                        "-t", "0.4", "-c:v", "ffv1", input}));
+    auto rec = task(input, 4);
+    rec->OutFileSet->IFP_InputChannels = 0;
+    media::TFFEncoder encoder;
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(run(encoder));
+    const std::vector<QImage> f = frames(context.options.outputFolder + QStringLiteral("stripes.avi"));
+    ASSERT_EQ(f.size(), 10u);
+    for (int n : {0, 9}) {
+        const int even = qGreen(f[n].pixel(80, 60)), odd = qGreen(f[n].pixel(80, 61));
+        EXPECT_LT(even, 40) << "frame " << n;
+        EXPECT_GT(odd, 200) << "frame " << n;
+    }
+}
+
 }  // namespace
