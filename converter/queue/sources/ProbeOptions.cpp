@@ -6,6 +6,16 @@
 
 namespace converter {
 
+ProbeOptionsBuilder TaskProbeOptions(OutputOptionContext context)
+{
+    context.overwriteConfirmed = false;
+    return [context](TOutFileSet& set, media::TInputOptions& in, media::TOutputOptions& out) {
+        SetInputOptions(in, set);
+        SetOutputOptions(out, set, context);
+        return true;
+    };
+}
+
 ProbeOptionsBuilder BasicProbeOptions(const QString& outputFolder)
 {
     return [outputFolder](TOutFileSet& set, media::TInputOptions& in, media::TOutputOptions& out) {

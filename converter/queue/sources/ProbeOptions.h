@@ -4,6 +4,7 @@
 // captured when the batch began; it must not delete, create or rename any file.
 
 #include "converter/queue/model/OutFileSet.h"
+#include "converter/queue/options/OptionStrings.h"
 #include "platform/media/Encoder.h"
 
 #include <QString>
@@ -15,9 +16,12 @@ namespace converter {
 using ProbeOptionsBuilder =
     std::function<bool(TOutFileSet& set, media::TInputOptions& in, media::TOutputOptions& out)>;
 
+// The task's own option strings (SetInputOptions, SetOutputOptions) as a run would build
+// them, except that a probe never overwrites: an existing file only moves the scratch name.
+ProbeOptionsBuilder TaskProbeOptions(OutputOptionContext context);
+
 // A builder of the bare essentials: the forced input format, the profile's bit rates, the
-// audio-only switch and a scratch output name in the output folder. It stands in until the
-// full option builder is bound (see the adding controller).
+// audio-only switch and a scratch output name in the output folder.
 ProbeOptionsBuilder BasicProbeOptions(const QString& outputFolder);
 
 }  // namespace converter

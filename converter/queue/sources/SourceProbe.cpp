@@ -1,5 +1,6 @@
 #include "converter/queue/sources/SourceProbe.h"
 
+#include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/profiles/UniqueOutputName.h"
 #include "converter/queue/sources/AudioTrackTexts.h"
@@ -43,8 +44,10 @@ ProbedSource ProbeSource(const QString& fn, const ProbeContext& context,
 
     media::TInputOptions in;
     media::TOutputOptions out;
-    const ProbeOptionsBuilder build =
-        context.buildOptions ? context.buildOptions : BasicProbeOptions(context.outputFolder);
+    OutputOptionContext optionContext;
+    optionContext.outputFolder = context.outputFolder;
+    optionContext.aacEncoderName = GetAACEncoderName();
+    const ProbeOptionsBuilder build = context.buildOptions ? context.buildOptions : TaskProbeOptions(optionContext);
     if (!build(*set, in, out)) {
         result.outcome = ProbedSource::Outcome::Refused;
         result.errorText = QStringLiteral("Cannot convert, error: ");

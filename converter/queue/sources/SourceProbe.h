@@ -22,7 +22,9 @@ struct ProbeContext {
     TEditDefaults editDefaults;
     QString outputFolder;         // edOutPath
     bool autoLoadSubtitle = true;
-    ProbeOptionsBuilder buildOptions;   // BasicProbeOptions(outputFolder) when empty
+    // The task's option strings; when empty, TaskProbeOptions with the output folder and
+    // one thread (the probe only checks that the task can be set up).
+    ProbeOptionsBuilder buildOptions;
 };
 
 struct ProbedSource {
