@@ -342,8 +342,11 @@ void TFFEncoder::emitProgress()
 
 void TFFEncoder::Pause()
 {
-    if (working_ && !terminated_)
+    if (working_ && !terminated_) {
         paused_ = true;
+        // No progress while paused: the programs count a long gap between events as a pause.
+        progressTimer_.stop();
+    }
 }
 
 void TFFEncoder::Resume()
@@ -353,6 +356,8 @@ void TFFEncoder::Resume()
         paused_ = false;
     }
     pauseCv_.notify_all();
+    if (working_ && !terminated_ && ProgressInterval > 0 && !progressTimer_.isActive())
+        progressTimer_.start(ProgressInterval);
 }
 
 bool TFFEncoder::waitWhilePaused()

@@ -75,17 +75,22 @@ TEST_F(Control, PauseHoldsResumeContinuesStopEndsTheTask)
     ASSERT_GE(enc.SetOutput(queued, path("queued.avi"), queuedOut), 0);
     std::vector<TTerminateInfo> ends;
     QObject::connect(&enc, &TFFEncoder::OnTerminate, [&](TFFEncoder*, const TTerminateInfo& i) { ends.push_back(i); });
+    int progressEvents = 0;
+    QObject::connect(&enc, &TFFEncoder::OnProgress, [&](TFFEncoder*, const TProgressInfo&) { ++progressEvents; });
+    enc.ProgressInterval = 20;
     enc.Start(1);
     ASSERT_TRUE(spinUntil([&] { return ticks.load() > 3; }));
     enc.Pause();
     spin(60);
     int paused = ticks.load();
+    int progressWhilePaused = progressEvents;
     spin(200);
     EXPECT_LE(ticks.load(), paused + 1);  // at most the frame in flight
+    EXPECT_EQ(progressEvents, progressWhilePaused);  // no progress while paused
     EXPECT_TRUE(enc.Working());
     EXPECT_FALSE(enc.Terminated());
     enc.Resume();
-    EXPECT_TRUE(spinUntil([&] { return ticks.load() > paused + 3; }));
+    EXPECT_TRUE(spinUntil([&] { return ticks.load() > paused + 3 && progressEvents > progressWhilePaused; }));
     enc.Stop(false);  // without wait: the events still arrive
     QElapsedTimer timer;
     timer.start();
@@ -105,11 +110,20 @@ TEST_F(Control, PauseHoldsResumeContinuesStopEndsTheTask)
 
 TEST_F(Control, StopWithWaitWhileTheFrameCallbackNeedsTheMainThread)
 {
-    for (bool paused : {false, true}) {
+    for (int variant = 0; variant < 3; ++variant) {
+        const bool paused = variant == 1;
         auto enc = std::make_unique<TFFEncoder>();
         TFrameInputAdapter fia;
         std::atomic<int> ticks{0};
-        addEndlessTask(*enc, fia, true, ticks);
+        addEndlessTask(*enc, fia, variant != 2, ticks);
+        if (variant == 2) {  // a hook that hands work to the main thread, as an error box does
+            TFFEncoder* e = enc.get();
+            enc->OnVideoOutputHook = [e](TFFEncoder*, THookInfo&) { e->CallOnMainThread([] {}); };
+            TOutputOptions out;
+            out.Options = "-c:v mpeg4";
+            out.VideoOutputHook = true;
+            ASSERT_GE(enc->SetOutput(0, path("endless.avi"), out), 0);
+        }
         auto preview = std::make_shared<TPreviewMailbox>();
         enc->Task(0)->Previewer = preview;
         enc->Preview = true;

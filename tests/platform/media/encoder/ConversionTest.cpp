@@ -43,7 +43,7 @@ const ConversionCase kCases[] = {
      "matroska,webm", "h264", 320, 240, "aac", 2, 44100, 1.0},
     {"PalDv", "a.dv", "", "-target pal-dv -s 720x576 -ac 2 -c:a pcm_s16le", "dv", "dvvideo", 720, 576, "pcm_s16le", 2,
      48000, 2.0},
-    {"WindowsMedia", "a.wmv", "", "-c:v wmv2 -c:a wmav2 -b:a 64k", "asf", "wmv2", 160, 120, "wmav2", 2, 44100, 2.0},
+    {"WindowsMediaUnicodeName", "输出 文件.wmv", "", "-c:v wmv2 -c:a wmav2 -b:a 64k", "asf", "wmv2", 160, 120, "wmav2", 2, 44100, 2.0},
     {"InputSeekAndLength", "ss.mp4", "-ss 00:00:00.500", "-t 1 -c:v libx264 -c:a aac -ac 1", "mov,mp4,m4a,3gp,3g2,mj2",
      "h264", 160, 120, "aac", 1, 44100, 1.0},
 };
@@ -63,11 +63,11 @@ TEST_P(ConversionTable, OutputHasTheStreamsTheOptionsAskFor)
     ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
     TOutputOptions out;
     out.Options = c.output;
-    ASSERT_GE(enc.SetOutput(t, path(c.file), out), 0) << enc.LastErrMsg().toStdString();
+    ASSERT_GE(enc.SetOutput(t, path(QString::fromUtf8(c.file)), out), 0) << enc.LastErrMsg().toStdString();
     ASSERT_TRUE(runToEnd(enc));
     ASSERT_EQ(terminates_.size(), 2u);
     EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
-    Probed p = probe(path(c.file));
+    Probed p = probe(path(QString::fromUtf8(c.file)));
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.format, c.format);
     const ProbedStream* v = p.first("video");
