@@ -401,3 +401,15 @@ TEST(ProfileReaders, SizeAndKind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionStrings, EncoderNamesOfTheTablesOpenInThisBuild)
+{
+    // The tables keep their historic names; the engine maps those this FFmpeg lacks.
+    for (const char* name : {"libxvid", "libx264", "msmpeg4", "rv10", "flv", "dvvideo", "mpeg4", "libvpx", "wmv2",
+                             "libfaac", "libmp3lame", "wmav2", "libvorbis", "pcm_s16le", "aac"})
+        EXPECT_FALSE(media::resolveEncoderName(name).empty()) << name;
+}
+
+}  // namespace
