@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -128,11 +129,28 @@ void TaskListView::UpdateLanguage()
     model_->refreshAll();
 }
 
+void TaskListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    emit controlsChanged(FocusChanged(focusedNode(), selectedNodes(), {converting_, previewOpening_}));
+}
+
+void TaskListView::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTreeView::mouseReleaseEvent(e);
+    if (!indexAt(e->position().toPoint()).isValid() && selectedNodes().empty()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        emit controlsChanged(ClickedWithoutSelection());
+    }
+}
+
 void TaskListView::vsttreeClick(const QModelIndex& index)
 {
+    const auto selected = selectedNodes();
+    if (focusedNode() && !selected.empty())
+        emit controlsChanged(FocusChanged(focusedNode(), selected, {converting_, previewOpening_}));
     if (index.column() != TaskColumn::Output || converting_)
         return;
-    const auto selected = selectedNodes();
     TaskNode* n = model_->nodeFromIndex(index);
     if (selected.size() != 1 || selected.front() != n)
         return;

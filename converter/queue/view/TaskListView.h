@@ -14,8 +14,11 @@
 //   the three crop-and-pad items      -> popupAutoCropPadNoneClick(tag)
 //   menuMainRemove / pupmenuRemove    -> menuMainRemoveClick()
 //   menuMainClear / pupmenuClear      -> menuMainClearClick()
+//   controlsChanged(state)            -> Add Subtitle, combos, Play, Edit, Stop Selected,
+//                                        deinterlace box, profile combos (see FocusReaction.h)
 
 #include "converter/queue/model/TaskTree.h"
+#include "converter/queue/view/FocusReaction.h"
 
 #include <QTreeView>
 #include <vector>
@@ -36,6 +39,7 @@ public:
     TaskTree& tree() const;
 
     void setConverting(bool converting);
+    void setPreviewOpening(bool opening) { previewOpening_ = opening; }
     void setOutputFolder(const QString& folder);
 
     // Selected nodes in selection order (one per row).
@@ -59,6 +63,8 @@ public:
     void popupAutoCropPadNoneClick(int tag);
     // Scrolls one page down (after each added file).
     void scrollPageDown();
+    // The DVD deinterlace box (chkDeinterlaceClick) rewrites the DVD input texts of the
+    // selected titles; it joins with the DVD sources.
 
 signals:
     void checkAllChanged(bool checked);
@@ -68,9 +74,13 @@ signals:
     void listEmptied(bool empty);
     // The Clear command ran (clear the combos, disable Edit, Remove, Clear and Start).
     void cleared();
+    // The controls around the list follow the focused node or a click beside the nodes.
+    void controlsChanged(const converter::ListControlState& state);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -85,6 +95,7 @@ private:
     ProgressDelegate* delegate_;
     int pressColumn_ = -1;
     bool converting_ = false;
+    bool previewOpening_ = false;
 };
 
 }  // namespace converter

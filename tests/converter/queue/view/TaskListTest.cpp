@@ -2,6 +2,7 @@
 // check boxes and check-all, renaming through the model, reordering and the popup entries.
 #include "TreeBuilder.h"
 
+#include "converter/queue/view/FocusReaction.h"
 #include "converter/queue/view/ProgressDelegate.h"
 #include "converter/queue/view/TaskListLogic.h"
 #include "converter/queue/view/TaskListModel.h"
@@ -303,6 +304,53 @@ TEST_F(TaskList, CropAndPadPopupEntries)
     view.selectNode(tree_.topLevel(1));   // the disc has no settings
     view.vsttreeGetPopupMenu(&menu);
     EXPECT_FALSE(menu.isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskList, ControlsFollowTheFocusedNode)
+{
+    TaskNode* file = addFile(tree_, "file");
+    file->data().OutFileSet->cbxProfile1ItemIndex = 3;
+    file->data().OutFileSet->cbxProfile2ItemIndex = 7;
+    TaskNode* merged = addMerged(tree_, {"a", "b"});
+    TaskNode* disc = addDisc(tree_, 1);
+
+    ListControlState s = FocusChanged(file, {file}, {});
+    EXPECT_TRUE(s.addSubtitleVisible && s.addSubtitleEnabled && s.playEnabled && s.editEnabled);
+    EXPECT_EQ(s.combos, ListControlState::Combos::FromAudioList);
+    EXPECT_EQ(s.profileCategory, 3);
+    EXPECT_EQ(s.profileIndex, 7);
+    EXPECT_TRUE(s.resetPreview);
+
+    s = FocusChanged(disc->child(0), {disc->child(0)}, {});
+    EXPECT_FALSE(s.addSubtitleVisible);
+    EXPECT_TRUE(s.deinterlaceVisible);
+    EXPECT_EQ(s.combos, ListControlState::Combos::FromTitle);
+
+    s = FocusChanged(merged->child(0), {merged->child(0), file}, {});
+    EXPECT_FALSE(s.editEnabled);
+    EXPECT_FALSE(s.playEnabled) << "two nodes selected";
+    EXPECT_EQ(s.combos, ListControlState::Combos::Keep);
+    EXPECT_EQ(s.profileCategory, -1);
+
+    // During a run: Stop Selected only when every selected task is in the run.
+    file->data().TaskIndex = 0;
+    s = FocusChanged(file, {file}, {true, false});
+    EXPECT_TRUE(s.stopSelectedEnabled);
+    EXPECT_FALSE(s.playEnabled || s.addSubtitleEnabled || s.resetPreview);
+    s = FocusChanged(file, {file, merged}, {true, false});
+    EXPECT_FALSE(s.stopSelectedEnabled);
+
+    file->data().FileType = 2;   // a still picture does not play
+    EXPECT_FALSE(FocusChanged(file, {file}, {}).playEnabled);
+    s = FocusChanged(nullptr, {}, {});
+    EXPECT_FALSE(s.editEnabled || s.playEnabled);
+    s = ClickedWithoutSelection();
+    EXPECT_FALSE(s.removeEnabled || s.editEnabled || s.playEnabled || s.stopSelectedEnabled);
+    EXPECT_TRUE(s.clearCanMerge && s.clearFocus);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "converter/queue/view/FocusReaction.h"
+
+#include <algorithm>
+
+namespace converter {
+
+namespace {
+
+bool isTitle(int kind)
+{
+    return kind == TaskKind::DvdTitle || kind == TaskKind::DvdChapter;
+}
+
+}  // namespace
+
+ListControlState FocusChanged(const TaskNode* focused, const std::vector<TaskNode*>& selected,
+                              const ListContext& context)
+{
+    ListControlState s;
+    if (!focused) {
+        s.editEnabled = false;
+        s.playEnabled = false;
+        return s;
+    }
+    const TMyRec& r = focused->data();
+    const int kind = r.ImageIndex;
+    s.addSubtitleVisible = kind != TaskKind::DvdDisc && !isTitle(kind);
+    s.addSubtitleEnabled = selected.size() == 1 && kind == TaskKind::MediaFile && !context.converting;
+    s.deinterlaceVisible = isTitle(kind);
+    s.playEnabled = selected.size() == 1 && !context.previewOpening && kind != TaskKind::DvdDisc
+                    && r.FileType != 2 && !context.converting;
+    s.editEnabled = kind != TaskKind::DvdDisc && kind != TaskKind::MergedItem && !r.Merged && !r.Trimed;
+    s.resetPreview = !context.converting;
+    s.stopSelectedEnabled = context.converting && !selected.empty()
+                            && std::all_of(selected.begin(), selected.end(),
+                                           [](const TaskNode* n) { return n->data().TaskIndex >= 0; });
+    if (selected.size() == 1) {
+        if (isTitle(kind) && !r.Merged)
+            s.combos = ListControlState::Combos::FromTitle;
+        else if (kind == TaskKind::MediaFile && !r.Merged)
+            s.combos = ListControlState::Combos::FromAudioList;
+        else
+            s.combos = ListControlState::Combos::Clear;
+    }
+    if (kind != TaskKind::DvdDisc && !r.Merged && r.OutFileSet) {
+        s.profileCategory = r.OutFileSet->cbxProfile1ItemIndex;
+        s.profileIndex = r.OutFileSet->cbxProfile2ItemIndex;
+    }
+    return s;
+}
+
+ListControlState ClickedWithoutSelection()
+{
+    ListControlState s;
+    s.combos = ListControlState::Combos::Clear;
+    s.addSubtitleVisible = true;
+    s.addSubtitleEnabled = false;
+    s.clearFocus = true;
+    s.playEnabled = false;
+    s.editEnabled = false;
+    s.removeEnabled = false;
+    s.clearCanMerge = true;
+    s.stopSelectedEnabled = false;
+    return s;
+}
+
+}  // namespace converter
