@@ -1,0 +1,258 @@
+#include "converter/queue/run/ConversionRun.h"
+
+#include "converter/queue/run/RunTasks.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+
+namespace converter {
+
+ConversionRun::ConversionRun(TaskTree& tree, RunCallbacks callbacks, RunTimings timings, QObject* parent)
+    : QObject(parent), tree_(tree), cb_(std::move(callbacks)), timings_(timings), doneTimer_(new QTimer(this))
+{
+    doneTimer_->setSingleShot(true);
+    doneTimer_->setInterval(timings_.doneCheckMs);
+    connect(doneTimer_, &QTimer::timeout, this, &ConversionRun::converterDoneCheck);
+}
+
+ConversionRun::~ConversionRun()
+{
+    cancel_ = true;
+    userStoppedAll_ = true;
+    for (auto& s : slots_) {
+        joinWorker(*s);
+        if (s->encoder && s->encoder->working() && !s->encoder->terminated())
+            s->encoder->stop(true);
+    }
+    slots_.clear();
+}
+
+void ConversionRun::joinWorker(Slot& s)
+{
+    if (s.worker.joinable())
+        s.worker.join();
+}
+
+SlotEncoder* ConversionRun::slot(int i) const
+{
+    return i >= 0 && i < slotCount() ? slots_[i]->encoder.get() : nullptr;
+}
+
+int ConversionRun::slotOfTask(int taskId) const
+{
+    for (int i = 0; i < slotCount(); ++i)
+        if (slots_[i]->encoder && slots_[i]->encoder->tag() == taskId)
+            return i;
+    return -1;
+}
+
+void ConversionRun::freeSlots()
+{
+    ++generation_;
+    // Workers still waiting for the busy flag give up; one building finishes its set-up.
+    cancel_ = true;
+    for (auto& s : slots_) {
+        joinWorker(*s);
+        if (s->encoder) {
+            s->encoder->clearTasks();
+            s->encoder.reset();
+        }
+        delete s->recycleTimer;
+    }
+    slots_.clear();
+    cancel_ = false;
+    setupBusy_ = false;
+}
+
+bool ConversionRun::start(int n)
+{
+    if (converting_ || n < 1 || !cb_.createSlot)
+        return false;
+    freeSlots();
+    ReSetBakupTaskInex(tree_);
+    userStoppedAll_ = false;
+    paused_ = false;
+    setupBusy_ = false;
+    endLatched_ = false;
+    converting_ = true;
+    const int generation = generation_;
+    for (int i = 0; i < n; ++i) {
+        auto s = std::make_unique<Slot>();
+        s->encoder = cb_.createSlot(i);
+        s->encoder->setTag(0);
+        s->recycleTimer = new QTimer(this);
+        s->recycleTimer->setSingleShot(true);
+        s->recycleTimer->setInterval(timings_.recycleMs);
+        connect(s->recycleTimer, &QTimer::timeout, this, [this, i] { recycle(i); });
+        slots_.push_back(std::move(s));
+    }
+    // The first set-ups are staggered; the slot's first choice counts as choosing already, so
+    // an early end check never sees an idle run.
+    for (int i = 0; i < n; ++i) {
+        slots_[i]->phase = Phase::Choosing;
+        slots_[i]->encoder->setTag(1);
+        QTimer::singleShot(i * timings_.staggerMs, this, [this, i, generation] {
+            if (generation == generation_)
+                launchWorker(i);
+        });
+    }
+    return true;
+}
+
+void ConversionRun::launchWorker(int i)
+{
+    Slot& s = *slots_[i];
+    joinWorker(s);
+    s.phase = Phase::Choosing;
+    s.encoder->setTag(1);
+    // The choice is made here on the main thread, which owns the list; only the set-up runs
+    // on the worker. Choices are made one at a time, so no task is taken twice.
+    s.task = userStoppedAll_ ? nullptr : ChooseNextTask(tree_);
+    if (s.task)
+        s.encoder->setTag(0);
+    SlotEncoder* encoder = s.encoder.get();
+    TMyRec* rec = s.task ? &s.task->data() : nullptr;
+    QPointer<ConversionRun> self(this);
+    const int generation = generation_;
+    s.worker = std::thread([this, i, encoder, rec, generation] {
+        // The busy flag is one atomic test-and-set: two waiting workers never both take it.
+        while (setupBusy_.exchange(true)) {
+            if (cancel_)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(timings_.busyPollMs));
+        }
+        if (rec && !userStoppedAll_ && !cancel_ && cb_.buildTask) {
+            try {
+                cb_.buildTask(*encoder, *rec, i);
+            } catch (...) {
+                // A failed set-up leaves the slot without a task; the slot then ends.
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [this, i, generation] {
+                if (generation == generation_)
+                    intiTasksDone(i);
+                else
+                    setupBusy_ = false;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ConversionRun::intiTasksDone(int i)
+{
+    Slot& s = *slots_[i];
+    joinWorker(s);
+    setupBusy_ = false;
+    if (s.task && s.task->data().OutFileSet)
+        s.task->data().OutputFileName = s.task->data().OutFileSet->OutputFileName;
+    if (s.task)
+        tree_.notifyChanged(s.task);
+    SlotEncoder& e = *s.encoder;
+    if (e.tasksCount() > 0 && !userStoppedAll_) {
+        if (cb_.beforeStart)
+            cb_.beforeStart(i, e);
+        if (e.start()) {
+            if (paused_)
+                e.pause();
+            s.phase = Phase::Running;
+            if (cb_.slotStarted)
+                cb_.slotStarted(i);
+        } else {
+            // An encoder that cannot start would never hand its slot back.
+            e.clearTasks();
+            e.setTag(-2);
+            s.phase = Phase::Finished;
+        }
+    } else {
+        if (e.tasksCount() > 0)
+            s.recycleTimer->stop();
+        e.setTag(-2);
+        s.phase = Phase::Finished;
+    }
+    doneTimer_->start();
+}
+
+void ConversionRun::slotTasksDone(int i)
+{
+    if (i >= 0 && i < slotCount() && slots_[i]->phase == Phase::Running)
+        slots_[i]->recycleTimer->start();
+}
+
+void ConversionRun::recycle(int i)
+{
+    Slot& s = *slots_[i];
+    if (!s.encoder || !(s.encoder->working() && s.encoder->terminated()))
+        return;
+    try {
+        s.encoder->clearTasks();
+    } catch (...) {
+    }
+    s.encoder.reset();
+    s.task = nullptr;
+    s.encoder = cb_.createSlot(i);
+    launchWorker(i);
+}
+
+bool ConversionRun::anySlotBusy() const
+{
+    for (const auto& s : slots_)
+        if (s->phase != Phase::Finished)
+            return true;
+    return false;
+}
+
+void ConversionRun::converterDoneCheck()
+{
+    if (anySlotBusy() || endLatched_)
+        return;
+    endLatched_ = true;
+    converting_ = false;
+    paused_ = false;
+    ReSetTaskNode(tree_);
+    if (cb_.runEnded)
+        cb_.runEnded();
+}
+
+void ConversionRun::pause()
+{
+    paused_ = true;
+    for (auto& s : slots_)
+        if (s->encoder)
+            s->encoder->pause();
+}
+
+void ConversionRun::resume()
+{
+    paused_ = false;
+    for (auto& s : slots_)
+        if (s->encoder)
+            s->encoder->resume();
+}
+
+void ConversionRun::stopAll()
+{
+    userStoppedAll_ = true;
+    if (paused_)
+        resume();
+    for (auto& s : slots_)
+        if (s->encoder && s->encoder->working())
+            s->encoder->stop(true);
+}
+
+bool ConversionRun::stopTask(int taskId)
+{
+    const int i = slotOfTask(taskId);
+    if (i < 0)
+        return false;
+    Slot& s = *slots_[i];
+    // A task whose encoder has already ended (or not started) is not stopped.
+    if (s.phase != Phase::Running || !s.encoder->working() || s.encoder->terminated())
+        return false;
+    s.encoder->stop(true);
+    return true;
+}
+
+}  // namespace converter

@@ -1,0 +1,109 @@
+#include "converter/queue/run/EndOfRun.h"
+
+#include "converter/queue/UiTextTable.h"
+#include "platform/os/PowerAction.h"
+
+namespace converter {
+
+void StoppedItems::addUserStop(const QString& name)
+{
+    entries_.append({name, uiText(QStringLiteral("Finished"), QStringLiteral("UserStop")), false});
+}
+
+void StoppedItems::addFailure(const QString& name, const QString& error)
+{
+    QString reason = error.trimmed();
+    if (reason.isEmpty())
+        reason = QStringLiteral("Conversion failed.");
+    entries_.append({name, reason, true});
+}
+
+void StoppedItems::discardUserStops()
+{
+    entries_.removeIf([](const Entry& e) { return !e.failure; });
+}
+
+void StoppedItems::clear()
+{
+    entries_.clear();
+}
+
+QStringList StoppedItems::lines() const
+{
+    QStringList out;
+    for (int i = 0; i < entries_.size(); ++i)
+        out << QStringLiteral("%1. %2 -- %3").arg(i + 1).arg(entries_[i].name, entries_[i].reason);
+    return out;
+}
+
+int StoppedItems::failureCount() const
+{
+    int n = 0;
+    for (const Entry& e : entries_)
+        n += e.failure ? 1 : 0;
+    return n;
+}
+
+AfterDoneDecision DecideAfterDone(int mode, bool userStoppedAll, bool anyStoppedOrFailed, bool anyRejected)
+{
+    AfterDoneDecision d;
+    if (anyStoppedOrFailed) {
+        d.showStoppedList = true;
+        return d;
+    }
+    const auto m = static_cast<AfterDoneMode>(mode);
+    if (m == AfterDoneMode::OpenFolder) {
+        d.openOutputFolder = true;
+        d.showFinishedMessage = !userStoppedAll && !anyRejected;
+        return d;
+    }
+    // Leaving the program or the computer happens only after a run that converted everything.
+    if (userStoppedAll || anyRejected)
+        return d;
+    using platform::os::PowerActionType;
+    switch (m) {
+    case AfterDoneMode::Exit:
+        d.closeMainWindow = true;
+        break;
+    case AfterDoneMode::ShutDown:
+        d.powerAction = static_cast<int>(PowerActionType::ShutDown);
+        break;
+    case AfterDoneMode::Hibernate:
+        d.powerAction = static_cast<int>(PowerActionType::Hibernate);
+        break;
+    case AfterDoneMode::StandBy:
+        d.powerAction = static_cast<int>(PowerActionType::StandBy);
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
+ExceptionReport ReportException(const QString& message, bool fromEncoder, const QString& appTitle, bool converting)
+{
+    ExceptionReport r;
+    QString text = message;
+    if (!text.isEmpty() && text.back().unicode() > QChar(u'.').unicode())
+        text += QLatin1Char('.');
+    bool damaged = false;
+    if (text.contains(QLatin1String("Access violation at address")))
+        text = QStringLiteral("内存读写操作出错！请退出软件并重新启动计算机后再试。");
+    if (text.contains(QLatin1String("List index out of bounds"))) {
+        text = QStringLiteral("程序文件错误！一般是软件安装或升级时出现异常导致。软件将自动打开官方网站的下载页面，请重新下载安装软件后再试。");
+        damaged = true;
+    }
+    if (fromEncoder) {
+        r.text = text + QStringLiteral("(FF)");
+        r.caption = appTitle;
+        r.warningIcon = true;
+    } else {
+        r.text = text + QStringLiteral("(001)");
+        r.caption = appTitle + QStringLiteral(" - Error");
+    }
+    // A running conversion is never ended by an error message on its own.
+    r.closeProgram = damaged && !converting;
+    return r;
+}
+
+}  // namespace converter

@@ -1,0 +1,62 @@
+#pragma once
+// The end of a run without a window: the lines of the stopped-items list (tasks the user
+// stopped and tasks that ended unfinished or with an error), what follows the run (the
+// completion message and the after-done action), and the text of the program-wide error
+// message.
+
+#include <QString>
+#include <QStringList>
+
+namespace converter {
+
+// After-done modes, as the menu and the settings key "AfterDone" number them.
+enum class AfterDoneMode : int { NoAction = 0, OpenFolder = 1, Exit = 2, ShutDown = 3, Hibernate = 4, StandBy = 5 };
+
+// The stopped-items list of a run: "n. name -- reason".
+class StoppedItems {
+public:
+    // A task the user stopped ([Finished] "UserStop").
+    void addUserStop(const QString& name);
+    // A task that ended unfinished or with an error (not stopped by the user).
+    void addFailure(const QString& name, const QString& error);
+    // Stop All discards what the user stopped; failures stay reported.
+    void discardUserStops();
+    void clear();
+
+    QStringList lines() const;
+    bool isEmpty() const { return entries_.isEmpty(); }
+    int failureCount() const;
+
+private:
+    struct Entry {
+        QString name;
+        QString reason;
+        bool failure = false;
+    };
+    QList<Entry> entries_;
+};
+
+struct AfterDoneDecision {
+    bool showStoppedList = false;
+    bool showFinishedMessage = false;   // [Dialog] "Finished"
+    bool openOutputFolder = false;
+    bool closeMainWindow = false;
+    int powerAction = 0;                // platform power action number; 0 none
+};
+
+// What follows a run: a stopped-items list (stopped or failed tasks) ends it without message
+// or action; so do rejected files, except that the output folder still opens; Stop All
+// leaves only the opening of the output folder.
+AfterDoneDecision DecideAfterDone(int mode, bool userStoppedAll, bool anyStoppedOrFailed, bool anyRejected);
+
+// The program-wide error message for an exception that reached the event loop.
+struct ExceptionReport {
+    QString text;
+    QString caption;
+    bool warningIcon = false;   // the encoder's own errors; otherwise an error icon
+    bool closeProgram = false;  // a damaged installation: open the product page and close
+};
+ExceptionReport ReportException(const QString& message, bool fromEncoder, const QString& appTitle,
+                                bool converting);
+
+}  // namespace converter

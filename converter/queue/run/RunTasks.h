@@ -1,0 +1,53 @@
+#pragma once
+// What a conversion run does to the task list, without a window: the choice of the next
+// task, the resets at the start and the end of a run, and the counts and look-ups the run's
+// commands and windows use.
+
+#include "converter/queue/model/TaskTree.h"
+
+#include <QString>
+#include <vector>
+
+namespace converter {
+
+// A node of a kind that is converted (DVD title, merged item, media file, trimmed clips) and
+// that is not an input inside a merged item.
+bool IsTaskNode(const TMyRec& rec);
+
+// The first checked task in tree order not taken in this run, not stopped by the user and
+// taken at most twice before; it is marked taken ("initializing..."). Null when none is left.
+TaskNode* ChooseNextTask(TaskTree& tree);
+
+// Start of a run: every task may be taken again; none is in a slot yet.
+void ReSetBakupTaskInex(TaskTree& tree);
+
+// End of a run: tasks that were in a slot are checked again (a finished one gets its final
+// elapsed text), tasks taken but never added show "Ready" again, stop and retry marks go.
+void ReSetTaskNode(TaskTree& tree);
+
+// Nodes that are media files or DVD titles outside merged items (the Merge button needs 2).
+int GetLineCount(const TaskTree& tree);
+
+// Checked DVD-title tasks (the single-slot question).
+int GetDVDTaskCount(const TaskTree& tree);
+
+// Moves each checked task's output into outputFolder and tells whether the first such file
+// already exists; tasks after that one keep their old output name.
+bool OutputFilesExist(TaskTree& tree, const QString& outputFolder);
+
+// Two or more nodes selected, no run, none of them a DVD disc, merged item or trimmed item.
+bool CanMergeSelection(const std::vector<TaskNode*>& selected, bool converting);
+
+// During a run, when every selected task is in a slot.
+bool StopSelectedEnabled(const std::vector<TaskNode*>& selected, bool converting);
+
+// The progress window's text and percent of the checked task writing outputFile.
+double GetTaskProgress(const TaskTree& tree, const QString& outputFile, QString& text);
+// The TaskID of the checked task writing outputFile; -1 when none.
+int GetTaskId(const TaskTree& tree, const QString& outputFile);
+
+// The name a stopped-items line shows for a task: the input's file name for a media file,
+// the caption for any other kind.
+QString StoppedItemName(const TMyRec& rec);
+
+}  // namespace converter
