@@ -182,7 +182,6 @@ QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const Output
 
 void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const OutputOptionContext& context)
 {
-    // 1
     TOutputProfileOptions p = ParseProfileString(task.ProfileStr);
     const bool join = options.Join;
     options = media::TOutputOptions{};
@@ -203,25 +202,20 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
     if (fmt == QLatin1String("fix") || fmt.size() > 18)
         fmt.clear();
     const bool hasVideo = task.IFP_FirstVideoStreamIndex >= 0;
-
-    // 2
     QString channels, rate, size, fps, acodec, vcodec, aspect;
     if (p.A_Channel > 0 && task.IFP_InputChannels > 1)
         channels = QString::number(p.A_Channel);
     if (p.A_SampleRate > 0)
         rate = QString::number(p.A_SampleRate);
-    // 3: an empty volume text would leave the option without its value.
+    // An empty volume text would leave the option without its value.
     if (task.chkAudioVolumeChecked && !task.edtAudioVolumeText.trimmed().isEmpty())
         add(QStringLiteral("-vol ") + task.edtAudioVolumeText.trimmed());
-    // 4
     if (!p.V_Resolution.isEmpty())
         size = p.V_Resolution;
-    // 5
     if (task.IFP_IsRealVideo &&
         roundEven(numberOrZero(p.V_FrameRate) * 1000) > roundEven(task.IFP_VideoFrameRate * 1000))
         p.V_FrameRate = fixed3(task.IFP_VideoFrameRate);
     fps = !p.V_FrameRate.isEmpty() ? p.V_FrameRate : fixed3(task.IFP_VideoFrameRate);
-    // 6
     switch (task.grpAspectRatioItemIndex) {
     case 1: aspect = QStringLiteral("4:3"); break;
     case 2: aspect = QStringLiteral("16:9"); break;
@@ -239,7 +233,6 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         if (task.DARChanged)
             aspect = QStringLiteral("16:9");
     }
-    // 7, 8
     if (p.V_BitRate > 0) {
         options.mVideoBitrate = p.V_BitRate * 1000;
         add(QStringLiteral("-b:v ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
@@ -248,7 +241,6 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         options.mAudioBitrate = static_cast<int>(roundEven(p.A_BitRate * 1000));
         add(QStringLiteral("-b:a ") + ShortestDecimal(p.A_BitRate) + QLatin1Char('k'));
     }
-    // 9
     if (!p.V_Encoder.isEmpty()) {
         const QString v = p.V_Encoder.toLower();
         if (v == QLatin1String("divx")) {
@@ -278,7 +270,6 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
             vcodec = v;
         }
     }
-    // 10
     if (!p.A_Encoder.isEmpty()) {
         const QString a = p.A_Encoder.toLower();
         if (a == QLatin1String("aac"))
@@ -297,26 +288,21 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         if (vcodec == QLatin1String("dvvideo"))
             acodec = QStringLiteral("pcm_s16le");
     }
-    // 11
     if (p.V_BitRate == 0 && p.V_Encoder.isEmpty() && p.V_FrameRate.isEmpty() && p.V_Resolution.isEmpty())
         options.mDisableVideo = true;
-    // 12
     if (task.chkCutClipChecked && task.trcPreviewSelEnd > task.trcPreviewSelStart) {
         options.mTimeLength = task.trcPreviewSelEnd - task.trcPreviewSelStart;
         add(QStringLiteral("-t ") + common::FormatMicroseconds(options.mTimeLength));
         add(QStringLiteral("-async 1"));
         options.EnableCliped = true;
     }
-    // 13
     options.WaterMarkEnabled = false;
     options.WaterMarkImageFileName.clear();
     CopyOverlaySettings(options, task);
     options.VideoInputHook = task.chkAddImageChecked || task.chkAddTextChecked;
     options.AudioOutputHook = task.AudioFilterChennls > 0;
-    // 14
     if (task.chkCopyTimestampChecked)
         add(QStringLiteral("-async 1 "));
-    // 15
     if (ext == QLatin1String(".flv") || ext == QLatin1String(".swf")) {
         if (rate != QLatin1String("11025") && rate != QLatin1String("22050") && rate != QLatin1String("44100"))
             rate = QStringLiteral("22050");
@@ -366,7 +352,6 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
                  target;
         add(QStringLiteral("-target ") + target);
     }
-    // 16
     if (!key.isEmpty() && QStringLiteral(".pvcd.nvcd.pdvd.ndvd").contains(key)) {
         if (key == QLatin1String("pvcd")) {
             add(QStringLiteral("-target pal-vcd"));
@@ -385,7 +370,6 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         }
         fmt.clear();
     }
-    // 17
     int cropL = intOrZero(task.edtCropLeftText), cropR = intOrZero(task.edtCropRightText);
     int cropT = intOrZero(task.edtCropTopText), cropB = intOrZero(task.edtCropBottomText);
     int padL = intOrZero(task.edtPadLeftText), padR = intOrZero(task.edtPadRightText);
@@ -395,7 +379,6 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         padL = padR = (cropL + cropR) / 2;
     }
     const int mode = task.AutoPadBlackBarOrCropLeftRight;
-    // 18
     if (mode == 1 && !task.hasAutoPadBlackBar && hasVideo) {
         const int w = GetVedioWidth(task.ProfileStr), h = GetVedioHeight(task.ProfileStr);
         if (w > 0 && w <= task.IFP_VideoWidth) {
@@ -410,7 +393,6 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
             }
         }
     }
-    // 19
     if (mode == 2 && !task.hasAutoCropLeftRight && hasVideo) {
         const int w = GetVedioWidth(task.ProfileStr), h = GetVedioHeight(task.ProfileStr);
         if (h > 0 && h <= task.IFP_VideoHeight - cropT - cropB) {
@@ -428,11 +410,9 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
     }
     const bool anyCrop = cropL > 0 || cropR > 0 || cropT > 0 || cropB > 0;
     const bool cropping = (task.chkCropChecked || mode == 2) && !task.toAVSFile && hasVideo;
-    // 20
     if (cropping && anyCrop)
         addFilter(QString::asprintf("crop=%d:%d:%d:%d", task.IFP_VideoWidth - cropL - cropR,
                                     task.IFP_VideoHeight - cropT - cropB, cropL, cropT));
-    // 21
     if ((task.chkCropChecked || mode == 1) && !task.hasAutoPadBlackBar && hasVideo && task.chkCropAddBarChecked) {
         int w = task.IFP_VideoWidth, h = task.IFP_VideoHeight;
         if ((task.chkCropChecked || mode == 2) && anyCrop) {
@@ -443,7 +423,7 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         if (l > 0 || r > 0 || t > 0 || b > 0)
             addFilter(QString::asprintf("pad=%d:%d:%d:%d:black", w + l + r, h + t + b, l, t));
     }
-    // 22: a size of 0 (unknown input size) is no size at all.
+    // A size of 0 (unknown input size) is no size at all.
     if (hasVideo) {
         if (!size.isEmpty()) {
             const qsizetype star = size.indexOf(QLatin1Char('*'));
@@ -455,7 +435,7 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
             add(QString::asprintf("-s %dx%d", task.IFP_VideoWidth, task.IFP_VideoHeight));
         }
     }
-    // 23: deinterlace only what is flagged interlaced; progressive frames pass untouched.
+    // Deinterlace only what is flagged interlaced; progressive frames pass untouched.
     if (task.chkVertFlipChecked)
         addFilter(QStringLiteral("vflip"));
     if (task.chkHoriFlipChecked)
@@ -470,7 +450,6 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         addFilter(QStringLiteral("nativeeq=%1:%2").arg(b).arg(c));
     if (task.trbSaturationPosition != 0)
         addFilter(QStringLiteral("nativehue=0:%1").arg(task.trbSaturationPosition));
-    // 24
     if (options.mDisableVideo)
         add(QStringLiteral("-vn"));
     if (key.contains(QLatin1String("ipod")) || fmt.contains(QLatin1String("ipad")))
@@ -491,24 +470,19 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         add(QStringLiteral("-c:v ") + vcodec);
     if (!vf.isEmpty())
         add(QStringLiteral("-vf \"") + vf + QLatin1Char('"'));
-    // 25
     if (!options.Join && context.cpuThreadsCount > 1 && context.multiThreadingEncoding &&
         vcodec == QLatin1String("libx264"))
         add(QStringLiteral("-threads %1").arg(context.cpuThreadsCount));
     opts += QLatin1Char(' ') + task.MyExtOptions;
-    // 26
     options.FileName = ChooseOutputFileName(task, ext, context);
-    // 27
     if (!aspect.isEmpty())
         add(QStringLiteral("-aspect ") + aspect);
     add(QStringLiteral("-sn"));
-    // 28
     if (task.EnabledCBR) {
         add(QStringLiteral("-minrate ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
         add(QStringLiteral("-maxrate ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
         add(QStringLiteral("-bufsize ") + QString::number(roundEven(p.V_BitRate * 0.45875)) + QLatin1Char('k'));
     }
-    // 29
     if (task.IFP_Format == QLatin1String("RGB") || task.chkConvertToRGB32)
         add(QStringLiteral(" -pix_fmt rgb32"));
     options.Options = opts.toStdString();

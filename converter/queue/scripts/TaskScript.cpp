@@ -59,8 +59,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     QString changeDar = task.ChangeToDisplayAspectRatio;
     bool hasAutoPad = task.hasAutoPadBlackBar;
     bool hasAutoCrop = task.hasAutoCropLeftRight;
-
-    // 1-6
     lines << QStringLiteral("try{SetMemoryMax(%1)").arg(settings.avsMemoryMax);
     lines << QStringLiteral("SetWorkingDir(") + quoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
     lines << QStringLiteral("import(\"DPF.pat\")");
@@ -68,11 +66,9 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     if (task.SubtitleEnabled)
         lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
     lines << QStringLiteral("files = ") + quoted(F);
-    // 7
     if (!QDir(T).exists())
         TempFolder::prepare(T);
     lines << QStringLiteral("ffindexfile = ") + quoted(T + QFileInfo(F).fileName() + QStringLiteral(".ffindex"));
-    // 8
     const bool directShowFirst = track == -1;
     if (directShowFirst) {
         darChanged = false;
@@ -87,7 +83,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
         }
         lines << QStringLiteral("clip=(Height(clip)>0&&Width(clip)>0)? clip:Eval(") + kTripleQuote;
     }
-    // 9
     lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/ffms2.dll")) + QLatin1Char(')');
     lines << QStringLiteral("FFIndex(files,cachefile =ffindexfile)");
     if (track != -2) {
@@ -103,7 +98,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     } else {
         lines << QStringLiteral("clip = ") + Yv12Guard(QStringLiteral("clip"));
     }
-    // 10
     if (task.chkCropChecked) {
         int top = 0, left = 0, right = 0, bottom = 0;
         toInt(task.edtCropTopText, top);
@@ -130,7 +124,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     const int PW = GetVedioWidth(task.ProfileStr), PH = GetVedioHeight(task.ProfileStr);
     // The source's ratio is written only in the one form a ratio takes.
     const bool sourceRatioOk = IsPlainDecimal(task.IFP_DisplayAspectRatio);
-    // 11
     if (mode == 1 && PW > 0 && task.IFP_VideoWidth >= PW) {
         const long long d = (RoundEven(double(task.IFP_VideoWidth) * PH / PW) - task.IFP_VideoHeight) / 2;
         if (d > 0) {
@@ -142,7 +135,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
             hasAutoPad = true;
         }
     }
-    // 12
     if (mode == 2 && PH > 0 && task.IFP_VideoHeight >= PH) {
         const long long x =
             (task.IFP_VideoWidth - RoundEven(double(task.IFP_VideoHeight) * PW / PH)) / 2 / 2 * 2;
@@ -157,7 +149,7 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
             hasAutoCrop = true;
         }
     }
-    // 13: the extension decides, in any letter case.
+    // Subtitles: the extension decides, in any letter case.
     const QString sub = task.SubtitleFile;
     const QString subExt = QFileInfo(sub).suffix().toLower();
     if (!IsScriptSafeText(sub) && (subExt == u"ass" || subExt == u"sub" || subExt == u"idx")) {
@@ -178,10 +170,8 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
         lines << QStringLiteral("clip=VobSub(clip,") + quoted(sub.left(sub.size() - subExt.size() - 1)) +
                      QLatin1Char(')');
     }
-    // 14
     if (hasAutoPad && mode == 1)
         lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
-    // 15
     bool cliped = false;
     if (task.chkCutClipChecked) {
         const long long s = RoundEven(double(task.trcPreviewSelStart) * task.IFP_VideoFrameRate / 1000000.0);
@@ -189,7 +179,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
         lines << QStringLiteral("clip=Trim(clip,%1,%2)").arg(s).arg(e);
         cliped = true;
     }
-    // 16
     lines << ClosingLines(kCatchMessage);
 
     task.DARChanged = darChanged;

@@ -72,20 +72,18 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     if (!rec.OutFileSet)
         return false;
     TOutFileSet& s = *rec.OutFileSet;
-    // 1
     QString input = s.FileName;
     s.hasAutoPadBlackBar = false;
     s.hasAutoCropLeftRight = false;
     s.ChangeToDisplayAspectRatio = s.IFP_DisplayAspectRatio;
     bool added = false;
     auto finish = [&] {
-        // 10: the script cut the range itself; the task keeps its trim for later runs.
+        // The script cut the range itself; the task keeps its trim for later runs.
         if (s.AVSFile.Cliped)
             s.chkCutClipChecked = true;
         return added;
     };
     s.AVSFile.Cliped = false;
-    // 2
     if (c.scriptFiles && NeedsTaskScript(rec, c.hideOwnSubtitles)) {
         const ScriptResult script = AddSubTitle_AVSfile(rec, *c.scriptFiles, c.scriptSettings);
         if (!script.ok()) {
@@ -94,14 +92,13 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         }
         input = script.path;
     }
-    // 3: overwriting is the context's to allow (a confirmed run only).
+    // Overwriting an old output is the context's to allow (a confirmed run only).
     s.toAVSFileName.clear();
     if (isOwnScript(input)) {
         s.toAVSFileName = input;
         if (s.MyExtOptions.contains(QLatin1String("-map")))
             s.MyExtOptions.clear();
     }
-    // 4
     media::TInputOptions in;
     media::TOutputOptions out;
     SetInputOptions(in, s);
@@ -115,22 +112,18 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     if (input != s.FileName)
         oc.moreInputs << input;
     SetOutputOptions(out, s, oc);
-    // 5
     if (c.stopped())
         return finish();
-    // 6
     const int index = encoder.AddTask(input, in);
     if (index < 0) {
         reject(c, s, QStringLiteral("    File open error! %1").arg(encoder.LastErrMsg().replace(input, s.FileName)));
         return finish();
     }
-    // 7
     if (c.stopped())
         return finish();
     encoder.Tag = rec.TaskID;
     rec.TaskIndex = index;
     rec.BakupTaskInex = rec.TaskID;
-    // 8
     if (encoder.SetOutput(index, out.FileName, out) < 0) {
         const QString error = encoder.LastErrMsg();
         if (media::TEncoderTask* t = encoder.Task(index))
@@ -139,7 +132,6 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         reject(c, s, QStringLiteral("    Cannot convert, error: %1").arg(QString(error).replace(input, s.FileName)));
         return finish();
     }
-    // 9
     if (c.stopped())
         return finish();
     if (media::TEncoderTask* t = encoder.Task(index))
@@ -153,13 +145,11 @@ bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     if (!rec.OutFileSet || rec.InputFileNameList.isEmpty())
         return false;
     TOutFileSet& s = *rec.OutFileSet;
-    // 1
     s.hasAutoPadBlackBar = false;
     s.hasAutoCropLeftRight = false;
     s.ChangeToDisplayAspectRatio = s.IFP_DisplayAspectRatio;
     if (c.stopped())
         return false;
-    // 2
     media::TInputOptions in;
     media::TOutputOptions out;
     SetInputOptions(in, s);
@@ -167,7 +157,6 @@ bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     oc.moreInputs << rec.InputFileNameList;
     SetOutputOptions(out, s, oc);
     out.Join = true;
-    // 3
     const int index = encoder.AddTask(rec.InputFileNameList.first(), in);
     if (c.stopped())
         return false;
@@ -175,11 +164,9 @@ bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         reject(c, s, QStringLiteral("    File open error: %1").arg(encoder.LastErrMsg()));
         return false;
     }
-    // 4
     encoder.Tag = rec.TaskID;
     rec.TaskIndex = index;
     rec.BakupTaskInex = rec.TaskID;
-    // 5
     for (qsizetype i = 1; i < rec.InputFileNameList.size(); ++i) {
         if (c.stopped())
             return false;
@@ -189,7 +176,6 @@ bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
             return false;
         }
     }
-    // 6
     out.Join = true;
     if (c.stopped())
         return false;
@@ -198,7 +184,6 @@ bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         encoder.RemoveTask(index);
         return false;
     }
-    // 7
     if (c.stopped())
         return false;
     if (media::TEncoderTask* t = encoder.Task(index))
