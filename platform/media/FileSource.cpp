@@ -243,7 +243,8 @@ private:
     bool deliver(Decoder& d, AVFrame* frame, AVMediaType type)
     {
         int64_t ts = frame->best_effort_timestamp;
-        int64_t us = ts == AV_NOPTS_VALUE ? d.nextPtsUs : toMicroseconds(ts, d.timeBase) - startOffsetUs_;
+        int64_t us = ts == AV_NOPTS_VALUE ? d.nextPtsUs
+                                          : toMicroseconds(ts, d.timeBase) - startOffsetUs_ + discontinuityUs_;
         if (us == AV_NOPTS_VALUE)
             us = 0;
         int64_t dur = 0;
@@ -251,6 +252,14 @@ private:
             dur = av_rescale(frame->nb_samples, 1000000, frame->sample_rate);
         else if (frame->pkt_duration > 0)
             dur = toMicroseconds(frame->pkt_duration, d.timeBase);
+        // MPEG streams (DVD cells, broadcasts) may restart their clock: keep the time line
+        // continuous instead of dropping or padding everything after the jump.
+        constexpr int64_t kJump = 10 * 1000000;
+        if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT) &&
+            (us > d.nextPtsUs + kJump || us < d.nextPtsUs - kJump)) {
+            discontinuityUs_ += d.nextPtsUs - us;
+            us = d.nextPtsUs;
+        }
         d.nextPtsUs = us + dur;
         const int64_t start = opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0;
         if (opts_.startUs != AV_NOPTS_VALUE && us + (type == AVMEDIA_TYPE_AUDIO ? dur : 0) <= start)
@@ -343,6 +352,7 @@ private:
     InputFormatPtr fmt_;
     SourceFacts facts_;
     int64_t startOffsetUs_ = 0;
+    int64_t discontinuityUs_ = 0;  // shift after clock restarts, shared by both streams
     Decoder video_, audio_;
     std::thread thread_;
     mutable std::mutex mutex_;

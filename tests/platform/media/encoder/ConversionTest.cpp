@@ -218,3 +218,28 @@ TEST_F(Conversion, ProgressTotalsRespectSeekLengthAndJoin)
         EXPECT_NEAR(probe(path("progress.avi")).duration, c.total / 1e6, 0.1);
     }
 }
+
+TEST_F(Conversion, ClockRestartInAnMpegStreamKeepsTheTimeLineContinuous)
+{
+    QStringList gen = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i", "sine", "-t", "1",
+                       "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts", "-output_ts_offset"};
+    QString a = makeClip("p1.ts", gen + QStringList{"0"});
+    QString b = makeClip("p2.ts", gen + QStringList{"300"});
+    QFile out(path("jump.ts"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const QString& f : {a, b}) {
+        QFile in(f);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        out.write(in.readAll());
+    }
+    out.close();
+    TFFEncoder enc;
+    int t = enc.AddTask(path("jump.ts"));
+    ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions o;
+    o.Options = "-c:v mpeg4 -c:a mp2";
+    ASSERT_GE(enc.SetOutput(t, path("jump.avi"), o), 0);
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+    EXPECT_NEAR(probe(path("jump.avi")).duration, 2.0, 0.15);
+}
