@@ -3,6 +3,7 @@
 // ffmpeg command-line syntax) run on worker threads, with progress and terminate events on
 // the thread that owns the object (the main thread) and hooks on the worker threads.
 
+#include "platform/media/Decoder.h"
 #include "platform/media/Preview.h"
 
 #include <QImage>
@@ -127,6 +128,11 @@ public:
     explicit TFFEncoder(QObject* parent = nullptr);
     ~TFFEncoder() override;
 
+    // The FFmpeg libraries are linked in: there is nothing to load, so this always succeeds.
+    bool LoadAVLib(const QString& libraryFolder = {}) { Q_UNUSED(libraryFolder); return true; }
+    // The encoder's own decoder, which the programs use to probe files before adding them.
+    Decoder& decoder() { return decoder_; }
+
     // Task set-up; may run on any one thread while the encoder is not working.
     int AddTask(const QString& fileName, const TInputOptions& options = {});
     int AddInput(int taskIndex, const QString& fileName, const TInputOptions& options = {});
@@ -193,6 +199,7 @@ private:
     std::condition_variable pauseCv_;
     std::mutex hookMutex_;  // output hook calls never overlap
     QTimer progressTimer_;
+    Decoder decoder_;
 };
 
 }  // namespace media
