@@ -3,7 +3,10 @@
 #include "platform/avs/ScriptInput.h"
 #include "platform/media/InputSource.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 
 namespace avstest {
@@ -22,36 +25,63 @@ bool runFfmpeg(const QStringList& args, QString* log)
 
 double channelLevel(int index) { return 0.05 * (index + 1); }
 
+namespace {
+
+bool makeMedia(const QString& folder, QString& log)
+{
+    const QString ramp = "color=c=black:s=160x120:r=25:d=%1,format=yuv420p,geq=lum='2*N':cb=128:cr=128";
+    auto levels = [](int n) {
+        QStringList l;
+        for (int i = 0; i < n; ++i)
+            l << QString::number(channelLevel(i));
+        return l.join('|');
+    };
+    bool ok = runFfmpeg({"-f", "lavfi", "-i", ramp.arg(4), "-f", "lavfi", "-i", "aevalsrc=0.25|0.5:s=48000:d=4", "-c:v",
+                         "ffv1", "-c:a", "pcm_s16le", folder + "/ramp.mkv"}, &log) &&
+              runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=2,format=yuv420p,geq=lum=200:cb=128:cr=128",
+                         "-f", "lavfi", "-i", "aevalsrc=0.75|0.75:s=44100:d=1.5", "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                         folder + "/short.mkv"}, &log) &&
+              runFfmpeg({"-f", "lavfi", "-i", ramp.arg(2), "-f", "lavfi", "-i",
+                         "aevalsrc=" + levels(6) + ":s=48000:d=2:channel_layout=5.1", "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                         folder + "/movie51.mkv"}, &log);
+    const std::pair<int, const char*> layouts[] = {{1, "mono"}, {3, "3.0"}, {4, "quad"}, {5, "5.0"}, {6, "5.1"}};
+    for (const auto& [n, layout] : layouts)
+        ok = ok && runFfmpeg({"-f", "lavfi", "-i", "aevalsrc=" + levels(n) + ":s=48000:d=2:channel_layout=" + layout,
+                              "-c:a", "pcm_s16le", folder + QString("/ch%1.wav").arg(n)}, &log);
+    return ok;
+}
+
+}  // namespace
+
 const Media& testMedia()
 {
-    static QTemporaryDir dir;
+    // Made once per build into the test program's own folder and shared by its test
+    // processes; a finished set is moved into place whole, so no process sees half of it.
     static Media m = [] {
         Media r;
-        r.folder = dir.path();
+#ifdef TEST_HOME_ROOT
+        const QString base = QStringLiteral(TEST_HOME_ROOT);
+#else
+        static QTemporaryDir own;
+        const QString base = own.path();
+#endif
+        QDir().mkpath(base);
+        r.folder = base + "/avs-test-media-1";  // a new number when makeMedia changes
+        QLockFile lock(base + "/avs-test-media.lock");  // one process makes them, the others wait
+        lock.setStaleLockTime(0);
+        lock.lock();
+        if (!QFileInfo::exists(r.folder + "/complete")) {
+            QTemporaryDir tmp(base + "/avs-test-media-XXXXXX");
+            if (!makeMedia(tmp.path(), r.log))
+                return r;
+            QFile(tmp.path() + "/complete").open(QIODevice::WriteOnly);
+            if (QDir().rename(tmp.path(), r.folder))
+                tmp.setAutoRemove(false);
+        }
         r.ramp = r.folder + "/ramp.mkv";
         r.shortClip = r.folder + "/short.mkv";
         r.movie51 = r.folder + "/movie51.mkv";
-        const QString ramp = "color=c=black:s=160x120:r=25:d=%1,format=yuv420p,geq=lum='2*N':cb=128:cr=128";
-        auto levels = [](int n) {
-            QStringList l;
-            for (int i = 0; i < n; ++i)
-                l << QString::number(channelLevel(i));
-            return l.join('|');
-        };
-        bool ok = runFfmpeg({"-f", "lavfi", "-i", ramp.arg(4), "-f", "lavfi", "-i", "aevalsrc=0.25|0.5:s=48000:d=4",
-                             "-c:v", "ffv1", "-c:a", "pcm_s16le", r.ramp}, &r.log) &&
-                  runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=2,format=yuv420p,geq=lum=200:cb=128:cr=128",
-                             "-f", "lavfi", "-i", "aevalsrc=0.75|0.75:s=44100:d=1.5", "-c:v", "ffv1", "-c:a",
-                             "pcm_s16le", r.shortClip}, &r.log) &&
-                  runFfmpeg({"-f", "lavfi", "-i", ramp.arg(2), "-f", "lavfi", "-i",
-                             "aevalsrc=" + levels(6) + ":s=48000:d=2:channel_layout=5.1", "-c:v", "ffv1", "-c:a",
-                             "pcm_s16le", r.movie51}, &r.log);
-        const std::pair<int, const char*> layouts[] = {{1, "mono"}, {3, "3.0"}, {4, "quad"}, {5, "5.0"}, {6, "5.1"}};
-        for (const auto& [n, layout] : layouts)
-            ok = ok && runFfmpeg({"-f", "lavfi", "-i",
-                                  "aevalsrc=" + levels(n) + ":s=48000:d=2:channel_layout=" + layout, "-c:a",
-                                  "pcm_s16le", r.wav(n)}, &r.log);
-        r.ok = ok;
+        r.ok = QFileInfo::exists(r.folder + "/complete");
         return r;
     }();
     return m;

@@ -11,7 +11,7 @@
 
 namespace avstest {
 
-// Clips made once per test run in a private temporary folder:
+// Clips made once into the test program's data folder:
 //  ramp.mkv    160x120, 25 fps, 4 s (100 frames) whose frame n has luma 2n (lossless);
 //              stereo 48 kHz sound at the constant levels 0.25 and 0.5
 //  short.mkv   320x240, 25 fps, 2 s of luma 200; stereo 44.1 kHz sound of 0.75 for 1.5 s only

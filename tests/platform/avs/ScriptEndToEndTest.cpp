@@ -265,6 +265,32 @@ TEST_F(ScriptEndToEnd, SubtitleCopyIsBurnedWithItsStyleFile)
     EXPECT_EQ(r.pictures[40].meanLuma, 80);
 }
 
+TEST_F(ScriptEndToEnd, StartAndLengthOptionsCutTheScriptResult)
+{
+    avs::registerScriptInput();
+    media::InputRequest req;
+    req.url = writeScript(dir_.path(), "~temp2.avs", taskScript(testMedia().ramp, {})).toStdString();
+    req.options.format = avs::kScriptFormat;
+    req.options.startUs = 1000000;
+    req.options.durationUs = 1000000;
+    std::string error;
+    auto src = media::openInputSource(req, error);
+    ASSERT_TRUE(src) << error;
+    EXPECT_EQ(src->facts().durationUs, 1000000);
+    ASSERT_EQ(src->selectStreams(0, -1), 0);
+    media::MediaFrame mf;
+    std::vector<int64_t> pts;
+    int firstLuma = -1;
+    while (src->read(mf) == 0) {
+        if (firstLuma < 0)
+            firstLuma = mf.frame->data[0][mf.frame->linesize[0] * 60 + 80];
+        pts.push_back(mf.frame->pts);
+    }
+    ASSERT_EQ(pts.size(), 25u);
+    EXPECT_EQ(pts.front(), 0);
+    EXPECT_EQ(firstLuma, 50);
+}
+
 TEST_F(ScriptEndToEnd, AReadStopsWhenInterrupted)
 {
     avs::registerScriptInput();
