@@ -28,7 +28,7 @@ const std::map<std::string, std::string>& aliases()
 {
     static const std::map<std::string, std::string> m = {
         {"vcodec", "c:v"},   {"acodec", "c:a"},       {"scodec", "c:s"},     {"codec", "c"},
-        {"vb", "b:v"},       {"ab", "b:a"},           {"vtag", "tag:v"},     {"atag", "tag:a"},
+        {"vb", "b:v"},       {"ab", "b:a"},           {"b", "b:v"},           {"vtag", "tag:v"},     {"atag", "tag:a"},
         {"vf", "filter:v"},  {"af", "filter:a"},      {"vprofile", "profile:v"},
         {"aprofile", "profile:a"}, {"vstrict", "strict:v"}, {"astrict", "strict:a"},
         {"qscale", "q"},     {"vframes", "frames:v"}, {"aq", "q:a"},         {"vlevel", "level:v"},
@@ -282,7 +282,8 @@ int parseCommon(const Arg& a, const std::string& v, Opts& o, std::string& error)
 
 bool isFlagOption(const std::string& base)
 {
-    return base == "vn" || base == "an" || base == "sn" || base == "re" || isIgnoredFlag(base);
+    return base == "vn" || base == "an" || base == "sn" || base == "re" || base == "deinterlace" ||
+           isIgnoredFlag(base);
 }
 
 }  // namespace
@@ -440,6 +441,7 @@ bool parseOutputOptions(const std::string& text, const InputHint& hint, ParsedOu
             if (a.base == "vn") o.noVideo = true;
             if (a.base == "an") o.noAudio = true;
             if (a.base == "sn") o.noSubtitles = true;
+            if (a.base == "deinterlace") o.videoFilters.push_back("yadif");  // the tool's old switch
             continue;
         }
         if (i + 1 >= args.size()) {

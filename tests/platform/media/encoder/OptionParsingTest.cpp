@@ -68,6 +68,11 @@ TEST(OutputOptions, StreamFormsAliasesAndFilters)
     EXPECT_EQ(o.durationUs, 1500000);
     EXPECT_EQ(o.threads, 2);
     EXPECT_TRUE(o.noSubtitles);
+    ParsedOutputOptions old;
+    ASSERT_TRUE(parseOutputOptions("-b 900k -deinterlace -vf scale=8:8", {}, old, err)) << err;
+    EXPECT_EQ(old.videoFilterChain(), "yadif,scale=8:8");
+    ASSERT_EQ(old.avOptions.size(), 1u);
+    EXPECT_EQ(old.avOptions[0].streamType, 'v');  // a bare -b is the video bit rate
     int strictV = 0, strictA = 0;
     for (const auto& v : o.avOptions) {
         strictV += v.name == "strict" && v.streamType == 'v';
