@@ -201,7 +201,10 @@ ScriptResult AddSubTitle_AVSfile(TMyRec& data, ScriptFiles& files, const TaskScr
     TOutFileSet& task = *data.OutFileSet;
     QStringList lines;
     const bool wasCut = task.chkCutClipChecked;
-    if (!BuildTaskScript(task, settings, lines, r.error))
+    // The index caches sit beside the scripts.
+    TaskScriptSettings here = settings;
+    here.tempFolder = files.tempFolder();
+    if (!BuildTaskScript(task, here, lines, r.error))
         return r;
     r.path = files.save(lines, &r.error);
     if (!r.ok()) {

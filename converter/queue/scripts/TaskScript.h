@@ -18,7 +18,7 @@ using SubtitleStyleWriter = std::function<QString(TOutFileSet& task, int mode)>;
 
 struct TaskScriptSettings {
     QString programFolder;  // holds "Plugins/"; ends with "/"
-    QString tempFolder;     // ends with "/"
+    QString tempFolder;     // ends with "/"; a written script uses its files' folder
     int avsMemoryMax = 64;  // megabytes
     SubtitleStyleWriter setStyleFile;  // none: subtitle copies are not made
 };
