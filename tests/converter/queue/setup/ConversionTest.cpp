@@ -366,4 +366,38 @@ TEST_F(Conversion, ProgressivePicturesAreNotDeinterlaced)
     }
 }
 
+TEST_F(Conversion, SubtitlesBurntInThroughTheScript)
+{
+    const QString input = makeClip(QStringLiteral("talk.avi"), 0.4);
+    const QString subtitle = dir.filePath(QStringLiteral("talk.ASS"));
+    {
+        QFile f(subtitle);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
+                "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+                "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+                "Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                "Style: Default,DejaVu Sans,40,&H00FFFFFF,&H00FFFFFF,&H00FFFFFF,&H00000000,1,0,0,0,100,100,0,0,1,0,0,"
+                "2,0,0,5,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+                "Text\nDialogue: 0,0:00:00.00,0:00:05.00,Default,,0,0,0,,HHHH\n");
+    }
+    ScriptFiles scripts(dir.filePath(QStringLiteral("Temp")));
+    context.scriptFiles = &scripts;
+    context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+    auto rec = task(input, 11);
+    rec->OutFileSet->SubtitleEnabled = true;
+    rec->OutFileSet->SubtitleFile = subtitle;
+    media::TFFEncoder encoder;
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(run(encoder));
+    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+    const std::vector<QImage> f = frames(context.options.outputFolder + QStringLiteral("talk.avi"));
+    ASSERT_EQ(f.size(), 10u);
+    int bright = 0;
+    for (int y = 60; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            bright += at(f[5], x, y).g > 200;
+    EXPECT_GT(bright, 100);
+}
+
 }  // namespace
