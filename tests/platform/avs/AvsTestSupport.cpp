@@ -44,6 +44,8 @@ bool makeMedia(const QString& folder, QString& log)
               runFfmpeg({"-f", "lavfi", "-i", ramp.arg(2), "-f", "lavfi", "-i",
                          "aevalsrc=" + levels(6) + ":s=48000:d=2:channel_layout=5.1", "-c:v", "ffv1", "-c:a", "pcm_s16le",
                          folder + "/movie51.mkv"}, &log);
+    ok = ok && runFfmpeg({"-f", "lavfi", "-i", ramp.arg(4), "-f", "lavfi", "-i", "aevalsrc=0.25|0.5:s=48000:d=4",
+                          "-c:v", "mpeg4", "-q:v", "2", "-bf", "2", "-c:a", "aac", folder + "/ramp.mp4"}, &log);
     const std::pair<int, const char*> layouts[] = {{1, "mono"}, {3, "3.0"}, {4, "quad"}, {5, "5.0"}, {6, "5.1"}};
     for (const auto& [n, layout] : layouts)
         ok = ok && runFfmpeg({"-f", "lavfi", "-i", "aevalsrc=" + levels(n) + ":s=48000:d=2:channel_layout=" + layout,
@@ -66,7 +68,7 @@ const Media& testMedia()
         const QString base = own.path();
 #endif
         QDir().mkpath(base);
-        r.folder = base + "/avs-test-media-1";  // a new number when makeMedia changes
+        r.folder = base + "/avs-test-media-2";  // a new number when makeMedia changes
         QLockFile lock(base + "/avs-test-media.lock");  // one process makes them, the others wait
         lock.setStaleLockTime(0);
         lock.lock();
@@ -81,6 +83,7 @@ const Media& testMedia()
         r.ramp = r.folder + "/ramp.mkv";
         r.shortClip = r.folder + "/short.mkv";
         r.movie51 = r.folder + "/movie51.mkv";
+        r.compressed = r.folder + "/ramp.mp4";
         r.ok = QFileInfo::exists(r.folder + "/complete");
         return r;
     }();

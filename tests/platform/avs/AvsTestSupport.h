@@ -16,11 +16,12 @@ namespace avstest {
 //              stereo 48 kHz sound at the constant levels 0.25 and 0.5
 //  short.mkv   320x240, 25 fps, 2 s of luma 200; stereo 44.1 kHz sound of 0.75 for 1.5 s only
 //  movie51.mkv the first 2 s of ramp.mkv's picture with 5.1 sound at levels 0.05, 0.10 ... 0.30
+//  ramp.mp4    ramp.mkv compressed: MPEG-4 video with B-frames, AAC sound
 //  chN.wav     N channels (1, 3, 4, 5, 6) at levels 0.05, 0.10, ... for 2 s
 struct Media {
     bool ok = false;
     QString log;
-    QString folder, ramp, shortClip, movie51;
+    QString folder, ramp, shortClip, movie51, compressed;
     QString wav(int channels) const { return folder + QString("/ch%1.wav").arg(channels); }
 };
 const Media& testMedia();

@@ -240,6 +240,22 @@ TEST_F(ScriptEndToEnd, TrimMergeReadsOneSourceBackwardsAndForwards)
     EXPECT_NEAR(at(r, 0, 1.5), 0.25, 1e-3);
 }
 
+TEST_F(ScriptEndToEnd, CompressedSourceStaysFrameExactAcrossSeeks)
+{
+    // B-frames and AAC priming: a jump back into the source still lands on the right frames.
+    const ReadResult r = read(taskScript(testMedia().compressed, {"clip=Trim(clip,60,89) + Trim(clip,10,19)"}));
+    ASSERT_TRUE(r.opened) << r.error;
+    ASSERT_EQ(r.readCode, AVERROR_EOF) << r.error;
+    ASSERT_EQ(r.pictures.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        const int src = i < 30 ? 60 + i : 10 + i - 30;
+        ASSERT_NEAR(r.pictures[static_cast<size_t>(i)].meanLuma, 2 * src, 0.9) << "picture " << i;
+    }
+    EXPECT_EQ(r.channels[0].size(), 40u * 48000u / 25u);
+    EXPECT_NEAR(at(r, 0, 0.5), 0.25, 0.02);
+    EXPECT_NEAR(at(r, 1, 1.5), 0.5, 0.02);
+}
+
 TEST_F(ScriptEndToEnd, SubtitleCopyIsBurnedWithItsStyleFile)
 {
     const QString srt = dir_.path() + "/0.srt";
