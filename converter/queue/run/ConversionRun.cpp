@@ -64,6 +64,8 @@ void ConversionRun::freeSlots()
     slots_.clear();
     cancel_ = false;
     setupBusy_ = false;
+    setupTurn_ = 0;
+    nextTicket_ = 0;
 }
 
 bool ConversionRun::start(int n)
@@ -116,9 +118,11 @@ void ConversionRun::launchWorker(int i)
     TMyRec* rec = s.task ? &s.task->data() : nullptr;
     QPointer<ConversionRun> self(this);
     const int generation = generation_;
-    s.worker = std::thread([this, i, encoder, rec, generation] {
+    const int ticket = nextTicket_++;
+    s.worker = std::thread([this, i, encoder, rec, generation, ticket] {
         // The busy flag is one atomic test-and-set: two waiting workers never both take it.
-        while (setupBusy_.exchange(true)) {
+        // A worker takes it only in its turn, so tasks are built in the order they were taken.
+        while (setupTurn_.load() != ticket || setupBusy_.exchange(true)) {
             if (cancel_)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(timings_.busyPollMs));
@@ -132,10 +136,9 @@ void ConversionRun::launchWorker(int i)
         }
         QMetaObject::invokeMethod(
             this, [this, i, generation] {
+                // A set-up of slots freed meanwhile has nothing left to start.
                 if (generation == generation_)
                     intiTasksDone(i);
-                else
-                    setupBusy_ = false;
             },
             Qt::QueuedConnection);
     });
@@ -145,6 +148,7 @@ void ConversionRun::intiTasksDone(int i)
 {
     Slot& s = *slots_[i];
     joinWorker(s);
+    ++setupTurn_;
     setupBusy_ = false;
     if (s.task && s.task->data().OutFileSet)
         s.task->data().OutputFileName = s.task->data().OutFileSet->OutputFileName;

@@ -103,6 +103,9 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
     QTimer* doneTimer_;
     std::atomic<bool> setupBusy_{false};
+    // Set-ups go in the order the tasks were chosen: each worker waits for its turn.
+    std::atomic<int> setupTurn_{0};
+    int nextTicket_ = 0;
     std::atomic<bool> userStoppedAll_{false};
     std::atomic<bool> cancel_{false};
     bool converting_ = false;

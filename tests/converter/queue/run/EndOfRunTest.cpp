@@ -1,0 +1,112 @@
+#include "converter/queue/run/EndOfRun.h"
+#include "platform/os/PowerAction.h"
+
+#include <gtest/gtest.h>
+
+using namespace converter;
+
+namespace {
+
+// The login manager faked at its boundary: records what was asked.
+class FakeLoginManager final : public platform::os::LoginManager {
+public:
+    QStringList calls;
+    platform::os::PowerActionResult callManager(const QString& method, const QVariantList&) override
+    {
+        calls << method;
+        return {true, {}, {}};
+    }
+};
+
+struct AfterDoneCase {
+    int mode;
+    bool stoppedAll;
+    bool failed;     // a task stopped by the user or ended unfinished
+    bool rejected;
+    bool message;
+    bool openFolder;
+    bool close;
+    const char* logindMethod;  // "" when no power action
+};
+
+class AfterDoneTable : public ::testing::TestWithParam<AfterDoneCase> {};
+
+TEST_P(AfterDoneTable, DecidesMessageAndAction)
+{
+    const AfterDoneCase c = GetParam();
+    const AfterDoneDecision d = DecideAfterDone(c.mode, c.stoppedAll, c.failed, c.rejected);
+    EXPECT_EQ(d.showStoppedList, c.failed);
+    EXPECT_EQ(d.showFinishedMessage, c.message);
+    EXPECT_EQ(d.openOutputFolder, c.openFolder);
+    EXPECT_EQ(d.closeMainWindow, c.close);
+
+    FakeLoginManager logind;
+    if (d.powerAction)
+        platform::os::AfterDonePowerAction(d.powerAction, logind);
+    EXPECT_EQ(logind.calls.join(','), QString::fromLatin1(c.logindMethod));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModeByStoppedByFailed, AfterDoneTable,
+    ::testing::Values(
+        // mode, stopped all, failed, rejected -> message, folder, close, power
+        AfterDoneCase{0, false, false, false, false, false, false, ""},
+        AfterDoneCase{1, false, false, false, true, true, false, ""},
+        AfterDoneCase{1, true, false, false, false, true, false, ""},
+        AfterDoneCase{1, false, true, false, false, false, false, ""},
+        AfterDoneCase{1, false, false, true, false, true, false, ""},
+        AfterDoneCase{2, false, false, false, false, false, true, ""},
+        AfterDoneCase{2, true, false, false, false, false, false, ""},
+        AfterDoneCase{2, false, true, false, false, false, false, ""},
+        AfterDoneCase{3, false, false, false, false, false, false, "PowerOff"},
+        AfterDoneCase{3, true, false, false, false, false, false, ""},
+        AfterDoneCase{3, false, true, false, false, false, false, ""},
+        AfterDoneCase{3, false, false, true, false, false, false, ""},
+        AfterDoneCase{4, false, false, false, false, false, false, "Hibernate"},
+        AfterDoneCase{4, false, true, false, false, false, false, ""},
+        AfterDoneCase{4, true, true, false, false, false, false, ""},
+        AfterDoneCase{5, false, false, false, false, false, false, "Suspend"},
+        AfterDoneCase{5, true, false, false, false, false, false, ""}));
+
+TEST(StoppedItems, NumbersLinesAndStopAllKeepsFailures)
+{
+    StoppedItems items;
+    items.addUserStop(QStringLiteral("a.mp4"));
+    items.addFailure(QStringLiteral("b.mp4"), QStringLiteral("Invalid data found"));
+    items.addUserStop(QStringLiteral("c.mp4"));
+    EXPECT_EQ(items.lines(), (QStringList{QStringLiteral("1. a.mp4 -- Users to stop conversion."),
+                                          QStringLiteral("2. b.mp4 -- Invalid data found"),
+                                          QStringLiteral("3. c.mp4 -- Users to stop conversion.")}));
+    items.discardUserStops();
+    EXPECT_EQ(items.lines(), QStringList{QStringLiteral("1. b.mp4 -- Invalid data found")});
+    EXPECT_EQ(items.failureCount(), 1);
+    items.addFailure(QStringLiteral("d.mp4"), {});
+    EXPECT_EQ(items.lines().last(), QStringLiteral("2. d.mp4 -- Conversion failed."));
+}
+
+TEST(ExceptionReport, TextsCaptionsAndClosing)
+{
+    const QString title = QStringLiteral("Quorvid");
+    ExceptionReport r = ReportException(QStringLiteral("Disk full"), false, title, false);
+    EXPECT_EQ(r.text, QStringLiteral("Disk full.(001)"));
+    EXPECT_EQ(r.caption, QStringLiteral("Quorvid - Error"));
+    EXPECT_FALSE(r.warningIcon);
+    EXPECT_FALSE(r.closeProgram);
+
+    r = ReportException(QStringLiteral("Bad packet!"), true, title, false);
+    EXPECT_EQ(r.text, QStringLiteral("Bad packet!(FF)"));
+    EXPECT_EQ(r.caption, title);
+    EXPECT_TRUE(r.warningIcon);
+
+    r = ReportException(QStringLiteral("Access violation at address 0042"), false, title, false);
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("内存读写操作出错")));
+    EXPECT_FALSE(r.closeProgram);
+
+    r = ReportException(QStringLiteral("List index out of bounds (3)"), false, title, false);
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("程序文件错误")));
+    EXPECT_TRUE(r.closeProgram);
+    // Never on its own while a conversion runs.
+    EXPECT_FALSE(ReportException(QStringLiteral("List index out of bounds (3)"), false, title, true).closeProgram);
+}
+
+}  // namespace
