@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace avs {

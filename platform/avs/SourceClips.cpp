@@ -117,6 +117,8 @@ public:
             vi_.frames = 1;
     }
 
+    ~FileVideoClip() override { sws_freeContext(sws_); }
+
     media::FramePtr frame(int64_t n) override
     {
         n = std::clamp<int64_t>(n, 0, vi_.frames - 1);
@@ -169,10 +171,6 @@ private:
         return out;
     }
 
-public:
-    ~FileVideoClip() override { sws_freeContext(sws_); }
-
-private:
     std::string path_;
     SourceReader reader_;
     media::FramePtr cur_, next_;
