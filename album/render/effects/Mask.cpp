@@ -1,6 +1,7 @@
 #include "album/render/effects/Mask.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -52,6 +53,57 @@ bool ellipseRow(const Box& box, int64_t y, int64_t& from, int64_t& to) {
     return from < to;
 }
 
+// Mask bytes are 0 or 1; runs are found eight bytes at a time.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+static_assert(std::endian::native == std::endian::little, "byte scans assume little endian");
+
+uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// First column >= x of [x, end) whose byte is not zero; end when none.
+int nextCovered(const uint8_t* row, int x, int end) {
+    for (; x + 8 <= end; x += 8)
+        if (const uint64_t v = load8(row + x)) return x + std::countr_zero(v) / 8;
+    while (x < end && !row[x]) ++x;
+    return x;
+}
+
+// First column >= x of [x, end) whose byte is zero; end when none.
+int nextUncovered(const uint8_t* row, int x, int end) {
+    for (; x + 8 <= end; x += 8) {
+        const uint64_t v = load8(row + x);
+        // The lowest flagged byte is the first zero byte (borrows only flag bytes above it).
+        if (const uint64_t zeros = (v - kOnes) & ~v & kHighBits)
+            return x + std::countr_zero(zeros) / 8;
+    }
+    while (x < end && row[x]) ++x;
+    return x;
+}
+
+// dst[i] op= src[i] over n bytes, eight at a time.
+template <typename Op>
+void combineBytes(uint8_t* dst, const uint8_t* src, size_t n, Op op) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t v = op(load8(dst + i), load8(src + i));
+        std::memcpy(dst + i, &v, 8);
+    }
+    for (; i < n; ++i) dst[i] = uint8_t(op(dst[i], src[i]));
+}
+
+void flipBytes(uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t v = load8(p + i) ^ kOnes;
+        std::memcpy(p + i, &v, 8);
+    }
+    for (; i < n; ++i) p[i] ^= 1;
+}
+
 }  // namespace
 
 CoverageMask::CoverageMask(int width, int height) {
@@ -79,8 +131,7 @@ void CoverageMask::applyRow(uint8_t* row, const std::vector<Span>& spans, Combin
         for (const Span& s : spans) std::memset(row + s.from, 1, size_t(s.to - s.from));
         break;
     case CombineMode::Xor:
-        for (const Span& s : spans)
-            for (int x = s.from; x < s.to; ++x) row[x] ^= 1;
+        for (const Span& s : spans) flipBytes(row + s.from, size_t(s.to - s.from));
         break;
     case CombineMode::And: {
         int keptUpTo = 0;
@@ -237,9 +288,52 @@ void CoverageMask::combine(const CoverageMask& other, CombineMode mode) {
     const size_t n = m_bits.size();
     switch (mode) {
     case CombineMode::Copy: std::memcpy(dst, src, n); break;
-    case CombineMode::And: for (size_t i = 0; i < n; ++i) dst[i] &= src[i]; break;
-    case CombineMode::Or: for (size_t i = 0; i < n; ++i) dst[i] |= src[i]; break;
-    case CombineMode::Xor: for (size_t i = 0; i < n; ++i) dst[i] ^= src[i]; break;
+    case CombineMode::And: combineBytes(dst, src, n, [](uint64_t a, uint64_t b) { return a & b; }); break;
+    case CombineMode::Or: combineBytes(dst, src, n, [](uint64_t a, uint64_t b) { return a | b; }); break;
+    case CombineMode::Xor: combineBytes(dst, src, n, [](uint64_t a, uint64_t b) { return a ^ b; }); break;
+    }
+}
+
+void CoverageMask::uniteRects(std::span<const RectEdges> rects) {
+    if (isNull()) return;
+    // Row sweep: every rectangle starts and ends a run of rows. Between two such rows the
+    // covered columns stay the same, so a row is built once from per-column counts and copied
+    // down its band.
+    struct Event { int y; int from; int to; int delta; };
+    std::vector<Event> events;
+    events.reserve(rects.size() * 2);
+    for (const RectEdges& r : rects) {
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        const int l = int(std::max<int64_t>(limited(r.left), 0));
+        const int rt = int(std::min<int64_t>(limited(r.right), m_width));
+        const int t = int(std::max<int64_t>(limited(r.top), 0));
+        const int b = int(std::min<int64_t>(limited(r.bottom), m_height));
+        if (l >= rt || t >= b) continue;
+        events.push_back({t, l, rt, 1});
+        if (b < m_height) events.push_back({b, l, rt, -1});
+    }
+    if (events.empty()) return;
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.y < b.y; });
+    std::vector<uint32_t> counts(size_t(m_width), 0);
+    // Columns covered by the rectangles of the current band, or-ed into each of its rows.
+    std::vector<uint8_t> covered(size_t(m_width), 0);
+    int active = 0;
+    size_t i = 0;
+    while (i < events.size()) {
+        const int y = events[i].y;
+        for (; i < events.size() && events[i].y == y; ++i) {
+            const Event& e = events[i];
+            active += e.delta;
+            for (int x = e.from; x < e.to; ++x) {
+                counts[size_t(x)] += uint32_t(e.delta);
+                covered[size_t(x)] = counts[size_t(x)] != 0;
+            }
+        }
+        const int end = i < events.size() ? events[i].y : m_height;
+        if (active == 0) continue;
+        for (int row = y; row < end; ++row)
+            combineBytes(rowData(row), covered.data(), size_t(m_width),
+                         [](uint64_t a, uint64_t b) { return a | b; });
     }
 }
 
@@ -289,10 +383,7 @@ void TComplexRegion::AddRect(int left, int top, int right, int bottom) {
 CoverageMask TComplexRegion::CreateRegion(int width, int height) const {
     if (m_rects.empty()) return {};
     CoverageMask mask(width, height);
-    for (const Edges& r : m_rects) {
-        if (r.left >= r.right || r.top >= r.bottom) continue;
-        mask.fillRect(r.left, r.top, r.right, r.bottom);
-    }
+    mask.uniteRects(m_rects);
     return mask;
 }
 
@@ -300,20 +391,34 @@ void copyMasked(QImage& display, const QImage& image, const CoverageMask& mask) 
     if (mask.isNull() || display.depth() != 32 || image.depth() != 32) return;
     const int w = std::min({display.width(), image.width(), mask.width()});
     const int h = std::min({display.height(), image.height(), mask.height()});
-    for (int y = 0; y < h; ++y) {
+    if (w <= 0 || h <= 0) return;
+    int y = 0;
+    while (y < h && nextCovered(mask.row(y), 0, w) == w) ++y;
+    if (y == h) return;
+    // Touch the display only once something is covered (writing detaches a shared picture).
+    uchar* dstBits = display.bits();
+    const uchar* srcBits = image.constBits();
+    const qsizetype dstStride = display.bytesPerLine(), srcStride = image.bytesPerLine();
+    // Covered runs of the last row scanned; a row equal to it reuses them.
+    std::vector<std::pair<int, int>> runs;
+    const uint8_t* runsRow = nullptr;
+    for (; y < h; ++y) {
         const uint8_t* covered = mask.row(y);
-        int x = 0;
-        while (x < w && !covered[x]) ++x;
-        if (x == w) continue;
-        auto* dst = reinterpret_cast<uint32_t*>(display.scanLine(y));
-        const auto* src = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        while (x < w) {
-            const int from = x;
-            while (x < w && covered[x]) ++x;
-            // memmove: display and image may be the very same picture.
-            std::memmove(dst + from, src + from, size_t(x - from) * sizeof(uint32_t));
-            while (x < w && !covered[x]) ++x;
+        if (!runsRow || std::memcmp(covered, runsRow, size_t(w)) != 0) {
+            runs.clear();
+            for (int x = nextCovered(covered, 0, w); x < w;) {
+                const int end = nextUncovered(covered, x, w);
+                runs.emplace_back(x, end);
+                x = nextCovered(covered, end, w);
+            }
+            runsRow = covered;
         }
+        if (runs.empty()) continue;
+        auto* dst = reinterpret_cast<uint32_t*>(dstBits + y * dstStride);
+        const auto* src = reinterpret_cast<const uint32_t*>(srcBits + y * srcStride);
+        // memmove: display and image may be the very same picture.
+        for (const auto& [from, to] : runs)
+            std::memmove(dst + from, src + from, size_t(to - from) * sizeof(uint32_t));
     }
 }
 

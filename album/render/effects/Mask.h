@@ -36,6 +36,9 @@ namespace album::effects {
 // How a new shape combines into a mask, as the GDI region modes.
 enum class CombineMode { Copy, And, Or, Xor };
 
+// A rectangle as its four edges (left, top, right, bottom), stored as given.
+struct RectEdges { int left, top, right, bottom; };
+
 class CoverageMask {
 public:
     CoverageMask() = default;            // null: no region at all
@@ -54,6 +57,9 @@ public:
     void fillRoundedRect(int left, int top, int right, int bottom, int cornerWidth,
                          int cornerHeight, CombineMode mode = CombineMode::Or);
     void combine(const CoverageMask& other, CombineMode mode);
+    // Or of many rectangles at once, the same as fillRect for each; empty and inverted ones
+    // are skipped. Sweeps the rows once, so thousands of small rectangles stay cheap.
+    void uniteRects(std::span<const RectEdges> rects);
 
     // Shapes on their own, as a new region of a width x height frame.
     static CoverageMask rect(int width, int height, int left, int top, int right, int bottom);
@@ -92,7 +98,7 @@ public:
     int Capacity() const { return m_capacity; }
     // Union of the stored rectangles as (left, top, right, bottom), inverted ones included;
     // after Clear: left/top 2147483647, right/bottom -2147483647.
-    struct Edges { int left, top, right, bottom; };
+    using Edges = RectEdges;
     Edges Bounds() const { return m_bounds; }
     const Edges& rectAt(int i) const { return m_rects[size_t(i)]; }
 
