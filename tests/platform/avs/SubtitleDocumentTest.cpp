@@ -1,0 +1,74 @@
+// The subtitle document handed to libass: an SRT gets its style file as header, an SSA keeps
+// its events and takes the style file's frame size and same-named styles.
+
+#include "platform/avs/ScriptError.h"
+#include "platform/avs/SubtitleClip.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+bool has(const std::string& doc, const std::string& part) { return doc.find(part) != std::string::npos; }
+
+TEST(SubtitleDocument, SrtTakesTheStyleFileAndBecomesEvents)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.path() + "/1.srt";
+    write(srt, "1\r\n00:00:01,500 --> 00:00:02,000\r\n<i>a</i>\r\nb\r\n\r\n2\r\n00:01:00,000 --> 00:01:01,250\r\nc\r\n");
+    write(srt + ".style", "[Script Info]\r\nScriptType: v4.00+\r\nPlayResX: 640\r\nPlayResY: 480\r\n[V4+ Styles]\r\n"
+                          "Style: Default,Tahoma,26,&H00FFFFFF,&H0000ffff,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,2,20,20,20,1\r\n");
+    const std::string doc = avs::buildSubtitleDocument(srt.toStdString(), -1);
+    EXPECT_TRUE(has(doc, "PlayResX: 640")) << doc;
+    EXPECT_TRUE(has(doc, "Style: Default,Tahoma,26,")) << doc;
+    EXPECT_TRUE(has(doc, "Dialogue: 0,0:00:01.50,0:00:02.00,Default,,0,0,0,,{\\i1}a{\\i0}\\Nb\n")) << doc;
+    EXPECT_TRUE(has(doc, "Dialogue: 0,0:01:00.00,0:01:01.25,Default,,0,0,0,,c\n")) << doc;
+}
+
+TEST(SubtitleDocument, SsaKeepsItsEventsAndTakesSizeAndStylesFromTheStyleFile)
+{
+    QTemporaryDir dir;
+    const QString ssa = dir.path() + "/2.ssa";
+    write(ssa, "[Script Info]\r\nScriptType: v4.00\r\nPlayResX: 384\r\nPlayResY: 288\r\n\r\n[V4 Styles]\r\n"
+               "Format: Name, Fontname, Fontsize\r\nStyle: Default,Arial,18\r\nStyle: Sign,Arial,12\r\n\r\n"
+               "[Events]\r\nFormat: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n"
+               "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0000,0000,0000,,hello\r\n");
+    write(ssa + ".style", "[Script Info]\r\nScriptType: v4.00\r\nPlayResX: 720\r\nPlayResY: 472\r\n[V4 Styles]\r\n"
+                          "Style: Default,Tahoma,26,&HFFFFFF,&H00ff00,&H00ff00,&H000000,0,0,1,2,0,2,20,20,20,0,1\r\n");
+    const std::string doc = avs::buildSubtitleDocument(ssa.toStdString(), -1);
+    EXPECT_TRUE(has(doc, "PlayResX: 720\nPlayResY: 472\n")) << doc;
+    EXPECT_FALSE(has(doc, "PlayResY: 288")) << doc;
+    EXPECT_TRUE(has(doc, "Style: Default,Tahoma,26,&HFFFFFF")) << doc;
+    EXPECT_FALSE(has(doc, "Style: Default,Arial")) << doc;
+    EXPECT_TRUE(has(doc, "Style: Sign,Arial,12")) << doc;
+    EXPECT_TRUE(has(doc, "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0000,0000,0000,,hello")) << doc;
+}
+
+TEST(SubtitleDocument, TextInTheStyleCharacterSetIsDecoded)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.path() + "/3.srt";
+    // "中文" in Big5; the style file names character set 136.
+    write(srt, "1\r\n00:00:00,000 --> 00:00:01,000\r\n\xA4\xA4\xA4\xE5\r\n");
+    write(srt + ".style", "[Script Info]\r\n[V4+ Styles]\r\nStyle: Default,Tahoma,26,&H00FFFFFF,&H0000ffff,"
+                          "&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,2,20,20,20,136\r\n");
+    EXPECT_TRUE(has(avs::buildSubtitleDocument(srt.toStdString(), -1), "\xE4\xB8\xAD\xE6\x96\x87"));
+}
+
+TEST(SubtitleDocument, OtherFormatsAreRefused)
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/4.txt", "{1}{25}text\n");
+    EXPECT_THROW(avs::buildSubtitleDocument((dir.path() + "/4.txt").toStdString(), -1), avs::ScriptError);
+}
+
+}  // namespace
