@@ -53,6 +53,9 @@ public:
         } catch (const ScriptError& e) {
             error = name_ + (e.line() > 0 ? ", line " + std::to_string(e.line()) : std::string()) + ": " + e.what();
             return false;
+        } catch (const std::exception& e) {
+            error = name_ + ": " + e.what();
+            return false;
         }
         const VideoInfo& v = clip_->video();
         const AudioInfo& a = clip_->audio();
@@ -128,7 +131,8 @@ public:
             if (vt <= at)
                 return readVideo(out);
             return readAudio(out);
-        } catch (const ScriptError& e) {
+        } catch (const std::exception& e) {
+            // Nothing escapes to the encoder's thread; the task fails with the reason.
             if (context_->stopped())
                 return AVERROR_EXIT;
             std::lock_guard lock(mutex_);
