@@ -99,6 +99,9 @@ bool planOutput(const std::string& file, const ParsedOutputOptions& o, bool inpu
             plan.video = avcodec_find_encoder_by_name(o.videoCodec.c_str());
         } else {
             AVCodecID id = av_guess_codec(plan.format, nullptr, file.c_str(), nullptr, AVMEDIA_TYPE_VIDEO);
+            // Audio containers (mp3, flac) name PNG only for cover pictures: no video there.
+            if (id == AV_CODEC_ID_PNG && plan.format->audio_codec != AV_CODEC_ID_NONE)
+                id = AV_CODEC_ID_NONE;
             if (id != AV_CODEC_ID_NONE) {
                 plan.video = avcodec_find_encoder(id);
                 if (!plan.video) {

@@ -34,6 +34,7 @@ const ConversionCase kCases[] = {
     {"DivxTag", "divx.avi", "", "-c:v mpeg4 -tag:v DIVX -vstrict unofficial -g 300 -mbd rd -c:a libmp3lame", "avi",
      "mpeg4", 160, 120, "mp3", 2, 44100, 2.0},
     {"AudioOnlyMp3", "a.mp3", "", "-vn -c:a libmp3lame -b:a 96k -ar 22050 -ac 1", "mp3", "", 0, 0, "mp3", 1, 22050, 2.0},
+    {"Mp3FromVideoWithoutVn", "b.mp3", "", "-c:a libmp3lame", "mp3", "", 0, 0, "mp3", 2, 44100, 2.0},
     {"IpodOldAacName", "ipod.mp4", "",
      "-c:v libx264 -vprofile baseline -level 31 -c:a libfaac -astrict experimental -f ipod -b:a 96k", "mov,mp4,m4a,3gp,3g2,mj2",
      "h264", 160, 120, "aac", 2, 44100, 2.0},
