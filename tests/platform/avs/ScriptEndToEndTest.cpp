@@ -307,6 +307,26 @@ TEST_F(ScriptEndToEnd, StartAndLengthOptionsCutTheScriptResult)
     EXPECT_EQ(firstLuma, 50);
 }
 
+TEST_F(ScriptEndToEnd, ASourceLostAfterTheOpenFailsTheReadNotEndsIt)
+{
+    const QString copy = dir_.path() + "/copy.mkv";
+    ASSERT_TRUE(QFile::copy(testMedia().ramp, copy));
+    avs::registerScriptInput();
+    media::InputRequest req;
+    req.url = writeScript(dir_.path(), "~temp4.avs", taskScript(copy, {})).toStdString();
+    req.options.format = avs::kScriptFormat;
+    std::string error;
+    auto src = media::openInputSource(req, error);
+    ASSERT_TRUE(src) << error;
+    ASSERT_TRUE(QFile::remove(copy));
+    src->selectStreams(0, 1);
+    media::MediaFrame mf;
+    const int code = src->read(mf);
+    EXPECT_LT(code, 0);
+    EXPECT_NE(code, AVERROR_EOF);
+    EXPECT_NE(src->error().find("copy.mkv"), std::string::npos) << src->error();
+}
+
 TEST_F(ScriptEndToEnd, AReadStopsWhenInterrupted)
 {
     avs::registerScriptInput();
