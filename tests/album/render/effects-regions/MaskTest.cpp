@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 using namespace album::effects;
@@ -167,6 +169,65 @@ TEST(TComplexRegion, GrowsInStepsOf500) {
     for (int i = 0; i < 501; ++i) rgn.AddRect(i % 7, 0, i % 7 + 1, 1);
     EXPECT_EQ(rgn.Capacity(), 1000);
     expectCovers(rgn.CreateRegion(9, 2), [](int x, int y) { return y == 0 && x < 7; });
+}
+
+TEST(TComplexRegion, RegionIsEveryRectangleFilledOneByOne) {
+    // Many overlapping, inverted, empty and out-of-frame rectangles on a frame whose width is
+    // no multiple of eight; the region must be the plain union of the valid ones.
+    std::mt19937 random(11);
+    auto coordinate = [&](int size) { return int(random() % uint32_t(size + 20)) - 10; };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int w = 37, h = 23;
+        TComplexRegion rgn;
+        CoverageMask expected(w, h);
+        const int count = 1 + round * 7;
+        for (int i = 0; i < count; ++i) {
+            const int l = coordinate(w), t = coordinate(h), r = coordinate(w), b = coordinate(h);
+            rgn.AddRect(l, t, r, b);
+            if (l < r && t < b) expected.fillRect(l, t, r, b);
+        }
+        rgn.AddRect(INT_MIN, 5 + round % 3, 3, 6 + round % 3);
+        expected.fillRect(INT_MIN, 5 + round % 3, 3, 6 + round % 3);
+        EXPECT_EQ(maskPicture(rgn.CreateRegion(w, h)), maskPicture(expected));
+        // United into a mask that already covers something, the old coverage stays.
+        CoverageMask onTop = CoverageMask::ellipse(w, h, 3, 2, 30, 20);
+        std::vector<RectEdges> rects;
+        for (int i = 0; i < rgn.Count(); ++i) rects.push_back(rgn.rectAt(i));
+        onTop.uniteRects(rects);
+        expected.fillEllipse(3, 2, 30, 20);
+        EXPECT_EQ(maskPicture(onTop), maskPicture(expected));
+    }
+}
+
+TEST(CopyMasked, FollowsRunsAtEveryPositionRepeatedRowsAndStrides) {
+    // Runs of every length starting at every column (the scan reads eight mask bytes at a
+    // time), rows repeating the one above, and pictures whose lines are padded.
+    const int w = 29, h = 40, stride = 32 * 4;
+    std::vector<uchar> displayBuffer(size_t(stride) * h), imageBuffer(size_t(stride) * h);
+    QImage display(displayBuffer.data(), w, h, stride, QImage::Format_RGB32);
+    QImage image(imageBuffer.data(), w, h, stride, QImage::Format_RGB32);
+    const QImage oldPic = album::effects::testing::oldPicture(w, h);
+    const QImage newPic = album::effects::testing::newPicture(w, h);
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(display.scanLine(y), oldPic.constScanLine(y), size_t(w) * 4);
+        std::memcpy(image.scanLine(y), newPic.constScanLine(y), size_t(w) * 4);
+    }
+    CoverageMask mask(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int row = y % 3 == 2 ? y - 1 : y;  // every third row repeats the one above
+        mask.fillRect(row % w, y, row % w + row % 13 + 1, y + 1);
+        mask.fillRect(0, y, row % 5, y + 1);
+    }
+    copyMasked(display, image, mask);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(display.pixel(x, y), (mask.covers(x, y) ? newPic : oldPic).pixel(x, y))
+                << x << "," << y;
+    // Copying a picture through a mask onto itself changes nothing.
+    QImage same = newPic.copy();
+    copyMasked(same, same, mask);
+    EXPECT_EQ(same, newPic);
 }
 
 TEST(CopyMasked, CopiesWholePixelsWhereCoveredOnly) {
