@@ -7,7 +7,14 @@
 #include "converter/queue/FirstRunPage.h"
 #include "converter/queue/TempFolder.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/profiles/ProfileComboBinding.h"
+#include "converter/queue/run/AlbumLaunch.h"
+#include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/TaskListView.h"
 #include "platform/media/Logger.h"
+#include "platform/media/filters/NativeEqFilter.h"
+#include "platform/media/filters/NativeHueFilter.h"
 #include "platform/os/OsInfo.h"
 
 #include <QAction>
@@ -61,7 +68,8 @@ QStringList numbered(const QString& stem, int from, int to, const QString& suffi
 
 }  // namespace
 
-TfrmMain::TfrmMain(QuorvidEnvironment env, QWidget* parent) : QMainWindow(parent), env_(std::move(env))
+TfrmMain::TfrmMain(QuorvidEnvironment env, QWidget* parent)
+    : QMainWindow(parent), env_(std::move(env)), tree_(std::make_unique<converter::TaskTree>())
 {
     setObjectName(QLatin1String(kWindowClass));
     buildMenus();
@@ -71,7 +79,17 @@ TfrmMain::TfrmMain(QuorvidEnvironment env, QWidget* parent) : QMainWindow(parent
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // Everything that points into the task tree goes before it.
+    run_.reset();
+    delete adder_;
+    adder_ = nullptr;
+    delete frmProgress_;
+    delete taskList_;
+    taskList_ = nullptr;
+    vsttree = nullptr;
+}
 
 QAction* TfrmMain::addAction(QMenu* menu, const char* name, const QString& text)
 {
@@ -193,6 +211,9 @@ void TfrmMain::buildMenus()
     addAction(stopMenu, "menuStopSelected");
 
     toolsMenu = menu("PopupMenuTools", this);
+    popupMenuVexa = addAction(toolsMenu, "popupMenuVexa", QStringLiteral("VexaPro"));
+    connect(toolsMenu, &QMenu::aboutToShow, this, &TfrmMain::spSkinMenuButton1ShowTrackMenu);
+    connect(popupMenuVexa, &QAction::triggered, this, &TfrmMain::popupMenuVexaClick);
 }
 
 void TfrmMain::buildWidgets()
@@ -258,6 +279,7 @@ void TfrmMain::buildWidgets()
     chkAll->hide();
     listColumn->addWidget(chkAll);
     auto* listStack = new QStackedLayout;
+    listStack_ = listStack;
     PanelFGimage = new QWidget(central);
     PanelFGimage->setObjectName(QStringLiteral("PanelFGimage"));
     auto* fgLayout = new QVBoxLayout(PanelFGimage);
@@ -265,15 +287,12 @@ void TfrmMain::buildWidgets()
     Image1 = new QLabel(PanelFGimage);
     Image1->setObjectName(QStringLiteral("Image1"));
     fgLayout->addWidget(Image1);
-    vsttree = new QTreeView(central);
+    taskList_ = new converter::TaskListView(*tree_, central);
+    vsttree = taskList_;
     vsttree->setObjectName(QStringLiteral("vsttree"));
-    vsttree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    vsttree->setSelectionBehavior(QAbstractItemView::SelectRows);
     vsttree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(vsttree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { spSkinPopupMenu1->popup(vsttree->viewport()->mapToGlobal(pos)); });
-    placeholderModel = new QStandardItemModel(0, 7, this);
-    vsttree->setModel(placeholderModel);
     const int widths[] = {120, 65, 90, 100, 100, 65, 100};
     for (int c = 0; c < 7; ++c)
         vsttree->setColumnWidth(c, widths[c]);
@@ -484,6 +503,11 @@ void TfrmMain::FormCreate()
     LoadDVDLibrary();
     AddDVDSourceMenuItems();
     spSkinMenuButton1->show();
+
+    buildRun();
+    bindList();
+    chbRealtimePreview->setChecked(Options.ShowRTPreview);
+    PreviewOn = Options.ShowRTPreview;
 }
 
 void TfrmMain::InitInterface()
@@ -819,6 +843,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
             drag->acceptProposedAction();
             return true;
         }
+    } else if (watched == edOutPath && e->type() == QEvent::MouseButtonRelease) {
+        edOutPathButtonClick();
+        return true;
     } else if (e->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(e);
         QStringList files;
@@ -836,10 +863,22 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 
 // The codec-registration thread has nothing to set up here yet.
 void TfrmMain::StartCodecRegistration() {}
-// Registration of "nativeeq", "nativehue" and rotate with the filter-chain runner comes with those filters.
-void TfrmMain::RegisterVideoFilters() {}
-// The profile data file "KTVCD_CHS.ktd" fills the profile combos and the profile grid here.
-void TfrmMain::GetProfileItems() {}
+// "nativeeq" and "nativehue" join the filter-chain runner (rotate is one of its own stages).
+void TfrmMain::RegisterVideoFilters()
+{
+    media::RegisterNativeEq(true);
+    media::RegisterNativeHue(true);
+}
+
+// The profile data file fills the two profile combos with the saved choice; choosing a
+// profile applies it to the selected tasks.
+void TfrmMain::GetProfileItems()
+{
+    catalog_ = new converter::ProfileCatalog(this);
+    catalog_->GetProfileItems(ProgramFolder + QLatin1String(converter::kProfileDataFileName), Options.profile1,
+                              Options.profile2);
+    converter::BindProfileCombos(cbxProfile1, cbxProfile2, *catalog_, [this] { cbxProfile2Change(); });
+}
 // The advertisement banner thread starts here.
 void TfrmMain::StartAdvertisementDownload() {}
 // One-shot: the silent update check starts from here.
@@ -851,9 +890,11 @@ void TfrmMain::TimerUpdateTimer()
 void TfrmMain::LoadDVDLibrary() {}
 // The DVD source entries join the File menu, the Add popup and the list popup here.
 void TfrmMain::AddDVDSourceMenuItems() {}
-// The close stops the template encoder and every slot encoder here, waiting for each.
-void TfrmMain::StopAllEncoders() {}
-// Dropped files and folders are added to the list here.
-void TfrmMain::DropFiles(const QStringList&) {}
+// Dropped files and folders join the list through the adding controller.
+void TfrmMain::DropFiles(const QStringList& files)
+{
+    if (adder_)
+        adder_->HandleDroppedFiles(files);
+}
 
 }  // namespace quorvid

@@ -6,8 +6,16 @@
 #include "converter/queue/ConverterSettings.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/model/EditDefaults.h"
+#include "converter/queue/model/TaskTree.h"
+#include "converter/queue/run/ConversionRun.h"
+#include "converter/queue/run/EndOfRun.h"
+#include "converter/queue/scripts/ScriptFiles.h"
+#include "converter/queue/setup/RejectedList.h"
+#include "converter/queue/sources/AddFileWindow.h"
+#include "converter/queue/windows/ProgressFrm.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QAction;
@@ -19,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStackedLayout;
 class QStandardItemModel;
 class QTimer;
 class QToolButton;
@@ -26,6 +35,18 @@ class QTreeView;
 
 namespace media {
 class Logger;
+class TFFEncoder;
+struct TProgressInfo;
+struct TTerminateInfo;
+}
+
+namespace converter {
+class AddFilesController;
+class AlbumMakerLauncher;
+class ProfileCatalog;
+class TaskListView;
+class TfrmAddFile;
+class TfrmProgress;
 }
 
 namespace quorvid {
@@ -70,6 +91,55 @@ public:
     converter::ConverterOptions Options;
     converter::TEditDefaults EditDefaults;
 
+    // The conversion run (btnStartClick asks first; StartConvertList starts).
+    void btnStartClick();
+    void StartConvertList();
+    void btnPauseResumeClick();
+    // Stop All; false when the user refused.
+    bool menuMailnStopAllClick();
+    void menuMainStopSelectedClick();
+    // The progress window's tab of a task was closed (confirmed): stops that task.
+    void StopTaskOfFile(const QString& outputFileName);
+    void TimerStartConvertTimer();
+    void TimerFinishedTimer();
+    void TimerAfterDoneTimer();
+    void SetAfterConverterDone(int mode);
+    void ConverterDone();
+
+    // Main-window commands and control enabling.
+    bool AddEnable(bool enable);
+    bool EditEnable(bool enable);
+    bool StartEnable(bool enable);
+    bool StopEnable(bool enable);
+    bool PauseEnable(bool enable);
+    bool ClearEnable(bool enable);
+    bool RemoveEnable(bool enable);
+    bool StopSelectedEnable();
+    bool CanMergeSelection();
+    void edOutPathButtonClick();
+    void btnOpenFolderClick();
+    void spSkinMenuButton1ShowTrackMenu();
+    void popupMenuVexaClick();
+    void cbxProfile2Change();
+    // An exception that reached the event loop (fromEncoder: the media engine's own).
+    void ApplicationEventsException(const QString& message, bool fromEncoder);
+
+    converter::TaskTree& taskTree() { return *tree_; }
+    converter::TaskListView* taskList() const { return taskList_; }
+    converter::ConversionRun* run() const { return run_.get(); }
+    converter::AddFilesController* adder() const { return adder_; }
+    converter::ProfileCatalog* catalog() const { return catalog_; }
+    converter::TfrmProgress* progressWindow() const { return frmProgress_; }
+    converter::AlbumMakerLauncher* albumMaker() const { return albumMaker_; }
+
+    // The template encoder's values copied to every slot encoder.
+    bool PreviewOn = false;
+    int ProgressInterval = 1000;
+    converter::RunTimings RunTimings;
+    converter::StoppedItems StoppedList;
+    converter::RejectedList RejectedLines;
+    converter::AfterDoneDecision LastDecision;
+
     const QuorvidEnvironment& environment() const { return env_; }
     const converter::ConverterSettings& settings() const { return *settings_; }
     QString logFileName() const { return logFileName_; }
@@ -92,6 +162,19 @@ private:
     void writeChosenProfiles();
     void runDownloadedUpdate();
     void setAfterDoneChecked(int index);
+    void buildRun();
+    void bindList();
+    std::unique_ptr<converter::SlotEncoder> createSlot(int slot);
+    void buildTask(converter::SlotEncoder& slot, converter::TMyRec& rec, int slotIndex);
+    void slotBeforeStart(int slot, converter::SlotEncoder& encoder);
+    void slotStarted(int slot);
+    void runEnded();
+    void encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
+    void selectionChanged();
+    void showMessage(const QString& text, const QString& caption, bool warning = false);
+    void execDialog(QDialog& dialog);
+    void setPaused(bool paused);
+    std::vector<converter::TaskNode*> selectedNodes() const;
 
     // Call points of work that other parts of the converter add.
     void StartCodecRegistration();    // codec-registration thread
@@ -105,6 +188,22 @@ private:
     void DropFiles(const QStringList& files);  // files dropped on the list
 
     QuorvidEnvironment env_;
+    // The tree outlives the list, the run and the adding controller that point into it.
+    std::unique_ptr<converter::TaskTree> tree_;
+    std::unique_ptr<converter::ConversionRun> run_;
+    std::unique_ptr<converter::ScriptFiles> scriptFiles_;
+    converter::TaskListView* taskList_ = nullptr;
+    converter::ProfileCatalog* catalog_ = nullptr;
+    converter::AddFilesController* adder_ = nullptr;
+    converter::AlbumMakerLauncher* albumMaker_ = nullptr;
+    QPointer<converter::TfrmProgress> frmProgress_;
+    QPointer<converter::TfrmAddFile> frmAddFile_;
+    QStackedLayout* listStack_ = nullptr;
+    bool overwriteConfirmed_ = false;
+    // Read by the set-up workers; fixed while a run goes.
+    QString edOutPathText_;
+    QString aacEncoderName_;
+    bool hideOwnSubtitles_ = false;
     std::unique_ptr<converter::ConverterSettings> settings_;
     media::Logger* FFLogger1 = nullptr;
     QString logFileName_;
@@ -181,6 +280,15 @@ public:
     QList<QPixmap> spPngImageListPRS;
 
     QTimer* TimerUpdate = nullptr;
+    QTimer* TimerStartConvert = nullptr;
+    QTimer* TimerFinished = nullptr;
+    QTimer* TimerAfterDone = nullptr;
+    QAction* popupMenuVexa = nullptr;
+
+signals:
+    // The run and what follows it are over (after the after-done action, or the list of
+    // stopped items).
+    void runFinished();
 };
 
 }  // namespace quorvid

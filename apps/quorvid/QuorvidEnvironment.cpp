@@ -5,6 +5,8 @@
 #include "platform/os/SpecialFolders.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -39,6 +41,18 @@ QuorvidEnvironment QuorvidEnvironment::fromSystem()
     };
     env.startDetached = [](const QString& program, const QStringList& args, const QString& folder) {
         return QProcess::startDetached(program, args, folder);
+    };
+    env.showMessage = [](const QString& text, const QString& caption, bool warning) {
+        QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, caption, text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    };
+    env.execDialog = [](QDialog& dialog) { dialog.exec(); };
+    env.openFolder = [](const QString& folder) { return platform::os::OpenFolder(folder); };
+    env.powerAction = [](int type) { return platform::os::AfterDonePowerAction(type); };
+    env.chooseFolder = [](const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
     };
     return env;
 }

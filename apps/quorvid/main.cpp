@@ -1,6 +1,7 @@
 // Quorvid: one instance per user; a later start hands over to the running one and ends.
 
 #include "apps/quorvid/MainFrm.h"
+#include "apps/quorvid/QuorvidApplication.h"
 #include "apps/quorvid/SkinPictures.h"
 #include "apps/quorvid/Welcome.h"
 #include "platform/os/SingleInstance.h"
@@ -10,7 +11,7 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    quorvid::QuorvidApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Norvelsoft"));
     QApplication::setApplicationName(QStringLiteral("Quorvid"));
 
@@ -30,6 +31,9 @@ int main(int argc, char* argv[])
     quorvid::TfrmMain mainWindow(quorvid::QuorvidEnvironment::fromSystem());
     QObject::connect(&instance, &platform::os::SingleInstance::activateRequested, &mainWindow,
                      &quorvid::TfrmMain::WMActivateMe);
+    app.onException = [&mainWindow](const QString& message, bool fromEncoder) {
+        mainWindow.ApplicationEventsException(message, fromEncoder);
+    };
     mainWindow.show();
     if (splash)
         splash->raise();

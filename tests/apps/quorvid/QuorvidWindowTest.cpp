@@ -3,6 +3,7 @@
 #include "apps/quorvid/Welcome.h"
 #include "common/IniFile.h"
 #include "converter/queue/ConverterLog.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,11 +206,13 @@ TEST_F(QuorvidWindow, ALaterStartReadsTheSettingsAndOpensNoPage)
 
 TEST_F(QuorvidWindow, CloseStoresChosenProfilesAndStartsADownloadedUpdate)
 {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
     auto w = std::make_unique<TfrmMain>(environment());
-    w->cbxProfile1->addItems({"a", "b", "c"});
-    w->cbxProfile2->addItems({"x", "y"});
-    w->cbxProfile1->setCurrentIndex(2);
-    w->cbxProfile2->setCurrentIndex(1);
+    ASSERT_GT(w->cbxProfile1->count(), 2);
+    w->catalog()->setCategoryIndex(2);
+    w->catalog()->setProfileIndex(1);
+    ASSERT_EQ(w->cbxProfile1->currentIndex(), 2);
+    ASSERT_EQ(w->cbxProfile2->currentIndex(), 1);
     w->UpdateDownloaded = true;
     w->show();
     EXPECT_TRUE(w->close());

@@ -1,0 +1,821 @@
+// The main window's conversion run, its end, the enabling of its controls and its small
+// commands (output folder, album maker, error messages).
+
+#include "apps/quorvid/MainFrm.h"
+
+#include "apps/quorvid/PictureButton.h"
+#include "common/OutputSize.h"
+#include "converter/queue/FirstRunPage.h"
+#include "converter/queue/UiTextTable.h"
+#include "converter/queue/options/ProfileReaders.h"
+#include "converter/queue/profiles/ProfileApply.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/run/AlbumLaunch.h"
+#include "converter/queue/run/RunTasks.h"
+#include "converter/queue/setup/OverlayHooks.h"
+#include "converter/queue/setup/TaskProgress.h"
+#include "converter/queue/setup/TaskSetup.h"
+#include "converter/queue/sources/AddFileWindow.h"
+#include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/TaskListModel.h"
+#include "converter/queue/view/TaskListView.h"
+#include "converter/queue/view/TaskListLogic.h"
+#include "converter/queue/windows/FinishedFrm.h"
+#include "converter/queue/windows/ProgressFrm.h"
+#include "platform/media/Encoder.h"
+#include "platform/media/Logger.h"
+#include "platform/os/DiskSpace.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QStackedLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QToolButton>
+
+namespace quorvid {
+
+using converter::TaskNode;
+using converter::TMyRec;
+using converter::uiText;
+
+namespace {
+
+QString ui(const char* section, const char* key)
+{
+    return uiText(QLatin1String(section), QLatin1String(key));
+}
+
+// The line break the run's questions put into their "%s".
+const QString kQuestionBreak = QStringLiteral("\n\r\n\r");
+
+QString withBreak(const char* key)
+{
+    return converter::uiTexts().format(QStringLiteral("Dialog"), QLatin1String(key), {kQuestionBreak});
+}
+
+void setActions(QObject* owner, std::initializer_list<const char*> names, bool enabled)
+{
+    for (const char* n : names)
+        if (auto* a = owner->findChild<QAction*>(QLatin1String(n)))
+            a->setEnabled(enabled);
+}
+
+bool checkedTask(const TMyRec& r)
+{
+    return r.CheckType == converter::TCheckType::ctCheckBox
+           && r.CheckState == converter::TCheckState::csCheckedNormal;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up of the run parts
+
+void TfrmMain::buildRun()
+{
+    scriptFiles_ = std::make_unique<converter::ScriptFiles>(TempFolder);
+    converter::RunCallbacks cb;
+    cb.createSlot = [this](int i) { return createSlot(i); };
+    cb.buildTask = [this](converter::SlotEncoder& s, TMyRec& rec, int i) { buildTask(s, rec, i); };
+    cb.beforeStart = [this](int i, converter::SlotEncoder& e) { slotBeforeStart(i, e); };
+    cb.slotStarted = [this](int i) { slotStarted(i); };
+    cb.runEnded = [this] { runEnded(); };
+    run_ = std::make_unique<converter::ConversionRun>(*tree_, cb, RunTimings);
+
+    TimerStartConvert = new QTimer(this);
+    TimerStartConvert->setObjectName(QStringLiteral("TimerStartConvert"));
+    TimerStartConvert->setSingleShot(true);
+    TimerStartConvert->setInterval(1);
+    connect(TimerStartConvert, &QTimer::timeout, this, &TfrmMain::TimerStartConvertTimer);
+    TimerFinished = new QTimer(this);
+    TimerFinished->setObjectName(QStringLiteral("TimerFinished"));
+    TimerFinished->setSingleShot(true);
+    TimerFinished->setInterval(100);
+    connect(TimerFinished, &QTimer::timeout, this, &TfrmMain::TimerFinishedTimer);
+    TimerAfterDone = new QTimer(this);
+    TimerAfterDone->setObjectName(QStringLiteral("TimerAfterDone"));
+    TimerAfterDone->setSingleShot(true);
+    TimerAfterDone->setInterval(1000);
+    connect(TimerAfterDone, &QTimer::timeout, this, &TfrmMain::TimerAfterDoneTimer);
+
+    albumMaker_ = new converter::AlbumMakerLauncher(ProgramFolder + QStringLiteral("VexaPro"), this);
+    connect(albumMaker_, &converter::AlbumMakerLauncher::hideRequested, this, &QWidget::hide);
+    connect(albumMaker_, &converter::AlbumMakerLauncher::showRequested, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+void TfrmMain::bindList()
+{
+    using converter::TaskListView;
+    taskList_->setOutputFolder(edOutPath->text());
+    connect(taskList_, &TaskListView::checkAllChanged, chkAll, &QCheckBox::setChecked);
+    connect(chkAll, &QCheckBox::clicked, taskList_, &TaskListView::chkAllClick);
+    connect(taskList_, &TaskListView::startEnablingChanged, this, [this](bool e) { StartEnable(e); });
+    connect(taskList_, &TaskListView::renameRefused, this,
+            [this](const QString& text, const QString& caption) { showMessage(text, caption, true); });
+    connect(taskList_, &TaskListView::listEmptied, this, [this](bool empty) {
+        listStack_->setCurrentWidget(empty ? PanelFGimage : static_cast<QWidget*>(vsttree));
+        chkAll->setVisible(!empty);
+    });
+    connect(taskList_, &TaskListView::cleared, this, [this] {
+        cboAudio->clear();
+        cboSubtitle->clear();
+        EditEnable(false);
+        RemoveEnable(false);
+        ClearEnable(false);
+        StartEnable(false);
+    });
+    connect(taskList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::selectionChanged);
+    connect(taskList_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmMain::selectionChanged);
+    connect(taskList_->taskModel(), &converter::TaskListModel::rowsInserted, this, &TfrmMain::selectionChanged);
+    connect(taskList_->taskModel(), &converter::TaskListModel::rowsRemoved, this, &TfrmMain::selectionChanged);
+    connect(spSkinPopupMenu1, &QMenu::aboutToShow, this, [this] { taskList_->vsttreeGetPopupMenu(popupAutoCropPad); });
+    for (QAction* a : popupAutoCropPad->actions())
+        connect(a, &QAction::triggered, this, [this, a] { taskList_->popupAutoCropPadNoneClick(a->data().toInt()); });
+    for (const char* n : {"menuMainRemove", "pupmenuRemove"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, taskList_,
+                &TaskListView::menuMainRemoveClick);
+    for (const char* n : {"menuMainClear", "pupmenuClear"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, taskList_,
+                &TaskListView::menuMainClearClick);
+    connect(btnRemove, &QAbstractButton::clicked, taskList_, &TaskListView::menuMainRemoveClick);
+
+    // Adding files, folders and drops.
+    adder_ = new converter::AddFilesController(*tree_, this, this);
+    converter::AddDialogState dialogState;
+    dialogState.LastOpenPath = Options.LastOpenPath;
+    dialogState.LastOpenDir = Options.LastOpenDir;
+    dialogState.OpenDialogListViewStyle = Options.OpenDialogListViewStyle;
+    dialogState.OpenDialogFilterIndex = Options.OpenDialogFilterIndex;
+    adder_->setSettings(settings_.get(), dialogState);
+    adder_->setContextProvider([this] {
+        converter::ProbeContext c;
+        if (catalog_) {
+            c.profileLine = catalog_->currentProfileLine();
+            c.categoryIndex = catalog_->categoryIndex();
+            c.profileIndex = catalog_->profileIndex();
+        }
+        c.editDefaults = EditDefaults;
+        c.outputFolder = edOutPath->text();
+        c.autoLoadSubtitle = Options.AutoLoadSubtitle;
+        return c;
+    });
+    connect(taskList_, &TaskListView::filesDropped, adder_, &converter::AddFilesController::HandleDroppedFiles);
+    connect(adder_, &converter::AddFilesController::batchStarted, this, [this] {
+        AddEnable(false);
+        StartEnable(false);
+    });
+    connect(adder_, &converter::AddFilesController::nodeAdded, this, [this](TaskNode* node) {
+        taskList_->selectNode(node);
+        taskList_->scrollPageDown();
+    });
+    connect(adder_, &converter::AddFilesController::batchFinished, this, [this](TaskNode* last) {
+        if (last)
+            taskList_->selectNode(last);
+        AddEnable(true);
+        StartEnable(converter::AnyNodeChecked(*tree_));
+        selectionChanged();
+    });
+    for (const char* n : {"menuAddFiles", "pupmenuAddfiles1", "pupmenuAddfiles"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, adder_,
+                &converter::AddFilesController::menuAddFilesClick);
+    for (const char* n : {"menuAddfolder1", "pupmenuAddfolder3", "pupmenuAddfolder1"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, adder_, [this] { adder_->addFolderClick(1); });
+    for (const char* n : {"menuAddfolder2", "pupmenuAddfolder4", "pupmenuAddfolder2"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, adder_, [this] { adder_->addFolderClick(0); });
+    connect(btnAdd, &QAbstractButton::clicked, adder_, &converter::AddFilesController::menuAddFilesClick);
+
+    // Run commands.
+    connect(btnStart, &QAbstractButton::clicked, this, &TfrmMain::btnStartClick);
+    for (const char* n : {"menuStart", "popupStart"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this, &TfrmMain::btnStartClick);
+    connect(btnPauseResume, &QAbstractButton::clicked, this, &TfrmMain::btnPauseResumeClick);
+    connect(btnPause, &QAbstractButton::clicked, this, &TfrmMain::btnPauseResumeClick);
+    for (const char* n : {"menuPause", "popupPauseResume"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this, &TfrmMain::btnPauseResumeClick);
+    connect(btnStop, &QAbstractButton::clicked, this, &TfrmMain::menuMailnStopAllClick);
+    connect(btnStop1, &QAbstractButton::clicked, this, &TfrmMain::menuMailnStopAllClick);
+    for (const char* n : {"menuMailnStopAll", "popupStopAll", "menuStopAll"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this, &TfrmMain::menuMailnStopAllClick);
+    for (const char* n : {"menuMainStopSelected", "popupStopSelected", "menuStopSelected"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this,
+                &TfrmMain::menuMainStopSelectedClick);
+    const auto modes = afterDoneGroup->actions();
+    for (int i = 0; i < modes.size(); ++i)
+        connect(modes[i], &QAction::triggered, this, [this, i] { SetAfterConverterDone(i); });
+    edOutPath->installEventFilter(this);
+    connect(btnOpenFolder, &QAbstractButton::clicked, this, &TfrmMain::btnOpenFolderClick);
+    for (const char* n : {"menuOpenfolder", "menuMainOpenOutputFolder"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this, &TfrmMain::btnOpenFolderClick);
+    connect(btnMergeDown, &QAbstractButton::clicked, this, [this] { activateWindow(); });
+
+    EditEnable(false);
+    RemoveEnable(false);
+    ClearEnable(false);
+    StartEnable(false);
+    StopEnable(false);
+    PauseEnable(false);
+    StopSelectedEnable();
+    chkAll->setVisible(false);
+}
+
+std::vector<TaskNode*> TfrmMain::selectedNodes() const
+{
+    return taskList_ ? taskList_->selectedNodes() : std::vector<TaskNode*>{};
+}
+
+void TfrmMain::selectionChanged()
+{
+    if (!taskList_)
+        return;
+    TaskNode* focused = taskList_->focusedNode();
+    if (focused) {
+        const int kind = focused->data().ImageIndex;
+        btnEdit->setEnabled(false);
+        EditEnable(!(kind == converter::TaskKind::DvdDisc || kind == converter::TaskKind::MergedItem
+                     || focused->data().Merged || focused->data().Trimed));
+    } else {
+        EditEnable(false);
+    }
+    RemoveEnable(true);
+    ClearEnable(true);
+    CanMergeSelection();
+    StopSelectedEnable();
+    StartEnable(converter::AnyNodeChecked(*tree_));
+    const bool merge = !Converting && converter::GetLineCount(*tree_) >= 2;
+    btnMerge->setEnabled(merge);
+    btnMergeDown->setEnabled(merge);
+    pupmenuMerge->setEnabled(merge);
+}
+
+// ---------------------------------------------------------------- slots of the run
+
+std::unique_ptr<converter::SlotEncoder> TfrmMain::createSlot(int i)
+{
+    auto encoder = std::make_unique<media::TFFEncoder>();
+    converter::InstallHooks(*encoder);
+    encoder->Preview = PreviewOn;
+    encoder->ThreadPriority = Options.ThreadPriority;
+    encoder->ProgressInterval = ProgressInterval;
+    encoder->TimerID = i;
+    connect(encoder.get(), &media::TFFEncoder::OnProgress, this,
+            [this](media::TFFEncoder* sender, const media::TProgressInfo& info) {
+                converter::FFVCLProgress(*tree_, sender, info);
+            });
+    connect(encoder.get(), &media::TFFEncoder::OnTerminate, this, &TfrmMain::encoderTerminate);
+    return std::make_unique<converter::EncoderSlot>(std::move(encoder));
+}
+
+void TfrmMain::encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info)
+{
+    // A task that ended unfinished without the user stopping it is reported at the end.
+    if (info.TaskIndex >= 0 && !info.Finished && !run_->userStoppedAll()) {
+        if (TaskNode* node = converter::GetTaskNode(*tree_, sender->Tag)) {
+            if (!node->data().UseStoped)
+                StoppedList.addFailure(converter::StoppedItemName(node->data()), info.ExceptionMsg);
+        }
+    }
+    converter::TerminateActions actions;
+    actions.enableRecycleTimer = [this](int timerId) { run_->slotTasksDone(timerId); };
+    actions.showWarning = [this](const QString& text) {
+        showMessage(text, QGuiApplication::applicationDisplayName(), true);
+    };
+    converter::FFVCLTerminate(*tree_, sender, info, actions);
+}
+
+void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
+{
+    auto& encoder = static_cast<converter::EncoderSlot&>(slot).encoder();
+    converter::TaskSetupContext c;
+    c.options.outputFolder = edOutPathText_;
+    c.options.overwriteConfirmed = overwriteConfirmed_;
+    c.options.cpuThreadsCount = CPUThreadsCount;
+    c.options.multiThreadingEncoding = Options.MultiThreadingEncoding;
+    c.options.aacEncoderName = aacEncoderName_;
+    c.scriptFiles = scriptFiles_.get();
+    c.scriptSettings.programFolder = ProgramFolder;
+    c.scriptSettings.tempFolder = TempFolder;
+    c.hideOwnSubtitles = hideOwnSubtitles_;
+    c.rejected = &RejectedLines;
+    c.userStoppedAll = &run_->userStoppedAllFlag();
+    if (rec.ImageIndex == converter::TaskKind::MergedItem)
+        converter::AddMergeFileToTaskList(encoder, rec, c);
+    else
+        converter::AddVideoFileToTaskList(encoder, rec, c);
+}
+
+void TfrmMain::slotBeforeStart(int, converter::SlotEncoder& slot)
+{
+    auto& encoder = static_cast<converter::EncoderSlot&>(slot).encoder();
+    if (!PreviewOn || !frmProgress_)
+        return;
+    if (media::TEncoderTask* task = encoder.Task(0))
+        task->Previewer = frmProgress_->createPreviewer(task->FfileName);
+}
+
+void TfrmMain::slotStarted(int)
+{
+    TimerStartConvert->start();
+    if (frmProgress_)
+        frmProgress_->Showed = true;
+    adder_->setConverting(true);
+    StopEnable(Options.EnableThreadMode);
+    PauseEnable(Options.EnableThreadMode);
+    btnOptions->setEnabled(false);
+    StopSelectedEnable();
+}
+
+// ---------------------------------------------------------------- start, pause, stop
+
+void TfrmMain::btnStartClick()
+{
+    if (Converting || !run_)
+        return;
+    const QString title = QGuiApplication::applicationDisplayName();
+    // Free space against the estimate of the checked tasks.
+    QList<common::OutputSizeInput> sizes;
+    tree_->forEach([&sizes](TaskNode* node) {
+        const TMyRec& r = node->data();
+        if (checkedTask(r) && converter::IsTaskNode(r) && r.OutFileSet)
+            sizes.append({static_cast<int64_t>(converter::GetVedioBitRate(r.OutFileSet->ProfileStr)),
+                          static_cast<int64_t>(r.InputLength)});
+    });
+    const int64_t needed = common::TotalOutputSizeMiB(sizes);
+    const int64_t free = platform::os::GetDiskFreeSize(edOutPath->text());
+    if (free < needed && !(env_.askYesNo && env_.askYesNo(withBreak("OutputDisksizeConfirm"), title)))
+        return;
+    ProgressInterval = 1000;
+    overwriteConfirmed_ = false;
+    if (converter::OutputFilesExist(*tree_, edOutPath->text())) {
+        if (!(env_.askYesNo && env_.askYesNo(withBreak("ReConConfirmatiom"), title)))
+            return;
+        overwriteConfirmed_ = true;
+    }
+    StartConvertList();
+}
+
+void TfrmMain::StartConvertList()
+{
+    if (FFLogger1)
+        FFLogger1->setLevel(media::LogLevel::Debug);
+    int n = Options.ThreadCount;
+    if (n > 1 && converter::GetDVDTaskCount(*tree_) > 1 && env_.askYesNo
+        && env_.askYesNo(withBreak("DVDCount"), QGuiApplication::applicationDisplayName()))
+        n = 1;
+    vsttree->scrollToTop();
+
+    // What the set-up workers read stays fixed for the run.
+    edOutPathText_ = edOutPath->text();
+    aacEncoderName_ = converter::GetAACEncoderName();
+    if (auto* hide = findChild<QAction*>(QStringLiteral("popupMenuDisableIntSub")))
+        hideOwnSubtitles_ = hide->isChecked();
+    PreviewOn = Options.ShowRTPreview && chbRealtimePreview->isChecked();
+    StoppedList.clear();
+    RejectedLines.clear();
+    LastDecision = {};
+    setPaused(false);
+
+    Converting = true;
+    taskList_->setConverting(true);
+    adder_->setConverting(true);
+    chkAll->setEnabled(false);
+    AddEnable(false);
+    StartEnable(false);
+    EditEnable(false);
+    RemoveEnable(false);
+    ClearEnable(false);
+    btnMerge->setEnabled(false);
+    btnMergeDown->setEnabled(false);
+    pupmenuMerge->setEnabled(false);
+    btnOptions->setEnabled(false);
+    btnAddSubtitieFile->setEnabled(false);
+    CanMerge = false;
+    scriptFiles_->resetCounter();
+    repaint();
+
+    if (!frmAddFile_) {
+        frmAddFile_ = new converter::TfrmAddFile(this);
+        frmAddFile_->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    if (PreviewOn && !frmProgress_) {
+        converter::TfrmProgress::Hooks hooks;
+        hooks.taskProgress = [this](const QString& file, QString& text) {
+            return converter::GetTaskProgress(*tree_, file, text);
+        };
+        hooks.paused = [this] { return run_->paused(); };
+        hooks.askYesNo = env_.askYesNo;
+        hooks.afterDoneMode = Options.AfterConversionDoneMode;
+        hooks.banner = ImageBanner->pixmap();
+        frmProgress_ = new converter::TfrmProgress(hooks, this);
+        connect(frmProgress_, &converter::TfrmProgress::pauseResumeRequested, this, &TfrmMain::btnPauseResumeClick);
+        connect(frmProgress_, &converter::TfrmProgress::stopAllRequested, this, &TfrmMain::menuMailnStopAllClick);
+        connect(frmProgress_, &converter::TfrmProgress::stopTaskRequested, this, &TfrmMain::StopTaskOfFile);
+        connect(frmProgress_, &converter::TfrmProgress::afterDoneChanged, this, &TfrmMain::SetAfterConverterDone);
+    }
+    if (!run_->start(n)) {
+        Converting = false;
+        ConverterDone();
+    }
+}
+
+void TfrmMain::setPaused(bool paused)
+{
+    btnPauseResume->setTag(paused ? 3 : 0);
+    const QString text = ui("Main", paused ? "Menu_Actions_Resume" : "Menu_Actions_Pause");
+    for (const char* n : {"menuPause", "popupPauseResume"})
+        if (auto* a = findChild<QAction*>(QLatin1String(n)))
+            a->setText(text);
+    btnPause->setText(text);
+    btnPauseResume->setToolTip(ui("Hint", paused ? "ResumeHint" : "PauseHint"));
+}
+
+void TfrmMain::btnPauseResumeClick()
+{
+    if (!run_ || !Converting)
+        return;
+    if (!run_->paused()) {
+        run_->pause();
+        setPaused(true);
+    } else {
+        run_->resume();
+        setPaused(false);
+    }
+}
+
+bool TfrmMain::menuMailnStopAllClick()
+{
+    if (Converting && !(env_.askYesNo
+                        && env_.askYesNo(ui("Dialog", "BeforeStop"),
+                                         QGuiApplication::applicationDisplayName() + QStringLiteral(" - ")
+                                             + ui("Dialog", "Stop"))))
+        return false;
+    if (frmProgress_) {
+        frmProgress_->UserClosed = false;
+        frmProgress_->hide();
+        setEnabled(true);
+        activateWindow();
+    }
+    if (run_)
+        run_->stopAll();
+    setPaused(false);
+    // What the user stopped is not listed after Stop All; failures stay reported.
+    StoppedList.discardUserStops();
+    return true;
+}
+
+void TfrmMain::menuMainStopSelectedClick()
+{
+    if (!Converting)
+        return;
+    for (TaskNode* node : selectedNodes()) {
+        TMyRec& r = node->data();
+        if (r.TaskIndex < 0)
+            continue;
+        // Marked first: the stop's own terminate event must not count as a failure.
+        const bool was = r.UseStoped;
+        r.UseStoped = true;
+        if (run_->stopTask(r.TaskID))
+            StoppedList.addUserStop(converter::StoppedItemName(r));
+        else
+            r.UseStoped = was;
+    }
+    vsttree->viewport()->update();
+}
+
+void TfrmMain::StopTaskOfFile(const QString& outputFileName)
+{
+    const int id = converter::GetTaskId(*tree_, outputFileName);
+    if (id < 0)
+        return;
+    TaskNode* node = converter::GetTaskNode(*tree_, id);
+    if (!node)
+        return;
+    TMyRec& r = node->data();
+    const bool was = r.UseStoped;
+    r.UseStoped = true;
+    if (run_->stopTask(id))
+        StoppedList.addUserStop(outputFileName);
+    else
+        r.UseStoped = was;
+}
+
+void TfrmMain::StopAllEncoders()
+{
+    if (!run_)
+        return;
+    run_->stopAll();
+    run_->freeSlots();
+}
+
+// ---------------------------------------------------------------- end of the run
+
+void TfrmMain::TimerStartConvertTimer()
+{
+    TimerStartConvert->stop();
+    if (!frmAddFile_ || RejectedLines.count() == 0)
+        return;
+    activateWindow();
+    frmAddFile_->lbxErrFile->clear();
+    frmAddFile_->lbxErrFile->addItems(RejectedLines.lines());
+    frmAddFile_->lbxErrFile->show();
+    frmAddFile_->btnOk->show();
+    frmAddFile_->spSkinGauge1->hide();
+    frmAddFile_->llbFile->setText(ui("AddFile", "Error"));
+    frmAddFile_->FCanClose = true;
+    frmAddFile_->setWindowTitle(ui("AddFile", "Caption"));
+    if (RejectedLines.count() > 5)
+        frmAddFile_->resize(frmAddFile_->width(), 300);
+    if (!frmAddFile_->isVisible())
+        frmAddFile_->show();
+}
+
+void TfrmMain::runEnded()
+{
+    if (frmProgress_) {
+        frmProgress_->UserClosed = false;
+        frmProgress_->hide();
+        frmProgress_->close();
+        delete frmProgress_;
+    }
+    setEnabled(true);
+    if (frmAddFile_) {
+        if (RejectedLines.count() > 0) {
+            frmAddFile_->hide();
+            activateWindow();
+            frmAddFile_->lbxErrFile->clear();
+            frmAddFile_->lbxErrFile->addItems(RejectedLines.lines());
+            frmAddFile_->lbxErrFile->show();
+            frmAddFile_->btnOk->show();
+            frmAddFile_->spSkinGauge1->hide();
+            frmAddFile_->llbFile->setText(ui("AddFile", "ErrFiles"));
+            frmAddFile_->FCanClose = true;
+            execDialog(*frmAddFile_);
+        }
+        delete frmAddFile_;
+    }
+    Converting = false;
+    taskList_->setConverting(false);
+    adder_->setConverting(false);
+    chkAll->setEnabled(true);
+    btnOptions->setEnabled(true);
+    chkAll->setChecked(converter::isCheckedAllRootNode(*tree_));
+    ConverterDone();
+    TimerFinished->start();
+}
+
+void TfrmMain::ConverterDone()
+{
+    AddEnable(true);
+    TaskNode* focused = taskList_->focusedNode();
+    if (focused) {
+        const TMyRec& r = focused->data();
+        EditEnable(!(r.ImageIndex == converter::TaskKind::DvdDisc || r.ImageIndex == converter::TaskKind::MergedItem
+                     || r.Merged || r.Trimed));
+    } else {
+        EditEnable(true);
+    }
+    StartEnable(converter::AnyNodeChecked(*tree_));
+    PauseEnable(false);
+    StopEnable(false);
+    RemoveEnable(true);
+    ClearEnable(true);
+    StopSelectedEnable();
+    const bool merge = converter::GetLineCount(*tree_) > 1;
+    btnMerge->setEnabled(merge);
+    btnMergeDown->setEnabled(merge);
+    pupmenuMerge->setEnabled(merge);
+    DeleteTempFile();
+}
+
+void TfrmMain::TimerFinishedTimer()
+{
+    TimerFinished->stop();
+    if (FFLogger1)
+        FFLogger1->setLevel(media::LogLevel::Error);
+    QApplication::alert(this, 0);
+    LastDecision = converter::DecideAfterDone(Options.AfterConversionDoneMode, run_->userStoppedAll(),
+                                              !StoppedList.isEmpty(), RejectedLines.count() > 0);
+    if (LastDecision.showStoppedList) {
+        converter::TfrmFinished finished(this);
+        finished.setLines(StoppedList.lines());
+        execDialog(finished);
+        StoppedList.clear();
+        emit runFinished();
+        return;
+    }
+    if (LastDecision.showFinishedMessage)
+        showMessage(ui("Dialog", "Finished"), QGuiApplication::applicationDisplayName());
+    TimerAfterDone->start();
+}
+
+void TfrmMain::TimerAfterDoneTimer()
+{
+    TimerAfterDone->stop();
+    const converter::AfterDoneDecision d = LastDecision;
+    if (d.openOutputFolder)
+        btnOpenFolderClick();
+    if (d.powerAction && env_.powerAction) {
+        const platform::os::PowerActionResult r = env_.powerAction(d.powerAction);
+        if (!r.ok)
+            showMessage(r.message, QGuiApplication::applicationDisplayName(), true);
+    }
+    emit runFinished();
+    if (d.closeMainWindow)
+        close();
+}
+
+void TfrmMain::SetAfterConverterDone(int mode)
+{
+    if (mode < 0 || mode > 5)
+        return;
+    setAfterDoneChecked(mode);
+    Options.AfterConversionDoneMode = static_cast<uint8_t>(mode);
+}
+
+// ---------------------------------------------------------------- enabling
+
+bool TfrmMain::AddEnable(bool enable)
+{
+    btnAdd->setEnabled(enable);
+    btnAddDown->setEnabled(enable);
+    for (QMenu* m : {MainMenuFile, spSkinPopupMenu1, popupMenuAdd}) {
+        const auto actions = m->actions();
+        int n = 0;
+        for (QAction* a : actions) {
+            if (n++ >= 7)
+                break;
+            if (!a->isSeparator())
+                a->setEnabled(enable);
+        }
+    }
+    // The exit entry of the File menu stays usable.
+    if (auto* exit = findChild<QAction*>(QStringLiteral("MainMenuExit")))
+        exit->setEnabled(true);
+    return enable;
+}
+
+bool TfrmMain::EditEnable(bool enable)
+{
+    const bool e = enable && selectedNodes().size() == 1 && !Converting;
+    btnEdit->setEnabled(e);
+    setActions(this, {"menuEdit", "pupmenuEdit", "menuMainFileinformation", "popmenuFileinformation"}, e);
+    return e;
+}
+
+bool TfrmMain::StartEnable(bool enable)
+{
+    const bool e = enable && !Converting;
+    btnStart->setEnabled(e);
+    setActions(this, {"menuStart", "popupStart"}, e);
+    return e;
+}
+
+bool TfrmMain::StopEnable(bool enable)
+{
+    btnStop->setEnabled(enable);
+    btnStop1->setEnabled(enable);
+    setActions(this, {"menuMailnStopAll", "popupStopAll", "menuStopAll"}, enable);
+    StopSelectedEnable();
+    return enable;
+}
+
+bool TfrmMain::PauseEnable(bool enable)
+{
+    const bool e = enable && Converting;
+    btnPauseResume->setEnabled(e);
+    btnPause->setEnabled(e);
+    setActions(this, {"menuPause", "popupPauseResume"}, e);
+    return e;
+}
+
+bool TfrmMain::ClearEnable(bool enable)
+{
+    const bool e = enable && tree_->hasNodes() && !Converting;
+    setActions(this, {"menuMainClear", "pupmenuClear"}, e);
+    return e;
+}
+
+bool TfrmMain::RemoveEnable(bool enable)
+{
+    const bool e = enable && !selectedNodes().empty() && !Converting;
+    btnRemove->setEnabled(e);
+    setActions(this, {"menuMainRemove", "pupmenuRemove"}, e);
+    return e;
+}
+
+bool TfrmMain::StopSelectedEnable()
+{
+    const bool e = converter::StopSelectedEnabled(selectedNodes(), Converting);
+    setActions(this, {"menuMainStopSelected", "popupStopSelected", "menuStopSelected"}, e);
+    return e;
+}
+
+bool TfrmMain::CanMergeSelection()
+{
+    CanMerge = converter::CanMergeSelection(selectedNodes(), Converting);
+    return CanMerge;
+}
+
+// ---------------------------------------------------------------- commands
+
+void TfrmMain::edOutPathButtonClick()
+{
+    if (!env_.chooseFolder)
+        return;
+    const QString chosen = env_.chooseFolder(ui("Main", "SelectOutputDialogTitle"), edOutPath->text());
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    if (!info.isDir()) {
+        showMessage(ui("Dialog", "InvalidDir"), ui("Dialog", "CaptionError"), true);
+        return;
+    }
+    const QString fs = QString::fromLatin1(QStorageInfo(chosen).fileSystemType()).toLower();
+    if (fs == QLatin1String("iso9660") || fs == QLatin1String("udf")) {
+        showMessage(QStringLiteral("Output folder cannot be located in CD-ROM."),
+                    QGuiApplication::applicationDisplayName());
+        return;
+    }
+    QString folder = QDir::cleanPath(chosen);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    edOutPath->setText(folder);
+    Options.OutputFolder = folder;
+    taskList_->setOutputFolder(folder);
+    settings_->WriteOptionString(QStringLiteral("VideoOPP"), folder);
+}
+
+void TfrmMain::btnOpenFolderClick()
+{
+    if (env_.openFolder)
+        env_.openFolder(edOutPath->text());
+}
+
+void TfrmMain::spSkinMenuButton1ShowTrackMenu()
+{
+    popupMenuVexa->setEnabled(albumMaker_ && albumMaker_->available());
+}
+
+void TfrmMain::popupMenuVexaClick()
+{
+    if (albumMaker_)
+        albumMaker_->launch();
+}
+
+void TfrmMain::cbxProfile2Change()
+{
+    if (!catalog_ || !taskList_)
+        return;
+    converter::ProfileApplyState state;
+    state.converting = Converting;
+    state.profileComboHasFocus = true;
+    state.startEnabled = btnStart->isEnabled();
+    state.outputFolder = edOutPath->text();
+    const converter::ProfileApplyResult r = converter::ApplyChosenProfile(*tree_, selectedNodes(), *catalog_, state);
+    if (r.audioComboIndex >= 0 && r.audioComboIndex < cboAudio->count())
+        cboAudio->setCurrentIndex(r.audioComboIndex);
+    taskList_->taskModel()->refreshAll();
+}
+
+void TfrmMain::ApplicationEventsException(const QString& message, bool fromEncoder)
+{
+    const converter::ExceptionReport r =
+        converter::ReportException(message, fromEncoder, QGuiApplication::applicationDisplayName(), Converting);
+    showMessage(r.text, r.caption, true);
+    if (r.closeProgram) {
+        if (env_.openWebPage)
+            env_.openWebPage(converter::installPageUrl());
+        Converting = false;
+        close();
+    }
+}
+
+void TfrmMain::showMessage(const QString& text, const QString& caption, bool warning)
+{
+    if (env_.showMessage)
+        env_.showMessage(text, caption, warning);
+}
+
+void TfrmMain::execDialog(QDialog& dialog)
+{
+    if (env_.execDialog)
+        env_.execDialog(dialog);
+}
+
+}  // namespace quorvid

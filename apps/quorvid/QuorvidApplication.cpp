@@ -1,0 +1,27 @@
+#include "apps/quorvid/QuorvidApplication.h"
+
+#include <exception>
+
+namespace quorvid {
+
+bool QuorvidApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        if (onException && !reporting_) {
+            reporting_ = true;
+            onException(QString::fromLocal8Bit(e.what()), false);
+            reporting_ = false;
+        }
+    } catch (...) {
+        if (onException && !reporting_) {
+            reporting_ = true;
+            onException(QStringLiteral("Unknown error"), false);
+            reporting_ = false;
+        }
+    }
+    return false;
+}
+
+}  // namespace quorvid

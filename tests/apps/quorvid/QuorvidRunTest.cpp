@@ -1,0 +1,302 @@
+// Conversion runs through the real main window, offscreen: files queued by the adding
+// controller, a profile chosen in the catalog, Start, and the outputs read back.
+
+#include "apps/quorvid/MainFrm.h"
+#include "apps/quorvid/PictureButton.h"
+#include "common/IniFile.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/UiTextTable.h"
+#include "converter/queue/run/RunTasks.h"
+#include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/TaskListView.h"
+#include "platform/media/Encoder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using quorvid::TfrmMain;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "quorvid_run_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+bool waitUntil(const std::function<bool()>& done, int guardMs = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Duration in seconds and stream kinds of a file, as the ffprobe tool reads it.
+struct Probe {
+    double seconds = 0;
+    QStringList streams;
+};
+Probe probe(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration:stream=codec_type", "-of",
+                                        "default=nw=1:nk=1", file});
+    p.waitForFinished(30000);
+    Probe r;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double d = line.toDouble(&ok);
+        if (ok)
+            r.seconds = d;
+        else
+            r.streams << line.trimmed();
+    }
+    return r;
+}
+
+class QuorvidRun : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString programFolder = root.filePath(QStringLiteral("bin/"));
+    QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
+    QString media = root.filePath(QStringLiteral("media/"));
+    QString output = root.filePath(QStringLiteral("out/"));
+    QStringList messages;
+    QStringList dialogLines;
+    QStringList openedFolders;
+    QList<int> powerActions;
+    bool answerYes = true;
+    std::unique_ptr<TfrmMain> w;
+    int finished = 0;
+
+    void SetUp() override
+    {
+        app();
+        QDir().mkpath(programFolder + QStringLiteral("Languages"));
+        QDir().mkpath(dataFolder);
+        QDir().mkpath(media);
+        QDir().mkpath(output);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"),
+                                programFolder + QStringLiteral("Languages/CHS.lang")));
+    }
+    void TearDown() override
+    {
+        if (w) {
+            answerYes = true;
+            w->close();
+            w.reset();
+        }
+    }
+    void option(const char* key, const QString& value)
+    {
+        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
+        ASSERT_TRUE(f.writeString(QStringLiteral("Options"), QLatin1String(key), value));
+    }
+    QString clip(const QString& name, int seconds, const char* size = "160x120")
+    {
+        const QString file = media + name;
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"),
+                {"-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=25").arg(size), "-f",
+                 "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", QString::number(seconds), "-ac", "2",
+                 "-c:v", "mpeg4", "-c:a", "aac", file});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return file;
+    }
+    void openWindow(int slotCount, bool preview = false, int afterDone = 1)
+    {
+        option("ThreadCount", QString::number(slotCount));
+        option("ShowRTPreview", preview ? "1" : "0");
+        option("AfterDone", QString::number(afterDone));
+        option("VideoOPP", output);
+        quorvid::QuorvidEnvironment env;
+        env.programFolder = programFolder;
+        env.dataFolder = dataFolder;
+        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
+        env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
+        env.processorCount = 4;
+        env.openWebPage = [](const QUrl&) { return true; };
+        env.askYesNo = [this](const QString&, const QString&) { return answerYes; };
+        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
+        env.execDialog = [this](QDialog& d) {
+            if (auto* list = d.findChild<QListWidget*>(QStringLiteral("lbxErrFile")))
+                for (int i = 0; i < list->count(); ++i)
+                    dialogLines << list->item(i)->text();
+        };
+        env.openFolder = [this](const QString& f) {
+            openedFolders << f;
+            return true;
+        };
+        env.powerAction = [this](int type) {
+            powerActions << type;
+            return platform::os::PowerActionResult{true, {}, {}};
+        };
+        w = std::make_unique<TfrmMain>(env);
+        w->RunTimings.doneCheckMs = 50;
+        QObject::connect(w.get(), &TfrmMain::runFinished, [this] { ++finished; });
+        w->show();
+        QApplication::processEvents();
+        // MP4 (MPEG-4/AAC) at 640x480: quick to make.
+        w->catalog()->setCategoryIndex(0);
+        w->catalog()->setProfileIndex(2);
+    }
+    void queue(const QStringList& files)
+    {
+        ASSERT_TRUE(w->adder()->addFiles(files));
+        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
+        ASSERT_EQ(w->taskTree().topLevelCount(), files.size());
+    }
+    converter::TMyRec& task(int row) { return w->taskTree().topLevel(row)->data(); }
+};
+
+TEST_F(QuorvidRun, ABatchConvertsOnTwoSlotsAndEveryOutputReadsBack)
+{
+    QStringList files;
+    for (int i = 1; i <= 4; ++i)
+        files << clip(QStringLiteral("clip%1.mp4").arg(i), 1);
+    openWindow(2, false, 3);
+    queue(files);
+    ASSERT_TRUE(w->btnStart->isEnabled());
+
+    w->btnStartClick();
+    EXPECT_TRUE(w->Converting);
+    EXPECT_FALSE(w->btnStart->isEnabled());
+    EXPECT_FALSE(w->btnAdd->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_FALSE(w->Converting);
+    EXPECT_TRUE(w->btnStart->isEnabled());
+    EXPECT_FALSE(w->btnStop->isEnabled());
+
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(task(i).Progress, 100) << i;
+        const Probe p = probe(task(i).OutputFileName);
+        EXPECT_TRUE(task(i).OutputFileName.startsWith(output)) << task(i).OutputFileName.toStdString();
+        EXPECT_NEAR(p.seconds, 1.0, 0.2) << task(i).OutputFileName.toStdString();
+        EXPECT_TRUE(p.streams.contains("video") && p.streams.contains("audio"));
+    }
+    // Mode 3 after a run that converted everything: shut down, asked of the power action.
+    EXPECT_TRUE(dialogLines.isEmpty());
+    EXPECT_EQ(powerActions, QList<int>{3});
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(QuorvidRun, PauseHoldsEverySlotAndResumeFinishesTheRun)
+{
+    const QStringList files{clip("long1.mp4", 12, "320x240"), clip("long2.mp4", 12, "320x240")};
+    openWindow(2, true, 1);
+    queue(files);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return task(0).Progress >= 0 && task(1).Progress >= 0; }));
+    w->btnPauseResumeClick();
+    ASSERT_TRUE(w->run()->paused());
+    EXPECT_EQ(w->btnPauseResume->tag(), 3);
+    for (int i = 0; i < w->run()->slotCount(); ++i)
+        EXPECT_TRUE(static_cast<converter::EncoderSlot*>(w->run()->slot(i))->encoder().Paused());
+    spin(300);
+    const double p0 = task(0).Progress, p1 = task(1).Progress;
+    spin(1500);
+    EXPECT_EQ(task(0).Progress, p0);
+    EXPECT_EQ(task(1).Progress, p1);
+    EXPECT_TRUE(w->Converting);
+
+    w->btnPauseResumeClick();
+    EXPECT_FALSE(w->run()->paused());
+    EXPECT_EQ(w->btnPauseResume->tag(), 0);
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_EQ(task(0).Progress, 100);
+    EXPECT_EQ(task(1).Progress, 100);
+    EXPECT_NEAR(probe(task(1).OutputFileName).seconds, 12.0, 0.3);
+    // Mode 1: the completion message, then the output folder.
+    EXPECT_EQ(messages, QStringList{converter::uiText("Dialog", "Finished")});
+    EXPECT_EQ(openedFolders, QStringList{output});
+}
+
+TEST_F(QuorvidRun, StopSelectedListsOnlyARunningTaskAndNoPowerActionFollows)
+{
+    const QStringList files{clip("a.mp4", 30, "320x240"), clip("b.mp4", 1), clip("c.mp4", 1)};
+    openWindow(2, false, 4);
+    queue(files);
+    w->btnStartClick();
+    // The short tasks finish on one slot while the long one still converts on the other.
+    ASSERT_TRUE(waitUntil([&] { return task(1).Progress == 100 && task(2).Progress == 100; }));
+    w->btnPauseResumeClick();
+    ASSERT_TRUE(w->Converting);
+    ASSERT_GE(task(1).TaskIndex, 0);
+    w->taskList()->selectNode(w->taskTree().topLevel(1));
+    w->menuMainStopSelectedClick();  // already finished: nothing is stopped or listed
+    EXPECT_TRUE(w->StoppedList.isEmpty());
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    EXPECT_TRUE(w->StopSelectedEnable());
+    w->menuMainStopSelectedClick();
+    w->btnPauseResumeClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+
+    EXPECT_LT(task(0).Progress, 100);
+    EXPECT_EQ(task(1).Progress, 100);
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. a.mp4 -- ") + converter::uiText("Finished", "UserStop")});
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(powerActions.isEmpty());
+}
+
+TEST_F(QuorvidRun, AFileThatCannotBeConvertedIsReportedAndNothingClaimsSuccess)
+{
+    const QString good = clip("good.mp4", 1);
+    const QString gone = clip("gone.mp4", 1);
+    openWindow(1, false, 3);
+    queue({good, gone});
+    QFile::remove(gone);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_EQ(task(0).Progress, 100);
+    ASSERT_GE(dialogLines.size(), 2);
+    EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. ")));
+    EXPECT_TRUE(dialogLines[0].endsWith(QStringLiteral("gone.mp4")));
+    EXPECT_TRUE(powerActions.isEmpty());
+}
+
+TEST_F(QuorvidRun, TheAlbumMakerEntryFollowsItsProgramAndTheWindowComesBack)
+{
+    openWindow(1);
+    w->spSkinMenuButton1ShowTrackMenu();
+    EXPECT_FALSE(w->popupMenuVexa->isEnabled());
+    QFile f(programFolder + QStringLiteral("VexaPro"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nsleep 0.3\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    w->spSkinMenuButton1ShowTrackMenu();
+    ASSERT_TRUE(w->popupMenuVexa->isEnabled());
+    w->popupMenuVexa->trigger();
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return w->isVisible(); }, 20000));
+}
+
+}  // namespace
