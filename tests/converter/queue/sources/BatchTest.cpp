@@ -2,9 +2,13 @@
 // and a main thread that keeps serving events while files are probed.
 #include "SourceMedia.h"
 
+#include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -216,6 +220,52 @@ TEST_F(Batch, OwnerGoneDuringABatchIsSafe)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(tree_.topLevelCount(), count);
     EXPECT_LT(count, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Batch, AddFileWindowShowsTheRejectedListAndClosingItStopsTheBatch)
+{
+    QWidget owner;
+    controller_ = std::make_unique<AddFilesController>(tree_, &owner);
+    controller_->setContextProvider([this] {
+        ProbeContext c;
+        c.profileLine = kProfile;
+        c.outputFolder = outputFolder_;
+        return c;
+    });
+
+    // The rejected list comes up modally at the end; OK closes it.
+    QStringList shown;
+    QTimer ok;
+    QObject::connect(&ok, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<TfrmAddFile*>(QApplication::activeModalWidget()); w && w->btnOk->isVisible()) {
+            for (int i = 0; i < w->lbxErrFile->count(); ++i)
+                shown << w->lbxErrFile->item(i)->text();
+            shown << w->llbFile->text();
+            w->btnOk->click();
+        }
+    });
+    ok.start(20);
+    ASSERT_TRUE(controller_->addFiles({sourcemedia::file("clip.mp4"), sourcemedia::file("empty.mp4")}));
+    EXPECT_TRUE(owner.findChild<TfrmAddFile*>());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(shown, QStringList({sourcemedia::file("empty.mp4"), "Unknown format , failed to load file(s): "}));
+    EXPECT_EQ(tree_.topLevelCount(), 1);
+    ok.stop();
+
+    // Closing the window while files are added asks the batch to stop.
+    QObject::connect(controller_.get(), &AddFilesController::nodeAdded, [&](TaskNode*) {
+        if (auto* w = owner.findChild<TfrmAddFile*>())
+            w->close();
+    });
+    ASSERT_TRUE(controller_->addFiles(QStringList(100, sourcemedia::file("clip.mp4"))));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_LT(tree_.topLevelCount(), 101);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(owner.findChild<TfrmAddFile*>()) << "the window goes with its batch";
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -351,6 +354,35 @@ TEST_F(TaskList, ControlsFollowTheFocusedNode)
     s = ClickedWithoutSelection();
     EXPECT_FALSE(s.removeEnabled || s.editEnabled || s.playEnabled || s.stopSelectedEnabled);
     EXPECT_TRUE(s.clearCanMerge && s.clearFocus);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskList, FilesDroppedFromOutsideOnlyOutsideARun)
+{
+    TaskListView view(tree_);
+    view.resize(400, 200);
+    QStringList dropped;
+    QObject::connect(&view, &TaskListView::filesDropped, [&](const QStringList& f) { dropped = f; });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/media/a.mp4"), QUrl("https://example.org/b.mp4"),
+                  QUrl::fromLocalFile("/media/folder")});
+    view.show();
+    auto drop = [&] {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent e(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &e);
+        return enter.isAccepted() && e.isAccepted();
+    };
+    EXPECT_TRUE(drop());
+    EXPECT_EQ(dropped, QStringList({"/media/a.mp4", "/media/folder"}));
+    dropped.clear();
+    view.setConverting(true);
+    EXPECT_FALSE(drop());
+    EXPECT_TRUE(dropped.isEmpty());
 }
 
 }  // namespace
