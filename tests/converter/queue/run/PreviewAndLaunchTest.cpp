@@ -35,14 +35,18 @@ TEST(PreviewFit, FramesFitTheirTab)
 
 class ProgressWindow : public ::testing::Test {
 protected:
-    QWidget mainWindow;
+    std::unique_ptr<QWidget> mainWindowOwner;
+    QWidget* mainWindowPtr = nullptr;
     std::unique_ptr<TfrmProgress> window;
     bool answer = false;
     int asked = 0;
 
+    void TearDown() override { window.reset(); }
     void SetUp() override
     {
         runTestApp();
+        mainWindowOwner = std::make_unique<QWidget>();
+        mainWindowPtr = mainWindowOwner.get();
         TfrmProgress::Hooks hooks;
         hooks.askYesNo = [this](const QString&, const QString&) {
             ++asked;
@@ -52,7 +56,7 @@ protected:
             text = QStringLiteral("Progress : 42.00%");
             return 42.0;
         };
-        window = std::make_unique<TfrmProgress>(hooks, &mainWindow);
+        window = std::make_unique<TfrmProgress>(hooks, mainWindowPtr);
     }
     QImage frame(QColor c)
     {
@@ -95,7 +99,7 @@ TEST_F(ProgressWindow, EncoderThreadsHandFramesWithoutWaitingAndTabsFollowThePre
     // The window shows itself over a disabled main window while tabs exist.
     window->Timer1Timer();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(mainWindow.isEnabled());
+    EXPECT_FALSE(mainWindowPtr->isEnabled());
     EXPECT_EQ(window->spSkinGauge1->value(), 42);
 
     // The encoder frees a task's previewer: its tab goes.
@@ -109,7 +113,7 @@ TEST_F(ProgressWindow, EncoderThreadsHandFramesWithoutWaitingAndTabsFollowThePre
     window->Timer1Timer();
     EXPECT_EQ(window->tabCount(), 0);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_TRUE(mainWindowPtr->isEnabled());
 }
 
 TEST_F(ProgressWindow, ClosingATabAsksAndStopsThatTabsTask)
@@ -147,7 +151,7 @@ TEST_F(ProgressWindow, AFrameAfterTheWindowIsGoneIsDroppedAndStopsThePreview)
     QCoreApplication::processEvents();  // the posted request finds no window
     a.reset();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_TRUE(mainWindowPtr->isEnabled());
 }
 
 TEST(AlbumMakerLaunch, StartsWithItsPathAndBrixHidesAndShowsAgain)
