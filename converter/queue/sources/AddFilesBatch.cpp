@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -99,6 +100,8 @@ void AddFilesBatch::probeOne(const QString& name, media::TFFEncoder& encoder)
 
 void AddFilesBatch::applyResult(std::shared_ptr<ProbedSource> result)
 {
+    // A receiver may end the batch (or its owner) from inside a signal.
+    const QPointer<AddFilesBatch> self(this);
     switch (result->outcome) {
     case ProbedSource::Outcome::Ready:
         if (TaskNode* node = AddProbedFileNode(tree_, std::move(*result), context_.outputFolder)) {
@@ -113,6 +116,8 @@ void AddFilesBatch::applyResult(std::shared_ptr<ProbedSource> result)
         emit probeRefused(result->errorText);
         break;
     }
+    if (!self)
+        return;
     ++done_;
     emit fileDone(done_, std::max(done_, maximum_));
 }

@@ -199,8 +199,9 @@ TEST_F(Batch, OwnerGoneDuringABatchIsSafe)
     QObject::connect(controller_.get(), &AddFilesController::nodeAdded, [&](TaskNode*) {
         if (!destroyed) {
             destroyed = true;
-            // As when the main window closes: the controller goes with it.
-            QTimer::singleShot(0, [&] { controller_.reset(); });
+            // As when the main window closes: the controller goes with it, here even from
+            // inside its own signal.
+            controller_.reset();
         }
     });
     ASSERT_TRUE(controller_->addFiles(many));
