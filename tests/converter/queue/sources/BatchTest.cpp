@@ -270,3 +270,19 @@ TEST_F(Batch, AddFileWindowShowsTheRejectedListAndClosingItStopsTheBatch)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AddFilesDialog, FilterLineAsQtNameFilters)
+{
+    const QStringList filters = AddFilesDialogFilters();
+    ASSERT_EQ(filters.size(), 4);
+    EXPECT_EQ(filters[0], "All Files(*.*) (*)");
+    EXPECT_TRUE(filters[1].startsWith("Video/Audio Files (*.avi *.AVI *.avm *.AVM "));
+    EXPECT_TRUE(filters[1].endsWith("*.aiff *.AIFF)"));
+    EXPECT_TRUE(filters[2].contains("*.m2ts *.M2TS"));
+    EXPECT_FALSE(filters[2].contains("*.mp3"));
+    EXPECT_TRUE(filters[3].startsWith("Audio Files (*.mp3 *.MP3 "));
+}
+
+}  // namespace
