@@ -3,6 +3,7 @@
 #include "common/AspectRatio.h"
 #include "common/TimeText.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/sources/InputFacts.h"
 #include "platform/media/Decoder.h"
 #include "platform/media/MediaFacts.h"
 
@@ -177,7 +178,7 @@ FileInfoTree BuildFileInfos(const QString& fileName)
 FileInfoTree BuildDecoderInfos(const media::FileStreamInfo& info, const TMyRec& rec)
 {
     FileInfoTree tree;
-    const bool picture = info.formatName == QLatin1String("image2");
+    const bool picture = IsPictureFormat(info.formatName);
     const media::StreamInfo* video = nullptr;
     const media::StreamInfo* audio = nullptr;
     for (const media::StreamInfo& s : info.streams) {

@@ -230,3 +230,20 @@ TEST_F(FileInfo, WindowsByKind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileInfo, StillPictureFromTheDecoderHasNoStreamNodes)
+{
+    for (const char* f : {"still.jpg", "still.png"}) {
+        media::Decoder d;
+        ASSERT_TRUE(d.loadFile(sourcemedia::file(f)));
+        TMyRec rec;
+        rec.ImageIndex = TaskKind::TrimmedClips;
+        const FileInfoTree t = BuildDecoderInfos(d.fileStreamInfo(), rec);
+        EXPECT_EQ(titles(t), QStringList{"General"}) << f;
+        EXPECT_EQ(t[0].lines.value(1), "Type Image") << f;
+    }
+}
+
+}  // namespace
