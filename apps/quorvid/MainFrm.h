@@ -28,7 +28,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
-class QStandardItemModel;
 class QTimer;
 class QToolButton;
 class QTreeView;
@@ -245,7 +244,6 @@ public:
     QWidget* PanelFGimage = nullptr;
     QLabel* Image1 = nullptr;
     QTreeView* vsttree = nullptr;
-    QStandardItemModel* placeholderModel = nullptr;
     QCheckBox* chkAll = nullptr;
 
     QWidget* PanelProfile = nullptr;

@@ -25,7 +25,7 @@ struct RunTimings {
     int staggerMs = 100;     // between the first set-ups of the slots
     int busyPollMs = 20;     // a worker waiting for the busy flag looks again after this
     int recycleMs = 10;      // a slot whose encoder is done is recycled after this
-    int doneCheckMs = 500;   // the end check after a slot has ended
+    int doneCheckMs = 100;   // the end check after a slot has ended
 };
 
 struct RunCallbacks {

@@ -1,0 +1,135 @@
+// Converts files through Quorvid's real main window, offscreen and without dialogs:
+//   quorvid_run_bench --slots N --out DIR [--category C --profile P] [--print-options] FILE...
+// Prints "run_seconds S" (Start until the run has ended and the list is reset) and, with --print-options, the output
+// option string of the first task so that the ffmpeg tool can make the same conversion.
+
+#include "apps/quorvid/MainFrm.h"
+#include "common/IniFile.h"
+#include "converter/queue/options/OptionStrings.h"
+#include "converter/queue/options/ProfileReaders.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/sources/AddFilesController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    QApplication app(argc, argv);
+
+    int slotCount = 1, category = 0, profile = 1;
+    bool printOptions = false;
+    bool preview = false;
+    int holdMs = 0;  // shows the queued list this long before Start (for a look at the window)
+    QString out;
+    QStringList files;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--slots") && i + 1 < args.size())
+            slotCount = args[++i].toInt();
+        else if (args[i] == QLatin1String("--out") && i + 1 < args.size())
+            out = args[++i];
+        else if (args[i] == QLatin1String("--category") && i + 1 < args.size())
+            category = args[++i].toInt();
+        else if (args[i] == QLatin1String("--profile") && i + 1 < args.size())
+            profile = args[++i].toInt();
+        else if (args[i] == QLatin1String("--hold-ms") && i + 1 < args.size())
+            holdMs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--preview"))
+            preview = true;
+        else if (args[i] == QLatin1String("--print-options"))
+            printOptions = true;
+        else
+            files << args[i];
+    }
+    if (out.isEmpty() || files.isEmpty()) {
+        std::fprintf(stderr, "usage: quorvid_run_bench --slots N --out DIR [--print-options] FILE...\n");
+        return 2;
+    }
+    if (!out.endsWith(QLatin1Char('/')))
+        out += QLatin1Char('/');
+    QDir().mkpath(out);
+
+    const QString dataFolder = home.filePath(QStringLiteral("quorvid/"));
+    QDir().mkpath(dataFolder);
+    {
+        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
+        f.writeString(QStringLiteral("Options"), QStringLiteral("ThreadCount"), QString::number(slotCount));
+        f.writeString(QStringLiteral("Options"), QStringLiteral("ShowRTPreview"),
+                      preview ? QStringLiteral("1") : QStringLiteral("0"));
+        f.writeString(QStringLiteral("Options"), QStringLiteral("AfterDone"), QStringLiteral("0"));
+        f.writeString(QStringLiteral("Options"), QStringLiteral("VideoOPP"), out);
+    }
+    quorvid::QuorvidEnvironment env;
+    env.programFolder = QStringLiteral(PROGRAM_DIR "/");
+    env.dataFolder = dataFolder;
+    env.documentsFolder = home.filePath(QStringLiteral("Documents"));
+    env.systemTempFolder = home.filePath(QStringLiteral("tmp"));
+    env.processorCount = QThread::idealThreadCount();
+    env.openWebPage = [](const QUrl&) { return true; };
+    env.askYesNo = [](const QString&, const QString&) { return true; };
+    env.showMessage = [](const QString& text, const QString&, bool) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    };
+    env.execDialog = [](QDialog&) {};
+    env.openFolder = [](const QString&) { return true; };
+
+    quorvid::TfrmMain w(env);
+    w.show();
+    w.catalog()->setCategoryIndex(category);
+    w.catalog()->setProfileIndex(profile);
+    if (!w.adder()->addFiles(files))
+        return 1;
+    while (w.adder()->isAdding())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (w.taskTree().topLevelCount() != files.size()) {
+        std::fprintf(stderr, "only %d of %d files were queued\n", w.taskTree().topLevelCount(),
+                     static_cast<int>(files.size()));
+        return 1;
+    }
+    if (printOptions) {
+        converter::TOutFileSet probe;
+        probe.SetOutFileSet(*w.taskTree().topLevel(0)->data().OutFileSet);
+        media::TOutputOptions options;
+        converter::OutputOptionContext context;
+        context.outputFolder = out;
+        context.cpuThreadsCount = env.processorCount;
+        context.aacEncoderName = converter::GetAACEncoderName();
+        converter::SetOutputOptions(options, probe, context);
+        std::printf("options %s\n", (options.Options + options.Presets).c_str());
+        return 0;
+    }
+
+    QElapsedTimer hold;
+    hold.start();
+    while (hold.elapsed() < holdMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    bool ended = false;
+    QObject::connect(&w, &quorvid::TfrmMain::runFinished, [&ended] { ended = true; });
+    QElapsedTimer timer;
+    timer.start();
+    w.btnStartClick();
+    // The run is over when the window leaves the converting state; the flash and after-done
+    // timers that follow are not conversion work.
+    while (w.Converting)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    std::printf("run_seconds %.3f\n", timer.elapsed() / 1000.0);
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    int converted = 0;
+    for (int i = 0; i < w.taskTree().topLevelCount(); ++i)
+        converted += w.taskTree().topLevel(i)->data().Progress == 100 ? 1 : 0;
+    std::printf("converted %d\n", converted);
+    w.Converting = false;
+    return converted == files.size() ? 0 : 1;
+}
