@@ -129,7 +129,7 @@ bool expandTarget(std::string value, const InputHint& hint, std::vector<std::str
     } else if (value == "svcd") {
         add({"-f", "svcd", "-c:v", "mpeg2video", "-c:a", "mp2", "-s", pal ? "480x576" : "480x480",
              "-r", rate, "-g", gop, "-pix_fmt", "yuv420p", "-b:v", "2040k", "-maxrate", "2516k",
-             "-minrate", "0", "-bufsize", "1835008", "-flags", "+scan_offset", "-ar", "44100",
+             "-minrate", "0", "-bufsize", "1835008", "-scan_offset", "1", "-ar", "44100",
              "-b:a", "224k", "-packetsize", "2324"});
     } else if (value == "dvd") {
         add({"-f", "dvd", "-c:v", "mpeg2video", "-c:a", "ac3", "-s", pal ? "720x576" : "720x480",
