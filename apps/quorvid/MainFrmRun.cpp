@@ -18,6 +18,7 @@
 #include "converter/queue/setup/TaskSetup.h"
 #include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/FocusReaction.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
 #include "converter/queue/view/TaskListLogic.h"
@@ -145,6 +146,38 @@ void TfrmMain::bindList()
     connect(taskList_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmMain::selectionChanged);
     connect(taskList_->taskModel(), &converter::TaskListModel::rowsInserted, this, &TfrmMain::selectionChanged);
     connect(taskList_->taskModel(), &converter::TaskListModel::rowsRemoved, this, &TfrmMain::selectionChanged);
+    connect(taskList_, &TaskListView::controlsChanged, this, [this](const converter::ListControlState& st) {
+        btnAddSubtitieFile->setVisible(st.addSubtitleVisible);
+        cboSubtitle->setVisible(!st.addSubtitleVisible);
+        btnAddSubtitieFile->setEnabled(st.addSubtitleEnabled && !Converting);
+        chkDeinterlace->setVisible(st.deinterlaceVisible);
+        btnPlay->setEnabled(st.playEnabled);
+        EditEnable(st.editEnabled);
+        if (!st.removeEnabled)
+            RemoveEnable(false);
+        if (st.clearCanMerge)
+            CanMerge = false;
+        if (st.combos == converter::ListControlState::Combos::Clear) {
+            cboAudio->clear();
+            cboSubtitle->clear();
+            cboAudio->setEnabled(false);
+            cboSubtitle->setEnabled(false);
+            chkDeinterlace->setEnabled(false);
+        } else if (st.combos == converter::ListControlState::Combos::FromAudioList) {
+            if (TaskNode* n = taskList_->focusedNode()) {
+                cboAudio->clear();
+                cboAudio->addItems(n->data().AudioList);
+                cboAudio->setEnabled(cboAudio->count() > 0 && !Converting);
+                cboAudio->setCurrentIndex(std::max(0, std::min(n->data().AudioIndex, cboAudio->count() - 1)));
+            }
+        }
+        if (catalog_ && st.profileCategory >= 0 && !Converting) {
+            catalog_->setCategoryIndex(st.profileCategory);
+            if (st.profileIndex >= 0)
+                catalog_->setProfileIndex(st.profileIndex);
+        }
+        StopSelectedEnable();
+    });
     connect(spSkinPopupMenu1, &QMenu::aboutToShow, this, [this] { taskList_->vsttreeGetPopupMenu(popupAutoCropPad); });
     for (QAction* a : popupAutoCropPad->actions())
         connect(a, &QAction::triggered, this, [this, a] { taskList_->popupAutoCropPadNoneClick(a->data().toInt()); });

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -280,6 +281,28 @@ TEST_F(QuorvidRun, AFileThatCannotBeConvertedIsReportedAndNothingClaimsSuccess)
     EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. ")));
     EXPECT_TRUE(dialogLines[0].endsWith(QStringLiteral("gone.mp4")));
     EXPECT_TRUE(powerActions.isEmpty());
+}
+
+TEST_F(QuorvidRun, TheOutputFolderChooserTakesOnlyAnExistingFolder)
+{
+    QString chosen = root.filePath(QStringLiteral("missing"));
+    openWindow(1);
+    auto env = w->environment();
+    // The chooser is part of the window's environment: replace the window's own copy.
+    w.reset();
+    env.chooseFolder = [&chosen](const QString&, const QString&) { return chosen; };
+    w = std::make_unique<TfrmMain>(env);
+    const QString before = w->edOutPath->text();
+    w->edOutPathButtonClick();
+    EXPECT_EQ(messages, QStringList{converter::uiText("Dialog", "InvalidDir")});
+    EXPECT_EQ(w->edOutPath->text(), before);
+
+    chosen = root.filePath(QStringLiteral("other"));
+    QDir().mkpath(chosen);
+    w->edOutPathButtonClick();
+    EXPECT_EQ(w->edOutPath->text(), chosen + QLatin1Char('/'));
+    const common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
+    EXPECT_EQ(f.readString(QStringLiteral("Options"), QStringLiteral("VideoOPP"), {}), chosen + QLatin1Char('/'));
 }
 
 TEST_F(QuorvidRun, TheAlbumMakerEntryFollowsItsProgramAndTheWindowComesBack)
