@@ -262,8 +262,11 @@ private:
         }
         d.nextPtsUs = us + dur;
         const int64_t start = opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0;
-        if (opts_.startUs != AV_NOPTS_VALUE && us + (type == AVMEDIA_TYPE_AUDIO ? dur : 0) <= start)
-            return true;  // before the start point: decoded only to reach it
+        // Before the start point: decoded only to reach it. A picture shown exactly at the
+        // start is kept; a sound block is dropped only when it ends by then.
+        const bool beforeStart = type == AVMEDIA_TYPE_AUDIO ? us + dur <= start : us < start;
+        if (opts_.startUs != AV_NOPTS_VALUE && beforeStart)
+            return true;
         if (opts_.durationUs != AV_NOPTS_VALUE && us >= start + opts_.durationUs) {
             d.ended = true;
             return true;
