@@ -102,7 +102,9 @@ int main(int argc, char* argv[])
         media::TOutputOptions options;
         converter::OutputOptionContext context;
         context.outputFolder = out;
-        context.cpuThreadsCount = env.processorCount;
+        // As the window's run builds it, encoder threads included.
+        context.cpuThreadsCount = w.CPUThreadsCount;
+        context.multiThreadingEncoding = w.Options.MultiThreadingEncoding;
         context.aacEncoderName = converter::GetAACEncoderName();
         converter::SetOutputOptions(options, probe, context);
         std::printf("options %s\n", (options.Options + options.Presets).c_str());
