@@ -541,6 +541,8 @@ void TfrmMain::InitInterface()
     btnOptions->setTag(6);
     btnAddDown->setImages(spPngImageListTopButton);
     btnMergeDown->setImages(spPngImageListTopButton);
+    PictureButton::pair(btnAdd, btnAddDown);
+    PictureButton::pair(btnMerge, btnMergeDown);
     btnStart->setImages(spPngImageListStart);
     btnPauseResume->setImages(spPngImageListPRS);
     btnPauseResume->setTag(0);

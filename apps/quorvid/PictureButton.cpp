@@ -28,9 +28,17 @@ int PictureButton::shownIndex() const
 {
     if (!isEnabled())
         return tag_;
-    if (isDown())
+    const bool down = isDown() || (partner_ && partner_->isDown());
+    const bool hot = hot_ || (partner_ && partner_->hot_);
+    if (down)
         return tag_ + 2;
-    return hot_ ? tag_ + 1 : tag_;
+    return hot ? tag_ + 1 : tag_;
+}
+
+void PictureButton::pair(PictureButton* a, PictureButton* b)
+{
+    a->partner_ = b;
+    b->partner_ = a;
 }
 
 QSize PictureButton::sizeHint() const
@@ -59,6 +67,8 @@ void PictureButton::enterEvent(QEnterEvent* e)
 {
     hot_ = true;
     update();
+    if (partner_)
+        partner_->update();
     QAbstractButton::enterEvent(e);
 }
 
@@ -66,7 +76,23 @@ void PictureButton::leaveEvent(QEvent* e)
 {
     hot_ = false;
     update();
+    if (partner_)
+        partner_->update();
     QAbstractButton::leaveEvent(e);
+}
+
+void PictureButton::mousePressEvent(QMouseEvent* e)
+{
+    QAbstractButton::mousePressEvent(e);
+    if (partner_)
+        partner_->update();
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    QAbstractButton::mouseReleaseEvent(e);
+    if (partner_)
+        partner_->update();
 }
 
 }  // namespace quorvid

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 
 namespace quorvid {
 
@@ -18,6 +19,8 @@ public:
     void setTag(int tag);
     // The picture index drawn now.
     int shownIndex() const;
+    // A button and its arrow part show hover and press together.
+    static void pair(PictureButton* a, PictureButton* b);
 
     QSize sizeHint() const override;
 
@@ -25,11 +28,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     QList<QPixmap> images_;
     int tag_ = 0;
     bool hot_ = false;
+    PictureButton* partner_ = nullptr;
 };
 
 }  // namespace quorvid

@@ -273,3 +273,35 @@ TEST_F(QuorvidWindow, OnlyTheAboutWindowClosesOnAClick)
 }
 
 }  // namespace
+
+TEST_F(QuorvidWindow, AButtonAndItsArrowPartShowHoverAndPressTogether)
+{
+    auto w = std::make_unique<TfrmMain>(environment());
+    w->show();
+    QApplication::processEvents();
+    w->btnAdd->setEnabled(true);
+    w->btnAddDown->setEnabled(true);
+    w->btnMerge->setEnabled(true);
+    w->btnMergeDown->setEnabled(true);
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(w->btnAddDown, &enter);
+    EXPECT_EQ(w->btnAdd->shownIndex(), 1);
+    EXPECT_EQ(w->btnAddDown->shownIndex(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w->btnAddDown, &leave);
+    EXPECT_EQ(w->btnAdd->shownIndex(), 0);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->btnMergeDown->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->btnMergeDown, &press);
+    EXPECT_EQ(w->btnMerge->shownIndex(), 5);
+    EXPECT_EQ(w->btnMergeDown->shownIndex(), 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->btnMergeDown->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->btnMergeDown, &release);
+    QApplication::sendEvent(w->btnMergeDown, &leave);
+    EXPECT_EQ(w->btnMerge->shownIndex(), 3);
+    EXPECT_EQ(w->btnMergeDown->shownIndex(), 0);
+    w->close();
+}
