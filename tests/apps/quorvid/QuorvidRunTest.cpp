@@ -89,6 +89,7 @@ protected:
     QString media = root.filePath(QStringLiteral("media/"));
     QString output = root.filePath(QStringLiteral("out/"));
     QStringList messages;
+    QStringList questions;
     QStringList dialogLines;
     QStringList openedFolders;
     QList<int> powerActions;
@@ -145,7 +146,10 @@ protected:
         env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
         env.processorCount = 4;
         env.openWebPage = [](const QUrl&) { return true; };
-        env.askYesNo = [this](const QString&, const QString&) { return answerYes; };
+        env.askYesNo = [this](const QString& text, const QString&) {
+            questions << text;
+            return answerYes;
+        };
         env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
         env.execDialog = [this](QDialog& d) {
             if (auto* list = d.findChild<QListWidget*>(QStringLiteral("lbxErrFile")))
@@ -281,6 +285,31 @@ TEST_F(QuorvidRun, AFileThatCannotBeConvertedIsReportedAndNothingClaimsSuccess)
     EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. ")));
     EXPECT_TRUE(dialogLines[0].endsWith(QStringLiteral("gone.mp4")));
     EXPECT_TRUE(powerActions.isEmpty());
+}
+
+TEST_F(QuorvidRun, AnExistingOutputIsOverwrittenOnlyAfterTheQuestion)
+{
+    openWindow(1, false, 0);
+    queue({clip("again.mp4", 1)});
+    const QString out = task(0).OutputFileName;
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    answerYes = false;
+    w->btnStartClick();
+    EXPECT_FALSE(w->Converting);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], converter::uiTexts().format(QStringLiteral("Dialog"), QStringLiteral("ReConConfirmatiom"),
+                                                          {QStringLiteral("\n\r\n\r")}));
+    EXPECT_EQ(QFileInfo(out).size(), 3);
+
+    answerYes = true;
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_EQ(task(0).OutputFileName, out);
+    EXPECT_NEAR(probe(out).seconds, 1.0, 0.2);
 }
 
 TEST_F(QuorvidRun, TheOutputFolderChooserTakesOnlyAnExistingFolder)
