@@ -287,6 +287,25 @@ TEST_F(QuorvidRun, AFileThatCannotBeConvertedIsReportedAndNothingClaimsSuccess)
     EXPECT_TRUE(powerActions.isEmpty());
 }
 
+TEST_F(QuorvidRun, StopAllAsksEndsTheRunAndOnlyOpensTheFolder)
+{
+    openWindow(2, false, 1);
+    queue({clip("s1.mp4", 30, "320x240"), clip("s2.mp4", 30, "320x240"), clip("s3.mp4", 1)});
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return task(0).Progress >= 0 && task(1).Progress >= 0; }));
+    answerYes = false;
+    EXPECT_FALSE(w->menuMailnStopAllClick());
+    EXPECT_TRUE(w->Converting);
+    answerYes = true;
+    EXPECT_TRUE(w->menuMailnStopAllClick());
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_LT(task(0).Progress, 100);
+    EXPECT_EQ(task(2).Progress, converter::kProgressReady);  // never taken
+    EXPECT_TRUE(dialogLines.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(openedFolders, QStringList{output});
+}
+
 TEST_F(QuorvidRun, AnExistingOutputIsOverwrittenOnlyAfterTheQuestion)
 {
     openWindow(1, false, 0);
