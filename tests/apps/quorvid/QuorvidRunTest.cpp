@@ -218,16 +218,19 @@ TEST_F(QuorvidRun, PauseHoldsEverySlotAndResumeFinishesTheRun)
     const QStringList files{clip("long1.mp4", 12, "320x240"), clip("long2.mp4", 12, "320x240")};
     openWindow(2, true, 1);
     queue(files);
+    // Paused at once, so that no clip can finish first however fast the machine is: the
+    // slots that start while the run is paused must hold too.
     w->btnStartClick();
-    ASSERT_TRUE(waitUntil([&] { return task(0).Progress >= 0 && task(1).Progress >= 0; }));
     w->btnPauseResumeClick();
     ASSERT_TRUE(w->run()->paused());
     EXPECT_EQ(w->btnPauseResume->tag(), 3);
+    spin(1500);
     for (int i = 0; i < w->run()->slotCount(); ++i)
         EXPECT_TRUE(static_cast<converter::EncoderSlot*>(w->run()->slot(i))->encoder().Paused());
-    spin(300);
     const double p0 = task(0).Progress, p1 = task(1).Progress;
-    spin(1500);
+    EXPECT_LT(p0, 100);
+    EXPECT_LT(p1, 100);
+    spin(1000);
     EXPECT_EQ(task(0).Progress, p0);
     EXPECT_EQ(task(1).Progress, p1);
     EXPECT_TRUE(w->Converting);
