@@ -17,6 +17,7 @@ function(norvel_add_test name)
     TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PROGRAM_DIR="${PROGRAM_DIR}"
     TEST_HOME_ROOT="${CMAKE_BINARY_DIR}/test-home/${name}")
   if(T_SANITIZE)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
     target_compile_options(${name} PRIVATE ${SANITIZE_FLAGS})
     target_link_options(${name} PRIVATE ${SANITIZE_FLAGS})
   endif()

@@ -11,12 +11,6 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-// libx264 leaks its parameter strings when it refuses to open (a library fault, not ours).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libx264.so\n";
-}
-
 namespace media::test {
 
 void ensureApplication()
