@@ -74,6 +74,35 @@ protected:
         std::lock_guard lock(errorMutex_);
         error_ = e;
     }
+    // Runs an adapter's callback where the adapter asked for it: on the main thread, or here
+    // under the adapter's lock. An exception becomes the source's error instead of leaving
+    // the encoder's thread. Returns 0, AVERROR_EXIT when stopped, or AVERROR_EXTERNAL.
+    int invokeCallback(AdapterCore& core, bool onMainThread, const char* kind,
+                       const std::function<void()>& callback)
+    {
+        std::string failure;
+        auto call = [&] {
+            try {
+                callback();
+            } catch (const std::exception& e) {
+                failure = e.what();
+            } catch (...) {
+                failure = "unknown error";
+            }
+        };
+        if (onMainThread) {
+            if (!runOnMainThread(call, cancel_))
+                return AVERROR_EXIT;
+        } else {
+            std::lock_guard lock(core.mutex);
+            call();
+        }
+        if (!failure.empty()) {
+            setError(std::string(kind) + " input failed: " + failure);
+            return AVERROR_EXTERNAL;
+        }
+        return 0;
+    }
     SourceFacts facts_;
     std::atomic<bool> cancel_{false};
     mutable std::mutex errorMutex_;
@@ -127,35 +156,18 @@ public:
         info.Width = width_;
         info.Height = height_;
         int result = -1;
-        std::string failure;
         bool mainThread = false;
         {
             std::lock_guard lock(core_->mutex);
             mainThread = core_->frame && core_->frame->TriggerEventInMainThread;
         }
-        auto call = [&] {
+        const int called = invokeCallback(*core_, mainThread, "Frame", [&] {
             TFrameInputAdapter* a = core_->frame;
-            if (!a || !a->OnReadFrameCanvas)
-                return;
-            try {
+            if (a && a->OnReadFrameCanvas)
                 result = a->OnReadFrameCanvas(canvas, info);
-            } catch (const std::exception& e) {
-                failure = e.what();
-            } catch (...) {
-                failure = "unknown error";
-            }
-        };
-        if (mainThread) {
-            if (!runOnMainThread(call, cancel_))
-                return AVERROR_EXIT;
-        } else {
-            std::lock_guard lock(core_->mutex);
-            call();
-        }
-        if (!failure.empty()) {
-            setError("Frame input failed: " + failure);
-            return AVERROR_EXTERNAL;
-        }
+        });
+        if (called < 0)
+            return called;
         if (result < 0) {
             ended_ = true;
             return AVERROR_EOF;
@@ -223,36 +235,19 @@ public:
         info.SampleRate = rate_;
         info.Channels = channels_;
         int result = -1;
-        std::string failure;
         bool mainThread = false;
         {
             std::lock_guard lock(core_->mutex);
             mainThread = core_->wave && core_->wave->TriggerEventInMainThread;
         }
         uint8_t* data = f->data[0];
-        auto call = [&] {
+        const int called = invokeCallback(*core_, mainThread, "Wave", [&] {
             TWaveInputAdapter* a = core_->wave;
-            if (!a || !a->OnReadWaveData)
-                return;
-            try {
+            if (a && a->OnReadWaveData)
                 result = a->OnReadWaveData(data, info);
-            } catch (const std::exception& e) {
-                failure = e.what();
-            } catch (...) {
-                failure = "unknown error";
-            }
-        };
-        if (mainThread) {
-            if (!runOnMainThread(call, cancel_))
-                return AVERROR_EXIT;
-        } else {
-            std::lock_guard lock(core_->mutex);
-            call();
-        }
-        if (!failure.empty()) {
-            setError("Wave input failed: " + failure);
-            return AVERROR_EXTERNAL;
-        }
+        });
+        if (called < 0)
+            return called;
         // A callback claiming more than it was asked for is cut to the buffer.
         if (result <= 0) {
             ended_ = true;

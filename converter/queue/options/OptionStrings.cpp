@@ -13,13 +13,6 @@
 namespace converter {
 namespace {
 
-int intOrZero(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
 double numberOrZero(const QString& text)
 {
     bool ok = false;
@@ -370,10 +363,10 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         }
         fmt.clear();
     }
-    int cropL = intOrZero(task.edtCropLeftText), cropR = intOrZero(task.edtCropRightText);
-    int cropT = intOrZero(task.edtCropTopText), cropB = intOrZero(task.edtCropBottomText);
-    int padL = intOrZero(task.edtPadLeftText), padR = intOrZero(task.edtPadRightText);
-    int padT = intOrZero(task.edtPadTopText), padB = intOrZero(task.edtPadBottomText);
+    int cropL = IntOrZero(task.edtCropLeftText), cropR = IntOrZero(task.edtCropRightText);
+    int cropT = IntOrZero(task.edtCropTopText), cropB = IntOrZero(task.edtCropBottomText);
+    int padL = IntOrZero(task.edtPadLeftText), padR = IntOrZero(task.edtPadRightText);
+    int padT = IntOrZero(task.edtPadTopText), padB = IntOrZero(task.edtPadBottomText);
     if (task.chkCropChecked && !task.toAVSFile && hasVideo) {
         padT = padB = (cropT + cropB) / 2;
         padL = padR = (cropL + cropR) / 2;

@@ -7,23 +7,20 @@ extern "C" {
 }
 
 namespace converter {
-namespace {
 
-int intOrZero(const QString& text)
+int IntOrZero(const QString& text)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     return ok ? v : 0;
 }
 
-}  // namespace
-
 int GetVedioWidth(const QString& profileLine)
 {
     const QString res = ParseProfileString(profileLine).V_Resolution;
     if (res.isEmpty())
         return 640;
-    return intOrZero(res.section(QLatin1Char('*'), 0, 0));
+    return IntOrZero(res.section(QLatin1Char('*'), 0, 0));
 }
 
 int GetVedioHeight(const QString& profileLine)
@@ -32,7 +29,7 @@ int GetVedioHeight(const QString& profileLine)
     const qsizetype star = res.indexOf(QLatin1Char('*'));
     if (res.isEmpty() || star < 0)
         return 0;
-    return intOrZero(res.mid(star + 1));
+    return IntOrZero(res.mid(star + 1));
 }
 
 QString GetVedioWidthHeight(const QString& profileLine)

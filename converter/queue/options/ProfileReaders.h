@@ -17,6 +17,9 @@ QString GetVedioWidthHeight(const QString& profileLine);
 // True when the profile has no video: no video bit rate, encoder, frame rate or resolution.
 bool IsAudioOnlyProfile(const QString& profileLine);
 
+// A whole number typed into a profile or an edit box; 0 when it does not parse.
+int IntOrZero(const QString& text);
+
 // The AAC encoder the libraries have: "libfaac" when present, else "aac".
 QString GetAACEncoderName();
 
