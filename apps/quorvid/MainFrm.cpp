@@ -12,6 +12,7 @@
 #include "converter/queue/run/AlbumLaunch.h"
 #include "converter/queue/sources/AddFilesController.h"
 #include "converter/queue/view/TaskListView.h"
+#include "platform/avs/ScriptInput.h"
 #include "platform/media/Logger.h"
 #include "platform/media/filters/NativeEqFilter.h"
 #include "platform/media/filters/NativeHueFilter.h"
@@ -568,6 +569,8 @@ void TfrmMain::Initialize()
 
     // The FFmpeg libraries are linked in: there is no loading step that could fail.
     RegisterVideoFilters();
+    // Task scripts are read in-process; the encoder opens them as inputs of their own format.
+    avs::registerScriptInput();
 
     converter::OptionDefaults defaults;
     defaults.processorCount = CPUThreadsCount;

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "converter/queue/ConverterLog.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
+#include "platform/media/InputSource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,6 +138,20 @@ TEST_F(QuorvidWindow, StartsWithItsControlsTextsAndFilesAndClosesExportingTheLog
     EXPECT_EQ(w->Options.ThreadCount, 4);
     EXPECT_TRUE(w->TimerUpdate->isActive());
     EXPECT_TRUE(readAll(w->logFileName()).startsWith("[Log]\r\nID=,Version: 20130506 ,WinOS: "));
+
+    // Task scripts open through the script reader: a broken one fails with its line number.
+    const QString script = dataFolder + QStringLiteral("broken.avs");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("NoSuchFunction(1)\r\n");
+    }
+    media::InputRequest request;
+    request.url = script.toStdString();
+    request.options.format = "avs";
+    std::string error;
+    EXPECT_EQ(media::openInputSource(request, error), nullptr);
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
 
     EXPECT_TRUE(w->close());
     const auto log = converter::LogExport::decode(readAll(dataFolder + QStringLiteral("Converter.Log")));
