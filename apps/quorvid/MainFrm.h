@@ -168,6 +168,7 @@ private:
     void slotBeforeStart(int slot, converter::SlotEncoder& encoder);
     void slotStarted(int slot);
     void runEnded();
+    void showRejectedLines(const QString& label);
     void encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
     void selectionChanged();
     void showMessage(const QString& text, const QString& caption, bool warning = false);

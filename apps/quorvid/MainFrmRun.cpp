@@ -558,19 +558,25 @@ void TfrmMain::StopAllEncoders()
 
 // ---------------------------------------------------------------- end of the run
 
+// The rejected-files window switched from its adding gauge to the list of this run's lines.
+void TfrmMain::showRejectedLines(const QString& label)
+{
+    frmAddFile_->lbxErrFile->clear();
+    frmAddFile_->lbxErrFile->addItems(RejectedLines.lines());
+    frmAddFile_->lbxErrFile->show();
+    frmAddFile_->btnOk->show();
+    frmAddFile_->spSkinGauge1->hide();
+    frmAddFile_->llbFile->setText(label);
+    frmAddFile_->FCanClose = true;
+}
+
 void TfrmMain::TimerStartConvertTimer()
 {
     TimerStartConvert->stop();
     if (!frmAddFile_ || RejectedLines.count() == 0)
         return;
     activateWindow();
-    frmAddFile_->lbxErrFile->clear();
-    frmAddFile_->lbxErrFile->addItems(RejectedLines.lines());
-    frmAddFile_->lbxErrFile->show();
-    frmAddFile_->btnOk->show();
-    frmAddFile_->spSkinGauge1->hide();
-    frmAddFile_->llbFile->setText(ui("AddFile", "Error"));
-    frmAddFile_->FCanClose = true;
+    showRejectedLines(ui("AddFile", "Error"));
     frmAddFile_->setWindowTitle(ui("AddFile", "Caption"));
     if (RejectedLines.count() > 5)
         frmAddFile_->resize(frmAddFile_->width(), 300);
@@ -591,13 +597,7 @@ void TfrmMain::runEnded()
         if (RejectedLines.count() > 0) {
             frmAddFile_->hide();
             activateWindow();
-            frmAddFile_->lbxErrFile->clear();
-            frmAddFile_->lbxErrFile->addItems(RejectedLines.lines());
-            frmAddFile_->lbxErrFile->show();
-            frmAddFile_->btnOk->show();
-            frmAddFile_->spSkinGauge1->hide();
-            frmAddFile_->llbFile->setText(ui("AddFile", "ErrFiles"));
-            frmAddFile_->FCanClose = true;
+            showRejectedLines(ui("AddFile", "ErrFiles"));
             execDialog(*frmAddFile_);
         }
         delete frmAddFile_;
