@@ -1,6 +1,7 @@
 #include "platform/avs/Builtins.h"
 
 #include "platform/avs/ClipFilters.h"
+#include "platform/avs/PictureSubtitleClip.h"
 #include "platform/avs/ScriptParser.h"
 #include "platform/avs/SubtitleClip.h"
 
@@ -276,8 +277,11 @@ std::map<std::string, Builtin> makeTable()
              return Value(burnTextSubtitles(a.clip(0), ev.resolvePath(path), toInt(a, a.integer(2, -1), "charset")));
          }},
         {"VobSub", {req("clip", 'c'), req("file", 's')},
-         [](ScriptEvaluator&, CallArgs& a, Scope&) -> Value {
-             throw ScriptError("VobSub: picture subtitles (\"" + a.string(1) + ".idx/.sub\") cannot be burned in");
+         [](ScriptEvaluator& ev, CallArgs& a, Scope&) {
+             const std::string base = a.string(1);
+             if (base.empty())
+                 throw ScriptError("VobSub: no subtitle file is named");
+             return Value(burnPictureSubtitles(a.clip(0), ev.resolvePath(base)));
          }},
     };
     std::map<std::string, Builtin> table;

@@ -2,6 +2,7 @@
 // made-up clips: what comes out is checked picture by picture and sample by sample.
 
 #include "AvsTestSupport.h"
+#include "tests/support/VobSubWriter.h"
 
 #include "platform/avs/ScriptInput.h"
 
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace avstest;
+using testmedia::writeVobSub;
 
 const QString kYv12Line =
     "clip = (IsYV12(clip)&&(((Width(clip)%4)!=0)||((Height(clip)%4)!=0)))?clip.crop(0,0,Width(clip)-(Width(clip)%4),Height(clip)):clip";
@@ -280,6 +282,51 @@ TEST_F(ScriptEndToEnd, SubtitleCopyIsBurnedWithItsStyleFile)
     EXPECT_EQ(r.pictures[40].reddish, 0);   // after its end time
     EXPECT_EQ(r.pictures[40].meanLuma, 80);
 }
+
+// DVD picture subtitles drawn on a 320x240 frame, burned into the 160x120 ramp clip.
+TEST_F(ScriptEndToEnd, PictureSubtitlesAreBurnedScaledToTheClipInTheirTimes)
+{
+    const QString base = dir_.path() + "/movie";
+    QString error;
+    ASSERT_TRUE(writeVobSub(base, 320, 240,
+                            {{"en", {{200, 1000, 160, 120, 160, 120, 0xFF0000}, {2000, 2400, 0, 0, 64, 48, 0x00FF00}}}},
+                            0, &error))
+        << error.toStdString();
+    const ReadResult r = read(taskScript(testMedia().ramp, {"clip=VobSub(clip,\"" + base + "\")"}));
+    ASSERT_TRUE(r.opened) << r.error;
+    ASSERT_EQ(r.readCode, AVERROR_EOF) << r.error;
+    ASSERT_EQ(r.pictures.size(), 100u);
+    EXPECT_EQ(r.pictures[2].reddish, 0);          // before the first picture
+    EXPECT_NEAR(r.pictures[10].reddish, 1200, 60); // the bottom-right quarter: 40x30 chroma samples
+    EXPECT_EQ(r.pictures[10].lumaAt00, 20);
+    EXPECT_EQ(r.pictures[30].reddish, 0);          // after its stop time
+    EXPECT_NEAR(r.pictures[55].lumaAt00, 145, 3);  // green in the top-left corner
+    EXPECT_EQ(r.pictures[70].lumaAt00, 140);       // gone again
+}
+
+struct LanguageCase {
+    int langidx;
+    int luma;  // top-left luma while the subtitle shows
+};
+
+class PictureSubtitleLanguageTest : public ScriptEndToEnd, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(PictureSubtitleLanguageTest, TheMarkedLanguageIsShown)
+{
+    const QString base = dir_.path() + "/film";
+    QString error;
+    ASSERT_TRUE(writeVobSub(base, 160, 120,
+                            {{"en", {{0, 1000, 0, 0, 32, 32, 0xFF0000}}}, {"fr", {{0, 1000, 0, 0, 32, 32, 0x00FF00}}}},
+                            GetParam().langidx, &error))
+        << error.toStdString();
+    const ReadResult r = read(taskScript(testMedia().ramp, {"clip=VobSub(clip,\"" + base + "\")"}));
+    ASSERT_TRUE(r.opened) << r.error;
+    ASSERT_GT(r.pictures.size(), 10u);
+    EXPECT_NEAR(r.pictures[10].lumaAt00, GetParam().luma, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Index, PictureSubtitleLanguageTest,
+                         testing::Values(LanguageCase{0, 82}, LanguageCase{1, 145}, LanguageCase{7, 82}));
 
 TEST_F(ScriptEndToEnd, StartAndLengthOptionsCutTheScriptResult)
 {

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MissingImport", "import(\"%D/lib.avsi\")", "Import: cannot open", 3},
         FaultCase{"EmptySubtitlePath", "clip=TextSub(clip,\"\")", "TextSub: no subtitle file", 3},
         FaultCase{"MissingSubtitle", "clip=TextSub(clip,\"%D/1.srt\")", "cannot open the subtitle file", 3},
-        FaultCase{"PictureSubtitles", "clip=VobSub(clip,\"%D/movie\")", "VobSub", 3},
+        FaultCase{"MissingPictureSubtitles", "clip=VobSub(clip,\"%D/movie\")", "VobSub: cannot open the subtitle index", 3},
         FaultCase{"SyntaxError", "clip = clip.crop(0,0,", "expected a value", 3},
         FaultCase{"NoClipResult", "return 5", "does not return a clip", 0}),
     [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });

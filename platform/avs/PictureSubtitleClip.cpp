@@ -1,0 +1,262 @@
+#include "platform/avs/PictureSubtitleClip.h"
+
+#include "platform/avs/ScriptError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace avs {
+
+namespace {
+
+// The index and stream beside each other, with either case of extension.
+std::string existingFile(const std::string& base, const char* lowerExt, const char* upperExt)
+{
+    for (const char* ext : {lowerExt, upperExt}) {
+        const std::string p = base + ext;
+        if (QFileInfo(QString::fromStdString(p)).isFile())
+            return p;
+    }
+    return {};
+}
+
+// The language the index marks for showing: "langidx: N" (0 when absent).
+int markedLanguage(const std::string& idxPath)
+{
+    QFile f(QString::fromStdString(idxPath));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression re(QStringLiteral("^\\s*langidx:\\s*(\\d+)"),
+                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(QString::fromLatin1(f.read(1 << 20)));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+struct SubtitlePacket {
+    int64_t ms = 0;
+    std::vector<uint8_t> data;
+};
+
+// One subtitle picture in frame coordinates, premultiplied RGBA.
+struct Piece {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+};
+
+struct AVSubtitleHolder {
+    AVSubtitle sub{};
+    bool filled = false;
+    ~AVSubtitleHolder()
+    {
+        if (filled)
+            avsubtitle_free(&sub);
+    }
+};
+
+class PictureSubtitleClip final : public Clip {
+public:
+    PictureSubtitleClip(ClipPtr child, const std::string& basePath) : child_(std::move(child))
+    {
+        vi_ = child_->video();
+        ai_ = child_->audio();
+        const std::string idx = existingFile(basePath, ".idx", ".IDX");
+        if (idx.empty())
+            throw ScriptError("VobSub: cannot open the subtitle index \"" + basePath + ".idx\"");
+        if (existingFile(basePath, ".sub", ".SUB").empty())
+            throw ScriptError("VobSub: cannot open the subtitle pictures \"" + basePath + ".sub\"");
+        readPackets(idx);
+    }
+
+    media::FramePtr frame(int64_t n) override
+    {
+        media::FramePtr f = child_->frame(n);
+        const int64_t ms = av_rescale_q(n, av_inv_q(vi_.fps), AVRational{1, 1000});
+        // The last subtitle started by this time is the one that may be showing.
+        auto it = std::upper_bound(packets_.begin(), packets_.end(), ms,
+                                   [](int64_t t, const SubtitlePacket& p) { return t < p.ms; });
+        if (it == packets_.begin())
+            return f;
+        const size_t index = static_cast<size_t>(it - packets_.begin()) - 1;
+        if (index != shownIndex_)
+            render(index);
+        if (pieces_.empty() || ms < showFrom_ || ms >= showUntil_)
+            return f;
+        if (av_frame_make_writable(f.get()) < 0)
+            throw ScriptError("out of memory");
+        for (const Piece& p : pieces_)
+            blend(f.get(), p);
+        return f;
+    }
+
+    void samples(int64_t start, int64_t count, AudioBlock& out) override { child_->samples(start, count, out); }
+
+private:
+    void readPackets(const std::string& idx)
+    {
+        AVFormatContext* raw = nullptr;
+        const AVInputFormat* fmt = av_find_input_format("vobsub");
+        if (!fmt || avformat_open_input(&raw, idx.c_str(), fmt, nullptr) < 0)
+            throw ScriptError("VobSub: \"" + idx + "\" could not be read as a subtitle index");
+        media::InputFormatPtr in(raw);
+        if (avformat_find_stream_info(in.get(), nullptr) < 0 || in->nb_streams == 0)
+            throw ScriptError("VobSub: \"" + idx + "\" names no subtitle stream");
+        int language = markedLanguage(idx);
+        if (language < 0 || static_cast<unsigned>(language) >= in->nb_streams)
+            language = 0;
+        const AVStream* st = in->streams[language];
+
+        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+        decoder_.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+        if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), st->codecpar) < 0 ||
+            avcodec_open2(decoder_.get(), codec, nullptr) < 0)
+            throw ScriptError("VobSub: no decoder for the subtitle pictures of \"" + idx + "\"");
+        // The index's frame size (from its "size:" line); without one the pictures fit as they are.
+        canvasW_ = decoder_->width > 0 ? decoder_->width : vi_.width;
+        canvasH_ = decoder_->height > 0 ? decoder_->height : vi_.height;
+
+        media::PacketPtr pkt = media::makePacket();
+        int ret;
+        while ((ret = av_read_frame(in.get(), pkt.get())) >= 0) {
+            if (pkt->stream_index == language && pkt->pts != AV_NOPTS_VALUE && pkt->size > 0) {
+                SubtitlePacket p;
+                p.ms = av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000});
+                p.data.assign(pkt->data, pkt->data + pkt->size);
+                packets_.push_back(std::move(p));
+            }
+            av_packet_unref(pkt.get());
+        }
+        if (ret != AVERROR_EOF)
+            throw ScriptError("VobSub: reading \"" + idx + "\" failed: " + media::avErrorText(ret));
+        std::stable_sort(packets_.begin(), packets_.end(),
+                         [](const SubtitlePacket& a, const SubtitlePacket& b) { return a.ms < b.ms; });
+    }
+
+    // Decodes subtitle `index` into pieces of the frame's size, with its display window.
+    void render(size_t index)
+    {
+        shownIndex_ = index;
+        pieces_.clear();
+        const SubtitlePacket& p = packets_[index];
+        const int64_t next = index + 1 < packets_.size() ? packets_[index + 1].ms : INT64_MAX;
+        media::PacketPtr pkt = media::makePacket();
+        if (!pkt || av_new_packet(pkt.get(), static_cast<int>(p.data.size())) < 0)
+            throw ScriptError("out of memory");
+        std::memcpy(pkt->data, p.data.data(), p.data.size());
+        pkt->pts = p.ms;
+        AVSubtitleHolder s;
+        int got = 0;
+        // A damaged picture shows nothing rather than ending the conversion.
+        if (avcodec_decode_subtitle2(decoder_.get(), &s.sub, &got, pkt.get()) < 0 || !got)
+            return;
+        s.filled = true;
+        showFrom_ = p.ms + s.sub.start_display_time;
+        // Without a stop time a picture stays until the next one replaces it.
+        const bool hasEnd = s.sub.end_display_time > s.sub.start_display_time && s.sub.end_display_time != UINT32_MAX;
+        showUntil_ = std::min(hasEnd ? p.ms + static_cast<int64_t>(s.sub.end_display_time) : INT64_MAX, next);
+        for (unsigned i = 0; i < s.sub.num_rects; ++i) {
+            const AVSubtitleRect* r = s.sub.rects[i];
+            if (r->type == SUBTITLE_BITMAP && r->w > 0 && r->h > 0 && r->data[0] && r->data[1])
+                addPiece(*r);
+        }
+    }
+
+    void addPiece(const AVSubtitleRect& r)
+    {
+        // Palette entries are 0xAARRGGBB; premultiplied so that scaling keeps no colour under
+        // transparent pixels.
+        std::vector<uint8_t> src(static_cast<size_t>(r.w) * r.h * 4);
+        const auto* palette = reinterpret_cast<const uint32_t*>(r.data[1]);
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) {
+                const uint32_t c = palette[r.data[0][y * r.linesize[0] + x]];
+                const uint32_t a = c >> 24;
+                uint8_t* d = &src[(static_cast<size_t>(y) * r.w + x) * 4];
+                d[0] = static_cast<uint8_t>(((c >> 16) & 255) * a / 255);
+                d[1] = static_cast<uint8_t>(((c >> 8) & 255) * a / 255);
+                d[2] = static_cast<uint8_t>((c & 255) * a / 255);
+                d[3] = static_cast<uint8_t>(a);
+            }
+        Piece piece;
+        piece.x = static_cast<int>(int64_t(r.x) * vi_.width / canvasW_);
+        piece.y = static_cast<int>(int64_t(r.y) * vi_.height / canvasH_);
+        piece.w = std::max(1, static_cast<int>(int64_t(r.x + r.w) * vi_.width / canvasW_) - piece.x);
+        piece.h = std::max(1, static_cast<int>(int64_t(r.y + r.h) * vi_.height / canvasH_) - piece.y);
+        if (piece.w == r.w && piece.h == r.h) {
+            piece.rgba = std::move(src);
+        } else {
+            piece.rgba.resize(static_cast<size_t>(piece.w) * piece.h * 4);
+            media::SwsPtr sws(sws_getContext(r.w, r.h, AV_PIX_FMT_RGBA, piece.w, piece.h, AV_PIX_FMT_RGBA,
+                                             SWS_BILINEAR, nullptr, nullptr, nullptr));
+            if (!sws)
+                throw ScriptError("VobSub: cannot scale a subtitle picture");
+            const uint8_t* sp[1] = {src.data()};
+            const int ss[1] = {r.w * 4};
+            uint8_t* dp[1] = {piece.rgba.data()};
+            const int ds[1] = {piece.w * 4};
+            sws_scale(sws.get(), sp, ss, 0, r.h, dp, ds);
+        }
+        pieces_.push_back(std::move(piece));
+    }
+
+    // Premultiplied RGBA over limited-range YV12: out = colour + under * (1 - alpha).
+    static void blend(AVFrame* f, const Piece& p)
+    {
+        const int x0 = std::max(p.x, 0), y0 = std::max(p.y, 0);
+        const int x1 = std::min(p.x + p.w, f->width), y1 = std::min(p.y + p.h, f->height);
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        auto px = [&](int x, int y) { return &p.rgba[(static_cast<size_t>(y - p.y) * p.w + (x - p.x)) * 4]; };
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* row = f->data[0] + y * f->linesize[0];
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* c = px(x, y);
+                const double Y = 16.0 * c[3] / 255 + (65.738 * c[0] + 129.057 * c[1] + 25.064 * c[2]) / 256;
+                row[x] = static_cast<uint8_t>(std::clamp(Y + row[x] * (255 - c[3]) / 255.0 + 0.5, 0.0, 255.0));
+            }
+        }
+        // Chroma: the mean of the 2x2 luma block under each chroma sample.
+        for (int cy = y0 / 2; cy <= (y1 - 1) / 2; ++cy)
+            for (int cx = x0 / 2; cx <= (x1 - 1) / 2; ++cx) {
+                double U = 0, V = 0, a = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int x = cx * 2 + dx, y = cy * 2 + dy;
+                        if (x < x0 || x >= x1 || y < y0 || y >= y1)
+                            continue;
+                        const uint8_t* c = px(x, y);
+                        U += 128.0 * c[3] / 255 + (-37.945 * c[0] - 74.494 * c[1] + 112.439 * c[2]) / 256;
+                        V += 128.0 * c[3] / 255 + (112.439 * c[0] - 94.154 * c[1] - 18.285 * c[2]) / 256;
+                        a += c[3];
+                    }
+                U /= 4, V /= 4, a /= 4;
+                uint8_t* u = f->data[1] + cy * f->linesize[1] + cx;
+                uint8_t* v = f->data[2] + cy * f->linesize[2] + cx;
+                *u = static_cast<uint8_t>(std::clamp(U + *u * (255 - a) / 255 + 0.5, 0.0, 255.0));
+                *v = static_cast<uint8_t>(std::clamp(V + *v * (255 - a) / 255 + 0.5, 0.0, 255.0));
+            }
+    }
+
+    ClipPtr child_;
+    media::CodecContextPtr decoder_;
+    int canvasW_ = 0, canvasH_ = 0;
+    std::vector<SubtitlePacket> packets_;
+    size_t shownIndex_ = SIZE_MAX;
+    int64_t showFrom_ = 0, showUntil_ = 0;
+    std::vector<Piece> pieces_;
+};
+
+}  // namespace
+
+ClipPtr burnPictureSubtitles(ClipPtr clip, const std::string& basePath)
+{
+    if (!clip->video().present())
+        throw ScriptError("VobSub: the clip has no picture");
+    return std::make_shared<PictureSubtitleClip>(std::move(clip), basePath);
+}
+
+}  // namespace avs
