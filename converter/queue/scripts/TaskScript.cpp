@@ -218,9 +218,11 @@ ScriptResult AddSubTitle_AVSfile(TMyRec& data, ScriptFiles& files, const TaskScr
     return r;
 }
 
+bool SourceHasPicture(const TOutFileSet& task) { return task.IFP_FirstVideoStreamIndex >= 0; }
+
 bool IsAVSFile(const TMyRec& data, bool hideOwnSubtitles)
 {
-    if (data.ImageIndex == TaskKind::TrimmedClips || !data.OutFileSet)
+    if (data.ImageIndex == TaskKind::TrimmedClips || !data.OutFileSet || !SourceHasPicture(*data.OutFileSet))
         return false;
     const TOutFileSet& s = *data.OutFileSet;
     if (s.MyExtOptions.contains(QLatin1String("newaudio")))

@@ -38,6 +38,10 @@ struct ScriptResult {
 // Writes the task script for the task and returns its path; the task's toAVSFile is set.
 ScriptResult AddSubTitle_AVSfile(TMyRec& data, ScriptFiles& files, const TaskScriptSettings& settings);
 
+// A source without a picture never goes through a script: everything a script does but the
+// down-mix is done to the picture, and the encoder mixes sound down by itself.
+bool SourceHasPicture(const TOutFileSet& task);
+
 // Whether the task will be converted through a script (the memory share counts these).
 bool IsAVSFile(const TMyRec& data, bool hideOwnSubtitles);
 

@@ -27,7 +27,7 @@ bool NeedsTaskScript(const TMyRec& rec, bool hideOwnSubtitles)
     if (!rec.OutFileSet || rec.ImageIndex == TaskKind::TrimmedClips)
         return false;
     const TOutFileSet& s = *rec.OutFileSet;
-    if (s.MyExtOptions == QLatin1String(" -map 0"))
+    if (s.MyExtOptions == QLatin1String(" -map 0") || !SourceHasPicture(s))
         return false;
     if (s.chbUseExternaDecoderChecked || s.AutoPadBlackBarOrCropLeftRight > 0)
         return true;

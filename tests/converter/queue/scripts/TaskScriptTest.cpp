@@ -327,6 +327,7 @@ TEST(IsAVSFile, WhichTasksGoThroughAScript)
         {"surround", [&](TMyRec&, TOutFileSet& s) { s.IFP_InputChannels = 6; s.ProfileStr = surround6; }, false, true},
         {"avi trimmed", [](TMyRec&, TOutFileSet& s) { s.IFP_IsAVIVideo = true; s.chkCutClipChecked = true; }, false, true},
         {"wmv9 advanced", [](TMyRec&, TOutFileSet& s) { s.IFP_IsAsfWVP2Video = true; }, false, true},
+        {"sound only", [&](TMyRec&, TOutFileSet& s) { s.IFP_FirstVideoStreamIndex = -1; s.SubtitleEnabled = true; s.IFP_InputChannels = 6; s.ProfileStr = surround6; }, false, false},
     };
     for (const Case& c : cases) {
         TMyRec rec;

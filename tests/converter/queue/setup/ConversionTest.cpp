@@ -4,6 +4,7 @@
 #include "converter/queue/setup/TaskProgress.h"
 #include "converter/queue/setup/TaskSetup.h"
 #include "platform/avs/ScriptInput.h"
+#include "tests/support/VobSubWriter.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -398,6 +399,63 @@ TEST_F(Conversion, SubtitlesBurntInThroughTheScript)
         for (int x = 0; x < W; ++x)
             bright += at(f[5], x, y).g > 200;
     EXPECT_GT(bright, 100);
+}
+
+TEST_F(Conversion, PictureSubtitlesBurntInThroughTheScript)
+{
+    const QString input = makeClip(QStringLiteral("dvd rip.avi"), 0.8);
+    // Drawn for a 720x576 frame: a red box over the lower half, from 0.2 s to 0.6 s.
+    const QString base = dir.filePath(QStringLiteral("dvd rip"));
+    QString error;
+    ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576, {{"en", {{200, 600, 0, 288, 720, 288, 0xFF0000}}}}, 0, &error))
+        << error.toStdString();
+    ScriptFiles scripts(dir.filePath(QStringLiteral("Temp")));
+    context.scriptFiles = &scripts;
+    context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+    auto rec = task(input, 12);
+    rec->OutFileSet->SubtitleEnabled = true;
+    rec->OutFileSet->SubtitleFile = base + QStringLiteral(".sub");
+    media::TFFEncoder encoder;
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(run(encoder));
+    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+    const std::vector<QImage> f = frames(context.options.outputFolder + QStringLiteral("dvd rip.avi"));
+    ASSERT_EQ(f.size(), 20u);
+    const Rgb shown = at(f[10], 80, 90), above = at(f[10], 80, 30), later = at(f[17], 80, 90);
+    EXPECT_GT(shown.r, 200);
+    EXPECT_LT(shown.g, 40);
+    EXPECT_LT(above.r, 50);  // the upper half keeps the picture
+    EXPECT_LT(later.r, 50);  // after its stop time
+}
+
+TEST_F(Conversion, ASoundOnlySourceNeverGoesThroughAScript)
+{
+    // Surround sound with the settings that would ask for a script on a video.
+    const QString input = dir.filePath(QStringLiteral("concert.wav"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.1|0.1|0.1|0.1|0.1|0.1:s=48000:d=1:channel_layout=5.1",
+                        "-c:a", "pcm_s16le", input}));
+    ScriptFiles scripts(dir.filePath(QStringLiteral("Temp")));
+    context.scriptFiles = &scripts;
+    context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+    auto rec = task(input, 13);
+    TOutFileSet& s = *rec->OutFileSet;
+    s.OutputFileName = QStringLiteral("concert.wav");
+    s.ProfileStr = QStringLiteral("C||k||T||wav||0&WAV@&&&0&44100&pcm_s16le&2&1411+&&&&&&&");
+    s.IFP_FirstVideoStreamIndex = -1;
+    s.IFP_InputChannels = 6;
+    s.AutoPadBlackBarOrCropLeftRight = 1;
+    s.SubtitleEnabled = true;
+    s.SubtitleFile = dir.filePath(QStringLiteral("concert.srt"));
+    media::TFFEncoder encoder;
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(s.toAVSFileName.isEmpty());
+    ASSERT_TRUE(run(encoder));
+    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=channels,sample_rate", "-of",
+                                            "csv=p=0", context.options.outputFolder + QStringLiteral("concert.wav")});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(QString::fromLatin1(probe.readAll()).trimmed(), QStringLiteral("44100,2"));
 }
 
 }  // namespace
