@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -88,6 +89,24 @@ protected:
         return rec;
     }
 
+    // Tasks that need a script get one, written into the test's own temp folder.
+    void enableScripts()
+    {
+        scripts.emplace(dir.filePath(QStringLiteral("Temp")));
+        context.scriptFiles = &*scripts;
+        context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+        context.scriptSettings.tempFolder = scripts->tempFolder();
+    }
+
+    // Sets the task up on an encoder of its own and runs it to its end.
+    void convert(TMyRec& rec)
+    {
+        media::TFFEncoder encoder;
+        ASSERT_TRUE(AddVideoFileToTaskList(encoder, rec, context)) << rejected.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(run(encoder));
+        EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+    }
+
     bool run(media::TFFEncoder& encoder)
     {
         QEventLoop loop;
@@ -134,6 +153,7 @@ protected:
     RejectedList rejected;
     std::atomic<bool> stopped{false};
     TaskSetupContext context;
+    std::optional<ScriptFiles> scripts;
     std::vector<media::TTerminateInfo> terminates;
 };
 
@@ -310,10 +330,7 @@ TEST_F(Conversion, ATaskReadThroughItsScript)
     // 320x180 into a 320*240 profile with bars: the script pads 30 rows above and below,
     // and cuts 0.4 s to 1.2 s itself (frames 10 to 30).
     const QString input = makeClip(QStringLiteral("wide clip.avi"), 2, 320, 180);
-    ScriptFiles scripts(dir.filePath(QStringLiteral("Temp")));
-    context.scriptFiles = &scripts;
-    context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
-    context.scriptSettings.tempFolder = scripts.tempFolder();
+    enableScripts();
     auto rec = task(input, 9);
     TOutFileSet& s = *rec->OutFileSet;
     s.IFP_VideoWidth = 320;
@@ -326,13 +343,11 @@ TEST_F(Conversion, ATaskReadThroughItsScript)
     s.trcPreviewSelStart = 400000;
     s.trcPreviewSelEnd = 1200000;
 
-    media::TFFEncoder encoder;
-    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
-    EXPECT_EQ(s.toAVSFileName, scripts.tempFolder() + QStringLiteral("~temp0.avs"));
+    convert(*rec);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(s.toAVSFileName, scripts->tempFolder() + QStringLiteral("~temp0.avs"));
     EXPECT_TRUE(s.hasAutoPadBlackBar);
     EXPECT_TRUE(s.chkCutClipChecked);  // the task keeps its trim for the next run
-    ASSERT_TRUE(run(encoder));
-    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
 
     const std::vector<QImage> f = frames(context.options.outputFolder + QStringLiteral("wide clip.avi"), 320, 240);
     ASSERT_GE(f.size(), 20u);
@@ -382,16 +397,12 @@ TEST_F(Conversion, SubtitlesBurntInThroughTheScript)
                 "2,0,0,5,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
                 "Text\nDialogue: 0,0:00:00.00,0:00:05.00,Default,,0,0,0,,HHHH\n");
     }
-    ScriptFiles scripts(dir.filePath(QStringLiteral("Temp")));
-    context.scriptFiles = &scripts;
-    context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+    enableScripts();
     auto rec = task(input, 11);
     rec->OutFileSet->SubtitleEnabled = true;
     rec->OutFileSet->SubtitleFile = subtitle;
-    media::TFFEncoder encoder;
-    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(run(encoder));
-    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+    convert(*rec);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<QImage> f = frames(context.options.outputFolder + QStringLiteral("talk.avi"));
     ASSERT_EQ(f.size(), 10u);
     int bright = 0;
@@ -409,16 +420,12 @@ TEST_F(Conversion, PictureSubtitlesBurntInThroughTheScript)
     QString error;
     ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576, {{"en", {{200, 600, 0, 288, 720, 288, 0xFF0000}}}}, 0, &error))
         << error.toStdString();
-    ScriptFiles scripts(dir.filePath(QStringLiteral("Temp")));
-    context.scriptFiles = &scripts;
-    context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+    enableScripts();
     auto rec = task(input, 12);
     rec->OutFileSet->SubtitleEnabled = true;
     rec->OutFileSet->SubtitleFile = base + QStringLiteral(".sub");
-    media::TFFEncoder encoder;
-    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(run(encoder));
-    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
+    convert(*rec);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<QImage> f = frames(context.options.outputFolder + QStringLiteral("dvd rip.avi"));
     ASSERT_EQ(f.size(), 20u);
     const Rgb shown = at(f[10], 80, 90), above = at(f[10], 80, 30), later = at(f[17], 80, 90);
@@ -434,9 +441,7 @@ TEST_F(Conversion, ASoundOnlySourceNeverGoesThroughAScript)
     const QString input = dir.filePath(QStringLiteral("concert.wav"));
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.1|0.1|0.1|0.1|0.1|0.1:s=48000:d=1:channel_layout=5.1",
                         "-c:a", "pcm_s16le", input}));
-    ScriptFiles scripts(dir.filePath(QStringLiteral("Temp")));
-    context.scriptFiles = &scripts;
-    context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+    enableScripts();
     auto rec = task(input, 13);
     TOutFileSet& s = *rec->OutFileSet;
     s.OutputFileName = QStringLiteral("concert.wav");
@@ -446,11 +451,9 @@ TEST_F(Conversion, ASoundOnlySourceNeverGoesThroughAScript)
     s.AutoPadBlackBarOrCropLeftRight = 1;
     s.SubtitleEnabled = true;
     s.SubtitleFile = dir.filePath(QStringLiteral("concert.srt"));
-    media::TFFEncoder encoder;
-    ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+    convert(*rec);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(s.toAVSFileName.isEmpty());
-    ASSERT_TRUE(run(encoder));
-    EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=channels,sample_rate", "-of",
                                             "csv=p=0", context.options.outputFolder + QStringLiteral("concert.wav")});
