@@ -1,17 +1,63 @@
-# norvel_add_library(NAME LIBS ...): a static library of every source below the current folder.
-# A folder that has no sources yet gives an interface library, so the build still configures.
+# Every library of ours is built once per variant: plain, AddressSanitizer+UBSan ("_asan") and
+# ThreadSanitizer ("_tsan"). Sanitized tests link the variant instead of compiling production
+# sources again. The variants are built only when a test links them.
+set(NORVEL_VARIANTS asan tsan)
+set(NORVEL_ASAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+set(NORVEL_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+
+# norvel_variant_libs(OUT VARIANT lib ...): the list with each library of ours replaced by its
+# variant; outside libraries (Qt, pkg-config targets) stay as they are.
+function(norvel_variant_libs out variant)
+  get_property(ours GLOBAL PROPERTY NORVEL_LIBRARIES)
+  set(result)
+  foreach(lib ${ARGN})
+    if(variant AND lib IN_LIST ours)
+      list(APPEND result ${lib}_${variant})
+    else()
+      list(APPEND result ${lib})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# norvel_add_library(NAME [SOURCES ...] [LIBS ...] [DEFINITIONS ...]): a static library of the
+# given sources, or of every source below the current folder. A folder that has no sources yet
+# gives an interface library, so the build still configures.
 function(norvel_add_library name)
-  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp *.c *.h)
-  list(FILTER sources INCLUDE REGEX "\\.(cpp|c)$")
-  if(sources)
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS *.h)
-    add_library(${name} STATIC ${sources} ${headers})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${L_LIBS})
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  if(L_SOURCES)
+    set(sources ${L_SOURCES})
   else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp *.c *.h)
+  endif()
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")
+  set_property(GLOBAL APPEND PROPERTY NORVEL_LIBRARIES ${name})
+  if(NOT compiled)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${L_LIBS})
+    foreach(v ${NORVEL_VARIANTS})
+      norvel_variant_libs(vlibs ${v} ${L_LIBS})
+      add_library(${name}_${v} INTERFACE)
+      target_include_directories(${name}_${v} INTERFACE ${CMAKE_SOURCE_DIR})
+      target_link_libraries(${name}_${v} INTERFACE ${vlibs})
+    endforeach()
+    return()
   endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  target_compile_definitions(${name} PRIVATE ${L_DEFINITIONS})
+  foreach(v ${NORVEL_VARIANTS})
+    string(TOUPPER ${v} V)
+    norvel_variant_libs(vlibs ${v} ${L_LIBS})
+    add_library(${name}_${v} STATIC EXCLUDE_FROM_ALL ${sources})
+    target_include_directories(${name}_${v} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name}_${v} PUBLIC ${vlibs})
+    target_compile_definitions(${name}_${v} PRIVATE ${L_DEFINITIONS})
+    target_compile_options(${name}_${v} PRIVATE ${NORVEL_${V}_FLAGS})
+    # Debug information keeps the sanitizers' reports readable.
+    target_compile_options(${name}_${v} PRIVATE -g1)
+  endforeach()
 endfunction()

@@ -1,6 +1,5 @@
 #include "platform/media/filters/ColourPlanes.h"
 
-#include "SuiteName.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,7 @@ const EqCase kEqCases[] = {
 
 }  // namespace
 
-TEST(SUITE(ColourPlanes), EqFilterPlaneKnownAnswers)
+TEST(ColourPlanes, EqFilterPlaneKnownAnswers)
 {
     for (const EqCase& t : kEqCases) {
         SCOPED_TRACE(testing::Message() << "b=" << t.brightness << " c=" << t.contrast);
@@ -88,7 +87,7 @@ const HueCase kHueCases[] = {
 
 }  // namespace
 
-TEST(SUITE(ColourPlanes), HueFilterPlanesKnownAnswers)
+TEST(ColourPlanes, HueFilterPlanesKnownAnswers)
 {
     for (const HueCase& t : kHueCases) {
         SCOPED_TRACE(testing::Message() << "h=" << t.hue << " s=" << t.saturation);

@@ -3,7 +3,6 @@
 #include "platform/media/filters/NativeEqFilter.h"
 #include "platform/media/filters/NativeHueFilter.h"
 
-#include "SuiteName.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +105,6 @@ void captureLog(void* avcl, int level, const char* fmt, va_list vl)
 }
 
 // Expands once (a macro never expands itself again) to the suite name of this build.
-#define NativeColourFilters SUITE(NativeColourFilters)
 
 class NativeColourFilters : public testing::Test {
 protected:
