@@ -60,21 +60,26 @@ bool IniFile::exists() const
     return exists_;
 }
 
-QString IniFile::decodeText(const QByteArray& bytes, Encoding* found)
+QString IniFile::decodeText(const QByteArray& bytes, Encoding* found, bool* broken)
 {
     Encoding enc = Encoding::EightBit;
     QString text;
+    bool error = false;
     if (bytes.startsWith("\xFF\xFE")) {
         enc = Encoding::Utf16LE;
         auto dec = QStringDecoder(QStringDecoder::Utf16LE);
         text = dec(bytes.mid(2));
+        error = dec.hasError() || bytes.size() % 2 != 0;
     } else if (bytes.startsWith("\xFE\xFF")) {
         enc = Encoding::Utf16BE;
         auto dec = QStringDecoder(QStringDecoder::Utf16BE);
         text = dec(bytes.mid(2));
+        error = dec.hasError() || bytes.size() % 2 != 0;
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         enc = Encoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.mid(3));
+        auto dec = QStringDecoder(QStringDecoder::Utf8);
+        text = dec(bytes.mid(3));
+        error = dec.hasError();
     } else {
         // 8-bit files: UTF-8 when the bytes are valid UTF-8, otherwise Latin-1 so that
         // every byte still round-trips.
@@ -85,6 +90,8 @@ QString IniFile::decodeText(const QByteArray& bytes, Encoding* found)
     }
     if (found)
         *found = enc;
+    if (broken)
+        *broken = error;
     return text;
 }
 
@@ -108,15 +115,37 @@ IniFile::Line IniFile::parseLine(const QString& text)
     return line;
 }
 
+namespace {
+
+// Tab, line ends, form feed and the old end-of-file mark are the only control characters an
+// INI text holds.
+bool hasStrayControl(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f' && u != 0x1A)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void IniFile::load() const
 {
     lines_.clear();
-    QFile f(path_);
-    exists_ = f.exists();
     encoding_ = Encoding::Utf16LE;
-    if (!exists_ || !f.open(QIODevice::ReadOnly))
+    damaged_ = false;
+    const FileReadResult read = readRegularFile(path_);
+    status_ = read.status;
+    exists_ = status_ != FileReadStatus::Missing;
+    if (!read.ok()) {
+        damaged_ = exists_;
         return;
-    const QString text = decodeText(f.readAll(), &encoding_);
+    }
+    bool broken = false;
+    const QString text = decodeText(read.bytes, &encoding_, &broken);
+    damaged_ = broken || hasStrayControl(text);
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(u'\r', u'\n');
@@ -126,6 +155,12 @@ void IniFile::load() const
     QString current;
     for (const QString& row : rows) {
         Line l = parseLine(row);
+        const QString t = row.trimmed();
+        if (!l.isSection && !l.isKey && !t.isEmpty() && !t.startsWith(u';') && !t.startsWith(u'#')
+            && t != QStringLiteral("\x1a"))
+            damaged_ = true;
+        if (l.isSection && !t.contains(u']'))
+            damaged_ = true;
         if (l.isSection)
             current = l.section;
         else if (l.isKey)
@@ -136,6 +171,10 @@ void IniFile::load() const
 
 bool IniFile::save() const
 {
+    // A file not read whole would lose what was not read; a FIFO, a device or a link to one
+    // is never written through.
+    if ((status_ != FileReadStatus::Read && status_ != FileReadStatus::Missing) || !mayReplaceFile(path_))
+        return false;
     QString text;
     for (const Line& l : lines_) {
         text += l.text;
@@ -361,6 +400,8 @@ bool IniFile::eraseSection(const QString& section)
 
 bool IniFile::createUtf16(const QString& path, const QString& text)
 {
+    if (!mayReplaceFile(path))
+        return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;

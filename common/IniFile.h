@@ -3,7 +3,10 @@
 // names, file order kept, values trimmed with one pair of surrounding quotes stripped, a
 // missing key gives the caller's default while an empty value stays empty. Every write goes
 // to disk at once, in the file's own encoding; a new file is created as UTF-16LE with a BOM.
-// Numbers are written and read in the C locale.
+// Numbers are written and read in the C locale. Only a regular file of a sane size is read
+// (common/RegularFile.h); a file that could not be read whole is never written over.
+
+#include "common/RegularFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +25,12 @@ public:
     const QString& path() const { return path_; }
     bool exists() const;
     Encoding encoding() const { return encoding_; }
+    // How the last read of the file went.
+    FileReadStatus readStatus() const { return status_; }
+    // The file is there but is not INI text: it could not be read whole, or it holds
+    // control characters, broken UTF-16 or lines that are neither sections, keys nor
+    // comments.
+    bool looksDamaged() const { return damaged_; }
 
     QString readString(const QString& section, const QString& key, const QString& def = {}) const;
     // A value that is not a whole number gives the default.
@@ -49,7 +58,7 @@ public:
     // Creates (or replaces) a file as UTF-16LE with BOM holding the given text.
     static bool createUtf16(const QString& path, const QString& text);
     // Decodes a whole text file the way the profile reader does (BOM, else UTF-8, else Latin-1).
-    static QString decodeText(const QByteArray& bytes, Encoding* found = nullptr);
+    static QString decodeText(const QByteArray& bytes, Encoding* found = nullptr, bool* broken = nullptr);
 
 private:
     struct Line {
@@ -71,6 +80,8 @@ private:
     mutable QList<Line> lines_;
     mutable Encoding encoding_ = Encoding::Utf16LE;
     mutable bool exists_ = false;
+    mutable FileReadStatus status_ = FileReadStatus::Missing;
+    mutable bool damaged_ = false;
 };
 
 }  // namespace common

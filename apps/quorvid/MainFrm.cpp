@@ -476,13 +476,7 @@ void TfrmMain::FormCreate()
 
     Initialize();
 
-    try {
-        GetProfileItems();
-    } catch (...) {
-        // Without its profiles the converter cannot work: end as the loader failed.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return;
-    }
+    GetProfileItems();
 
     DeleteTempFile();
     StartAdvertisementDownload();
@@ -559,6 +553,11 @@ void TfrmMain::InitInterface()
 
 void TfrmMain::Initialize()
 {
+    // Damaged settings would be read as garbage and written back as garbage at every close.
+    const QString keptAs = settings_->keepDamagedAside();
+    if (!keptAs.isEmpty())
+        reportStartProblem(converter::uiTexts().format(QStringLiteral("Startup"), QStringLiteral("SettingsDamaged"),
+                                                       {SettingsFile, keptAs}));
     EditDefaults = settings_->GetDefualtValue();
     CPUThreadsCount = qMax(1, env_.processorCount);
     settings_->createIfMissing();
@@ -757,6 +756,11 @@ void TfrmMain::exportEncoderLog()
     converter::ExportLogFile(name, convertedLogFileName());
 }
 
+void TfrmMain::reportStartProblem(const QString& text)
+{
+    QTimer::singleShot(0, this, [this, text] { showMessage(text, uiText("Dialog", "CaptionError"), true); });
+}
+
 void TfrmMain::setAfterDoneChecked(int index)
 {
     const auto actions = afterDoneGroup->actions();
@@ -882,6 +886,10 @@ void TfrmMain::GetProfileItems()
     catalog_ = new converter::ProfileCatalog(this);
     catalog_->GetProfileItems(ProgramFolder + QLatin1String(converter::kProfileDataFileName), Options.profile1,
                               Options.profile2);
+    // Without its profiles the converter cannot convert: the user learns why and where.
+    const QString problem = converter::ProfileLoadMessage(catalog_->lastLoad());
+    if (!problem.isEmpty())
+        reportStartProblem(problem);
     converter::BindProfileCombos(cbxProfile1, cbxProfile2, *catalog_, [this] { cbxProfile2Change(); });
 }
 // The advertisement banner thread starts here.

@@ -41,6 +41,7 @@ struct TTerminateInfo;
 
 namespace converter {
 class AddFilesController;
+class FileInfoController;
 class AlbumMakerLauncher;
 class ProfileCatalog;
 class TaskListView;
@@ -130,6 +131,7 @@ public:
     converter::ProfileCatalog* catalog() const { return catalog_; }
     converter::TfrmProgress* progressWindow() const { return frmProgress_; }
     converter::AlbumMakerLauncher* albumMaker() const { return albumMaker_; }
+    converter::FileInfoController* fileInfo() const { return fileInfo_; }
 
     // The template encoder's values copied to every slot encoder.
     bool PreviewOn = false;
@@ -172,6 +174,8 @@ private:
     void encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
     void selectionChanged();
     void showMessage(const QString& text, const QString& caption, bool warning = false);
+    // A problem found while the window is made, told once the event loop runs.
+    void reportStartProblem(const QString& text);
     void execDialog(QDialog& dialog);
     void setPaused(bool paused);
     std::vector<converter::TaskNode*> selectedNodes() const;
@@ -196,6 +200,7 @@ private:
     converter::ProfileCatalog* catalog_ = nullptr;
     converter::AddFilesController* adder_ = nullptr;
     converter::AlbumMakerLauncher* albumMaker_ = nullptr;
+    converter::FileInfoController* fileInfo_ = nullptr;
     QPointer<converter::TfrmProgress> frmProgress_;
     QPointer<converter::TfrmAddFile> frmAddFile_;
     QStackedLayout* listStack_ = nullptr;

@@ -7,6 +7,7 @@
 #include "common/OutputSize.h"
 #include "converter/queue/FirstRunPage.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/mediainfo/FileInfoWindow.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileApply.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
@@ -257,6 +258,17 @@ void TfrmMain::bindList()
     for (const char* n : {"menuOpenfolder", "menuMainOpenOutputFolder"})
         connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this, &TfrmMain::btnOpenFolderClick);
     connect(btnMergeDown, &QAbstractButton::clicked, this, [this] { activateWindow(); });
+
+    // File information, from the main menu and the list's popup, for the first selected task.
+    QList<QAction*> infoEntries;
+    for (const char* n : {"menuMainFileinformation", "popmenuFileinformation"})
+        infoEntries << findChild<QAction*>(QLatin1String(n));
+    fileInfo_ = new converter::FileInfoController(this, infoEntries, this);
+    for (QAction* a : infoEntries)
+        connect(a, &QAction::triggered, this, [this] {
+            const auto nodes = selectedNodes();
+            fileInfo_->popmenuFileinformationClick(nodes.empty() ? nullptr : nodes.front());
+        });
 
     EditEnable(false);
     RemoveEnable(false);

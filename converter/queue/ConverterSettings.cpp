@@ -1,6 +1,7 @@
 #include "converter/queue/ConverterSettings.h"
 
 #include "common/IniFile.h"
+#include "common/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +88,14 @@ bool ConverterSettings::createIfMissing() const
         return true;
     QDir().mkpath(QFileInfo(path_).absolutePath());
     return common::IniFile::createUtf16(path_, QStringLiteral("[Options]\r\n"));
+}
+
+QString ConverterSettings::keepDamagedAside() const
+{
+    const common::IniFile f(path_);
+    if (!f.exists() || !f.looksDamaged())
+        return {};
+    return common::keepAside(path_);
 }
 
 TEditDefaults ConverterSettings::GetDefualtValue() const

@@ -73,6 +73,10 @@ public:
 
     // Creates a missing settings file as UTF-16 text holding "[Options]".
     bool createIfMissing() const;
+    // A settings file that is not INI text (garbage, or not a regular file at all: a FIFO, a
+    // link to a device) is renamed aside so that a fresh one can be written; gives the name
+    // it was kept under, empty when the file was sound or missing.
+    QString keepDamagedAside() const;
 
     // Built-in edit defaults read over by [EditDefaultValue].
     TEditDefaults GetDefualtValue() const;

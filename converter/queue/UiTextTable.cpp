@@ -358,6 +358,15 @@ constexpr UiTextEntry kEntries[] = {
     {"FileInfo", "FileSize", "File Size :"},
     {"FileInfo", "Duration", "Duration :"},
     {"FileInfo", "Format", "Format :"},
+    // Texts of our own beyond the original table: start-up problems, the splash and the banner.
+    {"Startup", "SettingsDamaged", "The settings file %0:s could not be read. It was kept as %1:s and new settings were written."},
+    {"Startup", "ProfileFileMissing", "The profile data file was not found at %s. Reinstall the program to get its output profiles back."},
+    {"Startup", "ProfileFileUnreadable", "The profile data file %s cannot be read: it is not a regular file, it is too large or it may not be read. Reinstall the program to get its output profiles back."},
+    {"Startup", "ProfileFileEmpty", "The profile data file %s holds no profile that can be read. Reinstall the program to get its output profiles back."},
+    {"Startup", "ProfilesDamaged", "These profiles of %0:s are damaged and were left out:%1:s"},
+    {"Welcome", "Description", "Video and audio converter"},
+    {"Welcome", "Version", "Version: %s"},
+    {"Banner", "Text", "Photos + music = your own music video"},
 };
 
 // Section and key names are matched exactly: they are code, not user input.

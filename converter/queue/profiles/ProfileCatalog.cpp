@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/ProfileScramble.h"
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
 #include <QStandardPaths>
@@ -13,6 +14,7 @@ namespace converter {
 ProfileCatalog::ProfileCatalog(QObject* parent) : QObject(parent) {}
 
 void ProfileCatalog::clear() {
+    report_ = {};
     table_.clear();
     categories_.clear();
     profiles_.clear();
@@ -53,6 +55,22 @@ void layOver(QList<Section>& base, const QList<Section>& user) {
     }
 }
 
+ProfileLoadReport::File fileState(const common::IniFile& ini) {
+    switch (ini.readStatus()) {
+    case common::FileReadStatus::Read: return ProfileLoadReport::File::Read;
+    case common::FileReadStatus::Missing: return ProfileLoadReport::File::Missing;
+    default: return ProfileLoadReport::File::Unreadable;
+    }
+}
+
+// A stored value reads as "title||caption||image&format@values+lists".
+bool isProfileValue(const QString& plain) {
+    const QStringList cells = ProfileLineCells(plain);
+    if (cells.size() < 3) return false;
+    const qsizetype amp = cells[2].indexOf(QLatin1Char('&'));
+    return amp > 0 && cells[2].indexOf(QLatin1Char('@'), amp) > amp;
+}
+
 int pictureOf(const Section& s) {
     for (const auto& kv : s.second)
         if (sameName(kv.first, QStringLiteral("ii"))) return ProfileImageIndex(kv.second.trimmed());
@@ -65,7 +83,9 @@ bool ProfileCatalog::GetProfileItems(const QString& fileName, uint32_t key, int 
                                      int savedProfile) {
     clear();
     const common::IniFile ini(fileName);
-    if (!ini.exists()) return false;
+    report_.fileName = fileName;
+    report_.file = fileState(ini);
+    if (report_.file != ProfileLoadReport::File::Read) return false;
     return load(readSections(ini), key, savedCategory, savedProfile);
 }
 
@@ -74,6 +94,10 @@ bool ProfileCatalog::GetProfileItems(const QString& fileName, const QString& use
     clear();
     const common::IniFile shipped(fileName);
     const common::IniFile user(userFileName);
+    report_.fileName = fileName;
+    report_.file = fileState(shipped);
+    if (report_.file != ProfileLoadReport::File::Read && fileState(user) == ProfileLoadReport::File::Read)
+        report_.file = ProfileLoadReport::File::Read;  // the user's profiles stand in
     if (!shipped.exists() && !user.exists()) return false;
     QList<Section> sections = readSections(shipped);
     layOver(sections, readSections(user));
@@ -97,9 +121,11 @@ bool ProfileCatalog::load(const QList<Section>& sections, uint32_t key, int save
             const QString& profileKey = values[j].first;
             const std::optional<QString> plain =
                 common::UnscrambleProfileValue(values[j].second, key);
-            if (!plain) {
+            if (!plain || !isProfileValue(*plain)) {
+                // One damaged profile costs only itself.
                 complete = false;
-                break;
+                report_.damagedProfiles << section + QStringLiteral(" / ") + profileKey;
+                continue;
             }
             table_.setCell(column, loaded,
                            section + QStringLiteral("||") + profileKey + QStringLiteral("||") +
@@ -114,8 +140,11 @@ bool ProfileCatalog::load(const QList<Section>& sections, uint32_t key, int save
         // The count says how many profiles the column really holds, so a damaged value
         // never shows up as an empty profile.
         category.title = QString::number(loaded + 1);
-        if (loaded > 0) categories_.append(category);
-        if (!complete) break;
+        report_.loadedProfiles += loaded;
+        if (loaded > 0)
+            categories_.append(category);
+        else
+            --column;  // no profile read: the next category takes this column
     }
 
     if (categories_.count() > 0 && profiles_.count() > 0) {
@@ -125,7 +154,7 @@ bool ProfileCatalog::load(const QList<Section>& sections, uint32_t key, int save
             setProfileIndex(savedProfile >= 0 && savedProfile < profiles_.count() ? savedProfile
                                                                                  : 0);
     }
-    return complete;
+    return complete && report_.loadedProfiles > 0;
 }
 
 bool ProfileCatalog::GetProfileItems(const QString& fileName, int savedCategory,
@@ -164,6 +193,25 @@ void ProfileCatalog::setProfileIndex(int index) {
     if (index < -1 || index >= profiles_.count()) return;
     profileIndex_ = index;
     emit profileIndexChanged(index);
+}
+
+QString ProfileLoadMessage(const ProfileLoadReport& report) {
+    const UiTextTable& t = uiTexts();
+    const QString startup = QStringLiteral("Startup");
+    switch (report.file) {
+    case ProfileLoadReport::File::Missing:
+        return t.format(startup, QStringLiteral("ProfileFileMissing"), {report.fileName});
+    case ProfileLoadReport::File::Unreadable:
+        return t.format(startup, QStringLiteral("ProfileFileUnreadable"), {report.fileName});
+    case ProfileLoadReport::File::Read:
+        break;
+    }
+    if (report.loadedProfiles == 0)
+        return t.format(startup, QStringLiteral("ProfileFileEmpty"), {report.fileName});
+    if (report.damagedProfiles.isEmpty()) return {};
+    QString list;
+    for (const QString& name : report.damagedProfiles) list += QStringLiteral("\n    ") + name;
+    return t.format(startup, QStringLiteral("ProfilesDamaged"), {report.fileName, list});
 }
 
 QString UserProfileDataFile() {

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace common {
@@ -22,16 +23,32 @@ namespace converter {
 // The profile data file in the program folder.
 inline constexpr const char* kProfileDataFileName = "KTVCD_CHS.ktd";
 
+// What the last load found wrong, for the message the user sees.
+struct ProfileLoadReport {
+    enum class File {
+        Read,        // the file was read (some profiles may still be damaged)
+        Missing,     // no file at the path
+        Unreadable,  // not a regular file, too large, or not readable
+    };
+    File file = File::Missing;
+    QString fileName;               // where the file was looked for
+    QStringList damagedProfiles;    // "category / profile" of each profile skipped
+    int loadedProfiles = 0;
+};
+// The message for a load that went wrong, from the UI texts; empty when all is well.
+QString ProfileLoadMessage(const ProfileLoadReport& report);
+
 class ProfileCatalog : public QObject {
     Q_OBJECT
 public:
     explicit ProfileCatalog(QObject* parent = nullptr);
 
     // Loads the profile data file: one category per section with more than one key (the
-    // first key, "ii", is the category's picture), one profile per further key. Loading
-    // stops at a value that cannot be read and keeps what came before it. Then selects the
-    // saved category and profile (the first one where a saved index is out of range).
-    // Gives false when the file is missing or loading stopped early.
+    // first key, "ii", is the category's picture), one profile per further key. A value that
+    // cannot be read is skipped and named in lastLoad(); a category left without profiles
+    // is not offered. Then selects the saved category and profile (the first one where a
+    // saved index is out of range). Gives false when the file is missing or unreadable or a
+    // profile was skipped.
     bool GetProfileItems(const QString& fileName, uint32_t key, int savedCategory,
                          int savedProfile);
     // The same with the programs' fixed profile key.
@@ -42,6 +59,8 @@ public:
     // ones. Either file may be missing.
     bool GetProfileItems(const QString& fileName, const QString& userFileName, uint32_t key,
                          int savedCategory, int savedProfile);
+
+    const ProfileLoadReport& lastLoad() const { return report_; }
 
     ProfileItemModel* categories() { return &categories_; }
     ProfileItemModel* profiles() { return &profiles_; }
@@ -73,6 +92,7 @@ private:
     bool load(const QList<Section>& sections, uint32_t key, int savedCategory, int savedProfile);
 
     ProfileTable table_;
+    ProfileLoadReport report_;
     ProfileItemModel categories_;
     ProfileItemModel profiles_;
     int categoryIndex_ = -1;

@@ -4,7 +4,11 @@
 #include "common/IniFile.h"
 #include "converter/queue/ConverterLog.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/mediainfo/FileInfoWindow.h"
+#include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/TaskListView.h"
 #include "platform/media/InputSource.h"
+#include "tests/support/HangGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +19,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QThread>
+#include <QTreeWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using quorvid::TfrmMain;
 
@@ -51,6 +60,7 @@ protected:
     QStringList questions;
     bool answerYes = false;
     QStringList started;
+    QStringList messages;
 
     void SetUp() override
     {
@@ -83,7 +93,38 @@ protected:
             started << program << args << folder;
             return true;
         };
+        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
         return env;
+    }
+    void shipProfileData()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+    }
+    // Lets the queued start-up messages show.
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    QString clip(const QString& name)
+    {
+        const QString file = root.filePath(name);
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
+                                           "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "1",
+                                           "-c:v", "mpeg4", "-c:a", "aac", file});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return file;
+    }
+    void queue(TfrmMain& w, const QStringList& files)
+    {
+        ASSERT_TRUE(w.adder()->addFiles(files));
+        for (int i = 0; i < 30000 && w.adder()->isAdding(); ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        ASSERT_EQ(w.taskTree().topLevelCount(), files.size());
     }
     void writeOption(const char* key, const char* value)
     {
@@ -318,5 +359,130 @@ TEST_F(QuorvidWindow, AButtonAndItsArrowPartShowHoverAndPressTogether)
     QApplication::sendEvent(w->btnMergeDown, &leave);
     EXPECT_EQ(w->btnMerge->shownIndex(), 3);
     EXPECT_EQ(w->btnMergeDown->shownIndex(), 0);
+    w->close();
+}
+
+TEST_F(QuorvidWindow, SettingsPathsThatAreNoRegularFileNeitherHangNorBreakTheStart)
+{
+    const QString settings = dataFolder + QStringLiteral("Options.kts");
+    const auto fifo = [&] { return ::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0; };
+    const auto device = [&] { return QFile::link(QStringLiteral("/dev/zero"), settings); };
+    shipProfileData();
+    for (const auto& make : {std::function<bool()>(fifo), std::function<bool()>(device)}) {
+        QDir(dataFolder).removeRecursively();
+        QDir().mkpath(dataFolder);
+        ASSERT_TRUE(make());
+        messages.clear();
+        HangGuard guard("starting with a settings path that is no regular file", std::chrono::seconds(30));
+        auto w = std::make_unique<TfrmMain>(environment());
+        w->show();
+        settle();
+        // Set aside under another name; a fresh settings file holds the defaults.
+        EXPECT_TRUE(QFileInfo(settings).isFile());
+        EXPECT_FALSE(QFileInfo(settings).isSymLink());
+        EXPECT_TRUE(readAll(settings).startsWith(QByteArray("\xFF\xFE[\0O\0", 6)));
+        EXPECT_TRUE(QFileInfo(settings + ".damaged").exists() || QFileInfo(settings + ".damaged").isSymLink());
+        EXPECT_EQ(w->Options.ThreadCount, 4);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(settings + ".damaged")) << messages[0].toStdString();
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/zero")).isFile());
+}
+
+TEST_F(QuorvidWindow, GarbageSettingsAreKeptAsideAndFreshOnesAreSaved)
+{
+    shipProfileData();
+    const QString settings = dataFolder + QStringLiteral("Options.kts");
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(static_cast<char>((i * 151 + 7) % 256));
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    auto w = std::make_unique<TfrmMain>(environment());
+    w->show();
+    settle();
+    EXPECT_EQ(readAll(settings + ".damaged"), garbage);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("The settings file %1 could not be read. It was kept as %2 and new settings "
+                                          "were written.").arg(settings, settings + ".damaged"));
+    w->catalog()->setCategoryIndex(1);
+    w->catalog()->setProfileIndex(2);
+    EXPECT_TRUE(w->close());
+    const common::IniFile f(settings);
+    EXPECT_FALSE(f.looksDamaged());
+    EXPECT_EQ(f.readInteger(QStringLiteral("Options"), QStringLiteral("profile1"), -1), 1);
+    EXPECT_EQ(f.readInteger(QStringLiteral("Options"), QStringLiteral("profile2"), -1), 2);
+
+    // The next start finds sound settings: nothing more is set aside.
+    messages.clear();
+    w = std::make_unique<TfrmMain>(environment());
+    settle();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(w->cbxProfile1->currentIndex(), 1);
+    EXPECT_FALSE(QFileInfo::exists(settings + ".damaged-2"));
+}
+
+TEST_F(QuorvidWindow, AMissingOrDamagedProfileFileSaysWhatIsWrongAndWhere)
+{
+    shipLanguageFile();
+    auto w = std::make_unique<TfrmMain>(environment());
+    settle();
+    const QString data = programFolder + QStringLiteral("KTVCD_CHS.ktd");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(data)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("找不到"))) << messages[0].toStdString();
+    w.reset();
+
+    // The first profile damaged: only it is left out, and it is named.
+    shipProfileData();
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+    common::IniFile ini(data);
+    const QString category = ini.sections().value(0);
+    const QString first = ini.keys(category).value(1);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(ini.writeString(category, first, QStringLiteral("ZZZZ")));
+    messages.clear();
+    w = std::make_unique<TfrmMain>(environment());
+    settle();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(category + " / " + first)) << messages[0].toStdString();
+    EXPECT_GT(w->cbxProfile1->count(), 2);
+    EXPECT_EQ(w->cbxProfile1->itemText(0), category);
+    EXPECT_GT(w->cbxProfile2->count(), 0);
+    EXPECT_NE(w->cbxProfile2->itemText(0), first);
+}
+
+TEST_F(QuorvidWindow, FileInformationEntriesOpenTheWindowForTheSelectedTask)
+{
+    shipProfileData();
+    const QString file = clip(QStringLiteral("info clip.mp4"));
+    auto w = std::make_unique<TfrmMain>(environment());
+    w->show();
+    QApplication::processEvents();
+    queue(*w, {file});
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    QApplication::processEvents();
+
+    for (const char* entry : {"menuMainFileinformation", "popmenuFileinformation"}) {
+        auto* action = w->findChild<QAction*>(QLatin1String(entry));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << entry;
+        const int before = w->findChildren<converter::TfrmFileInfo*>().size();
+        action->trigger();
+        QApplication::processEvents();
+        const auto windows = w->findChildren<converter::TfrmFileInfo*>();
+        ASSERT_EQ(windows.size(), before + 1) << entry;
+        converter::TfrmFileInfo* info = windows.back();
+        EXPECT_TRUE(info->isVisible());
+        ASSERT_GT(info->TreeView1->topLevelItemCount(), 2);  // General, Video, Audio
+        EXPECT_TRUE(info->TreeView1->topLevelItem(0)->child(0)->text(0).contains(file));
+        EXPECT_TRUE(action->isEnabled()) << entry;  // enabled again once the window shows
+    }
+    for (auto* info : w->findChildren<converter::TfrmFileInfo*>())
+        info->close();
     w->close();
 }

@@ -1,10 +1,15 @@
 #include "common/IniFile.h"
+#include "common/RegularFile.h"
+#include "tests/support/HangGuard.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <sys/stat.h>
 
 using common::IniFile;
 
@@ -166,4 +171,77 @@ TEST_F(IniFileTest, UnwritableFileReportsFailure)
     IniFile ini(dir.filePath("no/such/folder/x.ini"));
     EXPECT_FALSE(ini.writeString("S", "k", "v"));
     EXPECT_EQ(ini.readString("S", "k", "d"), QStringLiteral("d"));
+}
+
+TEST_F(IniFileTest, OnlyRegularFilesAreReadAndNoneIsWrittenThrough)
+{
+    // A FIFO with no writer and a link to an endless device: neither hangs nor is written.
+    const QString fifo = path("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = path("zero.ini");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = path("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& p : {fifo, zero, folder}) {
+        HangGuard guard("reading " + p.toStdString(), std::chrono::seconds(20));
+        IniFile ini(p);
+        EXPECT_EQ(ini.readStatus(), common::FileReadStatus::NotRegular) << p.toStdString();
+        EXPECT_TRUE(ini.exists()) << p.toStdString();
+        EXPECT_TRUE(ini.looksDamaged()) << p.toStdString();
+        EXPECT_EQ(ini.readString("S", "k", "d"), QStringLiteral("d"));
+        EXPECT_FALSE(ini.writeString("S", "k", "v")) << p.toStdString();
+        EXPECT_FALSE(IniFile::createUtf16(p, QStringLiteral("[S]\r\n"))) << p.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(zero).isSymLink());
+    EXPECT_EQ(QFileInfo(QStringLiteral("/dev/zero")).isFile(), false);
+}
+
+TEST_F(IniFileTest, AFileOverTheLimitIsNotReadNorOverwritten)
+{
+    const QString p = path("big.ini");
+    writeAll(p, "[S]\r\nk=v\r\n" + QByteArray(64, 'x'));
+    EXPECT_EQ(common::readRegularFile(p, 32).status, common::FileReadStatus::TooLarge);
+    EXPECT_TRUE(common::readRegularFile(p, 1024).ok());
+    EXPECT_EQ(common::readRegularFile(path("none.ini")).status, common::FileReadStatus::Missing);
+}
+
+TEST_F(IniFileTest, TellsAnIniTextFromGarbage)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;
+    };
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary.append(static_cast<char>((i * 73 + 11) % 256));
+    const Case cases[] = {
+        {"utf16 ini", utf16le(QStringLiteral("[Options]\r\nA=1\r\n; note\r\n\r\n")), false},
+        {"8-bit with Latin-1 bytes", QByteArray("[S]\r\nk=\xE4\xF6\r\n"), false},
+        {"empty", QByteArray(), false},
+        {"binary", binary, true},
+        {"text without keys", QByteArray("hello world\r\n"), true},
+        {"odd utf16", utf16le(QStringLiteral("[S]\r\n")) + QByteArray("x"), true},
+        {"nul in text", QByteArray("[S]\r\nk=v\0w\r\n", 13), true},
+    };
+    for (const Case& c : cases) {
+        const QString p = path(c.name);
+        writeAll(p, c.bytes);
+        EXPECT_EQ(IniFile(p).looksDamaged(), c.damaged) << c.name;
+    }
+}
+
+TEST_F(IniFileTest, KeepAsideMovesALinkItselfToAFreeName)
+{
+    const QString p = path("Options.kts");
+    writeAll(p, "old");
+    writeAll(p + ".damaged", "older");
+    EXPECT_EQ(common::keepAside(p), p + ".damaged-2");
+    EXPECT_FALSE(QFileInfo::exists(p));
+    EXPECT_EQ(readAll(p + ".damaged-2"), QByteArray("old"));
+
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), p));
+    EXPECT_EQ(common::keepAside(p), p + ".damaged-3");
+    EXPECT_TRUE(QFileInfo(p + ".damaged-3").isSymLink());
+    EXPECT_TRUE(common::keepAside(path("none")).isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,34 +102,61 @@ TEST_F(CatalogFile, SavedIndexesOutOfRangeFallBackToTheFirst) {
     }
 }
 
-TEST_F(CatalogFile, DamagedValueStopsLoadingAndKeepsWhatCameBefore) {
+TEST_F(CatalogFile, ADamagedProfileIsSkippedAloneAndNamed) {
     add("A", "ii", "1");
+    add("A", "bad first", scrambled(value("bad first", 1)).replace(4, 4, "ZZZZ"));
     addProfile("A", "one", 1);
     add("B", "ii", "2");
     addProfile("B", "two", 2);
-    add("B", "bad", scrambled(value("bad", 3)).replace(4, 4, "ZZZZ"));
-    addProfile("B", "never", 4);
+    add("B", "not a line", scrambled(QStringLiteral("just text")));
+    addProfile("B", "three", 4);
     add("C", "ii", "3");
-    addProfile("C", "later", 5);
+    add("C", "odd length", "ABC");
+    add("D", "ii", "3");
+    addProfile("D", "later", 5);
 
-    EXPECT_FALSE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 1, 0));
-    ASSERT_EQ(catalog.categories()->count(), 2);
-    // B counts only the profile that was read, so no empty profile is offered.
-    EXPECT_EQ(catalog.categories()->item(1).title, "2");
+    EXPECT_FALSE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 1, 1));
+    // C lost its only profile and is not offered; the others keep every sound profile.
+    ASSERT_EQ(catalog.categories()->count(), 3);
+    EXPECT_EQ(catalog.categories()->item(0).title, "2");
+    EXPECT_EQ(catalog.categories()->item(1).title, "3");
+    EXPECT_EQ(catalog.categories()->item(2).caption, "D");
+    EXPECT_EQ(catalog.table().cell(0, 0), "A||one||" + value("one", 1));
+    EXPECT_EQ(catalog.table().cell(2, 0), "D||later||" + value("later", 5));
     EXPECT_EQ(catalog.categoryIndex(), 1);
-    ASSERT_EQ(catalog.profiles()->count(), 1);
-    EXPECT_EQ(catalog.profiles()->item(0).title, "two");
-    EXPECT_EQ(catalog.table().rowCount(1), 1);
+    ASSERT_EQ(catalog.profiles()->count(), 2);
+    EXPECT_EQ(catalog.profiles()->item(1).title, "three");
+    EXPECT_EQ(ProfileLineTitle(catalog.currentProfileLine()), "three");
+
+    const ProfileLoadReport& r = catalog.lastLoad();
+    EXPECT_EQ(r.file, ProfileLoadReport::File::Read);
+    EXPECT_EQ(r.damagedProfiles, (QStringList{"A / bad first", "B / not a line", "C / odd length"}));
+    const QString message = ProfileLoadMessage(r);
+    EXPECT_TRUE(message.startsWith("These profiles of " + path + " are damaged and were left out:")) << message.toStdString();
+    EXPECT_TRUE(message.contains("\n    A / bad first")) << message.toStdString();
+    EXPECT_TRUE(message.contains("C / odd length")) << message.toStdString();
 }
 
-TEST_F(CatalogFile, DamagedFirstValueDropsItsCategory) {
-    add("A", "ii", "1");
-    addProfile("A", "one", 1);
-    add("B", "ii", "2");
-    add("B", "odd length", "ABC");
-    EXPECT_FALSE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 1, 0));
-    ASSERT_EQ(catalog.categories()->count(), 1);
-    EXPECT_EQ(catalog.categoryIndex(), 0);
+TEST_F(CatalogFile, MessagesSayWhatIsWrongAndWhereTheFileWasLookedFor) {
+    EXPECT_FALSE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 0, 0));
+    EXPECT_EQ(ProfileLoadMessage(catalog.lastLoad()),
+              "The profile data file " + path + " holds no profile that can be read. Reinstall the "
+              "program to get its output profiles back.");
+
+    const QString gone = dir.filePath("gone.ktd");
+    EXPECT_FALSE(catalog.GetProfileItems(gone, common::ProfileScrambleKey(), 0, 0));
+    EXPECT_EQ(catalog.lastLoad().file, ProfileLoadReport::File::Missing);
+    EXPECT_TRUE(ProfileLoadMessage(catalog.lastLoad()).contains("not found at " + gone));
+
+    const QString device = dir.filePath("device.ktd");
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    EXPECT_FALSE(catalog.GetProfileItems(device, common::ProfileScrambleKey(), 0, 0));
+    EXPECT_EQ(catalog.lastLoad().file, ProfileLoadReport::File::Unreadable);
+    EXPECT_TRUE(ProfileLoadMessage(catalog.lastLoad()).contains(device + " cannot be read"));
+
+    writeStandard();
+    EXPECT_TRUE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 0, 0));
+    EXPECT_TRUE(ProfileLoadMessage(catalog.lastLoad()).isEmpty());
 }
 
 TEST_F(CatalogFile, ValuesScrambledWithAnotherKeyDoNotReadBack) {

@@ -27,9 +27,11 @@ TEST(UiTextTable, HoldsEverySectionWithItsKeyCount)
     const QMap<QString, int> expected{
         {"Main", 80},   {"Dialog", 41},  {"Hint", 24},         {"Settings", 19},    {"Options", 27},
         {"OutputSettings", 91}, {"AddFile", 6}, {"RunningMode", 4}, {"ProgressTexts", 5}, {"Saveas", 5},
-        {"Finished", 4}, {"Update", 7},   {"FileInfo", 10}};
+        {"Finished", 4}, {"Update", 7},   {"FileInfo", 10},
+        // Our own texts beyond the original 323.
+        {"Startup", 5}, {"Welcome", 2}, {"Banner", 1}};
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(uiTextEntries().size(), 323u);
+    EXPECT_EQ(uiTextEntries().size(), 323u + 8u);
 }
 
 TEST(UiTextTable, WithoutALanguageFileEveryTextIsEnglish)
