@@ -1,7 +1,5 @@
 #include "apps/quorvid/MainFrm.h"
 
-#include "apps/quorvid/PictureButton.h"
-#include "apps/quorvid/SkinPictures.h"
 #include "apps/quorvid/Welcome.h"
 #include "converter/queue/ConverterLog.h"
 #include "converter/queue/FirstRunPage.h"
@@ -17,6 +15,8 @@
 #include "platform/media/filters/NativeEqFilter.h"
 #include "platform/media/filters/NativeHueFilter.h"
 #include "platform/os/OsInfo.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/SkinPictures.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -47,6 +47,8 @@
 namespace quorvid {
 
 using converter::uiText;
+using platform::ui::skinPicture;
+using platform::ui::skinPictures;
 
 namespace {
 

@@ -49,9 +49,13 @@ class TfrmAddFile;
 class TfrmProgress;
 }
 
+namespace platform::ui {
+class PictureButton;
+}
+
 namespace quorvid {
 
-class PictureButton;
+using platform::ui::PictureButton;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT

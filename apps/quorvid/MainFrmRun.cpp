@@ -3,7 +3,7 @@
 
 #include "apps/quorvid/MainFrm.h"
 
-#include "apps/quorvid/PictureButton.h"
+#include "platform/ui/PictureButton.h"
 #include "common/OutputSize.h"
 #include "converter/queue/FirstRunPage.h"
 #include "converter/queue/UiTextTable.h"

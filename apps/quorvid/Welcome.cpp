@@ -1,6 +1,6 @@
 #include "apps/quorvid/Welcome.h"
 
-#include "apps/quorvid/SkinPictures.h"
+#include "platform/ui/SkinPictures.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,7 +17,7 @@ TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Q
     layout->setContentsMargins(0, 0, 0, 0);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(skinPicture(QStringLiteral("QDimage")));
+    picture->setPixmap(platform::ui::skinPicture(QStringLiteral("QDimage")));
     layout->addWidget(picture);
 
     auto* version = new QLabel(QStringLiteral("Version: 3.80.506"), picture);

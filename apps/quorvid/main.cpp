@@ -2,9 +2,9 @@
 
 #include "apps/quorvid/MainFrm.h"
 #include "apps/quorvid/QuorvidApplication.h"
-#include "apps/quorvid/SkinPictures.h"
 #include "apps/quorvid/Welcome.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/ui/SkinPictures.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,8 +19,8 @@ int main(int argc, char* argv[])
     if (instance.start() != platform::os::SingleInstance::Role::Primary)
         return 0;
 
-    QApplication::setWindowIcon(QIcon(quorvid::skinPicture(QStringLiteral("ICOimage"))));
-    app.setStyleSheet(quorvid::skinStyleSheet());
+    QApplication::setWindowIcon(QIcon(platform::ui::skinPicture(QStringLiteral("ICOimage"))));
+    app.setStyleSheet(platform::ui::skinStyleSheet());
 
     auto* splash = new quorvid::TfrmWelcome;
     splash->setAttribute(Qt::WA_DeleteOnClose);

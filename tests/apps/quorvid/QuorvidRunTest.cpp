@@ -2,7 +2,7 @@
 // controller, a profile chosen in the catalog, Start, and the outputs read back.
 
 #include "apps/quorvid/MainFrm.h"
-#include "apps/quorvid/PictureButton.h"
+#include "platform/ui/PictureButton.h"
 #include "common/IniFile.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/UiTextTable.h"

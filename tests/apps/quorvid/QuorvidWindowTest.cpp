@@ -1,5 +1,5 @@
 #include "apps/quorvid/MainFrm.h"
-#include "apps/quorvid/PictureButton.h"
+#include "platform/ui/PictureButton.h"
 #include "apps/quorvid/Welcome.h"
 #include "common/IniFile.h"
 #include "converter/queue/ConverterLog.h"

@@ -1,11 +1,11 @@
 #pragma once
-// The fixed skin: pictures and style sheet built into the program.
+// The fixed skin both programs share: pictures and the style sheet, built into the library.
 
 #include <QList>
 #include <QPixmap>
 #include <QString>
 
-namespace quorvid {
+namespace platform::ui {
 
 // A picture by its resource name ("HFimage", "ADDimage1", ...); null when unknown.
 QPixmap skinPicture(const QString& name);
@@ -13,4 +13,4 @@ QPixmap skinPicture(const QString& name);
 QList<QPixmap> skinPictures(const QStringList& names);
 QString skinStyleSheet();
 
-}  // namespace quorvid
+}  // namespace platform::ui

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 
-namespace quorvid {
+namespace platform::ui {
 
 class PictureButton : public QAbstractButton {
     Q_OBJECT
@@ -38,4 +38,4 @@ private:
     PictureButton* partner_ = nullptr;
 };
 
-}  // namespace quorvid
+}  // namespace platform::ui

@@ -1,14 +1,14 @@
-#include "apps/quorvid/SkinPictures.h"
+#include "platform/ui/SkinPictures.h"
 
 #include <QDir>
 #include <QFile>
 
 static void initSkinResources()
 {
-    Q_INIT_RESOURCE(quorvid_skin);
+    Q_INIT_RESOURCE(skin);
 }
 
-namespace quorvid {
+namespace platform::ui {
 
 namespace {
 
@@ -51,4 +51,4 @@ QString skinStyleSheet()
     return QString::fromUtf8(f.readAll());
 }
 
-}  // namespace quorvid
+}  // namespace platform::ui

@@ -1,8 +1,8 @@
-#include "apps/quorvid/PictureButton.h"
+#include "platform/ui/PictureButton.h"
 
 #include <QPainter>
 
-namespace quorvid {
+namespace platform::ui {
 
 PictureButton::PictureButton(const QString& objectName, QWidget* parent) : QAbstractButton(parent)
 {
@@ -95,4 +95,4 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* e)
         partner_->update();
 }
 
-}  // namespace quorvid
+}  // namespace platform::ui
