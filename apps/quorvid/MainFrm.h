@@ -119,6 +119,8 @@ public:
     bool ClearEnable(bool enable);
     bool RemoveEnable(bool enable);
     bool StopSelectedEnable();
+    // The Merge button, its arrow part and the popup item Merge.
+    bool MergeEnable();
     bool CanMergeSelection();
     void edOutPathButtonClick();
     void btnOpenFolderClick();

@@ -19,6 +19,7 @@
 #include "converter/queue/setup/TaskSetup.h"
 #include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/ControlRules.h"
 #include "converter/queue/view/FocusReaction.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
@@ -223,7 +224,7 @@ void TfrmMain::bindList()
         if (last)
             taskList_->selectNode(last);
         AddEnable(true);
-        StartEnable(converter::AnyNodeChecked(*tree_));
+        StartEnable(true);
         selectionChanged();
     });
     for (const char* n : {"menuAddFiles", "pupmenuAddfiles1", "pupmenuAddfiles"})
@@ -289,24 +290,13 @@ void TfrmMain::selectionChanged()
 {
     if (!taskList_)
         return;
-    TaskNode* focused = taskList_->focusedNode();
-    if (focused) {
-        const int kind = focused->data().ImageIndex;
-        btnEdit->setEnabled(false);
-        EditEnable(!(kind == converter::TaskKind::DvdDisc || kind == converter::TaskKind::MergedItem
-                     || focused->data().Merged || focused->data().Trimed));
-    } else {
-        EditEnable(false);
-    }
+    EditEnable(true);
     RemoveEnable(true);
     ClearEnable(true);
     CanMergeSelection();
     StopSelectedEnable();
-    StartEnable(converter::AnyNodeChecked(*tree_));
-    const bool merge = !Converting && converter::GetLineCount(*tree_) >= 2;
-    btnMerge->setEnabled(merge);
-    btnMergeDown->setEnabled(merge);
-    pupmenuMerge->setEnabled(merge);
+    StartEnable(true);
+    MergeEnable();
 }
 
 // ---------------------------------------------------------------- slots of the run
@@ -445,9 +435,7 @@ void TfrmMain::StartConvertList()
     EditEnable(false);
     RemoveEnable(false);
     ClearEnable(false);
-    btnMerge->setEnabled(false);
-    btnMergeDown->setEnabled(false);
-    pupmenuMerge->setEnabled(false);
+    MergeEnable();
     btnOptions->setEnabled(false);
     btnAddSubtitieFile->setEnabled(false);
     CanMerge = false;
@@ -627,24 +615,14 @@ void TfrmMain::runEnded()
 void TfrmMain::ConverterDone()
 {
     AddEnable(true);
-    TaskNode* focused = taskList_->focusedNode();
-    if (focused) {
-        const TMyRec& r = focused->data();
-        EditEnable(!(r.ImageIndex == converter::TaskKind::DvdDisc || r.ImageIndex == converter::TaskKind::MergedItem
-                     || r.Merged || r.Trimed));
-    } else {
-        EditEnable(true);
-    }
-    StartEnable(converter::AnyNodeChecked(*tree_));
+    EditEnable(true);
+    StartEnable(true);
     PauseEnable(false);
     StopEnable(false);
     RemoveEnable(true);
     ClearEnable(true);
     StopSelectedEnable();
-    const bool merge = converter::GetLineCount(*tree_) > 1;
-    btnMerge->setEnabled(merge);
-    btnMergeDown->setEnabled(merge);
-    pupmenuMerge->setEnabled(merge);
+    MergeEnable();
     DeleteTempFile();
 }
 
@@ -717,7 +695,7 @@ bool TfrmMain::AddEnable(bool enable)
 
 bool TfrmMain::EditEnable(bool enable)
 {
-    const bool e = enable && selectedNodes().size() == 1 && !Converting;
+    const bool e = enable && converter::EditAllowed(selectedNodes(), Converting);
     btnEdit->setEnabled(e);
     setActions(this, {"menuEdit", "pupmenuEdit", "menuMainFileinformation", "popmenuFileinformation"}, e);
     return e;
@@ -725,7 +703,7 @@ bool TfrmMain::EditEnable(bool enable)
 
 bool TfrmMain::StartEnable(bool enable)
 {
-    const bool e = enable && !Converting;
+    const bool e = enable && converter::StartAllowed(*tree_, Converting);
     btnStart->setEnabled(e);
     setActions(this, {"menuStart", "popupStart"}, e);
     return e;
@@ -742,7 +720,7 @@ bool TfrmMain::StopEnable(bool enable)
 
 bool TfrmMain::PauseEnable(bool enable)
 {
-    const bool e = enable && Converting;
+    const bool e = enable && converter::PauseAllowed(Converting);
     btnPauseResume->setEnabled(e);
     btnPause->setEnabled(e);
     setActions(this, {"menuPause", "popupPauseResume"}, e);
@@ -751,14 +729,14 @@ bool TfrmMain::PauseEnable(bool enable)
 
 bool TfrmMain::ClearEnable(bool enable)
 {
-    const bool e = enable && tree_->hasNodes() && !Converting;
+    const bool e = enable && converter::ClearAllowed(*tree_, Converting);
     setActions(this, {"menuMainClear", "pupmenuClear"}, e);
     return e;
 }
 
 bool TfrmMain::RemoveEnable(bool enable)
 {
-    const bool e = enable && !selectedNodes().empty() && !Converting;
+    const bool e = enable && converter::RemoveAllowed(selectedNodes(), Converting);
     btnRemove->setEnabled(e);
     setActions(this, {"menuMainRemove", "pupmenuRemove"}, e);
     return e;
@@ -768,6 +746,15 @@ bool TfrmMain::StopSelectedEnable()
 {
     const bool e = converter::StopSelectedEnabled(selectedNodes(), Converting);
     setActions(this, {"menuMainStopSelected", "popupStopSelected", "menuStopSelected"}, e);
+    return e;
+}
+
+bool TfrmMain::MergeEnable()
+{
+    const bool e = converter::MergeButtonAllowed(*tree_, Converting);
+    btnMerge->setEnabled(e);
+    btnMergeDown->setEnabled(e);
+    pupmenuMerge->setEnabled(e);
     return e;
 }
 

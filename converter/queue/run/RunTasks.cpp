@@ -128,28 +128,6 @@ bool OutputFilesExist(TaskTree& tree, const QString& outputFolder)
     return false;
 }
 
-bool CanMergeSelection(const std::vector<TaskNode*>& selected, bool converting)
-{
-    if (selected.size() < 2 || converting)
-        return false;
-    for (const TaskNode* node : selected) {
-        const int kind = node->data().ImageIndex;
-        if (kind == TaskKind::DvdDisc || kind == TaskKind::MergedItem || kind == TaskKind::TrimmedClips)
-            return false;
-    }
-    return true;
-}
-
-bool StopSelectedEnabled(const std::vector<TaskNode*>& selected, bool converting)
-{
-    if (!converting || selected.empty())
-        return false;
-    for (const TaskNode* node : selected)
-        if (node->data().TaskIndex < 0)
-            return false;
-    return true;
-}
-
 namespace {
 
 const TMyRec* checkedTaskWriting(const TaskTree& tree, const QString& outputFile)

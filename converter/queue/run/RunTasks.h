@@ -35,12 +35,6 @@ int GetDVDTaskCount(const TaskTree& tree);
 // already exists; tasks after that one keep their old output name.
 bool OutputFilesExist(TaskTree& tree, const QString& outputFolder);
 
-// Two or more nodes selected, no run, none of them a DVD disc, merged item or trimmed item.
-bool CanMergeSelection(const std::vector<TaskNode*>& selected, bool converting);
-
-// During a run, when every selected task is in a slot.
-bool StopSelectedEnabled(const std::vector<TaskNode*>& selected, bool converting);
-
 // The progress window's text and percent of the checked task writing outputFile.
 double GetTaskProgress(const TaskTree& tree, const QString& outputFile, QString& text);
 // The TaskID of the checked task writing outputFile; -1 when none.

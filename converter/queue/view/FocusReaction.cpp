@@ -1,6 +1,6 @@
 #include "converter/queue/view/FocusReaction.h"
 
-#include <algorithm>
+#include "converter/queue/view/ControlRules.h"
 
 namespace converter {
 
@@ -18,7 +18,8 @@ ListControlState FocusChanged(const TaskNode* focused, const std::vector<TaskNod
 {
     ListControlState s;
     if (!focused) {
-        s.editEnabled = false;
+        // Edit opens the selected node, focus or not: the same rule as everywhere.
+        s.editEnabled = EditAllowed(selected, context.converting);
         s.playEnabled = false;
         return s;
     }
@@ -29,11 +30,9 @@ ListControlState FocusChanged(const TaskNode* focused, const std::vector<TaskNod
     s.deinterlaceVisible = isTitle(kind);
     s.playEnabled = selected.size() == 1 && !context.previewOpening && kind != TaskKind::DvdDisc
                     && r.FileType != 2 && !context.converting;
-    s.editEnabled = kind != TaskKind::DvdDisc && kind != TaskKind::MergedItem && !r.Merged && !r.Trimed;
+    s.editEnabled = EditAllowed(selected, context.converting);
     s.resetPreview = !context.converting;
-    s.stopSelectedEnabled = context.converting && !selected.empty()
-                            && std::all_of(selected.begin(), selected.end(),
-                                           [](const TaskNode* n) { return n->data().TaskIndex >= 0; });
+    s.stopSelectedEnabled = StopSelectedEnabled(selected, context.converting);
     if (selected.size() == 1) {
         if (isTitle(kind) && !r.Merged)
             s.combos = ListControlState::Combos::FromTitle;

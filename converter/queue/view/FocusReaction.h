@@ -25,9 +25,9 @@ struct ListControlState {
     bool addSubtitleEnabled = false;
     bool deinterlaceVisible = false;    // chkDeinterlace
     bool playEnabled = false;
-    bool editEnabled = false;
+    bool editEnabled = false;           // EditAllowed
     bool removeEnabled = true;
-    bool stopSelectedEnabled = false;
+    bool stopSelectedEnabled = false;   // StopSelectedEnabled
     bool resetPreview = false;          // outside a run: DVD preview reset, player stopped
     bool clearFocus = false;
     bool clearCanMerge = false;

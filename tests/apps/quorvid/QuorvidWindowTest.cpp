@@ -6,6 +6,7 @@
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/InputSource.h"
 #include "tests/support/HangGuard.h"
@@ -484,5 +485,43 @@ TEST_F(QuorvidWindow, FileInformationEntriesOpenTheWindowForTheSelectedTask)
     }
     for (auto* info : w->findChildren<converter::TfrmFileInfo*>())
         info->close();
+    w->close();
+}
+
+TEST_F(QuorvidWindow, CommandsFollowTheirRulesAsTheSelectionChanges)
+{
+    shipProfileData();
+    auto w = std::make_unique<TfrmMain>(environment());
+    w->show();
+    QApplication::processEvents();
+    const QString a = clip(QStringLiteral("rule a.mp4"));
+    const QString b = clip(QStringLiteral("rule b.mp4"));
+    queue(*w, {a, b});
+    converter::TaskTree& tree = w->taskTree();
+    auto* edit = w->findChild<QAction*>(QStringLiteral("menuEdit"));
+    ASSERT_NE(edit, nullptr);
+    auto expectEnabling = [&](bool editable, const char* when) {
+        EXPECT_EQ(w->btnEdit->isEnabled(), editable) << when;
+        EXPECT_EQ(edit->isEnabled(), editable) << when;
+        // Two media files are in the list whatever is selected.
+        EXPECT_TRUE(w->btnMerge->isEnabled() && w->btnMergeDown->isEnabled() && w->pupmenuMerge->isEnabled())
+            << when;
+    };
+
+    w->taskList()->selectNode(tree.topLevel(0));
+    QApplication::processEvents();
+    expectEnabling(true, "one file selected");
+    EXPECT_FALSE(w->CanMerge);
+
+    const QModelIndex second = w->taskList()->taskModel()->indexOf(tree.topLevel(1));
+    w->taskList()->selectionModel()->select(second, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    expectEnabling(false, "two files selected");
+    EXPECT_TRUE(w->CanMerge);
+
+    w->taskList()->selectionModel()->clearSelection();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->btnEdit->isEnabled()) << "nothing selected";
+    EXPECT_FALSE(w->CanMerge);
     w->close();
 }

@@ -1,6 +1,7 @@
 #include "RunTestSupport.h"
 #include "converter/queue/run/ConversionRun.h"
 #include "converter/queue/run/RunTasks.h"
+#include "converter/queue/view/ControlRules.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
