@@ -1,0 +1,413 @@
+#include "album/render/texts/AlbumTexts.h"
+
+#include "common/IniFile.h"
+
+namespace album {
+
+namespace {
+
+constexpr AlbumTextEntry kEntries[] = {
+    // [Menu]
+    {"Menu", "File", "&File"},
+    {"Menu", "AddImageFile", "Add &Picture File(s)..."},
+    {"Menu", "AddAudioFile", "Add &Music File(s)..."},
+    {"Menu", "OpenOutputFolder", "Open &Output Folder"},
+    {"Menu", "OpenFileLocation", "Open File &Location"},
+    {"Menu", "Exit", "E&xit"},
+    {"Menu", "Edit", "&Edit"},
+    {"Menu", "RemoveSelected", "&Remove Selected"},
+    {"Menu", "EditImage", "Edit Image"},
+    {"Menu", "ClearAll", "&Clear All"},
+    {"Menu", "ClearAllImages", "Clear All Image(s)"},
+    {"Menu", "ClearAllAudios", "Clear All Music(s)"},
+    {"Menu", "Actions", "&Actions"},
+    {"Menu", "StartConverter", "&Start"},
+    {"Menu", "StopConverter", "St&op"},
+    {"Menu", "StartPreview", "Pre&view"},
+    {"Menu", "Pause", "&Pause"},
+    {"Menu", "Resume", "&Resume"},
+    {"Menu", "Help", "&Help"},
+    {"Menu", "HelpContent", "&Help Content"},
+    {"Menu", "Homepage", "Home&page"},
+    {"Menu", "Checkforupdates", "&Check for Updates"},
+    {"Menu", "About", "&About"},
+    {"Menu", "SPHint", "Preview output effect"},
+    {"Menu", "SCHint1", "begin to create a video album"},
+    {"Menu", "SCHint2", "To stop production"},
+    // [ToolBar]
+    {"ToolBar", "AddImageFile", "Add Pictures"},
+    {"ToolBar", "AddImageFileHint", "Add picture files to the picture list"},
+    {"ToolBar", "AddAudioFile", "Add Music"},
+    {"ToolBar", "AddAudioFileHint", "Add music files to the music list"},
+    {"ToolBar", "EditImage", "Edit"},
+    {"ToolBar", "EditImageHint1", "Edit the selected picture"},
+    {"ToolBar", "RemoveSelected", "Remove"},
+    {"ToolBar", "RemoveSelectedHint", "Remove the selected files from the list"},
+    {"ToolBar", "Options", "Options"},
+    {"ToolBar", "OptionsHint", "Set the options of the program"},
+    {"ToolBar", "StartPreview", "Preview"},
+    {"ToolBar", "StartConvert", "Start"},
+    {"ToolBar", "StopConvert", "Stop"},
+    {"ToolBar", "LRCSet", "Set Lyrics"},
+    {"ToolBar", "LRCSetHint", "Select the file in the music list , @add the lyrics of the corresponding"},
+    // [List]
+    {"List", "Columns00", "Pictures File"},
+    {"List", "Columns01", "Format"},
+    {"List", "Columns02", "Size"},
+    {"List", "Columns03", "Transition effects"},
+    {"List", "Columns10", "Music File"},
+    {"List", "Columns11", "Format"},
+    {"List", "Columns12", "Length"},
+    {"List", "Columns13", "Lyric"},
+    {"List", "DrapHint", "Drag the file you can adjust the file order"},
+    // [Status]
+    {"Status", "Ready", "Ready"},
+    {"Status", "Finished", "Conversion is completed"},
+    {"Status", "Stoped", "Conversion is Stoped"},
+    {"Status", "Converting", "Progress: %.2f%% , Duration: %s , Time Elapsed / Remaining: %s , Size: %.2f MB"},
+    // [Main]
+    {"Main", "Preview", "Preview window"},
+    {"Main", "VideoEncoder", "Video Encoder"},
+    {"Main", "FrameRate", "Frame Rate"},
+    {"Main", "AudioEncoder", "Audio Encoder"},
+    {"Main", "Resolution", "Resolution"},
+    {"Main", "Output", "Output"},
+    {"Main", "OutputFolder", "Output : "},
+    {"Main", "OPen", "Open"},
+    {"Main", "Cancel", "Cancel"},
+    {"Main", "OK", "OK"},
+    {"Main", "Settings", "Settings..."},
+    {"Main", "AddCapton", "Add File"},
+    {"Main", "InputText", "Please enter the text in here"},
+    {"Main", "AudioFiles", "Music Files"},
+    {"Main", "VideoFiles", "Video Files"},
+    {"Main", "AllFiles", "All Files"},
+    // [Dialog]
+    {"Dialog", "AllSupportedFile", "All Supported File"},
+    {"Dialog", "ImageFormat", "Image File"},
+    {"Dialog", "StopCurConver", "The current conversion is not yet complete, stop it  now?"},
+    {"Dialog", "FileError", "File Error ! Please re-run the software and try again ."},
+    {"Dialog", "NotSupImage", "Does not support this picture files !"},
+    {"Dialog", "LoadLibErr", " Cannot find files, Load library error!"},
+    {"Dialog", "Error", "Error"},
+    {"Dialog", "NotAudio", "No audio stream in the input file !"},
+    {"Dialog", "FindNewVer", "Detected a new version of the software ! Please download and install the latest version ."},
+    {"Dialog", "LastVer", "The current version is the latest version of the software ."},
+    {"Dialog", "ConnectErr", "Failed to Connect to the server , possibly a network problem or your computer is not connected to the Internet !"},
+    {"Dialog", "Finished", "Video album production is completed !"},
+    // Shown after "Error : " when the first music file cannot be opened.
+    {"Dialog", "NoAudioFile", "The music file cannot be opened ! Please check the music file and try again ."},
+    {"Dialog", "ApplyToAll", "When adding text or image to all files, they perhaps appear on different positions, since they have different sizes."},
+    {"Dialog", "SaveChanged", "Do you want to save the changes have been made ?"},
+    {"Dialog", "SelectImage", "Please select the image file you want to edit in the list !"},
+    {"Dialog", "AddImage", "Please add a picture file to the list !"},
+    {"Dialog", "LoadList", "Whether to reinstate the list of files and their parameter settings saved in the last program exit ?"},
+    {"Dialog", "AddMusicFirst", "Please add a music file , and then set the lyrics of the corresponding."},
+    {"Dialog", "SelectMusicFirst", "Please selected the music files need to set up the lyrics !"},
+    {"Dialog", "SmallScreen", "The current operating system display resolution is too low, the software interface may display incomplete , %splease adjust the resolution to 1024 * 768 or higher ."},
+    {"Dialog", "RemovedFiles", "Please select in the list that you want to remove one or more files."},
+    {"Dialog", "ErrorLRC", "Lyrics open file error! The lyrics format is not recognized."},
+    {"Dialog", "ChangeTemplate", "Are you sure to use the setting of the template of \" %s \" to all image ?"},
+    // [Editfrm]
+    {"Editfrm", "Caption", "Image Editing"},
+    {"Editfrm", "TranEff", "Transition effect"},
+    {"Editfrm", "Preview", "Preview"},
+    {"Editfrm", "AddText", "Add Text"},
+    {"Editfrm", "Text", "Text"},
+    {"Editfrm", "Left", "Left"},
+    {"Editfrm", "Top", "Top"},
+    {"Editfrm", "AddImage", "Add Image"},
+    {"Editfrm", "Image", "Image"},
+    {"Editfrm", "Transparency", "Transparency : "},
+    {"Editfrm", "Description", "( Smaller and more transparent )"},
+    {"Editfrm", "TranBGclr", "Transparent background colour"},
+    {"Editfrm", "ApplyToAll", "Apply to all"},
+    {"Editfrm", "ApplyToAll0", "All parameters"},
+    {"Editfrm", "ApplyToAll1", "Transition effect"},
+    {"Editfrm", "ApplyToAll2", "Text"},
+    {"Editfrm", "ApplyToAll3", "Pictures"},
+    {"Editfrm", "ApplyToAll4", "Horizontal flip"},
+    {"Editfrm", "ApplyToAll5", "Vertical flip"},
+    {"Editfrm", "ApplyToAll6", "Rotation"},
+    {"Editfrm", "ApplyToAll7", "Frame"},
+    {"Editfrm", "ApplyToAll8", "Display mode"},
+    {"Editfrm", "Display0", "Static display"},
+    {"Editfrm", "Display1", "dynamic display - the effect of pushing lens to top left"},
+    {"Editfrm", "Display2", "dynamic display - the effect of pushing lens to bottom left"},
+    {"Editfrm", "Display3", "dynamic display - the effect of pushing lens to bottom right"},
+    {"Editfrm", "Display4", "dynamic display - the effect of pushing lens to top right"},
+    {"Editfrm", "Display5", "dynamic display - the effect of pushing lens to middle"},
+    {"Editfrm", "Display6", "dynamic display - the effect of pushing lens to left"},
+    {"Editfrm", "Display7", "dynamic display - the effect of pushing lens to bottom"},
+    {"Editfrm", "Display8", "dynamic display - the effect of pushing lens to right"},
+    {"Editfrm", "Display9", "dynamic display - the effect of pushing lens to top"},
+    {"Editfrm", "Display10", "dynamic display - the effect of pulling lens to top left"},
+    {"Editfrm", "Display11", "dynamic display - the effect of pulling lens to bottom left"},
+    {"Editfrm", "Display12", "dynamic display - the effect of pulling lens to bottom right"},
+    {"Editfrm", "Display13", "dynamic display - the effect of pulling lens to top right"},
+    {"Editfrm", "Display14", "dynamic display - the effect of pulling lens to middle"},
+    {"Editfrm", "Display15", "dynamic display - the effect of pulling lens to left"},
+    {"Editfrm", "Display16", "dynamic display - the effect of pulling lens to bottom"},
+    {"Editfrm", "Display17", "dynamic display - the effect of pulling lens to right"},
+    {"Editfrm", "Display18", "dynamic display - the effect of pulling lens to top"},
+    {"Editfrm", "Display19", "dynamic display - the effect of moving lens parallel to top left"},
+    {"Editfrm", "Display20", "dynamic display - the effect of moving lens parallel to left"},
+    {"Editfrm", "Display21", "dynamic display - the effect of moving lens parallel to bottom left"},
+    {"Editfrm", "Display22", "dynamic display - the effect of moving lens parallel to bottom"},
+    {"Editfrm", "Display23", "dynamic display - the effect of moving lens parallel to bottom right"},
+    {"Editfrm", "Display24", "dynamic display - the effect of moving lens parallel to right"},
+    {"Editfrm", "Display25", "dynamic display - the effect of moving lens parallel to top right"},
+    {"Editfrm", "Display26", "dynamic display - the effect of moving lens parallel to top"},
+    {"Editfrm", "Horizontal", "Horizontal flip"},
+    {"Editfrm", "Vertical", "Vertical flip"},
+    {"Editfrm", "Rotation", "Rotation"},
+    {"Editfrm", "TurnRight", "Turn Right 90°"},
+    {"Editfrm", "TurnLeft", "Turn Left 90°"},
+    {"Editfrm", "180", "Rotated 180°"},
+    {"Editfrm", "Waitting", "Is applied to all files , please wait ..."},
+    {"Editfrm", "tab1Caption", "Transition Effects"},
+    {"Editfrm", "tab2Caption", "Rotate && Flip"},
+    {"Editfrm", "tab3Caption", "Add Text"},
+    {"Editfrm", "tab4Caption", "Add Image"},
+    {"Editfrm", "tab5Caption", "Add a Frame"},
+    {"Editfrm", "Pro", "<<Previous"},
+    {"Editfrm", "Next", "Next>>"},
+    {"Editfrm", "Apply", "Apply"},
+    {"Editfrm", "HTensile", "Stretch horizontally"},
+    {"Editfrm", "VTensile", "Stretch vertically"},
+    {"Editfrm", "Proportion", "Keep proportion"},
+    {"Editfrm", "EnableBorder", "Enable frame"},
+    {"Editfrm", "MoreBorder", "More frames..."},
+    {"Editfrm", "AddTextHint", "Add text to the picture"},
+    {"Editfrm", "AddEdgeHint", "Add a frame to the picture"},
+    {"Editfrm", "Delete", "Delete"},
+    {"Editfrm", "Up", "Up"},
+    {"Editfrm", "Down", "Down"},
+    {"Editfrm", "DisplayMode", "Display mode"},
+    // [Optionsfrm]
+    {"Optionsfrm", "Caption", "Options"},
+    {"Optionsfrm", "AfterDone", "After Conversion Done "},
+    {"Optionsfrm", "AfterDone0", "No Action"},
+    {"Optionsfrm", "AfterDone1", "Open Output Folder"},
+    {"Optionsfrm", "AfterDone2", "Exit"},
+    {"Optionsfrm", "AfterDone3", "Shutdown"},
+    {"Optionsfrm", "AfterDone4", "Hibernation"},
+    {"Optionsfrm", "AfterDone5", "Standby"},
+    {"Optionsfrm", "OutputMode", "Output mode"},
+    {"Optionsfrm", "PicLengther", "If the music show time is shorter than the pictures' :"},
+    {"Optionsfrm", "PicL0", "Play music as a continuous loop across the picture show time"},
+    {"Optionsfrm", "PicL1", "Once the music playing is finished, stop picture show (the picture may not show completely)"},
+    {"Optionsfrm", "PicL2", "Automatically reduce picture show time to sync up with the music playing time"},
+    {"Optionsfrm", "PicL3", "Do nothing"},
+    {"Optionsfrm", "AutoDetect", "Automatically detect the latest version"},
+    {"Optionsfrm", "Output", "Output Folder :"},
+    {"Optionsfrm", "MusicLonger", "If the music show time is longer than the pictures'"},
+    {"Optionsfrm", "MusicLonger0", "Once the picture show time is finished, stop output"},
+    {"Optionsfrm", "MusicLonger1", "Show picutures as a continuous loop across the playing of music"},
+    {"Optionsfrm", "MusicLonger2", "Automatically increase pictures show time to sync up with music playing time"},
+    {"Optionsfrm", "SelOutPutDir", "Select Output Folder"},
+    {"Optionsfrm", "ReSelect", "The output folder is invalid , please re-select a valid folder !"},
+    {"Optionsfrm", "SelCDROM", "The output folder can not select the CD-ROM !"},
+    {"Optionsfrm", "SaveLoadList", "Automatically save the current list before Exit"},
+    {"Optionsfrm", "Tensile", "Automatic stretch picture when the width less than the height of the picture"},
+    {"Optionsfrm", "AutoAddLRC", "Automatically add the lyrics with the same name in the same directory"},
+    // [Previewfrm]
+    {"Previewfrm", "Caption", "Preview"},
+    {"Previewfrm", "Imagedisplaytime", "Image display time : "},
+    {"Previewfrm", "Second", "Second"},
+    {"Previewfrm", "ImageTranTime", "Transition time : "},
+    {"Previewfrm", "FullScreen", "Double click to full screen"},
+    // [Selectfrm]
+    {"Selectfrm", "Caption", "Output Settings"},
+    {"Selectfrm", "OutputMode", "Output Mode"},
+    {"Selectfrm", "VideoSettings", "Video Settings"},
+    {"Selectfrm", "VideoImgDispSet", "Image display settings"},
+    {"Selectfrm", "Formats", "Profile : "},
+    {"Selectfrm", "OutputFile", "Output File"},
+    {"Selectfrm", "FileName", "File Name :"},
+    {"Selectfrm", "MyVideoAlbum", "My Video Album"},
+    {"Selectfrm", "IllegalFN", "The file name contains illegal characters ! Please enter the correct file name"},
+    {"Selectfrm", "FileExist", "File \" %s \" already exists , you need to rename !"},
+    {"Selectfrm", "ImageTotal", "The display time of all images : %s ( %d files )"},
+    {"Selectfrm", "MusicTotal", "Music total duration : %s ( %d files )"},
+    {"Selectfrm", "ImageMusic", "All the pictures' showing time is shorter than the music playing time"},
+    {"Selectfrm", "ImageMusic1", "All the pictures' showing time is longer than the music playing time"},
+    {"Selectfrm", "NoMusic", "No music files ."},
+    {"Selectfrm", "PicDelayHint", "Set each picture shows the length of time , in seconds"},
+    {"Selectfrm", "TranDelayHint", "Set the length of time each image transition effects in seconds"},
+    {"Selectfrm", "More", "More..."},
+    {"Selectfrm", "MoreFrmCaption", "More output settings "},
+    {"Selectfrm", "Header", "Album titles"},
+    {"Selectfrm", "AddHeader", "Add album titles"},
+    {"Selectfrm", "HeaderFile", "File :"},
+    {"Selectfrm", "HeaderTime", "Titles length"},
+    {"Selectfrm", "FromHeader", "Began to play a song from the titles"},
+    {"Selectfrm", "Edit", "Edit"},
+    {"Selectfrm", "Trailer", "Album trailer"},
+    {"Selectfrm", "AddTrailer", "Add album trailer"},
+    {"Selectfrm", "TrailerFile", "File :"},
+    {"Selectfrm", "TrailerTime", "Trailer length"},
+    {"Selectfrm", "FrameCaption", "Album frame"},
+    {"Selectfrm", "AddVideoFrame", "Add album frame"},
+    {"Selectfrm", "FrameFile", "File :"},
+    {"Selectfrm", "SelectFrame", "Browse..."},
+    {"Selectfrm", "RemoveFrame", "Remove"},
+    // [Settingsfrm]
+    {"Settingsfrm", "Caption", "Parameter settings"},
+    {"Settingsfrm", "Default", "Default"},
+    // [Progress]
+    {"Progress", "Caption", "The video album is in preparation ..."},
+    {"Progress", "Product", "Product Recommendation"},
+    {"Progress", "MoreAbout", "More..."},
+    // [LRC]
+    {"LRC", "Example", "Example of lyrics text"},
+    {"LRC", "Browse", "Browse..."},
+    {"LRC", "Remove", "Remove"},
+    {"LRC", "Make", "Create Lyrics"},
+    {"LRC", "Reset", "Reset"},
+    {"LRC", "LRCExample", "Lyrics display"},
+    {"LRC", "Text", "Text :"},
+    {"LRC", "FName", "Font :"},
+    {"LRC", "FStyle", "Style :"},
+    {"LRC", "FSize", "Size :"},
+    {"LRC", "FPos", "Location :"},
+    {"LRC", "Style1", "Default"},
+    {"LRC", "Style2", "Bold"},
+    {"LRC", "Style3", "Italic"},
+    {"LRC", "Style4", "Bold italic"},
+    {"LRC", "Pos1", "Bottom of the screen center"},
+    {"LRC", "Pos2", "Screen at the bottom of left"},
+    {"LRC", "Pos3", "Screen at the bottom of right"},
+    {"LRC", "Pos4", "screen the middle of the middle"},
+    {"LRC", "Pos5", "picture Central left"},
+    {"LRC", "Pos6", "picture Central right"},
+    {"LRC", "Pos7", "centered at the top of the screen"},
+    {"LRC", "Pos8", "screen at the top left"},
+    {"LRC", "Pos9", "screen at the top right"},
+    {"LRC", "TextEffects", "Text Effects"},
+    {"LRC", "BeginCold", "The initial gradient :"},
+    {"LRC", "EndColor", "End gradient :"},
+    {"LRC", "GradientDirection", "Direction :"},
+    {"LRC", "GD1", "From top to bottom"},
+    {"LRC", "GD2", "From left to right"},
+    {"LRC", "GD3", "From left top to bottom right"},
+    {"LRC", "GD4", "From left bottom to top right"},
+    {"LRC", "TextStroke", "Text Stroke :"},
+    {"LRC", "Pixels", "Pixels"},
+    {"LRC", "TextExample", "Example"},
+    {"LRC", "PlayBC", "The initial gradient :"},
+    {"LRC", "PlayEC", "End gradient :"},
+    {"LRC", "UnPlayBC", "The initial gradient :"},
+    {"LRC", "UnPlayEC", "End gradient :"},
+    {"LRC", "ColorPreSet", "Color scheme :"},
+    {"LRC", "LyricsSyc", "Adjust Lyrics:"},
+    {"LRC", "Preview", "Preview"},
+    {"LRC", "Stop", "Stop"},
+    {"LRC", "Back1", "lyrics back one second"},
+    {"LRC", "Back01", "lyrics back to 0.1 seconds"},
+    {"LRC", "Forward01", "lyrics forward 0.1 seconds"},
+    {"LRC", "Forward1", "lyrics forward 1 second"},
+    {"LRC", "LyricsFormats", "Lyrics formats"},
+};
+
+QString lookupKey(const QString& section, const QString& key)
+{
+    return section.toLower() + QLatin1Char('\x1f') + key.toLower();
+}
+
+const QHash<QString, QString>& englishTexts()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        for (const auto& e : kEntries)
+            t.insert(lookupKey(QString::fromLatin1(e.section), QString::fromLatin1(e.key)),
+                     QString::fromUtf8(e.english));
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+std::span<const AlbumTextEntry> albumTextEntries()
+{
+    return kEntries;
+}
+
+AlbumTextTable::AlbumTextTable() : texts_(englishTexts()) {}
+
+void AlbumTextTable::LoadLanguageFile(const QString& fileName)
+{
+    const common::IniFile file(fileName);
+    for (const auto& e : kEntries) {
+        const QString section = QString::fromLatin1(e.section);
+        const QString key = QString::fromLatin1(e.key);
+        texts_.insert(lookupKey(section, key), file.readString(section, key, QString::fromUtf8(e.english)));
+    }
+}
+
+QString AlbumTextTable::text(const QString& section, const QString& key) const
+{
+    const auto it = texts_.constFind(lookupKey(section, key));
+    if (it == texts_.constEnd()) {
+        qWarning("UI text [%s] %s is not in the table", qPrintable(section), qPrintable(key));
+        return {};
+    }
+    return it.value();
+}
+
+QString AlbumTextTable::englishDefault(const QString& section, const QString& key)
+{
+    return englishTexts().value(lookupKey(section, key));
+}
+
+bool AlbumTextTable::contains(const QString& section, const QString& key)
+{
+    return englishTexts().contains(lookupKey(section, key));
+}
+
+QString AlbumTextTable::format(const QString& section, const QString& key, const common::FormatArgs& args) const
+{
+    return common::safeFormat(text(section, key), englishDefault(section, key), args);
+}
+
+const FixedAlbumTexts& fixedAlbumTexts()
+{
+    static const FixedAlbumTexts fixed = [] {
+        FixedAlbumTexts f;
+        f.TemplateMenu = QStringLiteral("模版(&T)");
+        f.TemplateNames = {QStringLiteral("随机效果"), QStringLiteral("Norvel经典"), QStringLiteral("点阵幻影"),
+                           QStringLiteral("变形金刚"), QStringLiteral("趣味漫游"), QStringLiteral("斑驳破碎"),
+                           QStringLiteral("情怀长卷"), QStringLiteral("彗星之尾"), QStringLiteral("星星旋风"),
+                           QStringLiteral("色彩迷幻"), QStringLiteral("时钟印象"), QStringLiteral("书本记忆"),
+                           QStringLiteral("线条斑斓")};
+        f.TemplateButton = QStringLiteral("模  版");
+        f.TemplateButtonHint = QStringLiteral("模版中包含预设好的相册参数@使用模版可制作出酷炫的相册");
+        f.TemplateButtonHintTitle = QStringLiteral("模版");
+        f.TemplateCaption = QStringLiteral("模版设置");
+        f.TemplatePreview = QStringLiteral("模版预览");
+        f.TemplateLabel = QStringLiteral("相册模版：");
+        f.BackgroundTab = QStringLiteral("背景图");
+        f.BackgroundGroup = QStringLiteral("启用背景图");
+        f.BackgroundFileLabel = QStringLiteral("图片文件：");
+        f.SettingsNotes = QStringLiteral("说明：");
+        f.SettingsNote1 = QStringLiteral("1、一般情况下，设置分辨率越大，输出视频画面越清晰，输出速度越慢；");
+        f.SettingsNote2 = QStringLiteral("2、设置分辨率的比例最好等于或接近于输入图片分辨率的比例。");
+        f.Automatic = QStringLiteral("自动");
+        return f;
+    }();
+    return fixed;
+}
+
+AlbumTextTable& albumTexts()
+{
+    static AlbumTextTable table;
+    return table;
+}
+
+void LoadLanguageFile(const QString& fileName)
+{
+    albumTexts().LoadLanguageFile(fileName);
+}
+
+}  // namespace album

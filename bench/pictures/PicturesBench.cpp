@@ -1,0 +1,78 @@
+// Loads 6000 x 4000 JPEG photographs as the album does: one decoded at the 1280 x 720 frame's
+// size, twenty in a row fitted to the frame, and one decoded whole. Prints times and the
+// process's peak memory after each step.
+
+#include "album/render/pictures/PictureLoading.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+long peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// A photograph-like picture: gradients with noise, so the JPEG is of a camera's size.
+QImage photo(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(24));
+            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y) * 127 / (w + h) + n) & 255);
+        }
+    }
+    return img;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        const QImage big = photo(6000, 4000);
+        big.save(path, "JPG", 90);
+    }
+    std::printf("pictures-bench: 6000x4000 JPEG (%lld KB), peak before loading %ld MB\n",
+                (long long)(QFileInfo(path).size() / 1024), peakMegabytes());
+
+    const QSize frame(1280, 720);
+    QElapsedTimer t;
+    t.start();
+    const auto scaled = album::loadPicture(path, frame);
+    std::printf("  decoded for the frame: %dx%d in %lld ms, peak %ld MB\n", scaled->width(), scaled->height(),
+                (long long)t.elapsed(), peakMegabytes());
+
+    t.restart();
+    QImage dest(frame, QImage::Format_RGB32);
+    for (int i = 0; i < 20; ++i) {
+        const auto picture = album::loadPicture(path, frame);
+        dest.fill(Qt::black);
+        album::FitPictureToFrame(dest, *picture, {});
+    }
+    std::printf("  20-picture album loaded and fitted: %lld ms, peak %ld MB\n", (long long)t.elapsed(),
+                peakMegabytes());
+
+    t.restart();
+    const auto whole = album::loadPicture(path);
+    std::printf("  decoded whole: %dx%d in %lld ms, peak %ld MB\n", whole->width(), whole->height(),
+                (long long)t.elapsed(), peakMegabytes());
+    return 0;
+}
