@@ -1,0 +1,183 @@
+#pragma once
+// VexaPro's main window: creation in its fixed order (UI texts, settings file, folders, the
+// profile table, built-in pictures, work pictures, the profile combo), the first activation
+// (reloading the last lists or the welcome hint, the small-screen warning), the single-instance
+// activation and the close (lists saved again, edited-picture cache cleared, abnormal-exit mark
+// cleared, chosen profile stored).
+
+#include "album/render/settings/AlbumSettings.h"
+#include "apps/vexapro/VexaEnvironment.h"
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStandardItemModel;
+class QToolButton;
+class QTreeView;
+
+namespace vexapro {
+
+class TfrmVexto : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr char kWindowClass[] = "Norvel_VextoPro_CHS_Class";
+    static const QString kApplicationTitle;
+
+    explicit TfrmVexto(VexaEnvironment env, QWidget* parent = nullptr);
+    ~TfrmVexto() override;
+
+    // Creation steps, in the order FormCreate runs them.
+    void FormCreate();
+    void Init();
+    void GetLanguage();
+    void LoadResourcePictures();
+    // First activation only.
+    void FormActivate();
+    // False refuses the close.
+    bool FormCloseQuery();
+    // A later start asked for this window.
+    void WMActivateMe();
+    void menuExitClick();
+    void menuAboutClick();
+    void cbxProfileChange();
+    // Busy indication of the preview while a picture decodes: 0 starting, 1 running, 2 ending.
+    void ImagePreviewProgress(int stage);
+
+    // A long loop that pumps events (adding files, loading a list) holds one of these; a close
+    // asked for meanwhile cancels the loop and happens when the loop has let go.
+    class LongLoop {
+    public:
+        explicit LongLoop(TfrmVexto& window);
+        ~LongLoop();
+        LongLoop(const LongLoop&) = delete;
+        LongLoop& operator=(const LongLoop&) = delete;
+
+    private:
+        QPointer<TfrmVexto> window_;
+    };
+    bool inLongLoop() const { return longLoops_ > 0; }
+
+    // Program-wide values.
+    QString ProgramFolder;
+    QString SettingsFile;
+    QString TempFolder;       // the edited-picture cache
+    QString PictureListFile;  // "lastimage.lif"
+    QString MusicListFile;    // "lastMusic.lif"
+    bool Converting = false;  // a video is being made
+    bool CancelAdd = false;   // set to end a long adding or loading loop
+    int PicIdCount = 0;
+    int MusicIdCount = 0;
+    int CPUCount = 1;
+    int64_t AudioDuration = 0;
+    int64_t HeaderDuration = 0;
+    int64_t TrailerDuration = 0;
+    int64_t AudioStartOffset = 0;
+    album::AlbumOptions Options;
+    album::AlbumProfiles Profiles;  // job table columns 10 (current) and 11 (shipped)
+    int ProfileIndex = 0;
+    QString Profile;                // the selected profile line
+    // The progress window of a making run, while it exists.
+    QPointer<QWidget> frmProgress;
+
+    // Work pictures of the preview and the renderer.
+    QImage FBitmap, FSource, FDestination, FTarget, OringeSource;
+    QImage HeaderBitmap, TrailerBitmap, BackgroundBitmap;
+    std::optional<QImage> FrameImage;
+
+    const album::AlbumSettings& settings() const { return *settings_; }
+    const VexaEnvironment& environment() const { return env_; }
+    bool listsHaveItems() const;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildWidgets();
+    QAction* addAction(QMenu* menu, const char* name);
+    QToolButton* toolButton(const char* name, QWidget* parent, const QString& picture = {});
+    void fillProfileCombo();
+    void placePanelFG();
+    void deleteListFiles();
+    int screenHeight() const;
+    void longLoopEnded();
+
+    // Call points of work that later parts of the album maker add.
+    void ShowHintDialog(const QString& caption, const QString& text, const QString& section, const QString& key);
+    void LoadListFiles();   // reads "lastimage.lif" and "lastMusic.lif" into the lists
+    void SaveListFiles();   // writes both lists into their list files
+    void StopConverter();   // stops the making run's encoder, waiting for it
+    void UpdateTemplateChecked(int tag);  // checks the template menu item of the tag
+
+    VexaEnvironment env_;
+    std::unique_ptr<album::AlbumSettings> settings_;
+    bool activated_ = false;
+    int longLoops_ = 0;
+    bool closeAfterLoop_ = false;
+
+public:
+    // Controls named as the rest of the album maker knows them.
+    QMenu* menuFile = nullptr;
+    QMenu* menuEdit = nullptr;
+    QMenu* menuActions = nullptr;
+    QMenu* menuTemplate = nullptr;
+    QMenu* menuHelp = nullptr;
+    QMenu* popupMenuList = nullptr;
+    QAction* menuCheckforupdates = nullptr;
+    QLabel* ImageHF = nullptr;
+    QToolButton* btnAddImageFile = nullptr;
+    QToolButton* btnAddAudioFile = nullptr;
+    QToolButton* btnEdit = nullptr;
+    QToolButton* btnRemoveSelected = nullptr;
+    QToolButton* btnTemplate = nullptr;
+    QToolButton* btnLRCSet = nullptr;
+    QToolButton* btnOptions = nullptr;
+    QToolButton* btnStartPreview = nullptr;
+    QToolButton* btnStartConvert = nullptr;
+    QWidget* PanelList = nullptr;
+    QTreeView* vsttree = nullptr;    // pictures
+    QTreeView* vsttree1 = nullptr;   // music
+    QStandardItemModel* pictureModel = nullptr;
+    QStandardItemModel* musicModel = nullptr;
+    QWidget* PanelFG = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* btnCancelAdd = nullptr;
+    QGroupBox* gbPreview = nullptr;
+    QLabel* ImagePreview = nullptr;
+    QLabel* ImageBuffer = nullptr;
+    QToolButton* btnTurnRigth90 = nullptr;
+    QToolButton* btnTurnRigth270 = nullptr;
+    QToolButton* btnTurnRigth180 = nullptr;
+    QToolButton* btnHoriFlip = nullptr;
+    QToolButton* btnVertFlip = nullptr;
+    QToolButton* btnAddText = nullptr;
+    QToolButton* btnAddEdge = nullptr;
+    QWidget* PanelAD = nullptr;
+    QLabel* lblProfile = nullptr;
+    QComboBox* cbxProfile = nullptr;
+    QPushButton* btnSettings = nullptr;
+    QLabel* lblOutputForder = nullptr;
+    QLineEdit* edtOutput = nullptr;
+    QPushButton* btnOpen = nullptr;
+    QLabel* StatusPanel = nullptr;
+
+    QList<QPixmap> spPngImageListTurnRigth;
+    QList<QPixmap> spPngImageListTopButton;
+    QList<QPixmap> spPngImageListMenu;
+};
+
+}  // namespace vexapro

@@ -1,0 +1,395 @@
+#include "apps/vexapro/Splash.h"
+#include "apps/vexapro/VextoFrm.h"
+#include "album/render/settings/ProfileTable.h"
+#include "common/IniFile.h"
+#include "common/ProfileScramble.h"
+#include "platform/ui/PicShow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using vexapro::TfrmVexto;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "vexapro_window_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[1]\r\n");
+}
+
+class VexaWindow : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString programFolder = root.filePath(QStringLiteral("bin/"));
+    QString dataFolder = root.filePath(QStringLiteral("data/VexaPro/"));
+    QString documents = root.filePath(QStringLiteral("Documents"));
+    QStringList questions, messages, hints;
+    bool answerYes = false;
+    album::LoadListAnswer loadListAnswer = album::LoadListAnswer::No;
+    bool tickNoMore = false;
+    int screenHeight = 1080;
+
+    void SetUp() override
+    {
+        app();
+        QDir().mkpath(programFolder + QStringLiteral("Languages"));
+        QDir().mkpath(dataFolder);
+    }
+    void ship()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/Vexa_CHS.lang"),
+                                programFolder + QStringLiteral("Languages/Vexa_CHS.lang")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), programFolder + QStringLiteral("KTMTV.ktm")));
+    }
+    vexapro::VexaEnvironment environment()
+    {
+        vexapro::VexaEnvironment env;
+        env.programFolder = programFolder;
+        env.dataFolder = dataFolder;
+        env.documentsFolder = documents;
+        env.processorCount = 4;
+        env.askYesNo = [this](const QString& text, const QString&) {
+            questions << text;
+            return answerYes;
+        };
+        env.askLoadList = [this](const QString& text, const QString&) {
+            questions << text;
+            return loadListAnswer;
+        };
+        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
+        env.showHint = [this](const QString& caption, const QString&) {
+            hints << caption;
+            return tickNoMore;
+        };
+        env.screenHeight = [this](const QWidget&) { return screenHeight; };
+        return env;
+    }
+    void writeOption(const char* key, const char* value)
+    {
+        common::IniFile f(dataFolder + QStringLiteral("Settings.kts"));
+        ASSERT_TRUE(f.writeString(QStringLiteral("options"), QLatin1String(key), QLatin1String(value)));
+    }
+    QString listFile(bool pictures) const
+    {
+        return dataFolder + (pictures ? QStringLiteral("lastimage.lif") : QStringLiteral("lastMusic.lif"));
+    }
+    // Shows the window and lets its first activation run.
+    std::unique_ptr<TfrmVexto> open()
+    {
+        auto w = std::make_unique<TfrmVexto>(environment());
+        w->show();
+        w->activateWindow();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        return w;
+    }
+    QString option(const char* key) const
+    {
+        return common::IniFile(dataFolder + QStringLiteral("Settings.kts"))
+            .readString(QStringLiteral("options"), QLatin1String(key), QStringLiteral("<absent>"));
+    }
+};
+
+TEST_F(VexaWindow, StartsWithItsControlsTextsSettingsAndProfilesAndClosesInOrder)
+{
+    ship();
+    auto w = open();
+
+    for (const char* name :
+         {"menuFile", "menuAddImageFile", "menuAddAudioFile", "menuOpenFileLocation", "menuOpenOutputFolder",
+          "menuExit", "menuEdit", "menuEditImage", "menuRemoveSelected", "menuClearAll", "menuClearAllImages",
+          "menuClearAllAudios", "menuActions", "menuStartConverter", "menuStartPreview", "menuPause", "menuResume",
+          "menuHelp", "menuHelpContent", "menuHomepage", "menuCheckforupdates", "menuAbout", "menuAddLRCFile",
+          "menuTemplate", "popupAddimage", "popupAddaudioFiles", "popupOpenFileLocation", "popupOpenFilePath",
+          "popupMenuEdit", "popupRemoveSeleted", "popupClearAll", "popupClearAllImages", "popupClearAllAudios",
+          "popmenuLyricsMaker", "popUpmenuLRC", "btnAddImageFile", "btnAddAudioFile", "btnEdit",
+          "btnRemoveSelected", "btnOptions", "btnStartPreview", "btnStartConvert", "btnLRCSet", "btnTemplate",
+          "vsttree", "vsttree1", "PanelList", "PanelFG", "Image1", "ImageHF", "ImagePreview", "ImageBuffer",
+          "gbPreview", "btnCancelAdd", "btnSettings", "lblProfile", "cbxProfile", "lblOutputForder", "edtOutput",
+          "btnOpen", "btnVertFlip", "btnHoriFlip", "btnTurnRigth90", "btnTurnRigth270", "btnTurnRigth180",
+          "btnAddText", "btnAddEdge", "PanelAD", "StatusPanel"})
+        EXPECT_NE(w->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(w->objectName(), QStringLiteral("Norvel_VextoPro_CHS_Class"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("ZezoruDEV电子相册制作软件"));
+
+    // Texts from the shipped language file, fixed texts, padded menu titles.
+    EXPECT_EQ(w->menuFile->title(), QStringLiteral("   文件(&F)   "));
+    EXPECT_EQ(w->menuTemplate->title(), QStringLiteral("模版(&T)"));
+    EXPECT_EQ(w->menuTemplate->actions().size(), 14);  // 13 templates and a separator
+    EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("menuEditImage"))->text(), QStringLiteral("编辑图片(&E)"));
+    EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("popUpmenuLRC"))->text(), QStringLiteral("歌词设置(&L)"));
+    EXPECT_EQ(w->btnAddImageFile->text(), QStringLiteral("添加图片"));
+    EXPECT_TRUE(w->btnLRCSet->toolTip().contains(QStringLiteral("<br/>")));  // "@" breaks the hint
+    EXPECT_EQ(w->btnTemplate->text(), QStringLiteral("模  版"));
+    EXPECT_EQ(w->pictureModel->headerData(3, Qt::Horizontal).toString(), QStringLiteral("转场特效"));
+    EXPECT_EQ(w->musicModel->headerData(3, Qt::Horizontal).toString(), QStringLiteral("歌词"));
+    EXPECT_EQ(w->lblProfile->text(), QStringLiteral("输出格式："));
+    EXPECT_EQ(w->StatusPanel->text(), QStringLiteral("就绪"));
+    EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("menuCheckforupdates"))->isVisible());
+    EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("menuTemplate0"))->isChecked());
+
+    // First start: the settings file holds "[Options]" and ProfileVersion 100; the output folder
+    // exists below the documents; the shipped profiles fill the combo; the welcome hint shows.
+    EXPECT_TRUE(readAll(dataFolder + "Settings.kts").startsWith(QByteArray("\xFF\xFE[\0O\0", 6)));
+    EXPECT_EQ(option("ProfileVersion"), QStringLiteral("100"));
+    const QString out = documents + QStringLiteral("/Norvel软件/ZezoruDEV电子相册制作软件/输出/");
+    EXPECT_EQ(w->edtOutput->text(), out);
+    EXPECT_TRUE(QFileInfo(out).isDir());
+    EXPECT_TRUE(QFileInfo(w->TempFolder).isDir());
+    const album::AlbumProfiles shipped =
+        album::readProfileTable(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), common::ProfileScrambleKey());
+    ASSERT_EQ(w->cbxProfile->count(), shipped.count());
+    EXPECT_EQ(w->cbxProfile->currentIndex(), 0);
+    EXPECT_EQ(w->Profile, shipped.current[0]);
+    EXPECT_TRUE(w->cbxProfile->itemData(0, Qt::ToolTipRole).toString().contains(QStringLiteral("分辨率: 1280*720")));
+    EXPECT_EQ(w->CPUCount, 4);
+    EXPECT_EQ(hints, QStringList{QStringLiteral("ZezoruDEV电子相册制作软件 - 欢迎使用")});
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(w->PanelFG->isVisible());
+    EXPECT_EQ(w->PanelFG->geometry().top(), w->vsttree->geometry().top());
+    EXPECT_EQ(w->PanelFG->height(), w->vsttree->height() + w->vsttree1->height());
+
+    // Closing: an edited picture of ours goes, other files stay; the abnormal-exit mark and the
+    // chosen profile are stored; nothing to save, so no list file.
+    touch(w->TempFolder + QStringLiteral("Pictrues3.jpg"));
+    touch(w->TempFolder + QStringLiteral("mine.jpg"));
+    w->cbxProfile->setCurrentIndex(2);
+    EXPECT_EQ(w->Profile, shipped.current[2]);
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(QFile::exists(w->TempFolder + QStringLiteral("Pictrues3.jpg")));
+    EXPECT_TRUE(QFile::exists(w->TempFolder + QStringLiteral("mine.jpg")));
+    EXPECT_EQ(option("NonNormalExit"), QStringLiteral("0"));
+    EXPECT_EQ(option("ProfileIndex"), QStringLiteral("2"));
+    EXPECT_FALSE(QFile::exists(listFile(true)));
+    EXPECT_FALSE(QFile::exists(listFile(false)));
+}
+
+TEST_F(VexaWindow, WithoutLanguageFileOrProfilesTheEnglishTextsAndAnEmptyComboStand)
+{
+    screenHeight = 719;
+    auto w = open();
+    EXPECT_EQ(w->menuFile->title(), QStringLiteral("   &File   "));
+    EXPECT_EQ(w->btnStartConvert->text(), QStringLiteral("Start"));
+    EXPECT_EQ(w->cbxProfile->count(), 0);
+    EXPECT_TRUE(w->Profile.isEmpty());
+    EXPECT_EQ(w->edtOutput->text(), documents + QStringLiteral("/Norvel软件/ZezoruDEV电子相册制作软件/Output/"));
+    // The small-screen warning, with its line break.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The current operating system display resolution is too low")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral(", \n\r\n\rplease adjust")));
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(option("ProfileIndex") == QStringLiteral("-1"));
+}
+
+TEST_F(VexaWindow, TheWelcomeHintShowsOncePerSettingsFileUntilItsBoxIsTicked)
+{
+    ship();
+    open()->close();
+    open()->close();
+    EXPECT_EQ(hints.size(), 2);
+    tickNoMore = true;
+    open()->close();
+    EXPECT_EQ(hints.size(), 3);
+    EXPECT_TRUE(common::IniFile(dataFolder + "Settings.kts").valueExists(QStringLiteral("Hint"), QStringLiteral("Welcome")));
+    open()->close();
+    EXPECT_EQ(hints.size(), 3);
+}
+
+TEST_F(VexaWindow, FirstActivationWithListFilesAsksDeletesOrReloadsByTheStoredChoice)
+{
+    struct Case {
+        const char* autoSave;  // nullptr: never stored
+        const char* abnormal;
+        album::LoadListAnswer answer;
+        bool asked;
+        bool listsKept;          // reloaded (kept) rather than deleted
+        const char* storedAfter;  // AutoSaveLoadList after the start
+    };
+    using A = album::LoadListAnswer;
+    const Case cases[] = {
+        {"1", "0", A::No, false, true, "1"},
+        {"0", "0", A::Yes, false, false, "0"},
+        {"0", "1", A::Yes, true, true, "0"},
+        {nullptr, "0", A::No, true, false, "<absent>"},
+        {nullptr, "0", A::YesToAll, true, true, "1"},
+        {nullptr, "1", A::NoToAll, true, false, "0"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(dataFolder + "Settings.kts");
+        common::IniFile::createUtf16(dataFolder + "Settings.kts", QStringLiteral("[Options]\r\nProfileVersion=100\r\n"));
+        if (c.autoSave)
+            writeOption("AutoSaveLoadList", c.autoSave);
+        writeOption("NonNormalExit", c.abnormal);
+        touch(listFile(true));
+        touch(listFile(false));
+        questions.clear();
+        hints.clear();
+        loadListAnswer = c.answer;
+        auto w = open();
+        const std::string label = std::string(c.autoSave ? c.autoSave : "never") + "/" + c.abnormal;
+        EXPECT_EQ(!questions.isEmpty(), c.asked) << label;
+        if (c.asked) {
+            EXPECT_EQ(questions[0], QStringLiteral("Whether to reinstate the list of files and their parameter settings saved in the last program exit ?"));
+        }
+        EXPECT_TRUE(hints.isEmpty()) << label;
+        EXPECT_EQ(QFile::exists(listFile(true)), c.listsKept) << label;
+        EXPECT_EQ(QFile::exists(listFile(false)), c.listsKept) << label;
+        EXPECT_EQ(option("AutoSaveLoadList"), QString::fromLatin1(c.storedAfter)) << label;
+        w.reset();
+        QFile::remove(listFile(true));
+        QFile::remove(listFile(false));
+    }
+}
+
+TEST_F(VexaWindow, ClosingWhileAVideoIsMadeAsksAndNoLeavesEverythingAsItWas)
+{
+    ship();
+    auto w = open();
+    w->Converting = true;
+    touch(w->TempFolder + QStringLiteral("Pictrues1.jpg"));
+    writeOption("NonNormalExit", "1");
+    answerYes = false;
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("当前的制作还没有完成，现在停止吗？"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->Converting);
+    EXPECT_TRUE(QFile::exists(w->TempFolder + QStringLiteral("Pictrues1.jpg")));
+    EXPECT_EQ(option("NonNormalExit"), QStringLiteral("1"));
+
+    answerYes = true;
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->Converting);
+    EXPECT_FALSE(QFile::exists(w->TempFolder + QStringLiteral("Pictrues1.jpg")));
+    EXPECT_EQ(option("NonNormalExit"), QStringLiteral("0"));
+}
+
+TEST_F(VexaWindow, ACloseDuringALongLoopCancelsItAndClosesWhenItEnds)
+{
+    auto w = open();
+    {
+        TfrmVexto::LongLoop loop(*w);
+        EXPECT_FALSE(w->close());
+        EXPECT_TRUE(w->CancelAdd);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(option("NonNormalExit"), QStringLiteral("<absent>"));
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(option("NonNormalExit"), QStringLiteral("0"));
+}
+
+TEST_F(VexaWindow, ALaterStartShowsTheWindowOnlyWhileAProgressWindowExists)
+{
+    auto w = open();
+    w->hide();
+    w->WMActivateMe();
+    EXPECT_FALSE(w->isVisible());
+    QWidget progress;
+    w->frmProgress = &progress;
+    w->WMActivateMe();
+    EXPECT_TRUE(w->isVisible());
+    w->Converting = false;
+    w->close();
+}
+
+TEST_F(VexaWindow, AStoredProfileRowAndEditsOfTheUser)
+{
+    ship();
+    common::IniFile::createUtf16(dataFolder + "Settings.kts", QStringLiteral("[Options]\r\nProfileVersion=100\r\nProfileIndex=3\r\n"));
+    const QString edited = QStringLiteral("我的 MP4||mp4&mp4@640*480&h264&25&aac+640*480&h264&25&aac");
+    album::AlbumSettings(dataFolder + "Settings.kts").saveProfileEdit(3, edited);
+    auto w = open();
+    EXPECT_EQ(w->cbxProfile->currentIndex(), 3);
+    EXPECT_EQ(w->cbxProfile->currentText(), QStringLiteral("我的 MP4"));
+    EXPECT_EQ(w->Profile, edited);
+    EXPECT_NE(w->Profiles.shipped[3], edited);
+    w->close();
+
+    // A row the table does not have selects the first profile.
+    writeOption("ProfileIndex", "250");
+    auto again = open();
+    EXPECT_EQ(again->cbxProfile->currentIndex(), 0);
+    EXPECT_EQ(again->Profile, again->Profiles.current[0]);
+    again->close();
+}
+
+TEST_F(VexaWindow, TheSplashPlaysForwardHoldsAndPlaysBackWithoutBlocking)
+{
+    EXPECT_EQ(vexapro::TSplashForm::Execute(true)->isVisible(), false);
+
+    QPointer<vexapro::TSplashForm> splash = vexapro::TSplashForm::Execute(false);
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->size(), QSize(469, 250));
+    EXPECT_TRUE(std::find(vexapro::TSplashForm::kEffectChoices.begin(), vexapro::TSplashForm::kEffectChoices.end(),
+                          splash->ID) != vexapro::TSplashForm::kEffectChoices.end());
+    EXPECT_TRUE(splash->PicShow->Busy());
+    // While it holds at the full picture the event loop still runs.
+    bool reachedFull = false;
+    int timerTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++timerTicks; });
+    ticker.start(100);
+    QObject::connect(splash->PicShow, &platform::ui::TPicShow::OnProgress, [&](int p) {
+        if (p == 100)
+            reachedFull = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (splash && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(reachedFull);
+    EXPECT_FALSE(splash);  // closed and freed itself after playing back
+    EXPECT_GE(timerTicks, 15);
+}
+
+TEST_F(VexaWindow, AboutShowsTheSplashPictureWithoutTransitionUntilClicked)
+{
+    auto w = open();
+    QTimer::singleShot(100, [] {
+        auto* about = qobject_cast<vexapro::TSplashForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        EXPECT_FALSE(about->PicShow->isVisible());
+        EXPECT_FALSE(about->Image1->pixmap().isNull());
+        about->close();
+    });
+    w->menuAboutClick();
+    w->close();
+}
+
+}  // namespace
