@@ -406,6 +406,8 @@ void TfrmVexto::FormCreate()
 
 void TfrmVexto::Init()
 {
+    // Damaged settings are kept aside, so every value written later reaches a sound file.
+    settings_->keepDamagedAside();
     settings_->createIfMissing();
     album::AlbumDefaults defaults;
     defaults.programFolder = ProgramFolder;

@@ -1,6 +1,7 @@
 #include "album/render/settings/AlbumSettings.h"
 
 #include "common/IniFile.h"
+#include "common/RegularFile.h"
 
 namespace album {
 
@@ -115,6 +116,14 @@ bool AlbumSettings::createIfMissing() const
     if (exists())
         return true;
     return common::IniFile::createUtf16(path_, QStringLiteral("[Options]\r\n"));
+}
+
+QString AlbumSettings::keepDamagedAside() const
+{
+    const common::IniFile f(path_);
+    if (!f.exists() || !f.looksDamaged())
+        return {};
+    return common::keepAside(path_);
 }
 
 AlbumOptions AlbumSettings::readOptions(const AlbumDefaults& d) const

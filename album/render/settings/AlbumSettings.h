@@ -89,6 +89,9 @@ public:
     bool exists() const;
     // Creates a missing file as UTF-16LE text whose only line is "[Options]".
     bool createIfMissing() const;
+    // A file that is not INI text (garbage, a FIFO, a link to a device) is renamed aside so a
+    // fresh one can be written; gives the name it was kept under, empty when it was sound.
+    QString keepDamagedAside() const;
 
     AlbumOptions readOptions(const AlbumDefaults& defaults) const;
 

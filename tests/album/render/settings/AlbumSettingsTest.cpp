@@ -115,6 +115,23 @@ TEST_F(AlbumSettingsFile, StoredValuesAndValuesThatDoNotParse)
     }
 }
 
+TEST_F(AlbumSettingsFile, ADamagedFileIsKeptAsideAndAFreshOneWritten)
+{
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x00\x01garbage\xff\xfe\x00", 12));
+    }
+    AlbumSettings s(path);
+    const QString kept = s.keepDamagedAside();
+    EXPECT_EQ(kept, path + QStringLiteral(".damaged"));
+    ASSERT_TRUE(s.createIfMissing());
+    EXPECT_TRUE(s.SaveOptionsToINI(QStringLiteral("ProfileIndex"), 2));
+    EXPECT_EQ(read().ProfileIndex, 2);
+    // A sound file stays where it is.
+    EXPECT_TRUE(s.keepDamagedAside().isEmpty());
+}
+
 TEST_F(AlbumSettingsFile, WritersPutOneValueIntoOptions)
 {
     AlbumSettings s(path);
