@@ -4,12 +4,12 @@
 #include "platform/avs/PictureSubtitleClip.h"
 #include "platform/avs/ScriptParser.h"
 #include "platform/avs/SubtitleClip.h"
+#include "platform/media/NumericLocale.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -102,15 +102,22 @@ double ratioOf(const CallArgs& a, const Value& v)
     if (v.isNumber())
         return v.asNumber();
     if (v.isString()) {
+        // "16:9", "4/3" or "1.333", C-locale numbers whatever the user's locale.
+        auto trim = [](std::string t) {
+            t.erase(0, t.find_first_not_of(' '));
+            t.erase(t.find_last_not_of(' ') + 1);
+            return t;
+        };
         const std::string s = v.asString();
         double x = 0, y = 0;
-        char sep = 0;
-        if (std::sscanf(s.c_str(), "%lf%c%lf", &x, &sep, &y) == 3 && (sep == ':' || sep == '/') && y > 0)
-            return x / y;
-        char* end = nullptr;
-        x = std::strtod(s.c_str(), &end);
-        if (end && *end == 0 && !s.empty())
+        const size_t sep = s.find_first_of(":/");
+        if (sep != std::string::npos) {
+            if (media::parseCDouble(trim(s.substr(0, sep)).c_str(), x) &&
+                media::parseCDouble(trim(s.substr(sep + 1)).c_str(), y) && y > 0)
+                return x / y;
+        } else if (media::parseCDouble(trim(s).c_str(), x)) {
             return x;
+        }
     }
     throw ScriptError(a.function + ": the ratio must be a number or a text like \"16:9\"");
 }

@@ -1,4 +1,5 @@
 #include "platform/avs/ScriptParser.h"
+#include "platform/media/NumericLocale.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -168,7 +169,7 @@ private:
         std::string text = s_.substr(b, pos_ - b);
         push(isFloat ? Token::Type::Float : Token::Type::Int, text);
         if (isFloat)
-            tokens_.back().floatValue = std::strtod(text.c_str(), nullptr);  // digits and '.': locale-free
+            media::parseCDouble(text.c_str(), tokens_.back().floatValue);  // digits and '.'
         else
             tokens_.back().intValue = std::strtoll(text.c_str(), nullptr, 10);
     }

@@ -1,4 +1,5 @@
 #include "platform/media/Decoder.h"
+#include "platform/media/NumericLocale.h"
 #include "platform/media/FFmpegUtil.h"
 
 #include <QFileInfo>
@@ -276,6 +277,7 @@ void Decoder::setError(const QString& text)
 
 bool Decoder::loadFile(const QString& fileName, const QString& formatName)
 {
+    CNumericScope numeric;
     std::lock_guard lock(mutex_);
     return loadLocked(fileName, formatName);
 }

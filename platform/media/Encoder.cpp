@@ -1,6 +1,7 @@
 #include "platform/media/Encoder.h"
 
 #include "platform/media/MainThreadCall.h"
+#include "platform/media/NumericLocale.h"
 #include "platform/media/TaskRun.h"
 
 #include <QCoreApplication>
@@ -111,6 +112,7 @@ static bool openInput(const QString& fileName, const TInputOptions& options, Tas
 
 int TFFEncoder::AddTask(const QString& fileName, const TInputOptions& options)
 {
+    CNumericScope numeric;
     if (working_ && !terminated_) {
         setError(QStringLiteral("The encoder is working"));
         return -1;
@@ -130,6 +132,7 @@ int TFFEncoder::AddTask(const QString& fileName, const TInputOptions& options)
 
 int TFFEncoder::AddInput(int taskIndex, const QString& fileName, const TInputOptions& options)
 {
+    CNumericScope numeric;
     TEncoderTask* task = Task(taskIndex);
     if (!task) {
         setError(QStringLiteral("Invalid task index %1").arg(taskIndex));
@@ -151,6 +154,7 @@ int TFFEncoder::AddInput(int taskIndex, const QString& fileName, const TInputOpt
 
 int TFFEncoder::SetOutput(int taskIndex, const QString& fileName, const TOutputOptions& options)
 {
+    CNumericScope numeric;
     TEncoderTask* task = Task(taskIndex);
     if (!task) {
         setError(QStringLiteral("Invalid task index %1").arg(taskIndex));
@@ -242,6 +246,7 @@ bool TFFEncoder::Start(int threads)
 
 void TFFEncoder::workerLoop()
 {
+    CNumericScope numeric;  // FFmpeg parses option and filter texts on this thread
     applyThreadPriority(ThreadPriority);
     while (!stop_) {
         int index;

@@ -1,6 +1,7 @@
 #include "platform/media/EncoderOptions.h"
 
 #include "platform/media/FFmpegUtil.h"
+#include "platform/media/NumericLocale.h"
 #include "platform/media/OptionString.h"
 
 #include <algorithm>
@@ -89,9 +90,16 @@ bool findAVOption(const std::string& name, char streamType, bool output, OptionT
     return false;
 }
 
-// The option list the tool's -target stands for. Later options override these.
-bool expandTarget(std::string value, const InputHint& hint, std::vector<std::string>& out,
-                  std::string& error)
+// What the tool's -target stands for. Its stream options (format, codecs, size, rate, sample
+// rate, channels, pixel format) act where the target stands, so options written later
+// override them and earlier ones are overridden. Its bit rates, GOP and muxer settings are
+// defaults: an option the user wrote under the same name, before or after the target, wins.
+struct TargetExpansion {
+    std::vector<std::string> args;                            // -name value pairs
+    std::vector<std::pair<std::string, std::string>> defaults;  // "name[:stream]", value
+};
+
+bool expandTarget(std::string value, const InputHint& hint, TargetExpansion& out, std::string& error)
 {
     enum Norm { Pal, Ntsc, Film, Unknown } norm = Unknown;
     if (value.rfind("pal-", 0) == 0) {
@@ -117,29 +125,36 @@ bool expandTarget(std::string value, const InputHint& hint, std::vector<std::str
     const char* rate = norm == Pal ? "25" : norm == Ntsc ? "30000/1001" : "24000/1001";
     const bool pal = norm == Pal;
     const char* gop = pal ? "15" : "18";
-    auto add = [&](std::initializer_list<const char*> l) {
+    auto args = [&](std::initializer_list<const char*> l) {
         for (const char* s : l)
-            out.emplace_back(s);
+            out.args.emplace_back(s);
+    };
+    auto defaults = [&](std::initializer_list<std::pair<const char*, const char*>> l) {
+        for (const auto& d : l)
+            out.defaults.emplace_back(d.first, d.second);
     };
     if (value == "vcd") {
-        add({"-f", "vcd", "-c:v", "mpeg1video", "-c:a", "mp2", "-s", pal ? "352x288" : "352x240",
-             "-r", rate, "-g", gop, "-pix_fmt", "yuv420p", "-b:v", "1150k", "-maxrate", "1150k",
-             "-minrate", "1150k", "-bufsize", "327680", "-ar", "44100", "-ac", "2", "-b:a", "224k",
-             "-packetsize", "2324", "-muxrate", "1411200"});
+        args({"-c:v", "mpeg1video", "-c:a", "mp2", "-f", "vcd", "-s", pal ? "352x288" : "352x240",
+              "-r", rate, "-pix_fmt", "yuv420p", "-ar", "44100", "-ac", "2"});
+        defaults({{"g", gop}, {"b:v", "1150000"}, {"maxrate:v", "1150000"}, {"minrate:v", "1150000"},
+                  {"bufsize:v", "327680"}, {"b:a", "224000"}, {"packetsize", "2324"},
+                  {"muxrate", "1411200"}});
     } else if (value == "svcd") {
-        add({"-f", "svcd", "-c:v", "mpeg2video", "-c:a", "mp2", "-s", pal ? "480x576" : "480x480",
-             "-r", rate, "-g", gop, "-pix_fmt", "yuv420p", "-b:v", "2040k", "-maxrate", "2516k",
-             "-minrate", "0", "-bufsize", "1835008", "-scan_offset", "1", "-ar", "44100",
-             "-b:a", "224k", "-packetsize", "2324"});
+        args({"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "svcd", "-s", pal ? "480x576" : "480x480",
+              "-r", rate, "-pix_fmt", "yuv420p", "-ar", "44100"});
+        defaults({{"g", gop}, {"b:v", "2040000"}, {"maxrate:v", "2516000"}, {"minrate:v", "0"},
+                  {"bufsize:v", "1835008"}, {"scan_offset", "1"}, {"b:a", "224000"},
+                  {"packetsize", "2324"}});
     } else if (value == "dvd") {
-        add({"-f", "dvd", "-c:v", "mpeg2video", "-c:a", "ac3", "-s", pal ? "720x576" : "720x480",
-             "-r", rate, "-g", gop, "-pix_fmt", "yuv420p", "-b:v", "6000k", "-maxrate", "9000k",
-             "-minrate", "0", "-bufsize", "1835008", "-packetsize", "2048", "-muxrate", "10080000",
-             "-ar", "48000", "-b:a", "448k"});
+        args({"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "dvd", "-s", pal ? "720x576" : "720x480",
+              "-r", rate, "-pix_fmt", "yuv420p", "-ar", "48000"});
+        defaults({{"g", gop}, {"b:v", "6000000"}, {"maxrate:v", "9000000"}, {"minrate:v", "0"},
+                  {"bufsize:v", "1835008"}, {"packetsize", "2048"}, {"muxrate", "10080000"},
+                  {"b:a", "448000"}});
     } else if (value == "dv" || value == "dv50") {
-        add({"-f", "dv", "-c:v", "dvvideo", "-c:a", "pcm_s16le", "-s", pal ? "720x576" : "720x480",
-             "-pix_fmt", value == "dv50" ? "yuv422p" : (pal ? "yuv420p" : "yuv411p"), "-r", rate,
-             "-ar", "48000", "-ac", "2"});
+        args({"-f", "dv", "-s", pal ? "720x576" : "720x480", "-pix_fmt",
+              value == "dv50" ? "yuv422p" : (pal ? "yuv420p" : "yuv411p"), "-r", rate, "-ar", "48000",
+              "-ac", "2"});
     } else {
         error = "Unknown target: " + value;
         return false;
@@ -311,19 +326,15 @@ bool parseAspect(const std::string& textIn, AVRational& out)
         return false;
     auto colon = text.find(':');
     if (colon != std::string::npos) {
-        char* e1 = nullptr;
-        char* e2 = nullptr;
-        double n = std::strtod(text.substr(0, colon).c_str(), &e1);
-        std::string d = text.substr(colon + 1);
-        double dd = std::strtod(d.c_str(), &e2);
-        if (!e2 || *e2 != '\0' || n <= 0 || dd <= 0)
+        double n = 0, dd = 0;
+        if (!parseCDouble(text.substr(0, colon).c_str(), n) || !parseCDouble(text.substr(colon + 1).c_str(), dd) ||
+            n <= 0 || dd <= 0)
             return false;
         out = av_d2q(n / dd, 255);
         return out.num > 0;
     }
-    char* end = nullptr;
-    double x = std::strtod(text.c_str(), &end);
-    if (!end || *end != '\0' || x <= 0)
+    double x = 0;
+    if (!parseCDouble(text.c_str(), x) || x <= 0)
         return false;
     out = av_d2q(x, 255);
     return out.num > 0;
@@ -377,6 +388,7 @@ std::string resolveEncoderName(const std::string& requestedIn, uint32_t* tagHint
 
 bool parseInputOptions(const std::string& text, ParsedInputOptions& o, std::string& error)
 {
+    CNumericScope numeric;
     auto args = splitOptionString(text);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& tok = args[i];
@@ -428,8 +440,10 @@ bool parseInputOptions(const std::string& text, ParsedInputOptions& o, std::stri
 bool parseOutputOptions(const std::string& text, const InputHint& hint, ParsedOutputOptions& o,
                         std::string& error)
 {
+    CNumericScope numeric;
     auto args = splitOptionString(text);
     std::string vcodec, acodec;
+    std::vector<AVOptionValue> targetDefaults;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string tok = args[i];
         if (tok.size() < 2 || tok[0] != '-') {
@@ -467,10 +481,20 @@ bool parseOutputOptions(const std::string& text, const InputHint& hint, ParsedOu
         if (r > 0)
             continue;
         if (a.base == "target") {
-            std::vector<std::string> more;
-            if (!expandTarget(v, hint, more, error))
+            TargetExpansion t;
+            if (!expandTarget(v, hint, t, error))
                 return false;
-            args.insert(args.begin() + static_cast<long>(i) + 1, more.begin(), more.end());
+            args.insert(args.begin() + static_cast<long>(i) + 1, t.args.begin(), t.args.end());
+            for (const auto& [name, value] : t.defaults) {
+                Arg d = splitName(name);
+                AVOptionValue ov{d.base, value, d.stream, OptionTarget::Codec};
+                findAVOption(d.base, d.stream, true, ov.target);
+                // A later target replaces an earlier one's default.
+                auto same = [&](const AVOptionValue& x) { return x.name == ov.name && x.streamType == ov.streamType; };
+                targetDefaults.erase(std::remove_if(targetDefaults.begin(), targetDefaults.end(), same),
+                                     targetDefaults.end());
+                targetDefaults.push_back(ov);
+            }
         } else if (a.base == "to") {
             int64_t to = 0;
             if (!parseDuration(v, to)) {
@@ -522,9 +546,8 @@ bool parseOutputOptions(const std::string& text, const InputHint& hint, ParsedOu
                 return false;
             }
         } else if (a.base == "q") {
-            char* end = nullptr;
-            double q = std::strtod(v.c_str(), &end);
-            if (!end || *end != '\0') {
+            double q = 0;
+            if (!parseCDouble(v.c_str(), q)) {
                 error = "Invalid quality: " + v;
                 return false;
             }
@@ -554,6 +577,13 @@ bool parseOutputOptions(const std::string& text, const InputHint& hint, ParsedOu
             }
             o.avOptions.push_back(ov);
         }
+    }
+    // The target's defaults go last, so they override what the user wrote under another form
+    // ("-maxrate" against the target's "maxrate:v"), as in the tool; the same name is the user's.
+    for (const auto& d : targetDefaults) {
+        auto given = [&](const AVOptionValue& x) { return x.name == d.name && x.streamType == d.streamType; };
+        if (std::none_of(o.avOptions.begin(), o.avOptions.end(), given))
+            o.avOptions.push_back(d);
     }
     if (!vcodec.empty() && !o.noVideo) {
         o.videoCodec = resolveEncoderName(vcodec, &o.videoTag);

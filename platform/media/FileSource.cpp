@@ -2,6 +2,7 @@
 // hand frames over through a short queue, so decoding overlaps filtering and encoding.
 
 #include "platform/media/InputSource.h"
+#include "platform/media/NumericLocale.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -305,6 +306,7 @@ private:
 
     void decodeLoop()
     {
+        CNumericScope numeric;
         if (opts_.startUs != AV_NOPTS_VALUE && opts_.startUs > 0) {
             int64_t target = opts_.startUs + startOffsetUs_;
             avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);

@@ -1,4 +1,5 @@
 #include "platform/media/FilterChain.h"
+#include "platform/media/NumericLocale.h"
 
 #include "platform/media/NativeFilter.h"
 
@@ -255,6 +256,7 @@ FilterChain::~FilterChain() = default;
 bool FilterChain::configure(const std::string& chain, const VideoFormat& input, int threads,
                             std::string& error)
 {
+    CNumericScope numeric;  // filter arguments are C-locale numbers
     stages_.clear();
     ready_.clear();
     output_ = input;

@@ -1,6 +1,7 @@
 #include "platform/media/InputSource.h"
 
 #include "platform/media/InputAdapters.h"
+#include "platform/media/NumericLocale.h"
 
 #include <cctype>
 #include <map>
@@ -77,6 +78,7 @@ void registerInputExtension(const std::string& extension, InputSourceFactory fac
 
 std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::string& error)
 {
+    CNumericScope numeric;  // demuxer options and scripts hold C-locale numbers
     registerAdapterInputs();
     InputSourceFactory factory;
     {

@@ -1,4 +1,5 @@
 #include "platform/media/MediaFacts.h"
+#include "platform/media/NumericLocale.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -49,6 +50,7 @@ MediaFacts::~MediaFacts()
 
 bool MediaFacts::open(const QString& fileName)
 {
+    CNumericScope numeric;  // the library writes its numbers with the thread's decimal mark
     close();
     const QFileInfo fi(fileName);
     if (!fi.isFile())
@@ -73,6 +75,7 @@ QString MediaFacts::get(Stream kind, int number, const QString& parameter) const
 {
     if (!d_->open || number < 0)
         return {};
+    CNumericScope numeric;
     return fromMi(d_->info.Get(toKind(kind), size_t(number), toMi(parameter)));
 }
 

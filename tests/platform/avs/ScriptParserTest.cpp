@@ -3,6 +3,7 @@
 
 #include "platform/avs/ScriptEvaluator.h"
 #include "platform/avs/ScriptParser.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -124,5 +125,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ErrorInsideTryIsNotCaught", "try{\nx = nothere\n}catch(e){x = 1}\nreturn x", "'nothere'", 2},
         ErrorCase{"EndlessRecursion", "function f(int a) { return f(a) }\nf(1)", "too deeply", 1}),
     [](const testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+
+// The converter writes its scripts with C-locale numbers; a comma-decimal user locale must not
+// turn "29.970" into 29.
+TEST(ScriptNumbers, FloatLiteralsReadTheSameUnderACommaLocale)
+{
+    CommaLocale locale;
+    if (!locale.available())
+        GTEST_SKIP() << locale.why();
+    const Value v = run("OutPutFPS = 29.970\nDAR = 1.333\nOutPutFPS * 1000 + DAR");
+    ASSERT_TRUE(v.isFloat());
+    EXPECT_NEAR(v.asNumber(), 29971.333, 1e-9);
+}
 
 }  // namespace

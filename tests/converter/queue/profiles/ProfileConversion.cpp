@@ -258,11 +258,23 @@ ProbedOutput ProbeOutput(const QString& path) {
             out.videoCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
             out.width = p->width;
             out.height = p->height;
+            const AVStream* st = ctx->streams[i];
+            const AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+            out.frameRate = fr.den > 0 ? av_q2d(fr) : 0;
+            out.videoBitRate = p->bit_rate;
+            size_t size = 0;
+            if (const auto* cpb = reinterpret_cast<const AVCPBProperties*>(
+                    av_stream_get_side_data(st, AV_PKT_DATA_CPB_PROPERTIES, &size));
+                cpb && size >= sizeof(AVCPBProperties)) {
+                out.videoMaxBitRate = cpb->max_bitrate;
+                out.videoBufferSize = cpb->buffer_size;
+            }
         } else if (p->codec_type == AVMEDIA_TYPE_AUDIO && !out.hasAudio) {
             out.hasAudio = true;
             out.audioCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
             out.sampleRate = p->sample_rate;
             out.channels = p->ch_layout.nb_channels;
+            out.audioBitRate = p->bit_rate;
         }
     }
     avformat_close_input(&ctx);

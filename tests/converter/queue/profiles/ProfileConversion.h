@@ -32,6 +32,10 @@ QString MakeTestClip(const QString& path);
 QString ConvertForProfile(const QString& input, const QString& output,
                           const TOutputProfileOptions& o, bool withDiscTarget = false);
 
+// Converts input into output with the given option string through the media engine, as a
+// task of a slot encoder; an error text or empty.
+QString ConvertWithEngine(const QString& input, const QString& output, const QString& options);
+
 struct ProbedOutput {
     QString error;
     QString formatName;
@@ -39,7 +43,12 @@ struct ProbedOutput {
     bool hasAudio = false;
     QString videoCodec, audioCodec;
     int width = 0, height = 0;
+    double frameRate = 0;
+    int64_t videoBitRate = 0;      // bit/s of the stream header, 0 when it has none
+    int64_t videoMaxBitRate = 0;   // of the buffer model the video stream carries
+    int64_t videoBufferSize = 0;   // bits
     int sampleRate = 0, channels = 0;
+    int64_t audioBitRate = 0;
     double durationSeconds = 0;
 };
 ProbedOutput ProbeOutput(const QString& path);

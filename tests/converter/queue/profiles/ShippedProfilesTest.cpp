@@ -2,6 +2,7 @@
 // says: container, codecs, frame size, sample rate and channels.
 
 #include "common/ProfileScramble.h"
+#include "converter/queue/options/OptionStrings.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "tests/converter/queue/profiles/ProfileConversion.h"
@@ -158,15 +159,102 @@ TEST_P(ShippedProfileConversion, DiscProfilesConvertWithTheirTarget) {
     ConvertAndCheck(GetParam(), clip_, *dir_, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shipped, ShippedProfileConversion, ::testing::ValuesIn(LoadShippedProfiles()),
-    [](const ::testing::TestParamInfo<ShippedProfile>& info) {
-        // Titles are Chinese; name the case by its place and format key.
-        std::string key = ParseProfileString(info.param.line).FileFormats.toStdString();
-        for (char& ch : key)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return "c" + std::to_string(info.param.category) + "_p" +
-               std::to_string(info.param.row) + "_" + key;
-    });
+// The figures of a disc standard that the profile line itself does not give.
+struct DiscStandard {
+    int64_t maxBitRate = 0;
+    int64_t bufferSize = 0;
+};
+
+DiscStandard DiscStandardOf(const QString& key) {
+    if (key.endsWith(QLatin1String("svcd"))) return {2516000, 1835008};
+    if (key.endsWith(QLatin1String("vcd"))) return {1150000, 327680};
+    return {9000000, 1835008};
+}
+
+// The options the converter itself builds for the profile, for a 320x240 25 fps stereo source
+// in the given video norm (0 PAL, 2 NTSC).
+QString ConverterOptions(const ShippedProfile& p, const QString& clip, int norm, const QString& folder,
+                         QString& outputFile) {
+    TOutFileSet task;
+    task.FileName = clip;
+    task.ProfileStr = p.line;
+    task.IFP_VideoWidth = 320;
+    task.IFP_VideoHeight = 240;
+    task.IFP_VideoFrameRate = 25;
+    task.IFP_InputChannels = 2;
+    task.IFP_FirstVideoStreamIndex = 0;
+    task.grpNormItemIndex = norm;
+    task.OutputFileName =
+        QStringLiteral("disc_%1_%2_%3").arg(p.category).arg(p.row).arg(norm) + GetProfileExt(p.line);
+    OutputOptionContext context;
+    context.outputFolder = folder + QLatin1Char('/');
+    context.aacEncoderName = QStringLiteral("aac");
+    media::TOutputOptions options;
+    SetOutputOptions(options, task, context);
+    outputFile = options.FileName;
+    return QString::fromStdString(options.Options);
+}
+
+// Every disc profile with the option string the converter writes (bit rates before the
+// target, sizes and rates after it): the output has the profile's codecs, size, frame rate
+// and bit rates, and the disc standard's video buffer model.
+class ShippedDiscProfile : public ShippedProfileConversion {};
+
+TEST_P(ShippedDiscProfile, ConvertsWithTheOptionsTheConverterBuilds) {
+    const ShippedProfile& p = GetParam();
+    const TOutputProfileOptions o = ParseProfileString(p.line);
+    const QString key = o.FileFormats.toLower();
+    const bool followsNorm = key == QLatin1String("vcd") || key == QLatin1String("svcd") || key == QLatin1String("dvd");
+    const bool vcd = key.endsWith(QLatin1String("vcd")) && key != QLatin1String("svcd");
+    for (int norm : followsNorm ? std::vector<int>{0, 2} : std::vector<int>{0}) {
+        QString output;
+        const QString options = ConverterOptions(p, clip_, norm, dir_->path(), output);
+        SCOPED_TRACE("norm " + std::to_string(norm) + ", options: " + options.toStdString());
+        ASSERT_TRUE(options.contains(QLatin1String("-target ")));
+        const QString error = ConvertWithEngine(clip_, output, options);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+        const ProbedOutput got = ProbeOutput(output);
+        ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+        const ExpectedOutput want = ExpectedFor(o, 320, 240, 2);
+        EXPECT_EQ(got.formatName, QStringLiteral("mpeg"));
+        EXPECT_EQ(got.videoCodec, want.videoCodec);
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.height, want.height);
+        EXPECT_NEAR(got.frameRate, o.V_FrameRate.toDouble(), 0.01);
+        if (vcd) {
+            EXPECT_EQ(got.videoBitRate, int64_t(o.V_BitRate) * 1000);  // constant rate, in the header
+        } else {
+            // The target's limits stand against the unqualified -maxrate/-bufsize of NTSC DVD,
+            // as with the ffmpeg tool.
+            const DiscStandard disc = DiscStandardOf(key);
+            EXPECT_EQ(got.videoMaxBitRate, disc.maxBitRate);
+            EXPECT_EQ(got.videoBufferSize, disc.bufferSize);
+        }
+        EXPECT_EQ(got.audioCodec, want.audioCodec);
+        EXPECT_EQ(got.sampleRate, want.sampleRate);
+        EXPECT_EQ(got.channels, want.channels);
+        EXPECT_EQ(got.audioBitRate, qRound64(o.A_BitRate * 1000));
+    }
+}
+
+std::vector<ShippedProfile> ShippedDiscProfiles() {
+    std::vector<ShippedProfile> out;
+    for (const ShippedProfile& p : LoadShippedProfiles())
+        if (!DiscTargetOptions(ParseProfileString(p.line)).isEmpty()) out.push_back(p);
+    return out;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ShippedProfile>& info) {
+    // Titles are Chinese; name the case by its place and format key.
+    std::string key = ParseProfileString(info.param.line).FileFormats.toStdString();
+    for (char& ch : key)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return "c" + std::to_string(info.param.category) + "_p" + std::to_string(info.param.row) + "_" + key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDiscProfile, ::testing::ValuesIn(ShippedDiscProfiles()), CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedProfileConversion, ::testing::ValuesIn(LoadShippedProfiles()), CaseName);
 
 }  // namespace

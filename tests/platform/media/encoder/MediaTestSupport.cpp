@@ -58,6 +58,17 @@ Probed probe(const QString& file)
         s.channels = c->ch_layout.nb_channels;
         s.sampleRate = c->sample_rate;
         s.tag = c->codec_tag;
+        const AVStream* st = ctx->streams[i];
+        AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        s.frameRate = fr.den > 0 ? av_q2d(fr) : 0;
+        s.bitRate = c->bit_rate;
+        size_t size = 0;
+        if (const auto* cpb = reinterpret_cast<const AVCPBProperties*>(
+                av_stream_get_side_data(st, AV_PKT_DATA_CPB_PROPERTIES, &size));
+            cpb && size >= sizeof(AVCPBProperties)) {
+            s.maxBitRate = cpb->max_bitrate;
+            s.bufferSize = cpb->buffer_size;
+        }
         p.streams.push_back(s);
     }
     return p;

@@ -23,6 +23,10 @@ struct ProbedStream {
     int width = 0, height = 0;
     int channels = 0, sampleRate = 0;
     uint32_t tag = 0;
+    double frameRate = 0;      // average frames per second
+    int64_t bitRate = 0;       // bit/s the stream header gives, 0 when it has none
+    int64_t maxBitRate = 0;    // of the video buffer model the stream carries, 0 when none
+    int64_t bufferSize = 0;    // bits, likewise
 };
 
 struct Probed {

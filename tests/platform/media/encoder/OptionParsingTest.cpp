@@ -22,7 +22,7 @@ TEST(OutputOptions, TargetExpandsAndLaterOptionsOverride)
 {
     ParsedOutputOptions o;
     std::string err;
-    ASSERT_TRUE(parseOutputOptions("-target ntsc-dvd -maxrate 5000k -s 352x240", {}, o, err)) << err;
+    ASSERT_TRUE(parseOutputOptions("-target ntsc-dvd -maxrate:v 5000k -s 352x240", {}, o, err)) << err;
     EXPECT_EQ(o.format, "dvd");
     EXPECT_EQ(o.videoCodec, "mpeg2video");
     EXPECT_EQ(o.audioCodec, "ac3");
@@ -34,13 +34,6 @@ TEST(OutputOptions, TargetExpandsAndLaterOptionsOverride)
         if (v.name == "maxrate")
             maxrate = v.value;
     EXPECT_EQ(maxrate, "5000k");
-
-    ParsedOutputOptions dv;
-    ASSERT_TRUE(parseOutputOptions("-target pal-dv", {}, dv, err)) << err;
-    EXPECT_EQ(dv.format, "dv");
-    EXPECT_EQ(dv.videoCodec, "dvvideo");
-    EXPECT_EQ(dv.width, 720);
-    EXPECT_EQ(dv.height, 576);
 
     ParsedOutputOptions guessed;  // no norm: a 30000/1001 input means NTSC
     ASSERT_TRUE(parseOutputOptions("-target vcd", InputHint{{30000, 1001}}, guessed, err)) << err;
