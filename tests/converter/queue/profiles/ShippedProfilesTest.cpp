@@ -152,13 +152,6 @@ TEST_P(ShippedProfileConversion, OutputIsWhatTheProfileSays) {
     ConvertAndCheck(GetParam(), clip_, *dir_, false);
 }
 
-// The disc profiles once more with the "-target" their format key adds.
-TEST_P(ShippedProfileConversion, DiscProfilesConvertWithTheirTarget) {
-    if (DiscTargetOptions(ParseProfileString(GetParam().line)).isEmpty())
-        GTEST_SKIP() << "not a disc profile";
-    ConvertAndCheck(GetParam(), clip_, *dir_, true);
-}
-
 // The figures of a disc standard that the profile line itself does not give.
 struct DiscStandard {
     int64_t maxBitRate = 0;
@@ -199,6 +192,9 @@ QString ConverterOptions(const ShippedProfile& p, const QString& clip, int norm,
 // target, sizes and rates after it): the output has the profile's codecs, size, frame rate
 // and bit rates, and the disc standard's video buffer model.
 class ShippedDiscProfile : public ShippedProfileConversion {};
+
+// The disc profiles once more with the "-target" their format key adds.
+TEST_P(ShippedDiscProfile, ConvertsWithTheirTarget) { ConvertAndCheck(GetParam(), clip_, *dir_, true); }
 
 TEST_P(ShippedDiscProfile, ConvertsWithTheOptionsTheConverterBuilds) {
     const ShippedProfile& p = GetParam();
