@@ -1,5 +1,4 @@
 #include "platform/media/MediaFacts.h"
-#include "platform/media/NumericLocale.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -50,7 +49,6 @@ MediaFacts::~MediaFacts()
 
 bool MediaFacts::open(const QString& fileName)
 {
-    CNumericScope numeric;  // the library writes its numbers with the thread's decimal mark
     close();
     const QFileInfo fi(fileName);
     if (!fi.isFile())
@@ -75,7 +73,6 @@ QString MediaFacts::get(Stream kind, int number, const QString& parameter) const
 {
     if (!d_->open || number < 0)
         return {};
-    CNumericScope numeric;
     return fromMi(d_->info.Get(toKind(kind), size_t(number), toMi(parameter)));
 }
 
