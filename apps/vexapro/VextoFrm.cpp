@@ -184,8 +184,7 @@ void TfrmVexto::buildMenus()
 
     // Commands whose work is not part of this window yet stay disabled, so no click is lost.
     for (QAction* a : findChildren<QAction*>())
-        if (a->objectName() != QLatin1String("menuExit") && a->objectName() != QLatin1String("menuAbout")
-            && !a->objectName().startsWith(QLatin1String("menuTemplate")))
+        if (!a->menu() && a->objectName() != QLatin1String("menuExit") && a->objectName() != QLatin1String("menuAbout"))
             a->setEnabled(false);
 }
 
@@ -214,15 +213,16 @@ void TfrmVexto::buildWidgets()
     btnLRCSet = toolButton("btnLRCSet", ImageHF);
     btnLRCSet->setIconSize(QSize(40, 40));
     btnOptions = toolButton("btnOptions", ImageHF, QStringLiteral("TopOptions"));
-    for (QToolButton* b : {btnAddImageFile, btnAddAudioFile, btnEdit, btnRemoveSelected, btnTemplate, btnLRCSet}) {
+    for (QToolButton* b :
+         {btnAddImageFile, btnAddAudioFile, btnEdit, btnRemoveSelected, btnTemplate, btnLRCSet, btnOptions}) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
+        b->setEnabled(false);  // their commands are not part of this window yet
+        if (b == btnOptions)
+            toolbar->addStretch(1);
         toolbar->addWidget(b);
     }
-    toolbar->addStretch(1);
-    btnOptions->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    btnOptions->setAutoRaise(true);
-    toolbar->addWidget(btnOptions);
+    ImageHF->setStyleSheet(QStringLiteral("QToolButton { color: white; } QToolButton:disabled { color: #d8c8e8; }"));
     root->addWidget(ImageHF);
 
     auto* body = new QHBoxLayout;

@@ -160,6 +160,11 @@ TEST_F(VexaWindow, StartsWithItsControlsTextsSettingsAndProfilesAndClosesInOrder
     EXPECT_EQ(w->StatusPanel->text(), QStringLiteral("就绪"));
     EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("menuCheckforupdates"))->isVisible());
     EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("menuTemplate0"))->isChecked());
+    // Every menu opens; Exit and About work.
+    for (QMenu* m : {w->menuFile, w->menuEdit, w->menuActions, w->menuTemplate, w->menuHelp})
+        EXPECT_TRUE(m->menuAction()->isEnabled()) << m->objectName().toStdString();
+    EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("menuExit"))->isEnabled());
+    EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("menuAbout"))->isEnabled());
 
     // First start: the settings file holds "[Options]" and ProfileVersion 100; the output folder
     // exists below the documents; the shipped profiles fill the combo; the welcome hint shows.
