@@ -1,13 +1,16 @@
 // VexaPro: one instance per user; a later start hands over to the running one and ends. Any
 // argument (the converter starts it with one) skips the splash.
 
+#include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/Splash.h"
 #include "apps/vexapro/VexaEnvironment.h"
 #include "apps/vexapro/VexaPictures.h"
 #include "apps/vexapro/VextoFrm.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QPointer>
 
@@ -23,10 +26,15 @@ int main(int argc, char* argv[])
 
     QApplication::setWindowIcon(QIcon(vexapro::builtinPicture(QStringLiteral("ICOimage"))));
 
+    vexapro::VexaEnvironment env = vexapro::VexaEnvironment::fromSystem();
+    // The shipped texts are simplified Chinese; Qt's own buttons follow them.
+    if (QFile::exists(env.programFolder + QStringLiteral("Languages/") + QLatin1String(album::kLanguageFileName)))
+        platform::ui::installQtTranslations(QStringLiteral("zh_CN"));
+
     QPointer<vexapro::TSplashForm> splash = vexapro::TSplashForm::Execute(argc > 1);
     if (splash && !splash->isVisible())
         delete splash;
-    vexapro::TfrmVexto mainWindow(vexapro::VexaEnvironment::fromSystem());
+    vexapro::TfrmVexto mainWindow(std::move(env));
     QObject::connect(&instance, &platform::os::SingleInstance::activateRequested, &mainWindow,
                      &vexapro::TfrmVexto::WMActivateMe);
     mainWindow.show();

@@ -75,6 +75,11 @@ TEST_F(VexaProProcesses, ALaterStartActivatesTheRunningInstanceAndEnds)
     ASSERT_TRUE(QFile::exists(settings));
     platform::os::SingleInstance later(key());
     EXPECT_EQ(later.start(), platform::os::SingleInstance::Role::Secondary);
+    // A second start of the program itself ends at once and leaves the first running.
+    auto second = start({});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
     first->terminate();
     EXPECT_TRUE(first->waitForFinished(20000));

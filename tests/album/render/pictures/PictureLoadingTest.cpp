@@ -69,6 +69,34 @@ TEST_F(Pictures, EachKindLoadsByItsExtension)
     }
 }
 
+TEST_F(Pictures, ATinyPictureAndAPortraitFillTheirPlaces)
+{
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QImage bmp;
+    ASSERT_TRUE(GetBitmap(bmp, save(dot, "dot.png", "PNG"), QSize(720, 576)));
+    EXPECT_EQ(bmp.size(), QSize(1, 1));
+    QImage frame(720, 576, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    ASSERT_TRUE(FitPictureToFrame(frame, bmp, {}));
+    EXPECT_TRUE(reddish(frame.pixel(360, 288)));
+    EXPECT_EQ(frame.pixel(10, 288), qRgb(0, 0, 0));  // pillarbox bar
+    QImage preview;
+    ASSERT_TRUE(FitPictureToPreview(preview, bmp, 250, 186));
+    EXPECT_EQ(preview.size(), QSize(186, 186));
+
+    // A portrait photograph decoded for the frame keeps its orientation and covers the frame.
+    const QString portrait = save(halves(3000, 4000), "portrait.jpg", "JPG");
+    ASSERT_TRUE(GetBitmap(bmp, portrait, QSize(720, 576)));
+    EXPECT_EQ(bmp.width(), 720);
+    EXPECT_EQ(bmp.height(), 960);
+    frame.fill(Qt::black);
+    ASSERT_TRUE(FitPictureToFrame(frame, bmp, {}));
+    EXPECT_EQ(frame.pixel(100, 288), qRgb(0, 0, 0));
+    EXPECT_TRUE(reddish(frame.pixel(200, 288)));
+    EXPECT_TRUE(bluish(frame.pixel(520, 288)));
+}
+
 TEST_F(Pictures, AGifGivesItsFirstFrame)
 {
     const QString path = dir.filePath(QStringLiteral("two.gif"));
