@@ -368,6 +368,7 @@ void TfrmVexto::buildWidgets()
 
 void TfrmVexto::FormCreate()
 {
+    PrepareLyricDrawing();
     ProgramFolder = env_.programFolder;
     album::LoadLanguageFile(ProgramFolder + QStringLiteral("Languages/") + QLatin1String(album::kLanguageFileName));
     SettingsFile = env_.dataFolder + QLatin1String(album::kSettingsFileName);
@@ -743,6 +744,8 @@ void TfrmVexto::ShowHintDialog(const QString& caption, const QString& text, cons
         settings_->setHintDismissed(key);
 }
 
+// The lyric lines and the text format of the lyric drawing are set up here.
+void TfrmVexto::PrepareLyricDrawing() {}
 // The list files are read into both lists here.
 void TfrmVexto::LoadListFiles() {}
 // Both lists are written into their list files here.

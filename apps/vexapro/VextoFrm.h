@@ -118,6 +118,7 @@ private:
 
     // Call points of work that later parts of the album maker add.
     void ShowHintDialog(const QString& caption, const QString& text, const QString& section, const QString& key);
+    void PrepareLyricDrawing();  // the lyric lines and text format of the lyric drawing
     void LoadListFiles();   // reads "lastimage.lif" and "lastMusic.lif" into the lists
     void SaveListFiles();   // writes both lists into their list files
     void StopConverter();   // stops the making run's encoder, waiting for it

@@ -318,6 +318,29 @@ TEST_F(VexaWindow, ACloseDuringALongLoopCancelsItAndClosesWhenItEnds)
     EXPECT_EQ(option("NonNormalExit"), QStringLiteral("0"));
 }
 
+TEST_F(VexaWindow, ThePreviewIsBusyWhileAPictureDecodesAndExitRunsTheCloseQuery)
+{
+    auto w = open();
+    w->ImagePreviewProgress(0);
+    EXPECT_FALSE(w->PanelList->isEnabled());
+    EXPECT_TRUE(w->ImageBuffer->isVisible());
+    EXPECT_FALSE(w->ImagePreview->isVisible());
+    w->ImagePreviewProgress(1);
+    EXPECT_FALSE(w->PanelList->isEnabled());
+    w->ImagePreviewProgress(2);
+    EXPECT_TRUE(w->PanelList->isEnabled());
+    EXPECT_FALSE(w->ImageBuffer->isVisible());
+    EXPECT_TRUE(w->ImagePreview->isVisible());
+
+    w->Converting = true;
+    w->findChild<QAction*>(QStringLiteral("menuExit"))->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(w->isVisible());
+    answerYes = true;
+    w->findChild<QAction*>(QStringLiteral("menuExit"))->trigger();
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(VexaWindow, ALaterStartShowsTheWindowOnlyWhileAProgressWindowExists)
 {
     auto w = open();
