@@ -104,8 +104,6 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const
         if (column == TaskColumn::Progress)
             return QColor(Qt::blue);
         return {};
-    case Qt::SizeHintRole:
-        return QSize(-1, 20);
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #include "converter/queue/view/TaskListView.h"
 
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/view/ColumnFit.h"
 #include "converter/queue/view/ProgressDelegate.h"
 #include "converter/queue/view/TaskListLogic.h"
 #include "converter/queue/view/TaskListModel.h"
@@ -13,7 +14,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace converter {
 
@@ -64,11 +69,19 @@ TaskListView::TaskListView(TaskTree& tree, QWidget* parent) : QTreeView(parent)
     const int widths[] = {120, 65, 90, 100, 100, 65, 100};
     for (int c = 0; c < TaskColumn::Count; ++c)
         setColumnWidth(c, widths[c]);
-    // The first column never gets narrower than 70.
+    // The first column never gets narrower than 70; a column sized by hand keeps its width.
     connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (section == TaskColumn::Input && size < 70)
-            setColumnWidth(TaskColumn::Input, 70);
+        if (section == TaskColumn::Input && size < kMinInputColumnWidth)
+            setColumnWidth(TaskColumn::Input, kMinInputColumnWidth);
+        else if (!fitting_)
+            userSized_ = true;
     });
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TaskListView::scheduleFit);
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, &TaskListView::scheduleFit);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TaskListView::scheduleFit);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &TaskListView::scheduleFit);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &TaskListView::scheduleFit);
+    connect(this, &QTreeView::expanded, this, &TaskListView::scheduleFit);
 
     connect(this, &QAbstractItemView::clicked, this, &TaskListView::vsttreeClick);
     connect(model_, &TaskListModel::checkChanged, this, &TaskListView::vsttreeChecked);
@@ -127,6 +140,54 @@ void TaskListView::UpdateLanguage()
         model_->setHeaderData(c, Qt::Horizontal, title);
     }
     model_->refreshAll();
+}
+
+void TaskListView::scheduleFit()
+{
+    if (fitPending_ || userSized_)
+        return;
+    fitPending_ = true;
+    // Many cells change at once during a run: one fit after them is enough.
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        fitColumns();
+    });
+}
+
+void TaskListView::fitColumns()
+{
+    if (userSized_)
+        return;
+    TaskColumnWidths needed{};
+    for (int c = 0; c < TaskColumn::Count; ++c) {
+        const QString text = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int title = header()->fontMetrics().horizontalAdvance(text)
+                          + 2 * header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+        const int cells = model_->rowCount() > 0 ? sizeHintForColumn(c) : 0;
+        // A little air keeps the last letter off the next column's edge.
+        needed[c] = std::max(title, cells) + 6;
+    }
+    const TaskColumnWidths widths = FitTaskColumns(needed, viewport()->width());
+    fitting_ = true;
+    for (int c = 0; c < TaskColumn::Count; ++c)
+        if (columnWidth(c) != widths[c])
+            setColumnWidth(c, widths[c]);
+    fitting_ = false;
+    fittedWidth_ = viewport()->width();
+}
+
+void TaskListView::resizeEvent(QResizeEvent* e)
+{
+    QTreeView::resizeEvent(e);
+    scheduleFit();
+}
+
+void TaskListView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    // A scroll bar that comes or goes changes the room without resizing the list.
+    if (viewport()->width() != fittedWidth_)
+        scheduleFit();
 }
 
 void TaskListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -63,6 +63,10 @@ public:
     void popupAutoCropPadNoneClick(int tag);
     // Scrolls one page down (after each added file).
     void scrollPageDown();
+    // Sizes the columns to their titles and cells; the input name takes the spare width.
+    // Runs by itself when the list, its texts or its width change, until the user sizes a
+    // column by hand.
+    void fitColumns();
     // The DVD deinterlace box (chkDeinterlaceClick) rewrites the DVD input texts of the
     // selected titles; it joins with the DVD sources.
 
@@ -85,17 +89,24 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void updateGeometries() override;
 
 private:
     void vsttreeClick(const QModelIndex& index);
     void vsttreeChecked(TaskNode* node);
     void afterListChange();
+    void scheduleFit();
 
     TaskListModel* model_;
     ProgressDelegate* delegate_;
     int pressColumn_ = -1;
     bool converting_ = false;
     bool previewOpening_ = false;
+    bool fitting_ = false;
+    bool fitPending_ = false;
+    bool userSized_ = false;
+    int fittedWidth_ = -1;
 };
 
 }  // namespace converter

@@ -2,6 +2,7 @@
 // check boxes and check-all, renaming through the model, reordering and the popup entries.
 #include "TreeBuilder.h"
 
+#include "converter/queue/view/ColumnFit.h"
 #include "converter/queue/view/FocusReaction.h"
 #include "converter/queue/view/ProgressDelegate.h"
 #include "converter/queue/view/TaskListLogic.h"
@@ -281,6 +282,73 @@ TEST_F(TaskList, ModelFollowsTheTree)
     view.menuMainClearClick();
     EXPECT_EQ(model->rowCount(), 0);
     EXPECT_TRUE(empty);
+}
+
+TEST(TaskColumnFit, SpareRoomGoesToTheInputNameAndTheNamesShareWhatIsLeft)
+{
+    // Needs of: input, duration, output, progress, elapsed, size, subtitle.
+    const TaskColumnWidths needed{300, 60, 250, 40, 160, 70, 80};
+    struct Case {
+        int available;
+        int input, output;
+    } const cases[] = {
+        {1500, 1500 - 470 - 250, 250},  // room for all: the input name takes the spare width
+        {1000, 280, 250},               // a little short: the output name keeps its need
+        {800, 165, 165},                // short: the names share what is left
+        {500, 70, 15},                  // very short: the input name never under 70
+    };
+    for (const Case& c : cases) {
+        const TaskColumnWidths w = FitTaskColumns(needed, c.available);
+        EXPECT_EQ(w[TaskColumn::Duration], 60);
+        EXPECT_EQ(w[TaskColumn::Progress], kMinProgressColumnWidth);
+        EXPECT_EQ(w[TaskColumn::Elapsed], 160);
+        EXPECT_EQ(w[TaskColumn::Input], c.input) << c.available;
+        EXPECT_EQ(w[TaskColumn::Output], c.output) << c.available;
+    }
+}
+
+TEST_F(TaskList, ColumnsFitTheirContentAndTheInputNameTakesTheSpareWidth)
+{
+    TaskListView view(tree_);
+    view.UpdateLanguage();
+    const QString longName = QStringLiteral("a rather long holiday video straight from the camera");
+    addFile(tree_, longName);
+    addFile(tree_, QStringLiteral("short"));
+    for (TaskNode* n : {tree_.topLevel(0), tree_.topLevel(1)}) {
+        tree_.setCheckType(n, TCheckType::ctCheckBox);
+        tree_.setCheckState(n, TCheckState::csCheckedNormal);
+    }
+    view.resize(1200, 300);
+    view.show();
+    QApplication::processEvents();
+    view.fitColumns();
+
+    const QFontMetrics cells(view.font());
+    const QFontMetrics titles(view.header()->font());
+    int total = 0;
+    for (int c = 0; c < TaskColumn::Count; ++c) {
+        total += view.columnWidth(c);
+        const QString title = view.model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(view.columnWidth(c), titles.horizontalAdvance(title)) << c;
+    }
+    EXPECT_EQ(total, view.viewport()->width());
+    EXPECT_GT(view.columnWidth(TaskColumn::Input), cells.horizontalAdvance("1." + longName + ".avi"));
+    EXPECT_GE(view.columnWidth(TaskColumn::Output), cells.horizontalAdvance(longName + ".mp4"));
+
+    // A narrow list still shows every title whole; the input name keeps at least 70.
+    view.resize(500, 300);
+    QApplication::processEvents();
+    view.fitColumns();
+    EXPECT_GE(view.columnWidth(TaskColumn::Input), kMinInputColumnWidth);
+    EXPECT_GE(view.columnWidth(TaskColumn::Elapsed),
+              titles.horizontalAdvance(view.model()->headerData(TaskColumn::Elapsed, Qt::Horizontal).toString()));
+
+    // A column the user sized keeps its width.
+    view.header()->resizeSection(TaskColumn::Size, 150);
+    view.resize(900, 300);
+    QApplication::processEvents();
+    view.fitColumns();
+    EXPECT_EQ(view.columnWidth(TaskColumn::Size), 150);
 }
 
 TEST_F(TaskList, CropAndPadPopupEntries)
