@@ -1,5 +1,6 @@
 #include "apps/quorvid/MainFrm.h"
 
+#include "apps/quorvid/InterfaceLanguage.h"
 #include "apps/quorvid/Welcome.h"
 #include "converter/queue/ConverterLog.h"
 #include "converter/queue/FirstRunPage.h"
@@ -457,7 +458,7 @@ void TfrmMain::FormCreate()
     WinBit = converter::processBitnessText();
     ProgramFolder = env_.programFolder;
 
-    converter::LoadLanguageFile(ProgramFolder + QStringLiteral("Languages/CHS.lang"));
+    LoadInterfaceLanguage(ProgramFolder);
     UpdateLanguage();
 
     chooseTempFolder();
@@ -510,7 +511,7 @@ void TfrmMain::FormCreate()
 void TfrmMain::InitInterface()
 {
     TntImage1->setPixmap(skinPicture(QStringLiteral("HFimage")));
-    ImageBanner->setPixmap(skinPicture(QStringLiteral("ADimage")));
+    ImageBanner->setPixmap(bannerPicture());
 
     spPngImageListAddMerge = skinPictures(numbered(QStringLiteral("ADDimage"), 1, 3)
                                           + numbered(QStringLiteral("Mergeimage"), 1, 3));

@@ -780,7 +780,7 @@ void TfrmMain::edOutPathButtonClick()
     }
     const QString fs = QString::fromLatin1(QStorageInfo(chosen).fileSystemType()).toLower();
     if (fs == QLatin1String("iso9660") || fs == QLatin1String("udf")) {
-        showMessage(QStringLiteral("Output folder cannot be located in CD-ROM."),
+        showMessage(ui("Messages", "OutputOnCdRom"),
                     QGuiApplication::applicationDisplayName());
         return;
     }

@@ -1,5 +1,7 @@
 #include "apps/quorvid/QuorvidApplication.h"
 
+#include "converter/queue/UiTextTable.h"
+
 #include <exception>
 
 namespace quorvid {
@@ -17,7 +19,7 @@ bool QuorvidApplication::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         if (onException && !reporting_) {
             reporting_ = true;
-            onException(QStringLiteral("Unknown error"), false);
+            onException(converter::uiText(QStringLiteral("Messages"), QStringLiteral("UnknownError")), false);
             reporting_ = false;
         }
     }

@@ -1,6 +1,7 @@
 #include "apps/quorvid/Welcome.h"
 
-#include "platform/ui/SkinPictures.h"
+#include "apps/quorvid/InterfaceLanguage.h"
+#include "converter/queue/UiTextTable.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,10 +18,12 @@ TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Q
     layout->setContentsMargins(0, 0, 0, 0);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(platform::ui::skinPicture(QStringLiteral("QDimage")));
+    picture->setPixmap(splashPicture());
     layout->addWidget(picture);
 
-    auto* version = new QLabel(QStringLiteral("Version: 3.80.506"), picture);
+    auto* version = new QLabel(
+        converter::uiTexts().format(QStringLiteral("Welcome"), QStringLiteral("Version"), {QStringLiteral("3.80.506")}),
+        picture);
     version->setObjectName(QStringLiteral("lblVersion"));
     version->adjustSize();
     version->move(picture->pixmap().width() - version->width() - 16,

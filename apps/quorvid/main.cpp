@@ -1,5 +1,6 @@
 // Quorvid: one instance per user; a later start hands over to the running one and ends.
 
+#include "apps/quorvid/InterfaceLanguage.h"
 #include "apps/quorvid/MainFrm.h"
 #include "apps/quorvid/QuorvidApplication.h"
 #include "apps/quorvid/Welcome.h"
@@ -19,6 +20,9 @@ int main(int argc, char* argv[])
     if (instance.start() != platform::os::SingleInstance::Role::Primary)
         return 0;
 
+    // The splash already speaks the interface language.
+    quorvid::QuorvidEnvironment env = quorvid::QuorvidEnvironment::fromSystem();
+    quorvid::LoadInterfaceLanguage(env.programFolder);
     QApplication::setWindowIcon(QIcon(platform::ui::skinPicture(QStringLiteral("ICOimage"))));
     app.setStyleSheet(platform::ui::skinStyleSheet());
 
@@ -28,7 +32,7 @@ int main(int argc, char* argv[])
     splash->repaint();
     QApplication::processEvents();
 
-    quorvid::TfrmMain mainWindow(quorvid::QuorvidEnvironment::fromSystem());
+    quorvid::TfrmMain mainWindow(std::move(env));
     QObject::connect(&instance, &platform::os::SingleInstance::activateRequested, &mainWindow,
                      &quorvid::TfrmMain::WMActivateMe);
     app.onException = [&mainWindow](const QString& message, bool fromEncoder) {

@@ -367,6 +367,8 @@ constexpr UiTextEntry kEntries[] = {
     {"Welcome", "Description", "Video and audio converter"},
     {"Welcome", "Version", "Version: %s"},
     {"Banner", "Text", "Photos + music = your own music video"},
+    {"Messages", "OutputOnCdRom", "Output folder cannot be located in CD-ROM."},
+    {"Messages", "UnknownError", "Unknown error"},
 };
 
 // Section and key names are matched exactly: they are code, not user input.
@@ -396,7 +398,7 @@ std::span<const UiTextEntry> uiTextEntries()
 
 UiTextTable::UiTextTable() : texts_(englishTexts()) {}
 
-void UiTextTable::LoadLanguageFile(const QString& fileName)
+bool UiTextTable::LoadLanguageFile(const QString& fileName)
 {
     const common::IniFile file(fileName);
     for (const auto& e : kEntries) {
@@ -404,6 +406,7 @@ void UiTextTable::LoadLanguageFile(const QString& fileName)
         const QString key = QString::fromLatin1(e.key);
         texts_.insert(lookupKey(section, key), file.readString(section, key, QString::fromUtf8(e.english)));
     }
+    return file.readStatus() == common::FileReadStatus::Read;
 }
 
 QString UiTextTable::text(const QString& section, const QString& key) const
@@ -437,9 +440,9 @@ UiTextTable& uiTexts()
     return table;
 }
 
-void LoadLanguageFile(const QString& fileName)
+bool LoadLanguageFile(const QString& fileName)
 {
-    uiTexts().LoadLanguageFile(fileName);
+    return uiTexts().LoadLanguageFile(fileName);
 }
 
 }  // namespace converter

@@ -24,8 +24,8 @@ public:
     UiTextTable();  // holds the English defaults
 
     // Reads every key of the table from the language file; a missing file or key gives the
-    // English default, an empty value stays empty.
-    void LoadLanguageFile(const QString& fileName);
+    // English default, an empty value stays empty. False when there was no file to read.
+    bool LoadLanguageFile(const QString& fileName);
 
     // The current text; an unknown section or key gives an empty text.
     QString text(const QString& section, const QString& key) const;
@@ -42,7 +42,7 @@ private:
 
 // The program-wide table, filled once by LoadLanguageFile during the main window's creation.
 UiTextTable& uiTexts();
-void LoadLanguageFile(const QString& fileName);
+bool LoadLanguageFile(const QString& fileName);
 inline QString uiText(const QString& section, const QString& key) { return uiTexts().text(section, key); }
 
 }  // namespace converter

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QPainter>
 
 static void initSkinResources()
 {
@@ -40,6 +42,20 @@ QList<QPixmap> skinPictures(const QStringList& names)
     for (const QString& n : names)
         list << skinPicture(n);
     return list;
+}
+
+QPixmap withTextLine(QPixmap picture, const QRect& where, const QString& text, const QColor& color)
+{
+    if (picture.isNull() || text.isEmpty())
+        return picture;
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = p.font();
+    font.setPointSize(9);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    return picture;
 }
 
 QString skinStyleSheet()

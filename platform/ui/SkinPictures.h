@@ -13,4 +13,8 @@ QPixmap skinPicture(const QString& name);
 QList<QPixmap> skinPictures(const QStringList& names);
 QString skinStyleSheet();
 
+// The picture with one line of text painted into the given place: pictures whose line is a
+// program text in the interface language (a banner placeholder, a splash line).
+QPixmap withTextLine(QPixmap picture, const QRect& where, const QString& text, const QColor& color);
+
 }  // namespace platform::ui

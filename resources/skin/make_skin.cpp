@@ -222,9 +222,8 @@ int main(int argc, char* argv[])
         p.setPen(Qt::white);
         p.setFont(QFont(QStringLiteral("DejaVu Sans"), 15, QFont::Bold));
         p.drawText(QRect(14, 8, 300, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VexaPro"));
-        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        p.drawText(QRect(14, 40, 300, 30), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Photos + music = your own music video"));
+        // The line below the name is the program's text in the interface language, painted
+        // at run time into QRect(14, 40, 300, 30).
         save(img, QStringLiteral("ADimage.png"));
     }
     const std::pair<QString, Icon> toolbar[] = {
@@ -306,10 +305,7 @@ int main(int argc, char* argv[])
         p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 14));
         p.drawText(QRect(30, 170, 420, 40), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Norvel全能视频转换器(Opalis)"));
-        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        p.setPen(QColor(255, 255, 255, 170));
-        p.drawText(QRect(30, 210, 420, 30), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Video and audio converter"));
+        // The description line is painted at run time into QRect(30, 210, 420, 30).
         save(img, QStringLiteral("QDimage.jpg"), "JPG");
     }
     {  // drop-down arrow of the combo boxes

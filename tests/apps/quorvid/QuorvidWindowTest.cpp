@@ -1,5 +1,6 @@
 #include "apps/quorvid/MainFrm.h"
 #include "platform/ui/PictureButton.h"
+#include "platform/ui/SkinPictures.h"
 #include "apps/quorvid/Welcome.h"
 #include "common/IniFile.h"
 #include "converter/queue/ConverterLog.h"
@@ -19,7 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QProcess>
 #include <QThread>
 #include <QTreeWidget>

@@ -25,6 +25,17 @@ TEST(QtTranslations, StandardButtonsSpeakTheInterfaceLanguage)
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::NoToAll);
     EXPECT_NE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
     EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QStringLiteral("是")));
+
+    // By language: English takes the translation away again, Chinese brings it back.
+    ASSERT_TRUE(platform::ui::installQtTranslations(QLocale(QLocale::English)));
+    QMessageBox again;
+    again.setStandardButtons(QMessageBox::No);
+    EXPECT_EQ(again.button(QMessageBox::No)->text(), QStringLiteral("&No"));
+    ASSERT_TRUE(platform::ui::installQtTranslations(
+        QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China)));
+    QMessageBox chinese;
+    chinese.setStandardButtons(QMessageBox::No);
+    EXPECT_TRUE(chinese.button(QMessageBox::No)->text().contains(QStringLiteral("否")));
 }
 
 }  // namespace
