@@ -153,20 +153,23 @@ void IniFile::load() const
     if (!rows.isEmpty() && rows.back().isEmpty())
         rows.removeLast();
     QString current;
+    int sound = 0;
+    int junk = 0;
     for (const QString& row : rows) {
         Line l = parseLine(row);
         const QString t = row.trimmed();
-        if (!l.isSection && !l.isKey && !t.isEmpty() && !t.startsWith(u';') && !t.startsWith(u'#')
-            && t != QStringLiteral("\x1a"))
-            damaged_ = true;
-        if (l.isSection && !t.contains(u']'))
-            damaged_ = true;
+        if ((l.isSection && t.contains(u']')) || l.isKey)
+            ++sound;
+        else if (!t.isEmpty() && !t.startsWith(u';') && !t.startsWith(u'#') && t != QStringLiteral("\x1a"))
+            ++junk;
         if (l.isSection)
             current = l.section;
         else if (l.isKey)
             l.section = current;
         lines_.push_back(l);
     }
+    // A stray line among sound ones is an edit the reader skips; mostly junk is no INI text.
+    damaged_ = damaged_ || junk > sound;
 }
 
 bool IniFile::save() const

@@ -28,8 +28,8 @@ public:
     // How the last read of the file went.
     FileReadStatus readStatus() const { return status_; }
     // The file is there but is not INI text: it could not be read whole, or it holds
-    // control characters, broken UTF-16 or lines that are neither sections, keys nor
-    // comments.
+    // control characters or broken UTF-16, or more of its lines are neither sections, keys
+    // nor comments than are.
     bool looksDamaged() const { return damaged_; }
 
     QString readString(const QString& section, const QString& key, const QString& def = {}) const;

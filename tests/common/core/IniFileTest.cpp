@@ -221,6 +221,8 @@ TEST_F(IniFileTest, TellsAnIniTextFromGarbage)
         {"empty", QByteArray(), false},
         {"binary", binary, true},
         {"text without keys", QByteArray("hello world\r\n"), true},
+        {"one stray line", QByteArray("[S]\r\nk=v\r\nstray line\r\n"), false},
+        {"mostly junk", QByteArray("k=v\r\n[broken\r\nsome words\r\nmore words\r\n"), true},
         {"odd utf16", utf16le(QStringLiteral("[S]\r\n")) + QByteArray("x"), true},
         {"nul in text", QByteArray("[S]\r\nk=v\0w\r\n", 13), true},
     };
