@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 
 namespace quorvid {
@@ -17,6 +19,18 @@ namespace {
 QString slashed(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// The window a message belongs to: the active one, but never the splash that closes itself.
+QWidget* dialogParent()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() != Qt::SplashScreen)
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window && qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
 }
 
 }  // namespace
@@ -43,10 +57,13 @@ QuorvidEnvironment QuorvidEnvironment::fromSystem()
         return QProcess::startDetached(program, args, folder);
     };
     env.showMessage = [](const QString& text, const QString& caption, bool warning) {
-        QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, caption, text, QMessageBox::Ok,
-                        QApplication::activeWindow());
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.exec();
+        // On the heap: the splash, active at start, closes and frees its children while the
+        // box waits; a box on the stack would then be freed twice.
+        QPointer<QMessageBox> box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
+                                                    caption, text, QMessageBox::Ok, dialogParent());
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->exec();
+        delete box;
     };
     env.execDialog = [](QDialog& dialog) { dialog.exec(); };
     env.openFolder = [](const QString& folder) { return platform::os::OpenFolder(folder); };

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <QTreeWidget>
@@ -529,4 +530,29 @@ TEST_F(QuorvidWindow, CommandsFollowTheirRulesAsTheSelectionChanges)
     EXPECT_FALSE(w->btnEdit->isEnabled()) << "nothing selected";
     EXPECT_FALSE(w->CanMerge);
     w->close();
+}
+
+TEST_F(QuorvidWindow, AMessageShownWhileTheSplashIsActiveOutlivesTheSplash)
+{
+    const quorvid::QuorvidEnvironment env = quorvid::QuorvidEnvironment::fromSystem();
+    auto* splash = new quorvid::TfrmWelcome;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    splash->activateWindow();
+    QApplication::processEvents();
+    QPointer<quorvid::TfrmWelcome> alive(splash);
+    // The splash closes itself while the message waits; then the user answers.
+    QTimer::singleShot(50, splash, &QDialog::close);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (alive)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                box->accept();
+    });
+    answer.start(20);
+    HangGuard guard("a message whose splash closed", std::chrono::seconds(30));
+    env.showMessage(QStringLiteral("text"), QStringLiteral("caption"), false);
+    EXPECT_TRUE(alive.isNull());
 }
