@@ -556,3 +556,21 @@ TEST_F(QuorvidWindow, AMessageShownWhileTheSplashIsActiveOutlivesTheSplash)
     env.showMessage(QStringLiteral("text"), QStringLiteral("caption"), false);
     EXPECT_TRUE(alive.isNull());
 }
+
+TEST_F(QuorvidWindow, ALanguageOrProfileFileThatIsAFifoNeitherHangsNorBreaksTheStart)
+{
+    const QString language = programFolder + QStringLiteral("Languages/CHS.lang");
+    const QString profiles = programFolder + QStringLiteral("KTVCD_CHS.ktd");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(language).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(profiles).constData(), 0600), 0);
+    HangGuard guard("starting with FIFOs for the language and profile files", std::chrono::seconds(30));
+    auto w = std::make_unique<TfrmMain>(environment());
+    w->show();
+    settle();
+    EXPECT_EQ(w->MainMenuFile->title(), QStringLiteral("  &File  "));
+    EXPECT_EQ(w->cbxProfile1->count(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The profile data file " + profiles + " cannot be read"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(w->close());
+}
