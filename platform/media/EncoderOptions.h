@@ -38,6 +38,7 @@ struct StreamMap {
 struct ParsedInputOptions {
     std::string format;                     // -f
     int64_t startUs = AV_NOPTS_VALUE;       // -ss
+    bool startAtKeyFrame = false;           // players: begin at the key frame at or before -ss
     int64_t durationUs = AV_NOPTS_VALUE;    // -t
     std::string audioDecoder, videoDecoder; // -c:a / -c:v
     bool realTime = false;                  // -re

@@ -266,7 +266,7 @@ private:
         // Before the start point: decoded only to reach it. A picture shown exactly at the
         // start is kept; a sound block is dropped only when it ends by then.
         const bool beforeStart = type == AVMEDIA_TYPE_AUDIO ? us + dur <= start : us < start;
-        if (opts_.startUs != AV_NOPTS_VALUE && beforeStart)
+        if (opts_.startUs != AV_NOPTS_VALUE && beforeStart && !opts_.startAtKeyFrame)
             return true;
         if (opts_.durationUs != AV_NOPTS_VALUE && us >= start + opts_.durationUs) {
             d.ended = true;

@@ -1,0 +1,1022 @@
+// Threads of one playing session: a reader (pulls decoded frames from the input source,
+// converts and hooks the sound, queues both), a video thread (filters, hooks, waits for the
+// clock, hands the picture to the main thread) and the sound output (SDL's callback thread or
+// our own clock thread), which moves the master clock. None of them ever waits for the main
+// thread, so the main thread may stop and join them at any moment.
+
+#include "platform/media/player/Player.h"
+
+#include "platform/media/EncoderOptions.h"
+#include "platform/media/FilterChain.h"
+#include "platform/media/InputSource.h"
+#include "platform/media/player/PlayerScreen.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+}
+
+namespace media {
+
+namespace {
+
+constexpr size_t kMaxQueuedPictures = 8;
+constexpr int64_t kMaxBufferedSoundUs = 500000;
+// The clock waits this long for the first sound after an open or a seek, then runs anyway.
+constexpr int64_t kClockHoldUs = 500000;
+constexpr const char* kDeinterlaceFilter = "yadif=mode=send_frame:parity=auto:deint=interlaced";
+
+int64_t nowUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct SoundChunk {
+    int64_t pts = 0;                // microseconds of the first sample
+    std::vector<int16_t> samples;   // interleaved
+    size_t offset = 0;              // samples already played
+};
+
+}  // namespace
+
+struct TFFPlayer::Engine {
+    TFFPlayer* owner = nullptr;
+
+    // Settings the video thread reads when their version changes (written on the main thread).
+    std::mutex settingsMutex;
+    std::string filters;
+    bool verticalFlip = false;
+    bool deinterlace = false;
+    std::atomic<int> settingsVersion{0};
+    std::atomic<double> aspect{0};
+    std::atomic<int> screenWidth{0}, screenHeight{0};
+    std::atomic<bool> muted{false};
+    bool hasScreen = false;
+
+    // The session's source: replaced by the main thread only while no thread runs.
+    std::mutex sourceMutex;
+    std::unique_ptr<InputSource> source;
+    bool hasVideo = false, hasAudio = false;
+    AVRational frameRate{25, 1};
+    int soundRate = 0, soundChannels = 0;
+
+    // Shared state of the session's threads, guarded by m.
+    std::mutex m;
+    std::condition_variable cv;
+    bool quit = false;
+    bool paused = false;
+    bool readerDone = false;
+    bool videoDone = false, audioDone = false, endPosted = false;
+    bool failedPosted = false;
+    std::deque<FramePtr> pictures;
+    std::deque<SoundChunk> sound;
+    int64_t bufferedSoundFrames = 0;
+    // Master clock: microseconds at clockWall, running unless paused or held.
+    int64_t clockPts = 0, clockWall = 0;
+    bool clockHeld = true;
+    int64_t heldSince = 0;
+    int64_t soundLatencyUs = 0;
+
+    // The picture handed to the main thread, and the last frame shown (for snapshots).
+    mutable std::mutex pictureMutex;
+    QImage pending;
+    int64_t pendingPts = 0;
+    bool pendingTimed = false;  // shown at its time (the first picture of a session is not)
+    QRect pendingRect;
+    bool pendingSet = false;
+    FramePtr lastFrame;
+    QRect displayRect;
+    std::atomic<bool> presentQueued{false};
+
+    std::atomic<int64_t> shown{0}, dropped{0}, maxDrift{0};
+    std::atomic<bool> ownClock{false};
+
+    SDL_AudioDeviceID device = 0;
+    int deviceRate = 0, deviceChannels = 0;
+    std::thread reader, video, clockThread;
+
+    // Set by the player: queues a call onto the main thread for the current session.
+    std::function<void(std::function<void()>)> post;
+
+    // --- clock (m held) ---
+    int64_t clockNow(int64_t now) const
+    {
+        if (paused || clockHeld)
+            return clockPts;
+        return clockPts + (now - clockWall);
+    }
+    void clockSet(int64_t pts, int64_t now)
+    {
+        clockPts = pts;
+        clockWall = now;
+        clockHeld = false;
+    }
+    void releaseHeldClock(int64_t now)
+    {
+        if (clockHeld)
+            clockSet(clockPts, now);
+    }
+    void checkEnd()
+    {
+        if (videoDone && audioDone && !endPosted && !quit) {
+            endPosted = true;
+            post([o = owner] { o->ended(); });
+        }
+    }
+    void fail(const std::string& text)
+    {
+        std::lock_guard lock(m);
+        if (failedPosted || quit)
+            return;
+        failedPosted = true;
+        post([o = owner, t = QString::fromStdString(text)] { o->failed(t); });
+    }
+
+    // --- sound output: SDL callback thread or our own clock thread ---
+    void consume(uint8_t* out, int bytes, int64_t latencyUs)
+    {
+        std::lock_guard lock(m);
+        const int64_t now = nowUs();
+        if (paused || quit || soundChannels <= 0) {
+            std::memset(out, 0, size_t(bytes));
+            return;
+        }
+        auto* dst = reinterpret_cast<int16_t*>(out);
+        size_t want = size_t(bytes) / sizeof(int16_t);
+        size_t copied = 0;
+        int64_t endPts = 0;
+        while (copied < want && !sound.empty()) {
+            SoundChunk& c = sound.front();
+            const size_t n = std::min(want - copied, c.samples.size() - c.offset);
+            std::memcpy(dst + copied, c.samples.data() + c.offset, n * sizeof(int16_t));
+            copied += n;
+            c.offset += n;
+            endPts = c.pts + int64_t(c.offset / size_t(soundChannels)) * 1000000 / soundRate;
+            bufferedSoundFrames -= int64_t(n / size_t(soundChannels));
+            if (c.offset >= c.samples.size())
+                sound.pop_front();
+        }
+        if (copied < want)
+            std::memset(dst + copied, 0, (want - copied) * sizeof(int16_t));
+        if (muted.load())
+            std::memset(out, 0, size_t(bytes));
+        if (copied > 0) {
+            clockSet(endPts - latencyUs, now);
+            cv.notify_all();
+        } else if (readerDone && sound.empty() && !audioDone) {
+            audioDone = true;
+            releaseHeldClock(now);
+            cv.notify_all();
+            checkEnd();
+        }
+    }
+
+    static void sdlCallback(void* self, Uint8* stream, int len)
+    {
+        auto* e = static_cast<Engine*>(self);
+        // What SDL asks for now is heard after this block and the one playing.
+        const int64_t blockUs = int64_t(len) / (2 * e->deviceChannels) * 1000000 / e->deviceRate;
+        e->consume(stream, len, 2 * blockUs);
+    }
+
+    void clockLoop()
+    {
+        std::vector<uint8_t> buffer;
+        int64_t last = nowUs();
+        double carry = 0;
+        while (true) {
+            {
+                std::unique_lock lock(m);
+                cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return quit; });
+                if (quit)
+                    return;
+            }
+            const int64_t now = nowUs();
+            carry += double(now - last) * soundRate / 1e6;
+            last = now;
+            const int frames = int(carry);
+            carry -= frames;
+            if (frames <= 0)
+                continue;
+            buffer.resize(size_t(frames) * size_t(soundChannels) * sizeof(int16_t));
+            consume(buffer.data(), int(buffer.size()), 0);
+        }
+    }
+
+    // --- reader ---
+    void readerLoop()
+    {
+        SwrPtr swr;
+        AVChannelLayout inLayout{};
+        int inRate = 0, inFormat = -1;
+        std::vector<int16_t> converted;
+        try {
+            while (true) {
+                MediaFrame mf;
+                const int r = source->read(mf);
+                if (r == AVERROR_EXIT)
+                    break;
+                if (r == AVERROR_EOF) {
+                    std::lock_guard lock(m);
+                    readerDone = true;
+                    if (!hasVideo)
+                        videoDone = true;
+                    cv.notify_all();
+                    break;
+                }
+                if (r < 0) {
+                    fail(source->error().empty() ? avErrorText(r) : source->error());
+                    break;
+                }
+                AVFrame* f = mf.frame.get();
+                if (mf.type == AVMEDIA_TYPE_VIDEO && hasVideo) {
+                    std::unique_lock lock(m);
+                    cv.wait(lock, [&] { return quit || pictures.size() < kMaxQueuedPictures; });
+                    if (quit)
+                        break;
+                    pictures.push_back(std::move(mf.frame));
+                    cv.notify_all();
+                } else if (mf.type == AVMEDIA_TYPE_AUDIO && hasAudio) {
+                    if (!swr || f->sample_rate != inRate || f->format != inFormat
+                        || av_channel_layout_compare(&f->ch_layout, &inLayout) != 0) {
+                        av_channel_layout_uninit(&inLayout);
+                        av_channel_layout_copy(&inLayout, &f->ch_layout);
+                        inRate = f->sample_rate;
+                        inFormat = f->format;
+                        AVChannelLayout outLayout{};
+                        av_channel_layout_default(&outLayout, soundChannels);
+                        SwrContext* s = nullptr;
+                        int e = swr_alloc_set_opts2(&s, &outLayout, AV_SAMPLE_FMT_S16, soundRate, &inLayout,
+                                                    AVSampleFormat(inFormat), inRate, 0, nullptr);
+                        av_channel_layout_uninit(&outLayout);
+                        if (e < 0 || swr_init(s) < 0) {
+                            swr_free(&s);
+                            fail("Cannot convert the sound for playing");
+                            break;
+                        }
+                        swr.reset(s);
+                    }
+                    const int cap = swr_get_out_samples(swr.get(), f->nb_samples);
+                    converted.resize(size_t(std::max(cap, 0)) * size_t(soundChannels));
+                    uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(converted.data())};
+                    const int n = swr_convert(swr.get(), outPlanes, cap, const_cast<const uint8_t**>(f->extended_data),
+                                              f->nb_samples);
+                    if (n <= 0)
+                        continue;
+                    SoundChunk c;
+                    c.pts = f->pts;
+                    c.samples.assign(converted.begin(), converted.begin() + ptrdiff_t(n) * soundChannels);
+                    if (owner->OnAudioHook && owner->AudioHookEnabled.load()) {
+                        TAudioHookInfo info;
+                        info.samples = c.samples.data();
+                        info.frames = n;
+                        info.channels = soundChannels;
+                        info.sampleRate = soundRate;
+                        info.pts = c.pts;
+                        owner->OnAudioHook(info);
+                    }
+                    std::unique_lock lock(m);
+                    cv.wait(lock, [&] {
+                        return quit || bufferedSoundFrames * 1000000 / soundRate < kMaxBufferedSoundUs;
+                    });
+                    if (quit)
+                        break;
+                    bufferedSoundFrames += n;
+                    sound.push_back(std::move(c));
+                    cv.notify_all();
+                }
+            }
+        } catch (const std::exception& e) {
+            fail(std::string("Sound hook failed: ") + e.what());
+        } catch (...) {
+            fail("Sound hook failed");
+        }
+        av_channel_layout_uninit(&inLayout);
+    }
+
+    // --- video ---
+    std::string chainText()
+    {
+        std::lock_guard lock(settingsMutex);
+        std::string chain;
+        const auto add = [&](const std::string& f) {
+            if (f.empty())
+                return;
+            if (!chain.empty())
+                chain += ',';
+            chain += f;
+        };
+        if (deinterlace)
+            add(kDeinterlaceFilter);
+        if (verticalFlip)
+            add("vflip");
+        add(filters);
+        return chain;
+    }
+
+    QRect fitFor(const AVFrame* f) const
+    {
+        double a = aspect.load();
+        if (a <= 0) {
+            const AVRational sar = f->sample_aspect_ratio.num > 0 ? f->sample_aspect_ratio : AVRational{1, 1};
+            a = double(f->width) * sar.num / sar.den / std::max(1, f->height);
+        }
+        if (!hasScreen)
+            return QRect(0, 0, f->width & ~1, f->height & ~1);
+        return fitDisplayRect(screenWidth.load(), screenHeight.load(), a);
+    }
+
+    void videoLoop()
+    {
+        FilterChain chain;
+        VideoFormat configuredFor;
+        int configuredVersion = -1;
+        bool configured = false;
+        bool first = true;
+        SwsContext* sws = nullptr;
+        try {
+            while (true) {
+                FramePtr f;
+                {
+                    std::unique_lock lock(m);
+                    cv.wait(lock, [&] { return quit || !pictures.empty() || readerDone; });
+                    if (quit)
+                        break;
+                    if (!pictures.empty()) {
+                        f = std::move(pictures.front());
+                        pictures.pop_front();
+                        cv.notify_all();
+                    }
+                }
+                if (f) {
+                    VideoFormat in;
+                    in.width = f->width;
+                    in.height = f->height;
+                    in.pixelFormat = AVPixelFormat(f->format);
+                    in.sampleAspect = f->sample_aspect_ratio;
+                    in.frameRate = frameRate;
+                    const int version = settingsVersion.load();
+                    if (!configured || version != configuredVersion || !(in == configuredFor)) {
+                        std::string error;
+                        if (!chain.configure(chainText(), in, 2, error)) {
+                            fail(error);
+                            break;
+                        }
+                        configured = true;
+                        configuredVersion = version;
+                        configuredFor = in;
+                    }
+                    if (chain.push(f.get()) < 0) {
+                        fail(chain.error());
+                        break;
+                    }
+                } else if (configured) {
+                    chain.push(nullptr);
+                }
+                bool stop = false;
+                while (FramePtr out = chain.pull()) {
+                    if (!show(std::move(out), first, sws)) {
+                        stop = true;
+                        break;
+                    }
+                    first = false;
+                }
+                if (stop)
+                    break;
+                if (!f) {
+                    std::lock_guard lock(m);
+                    videoDone = true;
+                    releaseHeldClock(nowUs());
+                    checkEnd();
+                    break;
+                }
+            }
+        } catch (const std::exception& e) {
+            fail(std::string("Picture hook failed: ") + e.what());
+        } catch (...) {
+            fail("Picture hook failed");
+        }
+        sws_freeContext(sws);
+    }
+
+    // Hooks, timing and hand-over of one filtered picture. False: the session ends.
+    bool show(FramePtr frame, bool first, SwsContext*& sws)
+    {
+        const int64_t pts = frame->pts;
+        const int64_t frameUs = frameRate.num > 0 ? int64_t(1000000.0 * frameRate.den / frameRate.num) : 40000;
+        {
+            // Late pictures are skipped while later ones wait, before any work is spent on them.
+            std::lock_guard lock(m);
+            if (!first && !paused && !clockHeld && !pictures.empty()
+                && clockNow(nowUs()) - pts > std::max<int64_t>(frameUs, 40000)) {
+                ++dropped;
+                return true;
+            }
+        }
+        if (owner->OnFrameHook && owner->FrameHookEnabled.load()) {
+            if (av_frame_make_writable(frame.get()) < 0)
+                throw std::runtime_error("out of memory");
+            TFrameHookInfo info;
+            info.frame = frame.get();
+            info.pts = pts;
+            owner->OnFrameHook(info);
+        }
+        const QRect rect = fitFor(frame.get());
+        if (rect.isEmpty()) {
+            if (!waitFor(pts, first))
+                return false;
+            std::lock_guard lock(pictureMutex);
+            lastFrame = std::move(frame);
+            return true;
+        }
+        QImage picture(rect.size(), QImage::Format_RGB32);
+        sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), rect.width(),
+                                   rect.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!sws)
+            throw std::runtime_error("cannot scale the picture");
+        uint8_t* dst[4] = {picture.bits(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        if (owner->OnVideoHook && owner->VideoHookEnabled.load()) {
+            TVideoHookInfo info;
+            info.picture = &picture;
+            info.pts = pts;
+            owner->OnVideoHook(info);
+        }
+        if (!waitFor(pts, first))
+            return false;
+        bool replaced = false;
+        {
+            std::lock_guard lock(pictureMutex);
+            replaced = pendingSet;
+            pending = std::move(picture);
+            pendingPts = pts;
+            pendingTimed = !first;
+            pendingRect = rect;
+            pendingSet = true;
+            lastFrame = std::move(frame);
+            displayRect = rect;
+        }
+        if (replaced)
+            ++dropped;  // the main thread never painted the one before
+        if (!presentQueued.exchange(true))
+            post([o = owner] { o->presentFrame(); });
+        return true;
+    }
+
+    // Waits until the clock reaches pts; the first picture of a session shows at once.
+    bool waitFor(int64_t pts, bool first)
+    {
+        std::unique_lock lock(m);
+        while (true) {
+            if (quit)
+                return false;
+            const int64_t now = nowUs();
+            if (first)
+                break;
+            if (paused) {
+                cv.wait(lock);
+                continue;
+            }
+            if (clockHeld && now - heldSince > kClockHoldUs)
+                releaseHeldClock(now);
+            const int64_t delay = clockHeld ? kClockHoldUs : pts - clockNow(now);
+            if (delay <= 0)
+                break;
+            cv.wait_for(lock, std::chrono::microseconds(std::min<int64_t>(delay, 20000)));
+        }
+        if (first && !hasAudio && !paused)
+            clockSet(pts, nowUs());  // without sound the wall clock starts with the first picture
+        return true;
+    }
+
+    void startThreads()
+    {
+        reader = std::thread([this] { readerLoop(); });
+        if (hasVideo)
+            video = std::thread([this] { videoLoop(); });
+        if (hasAudio && !device)
+            clockThread = std::thread([this] { clockLoop(); });
+    }
+
+    void stopThreads()
+    {
+        {
+            std::lock_guard lock(m);
+            quit = true;
+        }
+        cv.notify_all();
+        {
+            std::lock_guard lock(sourceMutex);
+            if (source)
+                source->interrupt();
+        }
+        for (std::thread* t : {&reader, &video, &clockThread})
+            if (t->joinable())
+                t->join();
+        std::lock_guard lock(sourceMutex);
+        source.reset();
+    }
+
+    bool openDevice(int rate, int channels)
+    {
+        if (device && deviceRate == rate && deviceChannels == channels)
+            return true;
+        closeDevice();
+        // Initialised per device, so that a driver chosen through SDL_AUDIODRIVER takes effect
+        // for the next file. Main thread only.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        SDL_AudioSpec want{};
+        SDL_AudioSpec have{};
+        want.freq = rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = Uint8(channels);
+        want.samples = 1024;
+        want.callback = &Engine::sdlCallback;
+        want.userdata = this;
+        // Before the device's thread starts: SDL converts from this format, whatever the device's.
+        deviceRate = rate;
+        deviceChannels = channels;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        return true;
+    }
+
+    void closeDevice()
+    {
+        if (!device)
+            return;
+        SDL_CloseAudioDevice(device);  // waits for a callback that is running
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device = 0;
+    }
+};
+
+TFFPlayer::TFFPlayer(QObject* parent) : QObject(parent), engine_(std::make_unique<Engine>())
+{
+    qRegisterMetaType<media::TPlayState>();
+    qRegisterMetaType<media::TPlayerFileInfo>();
+    engine_->owner = this;
+    engine_->post = [this](std::function<void()> fn) { post(std::move(fn), true); };
+    positionTimer_ = new QTimer(this);
+    positionTimer_->setInterval(100);
+    connect(positionTimer_, &QTimer::timeout, this, &TFFPlayer::positionTick);
+}
+
+TFFPlayer::~TFFPlayer()
+{
+    Close();
+    engine_->closeDevice();
+    if (screen_)
+        delete screen_.data();
+}
+
+void TFFPlayer::post(std::function<void()> fn, bool fromThreads)
+{
+    // The threads' posts end with their threads (a seek starts new ones); the events the
+    // main thread queues end with the file.
+    const std::atomic<uint64_t>& counter = fromThreads ? generation_ : session_;
+    const uint64_t mark = counter.load();
+    QMetaObject::invokeMethod(
+        this,
+        [this, &counter, mark, fn = std::move(fn)] {
+            if (mark == counter.load())
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TFFPlayer::Open(const QString& url, QWidget* screen, bool paused, const QString& inputOptions)
+{
+    Close();
+    url_ = url;
+    inputOptions_ = inputOptions;
+    lastError_.clear();
+    target_ = videoDisabled_ ? nullptr : screen;
+    if (screen_ && screen_->parentWidget() != target_.data())
+        detachScreen();
+    if (!openSession(0, TSeekMode::AnyFrame, paused))
+        return false;
+    open_ = true;
+    ended_ = false;
+    state_ = paused ? TPlayState::psPause : TPlayState::psPlay;
+    lastPosition_ = -1;
+    positionTimer_->start();
+    const TPlayerFileInfo info = info_;
+    post([this, info] { emit OnFileOpen(info); });
+    post([this, s = state_] { emit OnState(s); });
+    return true;
+}
+
+bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
+{
+    Engine& e = *engine_;
+    std::string error;
+    InputRequest req;
+    req.url = url_.toStdString();
+    if (!inputOptions_.isEmpty() && !parseInputOptions(inputOptions_.toStdString(), req.options, error)) {
+        lastError_ = QString::fromStdString(error);
+        return false;
+    }
+    if (start > 0) {
+        req.options.startUs = start;
+        req.options.startAtKeyFrame = mode == TSeekMode::KeyFrame;
+    }
+    std::unique_ptr<InputSource> source = openInputSource(req, error);
+    if (!source) {
+        lastError_ = QString::fromStdString(error.empty() ? "Cannot open " + req.url : error);
+        return false;
+    }
+    const SourceFacts& facts = source->facts();
+    const StreamFacts* v = videoDisabled_ ? nullptr : facts.defaultStream(AVMEDIA_TYPE_VIDEO);
+    const StreamFacts* a = nullptr;
+    if (audioStreamChoice_ >= 0) {
+        a = facts.stream(audioStreamChoice_);
+        if (a && a->type != AVMEDIA_TYPE_AUDIO)
+            a = nullptr;
+    }
+    if (!a)
+        a = facts.defaultStream(AVMEDIA_TYPE_AUDIO);
+    if (!v && !a) {
+        lastError_ = url_ + QStringLiteral(": nothing to play");
+        return false;
+    }
+    if (int r = source->selectStreams(v ? v->index : -1, a ? a->index : -1); r < 0) {
+        lastError_ = QString::fromStdString(source->error().empty() ? avErrorText(r) : source->error());
+        return false;
+    }
+    if (start <= 0) {
+        info_ = {};
+        info_.fileName = url_;
+        info_.duration = facts.durationUs;
+        info_.videoStream = v ? v->index : -1;
+        info_.audioStream = a ? a->index : -1;
+        if (v) {
+            info_.videoWidth = v->width;
+            info_.videoHeight = v->height;
+            info_.frameRate = v->frameRate.num > 0 ? av_q2d(v->frameRate) : 0;
+        }
+        if (a) {
+            info_.sampleRate = a->sampleRate;
+            info_.channels = a->channels;
+        }
+    }
+    e.hasVideo = v != nullptr;
+    e.hasAudio = a != nullptr;
+    e.frameRate = v && v->frameRate.num > 0 ? v->frameRate : AVRational{25, 1};
+    e.hasScreen = target_ != nullptr;
+    if (e.hasVideo && target_) {
+        if (!screen_) {
+            screen_ = new PlayerScreen(target_);
+            screen_->onResized = [this](QSize s) {
+                engine_->screenWidth = s.width();
+                engine_->screenHeight = s.height();
+            };
+            screen_->show();
+        }
+        e.screenWidth = target_->width();
+        e.screenHeight = target_->height();
+    }
+    {
+        // The sound device's callback may run meanwhile: its format changes under the lock.
+        std::lock_guard lock(e.m);
+        if (a) {
+            e.soundRate = std::clamp(a->sampleRate, 8000, 192000);
+            const int c = a->channels;
+            e.soundChannels = (c == 1 || c == 2 || c == 4 || c == 6 || c == 8) ? c : 2;
+        }
+        e.quit = false;
+        e.paused = paused;
+        e.readerDone = false;
+        e.videoDone = !e.hasVideo;
+        e.audioDone = !e.hasAudio;
+        e.endPosted = false;
+        e.failedPosted = false;
+        e.pictures.clear();
+        e.sound.clear();
+        e.bufferedSoundFrames = 0;
+        e.clockPts = std::max<int64_t>(start, 0);
+        e.clockWall = nowUs();
+        e.clockHeld = true;
+        e.heldSince = e.clockWall;
+    }
+    {
+        std::lock_guard lock(e.pictureMutex);
+        e.pendingSet = false;
+        e.pending = QImage();
+    }
+    e.presentQueued = false;
+    bool device = false;
+    if (e.hasAudio) {
+        device = e.openDevice(e.soundRate, e.soundChannels);
+        e.ownClock = !device;
+        if (device) {
+            SDL_PauseAudioDevice(e.device, paused ? 1 : 0);
+        }
+    } else {
+        e.closeDevice();
+    }
+    {
+        std::lock_guard lock(e.sourceMutex);
+        e.source = std::move(source);
+    }
+    e.startThreads();
+    return true;
+}
+
+void TFFPlayer::shutdownSession()
+{
+    engine_->stopThreads();
+    ++generation_;
+}
+
+void TFFPlayer::Close()
+{
+    if (stopping_)
+        return;
+    stopping_ = true;
+    positionTimer_->stop();
+    shutdownSession();
+    ++session_;
+    engine_->closeDevice();
+    {
+        std::lock_guard lock(engine_->pictureMutex);
+        engine_->pendingSet = false;
+        engine_->pending = QImage();
+    }
+    if (screen_)
+        screen_->clearPicture();
+    open_ = false;
+    ended_ = false;
+    state_ = TPlayState::psStop;
+    stopping_ = false;
+}
+
+void TFFPlayer::Stop(bool)
+{
+    if (stopping_)
+        return;
+    const bool wasOpen = open_;
+    Close();
+    if (wasOpen)
+        emit OnState(TPlayState::psStop);
+}
+
+void TFFPlayer::detachScreen()
+{
+    if (screen_)
+        delete screen_.data();
+    screen_ = nullptr;
+}
+
+bool TFFPlayer::Paused() const
+{
+    std::lock_guard lock(engine_->m);
+    return open_ && engine_->paused;
+}
+
+void TFFPlayer::TogglePause()
+{
+    if (!open_ || ended_)
+        return;
+    Engine& e = *engine_;
+    bool paused;
+    {
+        std::lock_guard lock(e.m);
+        const int64_t now = nowUs();
+        if (e.paused) {
+            e.clockWall = now;
+            e.paused = false;
+        } else {
+            e.clockPts = e.clockNow(now);
+            e.paused = true;
+        }
+        paused = e.paused;
+    }
+    e.cv.notify_all();
+    if (e.device)
+        SDL_PauseAudioDevice(e.device, paused ? 1 : 0);
+    state_ = paused ? TPlayState::psPause : TPlayState::psResume;
+    post([this, s = state_] { emit OnState(s); });
+}
+
+void TFFPlayer::Seek(int64_t position, TSeekMode mode)
+{
+    if (!open_ || stopping_)
+        return;
+    if (info_.duration > 0)
+        position = std::min(position, info_.duration);
+    position = std::max<int64_t>(position, 0);
+    const bool paused = ended_ ? false : Paused();
+    shutdownSession();
+    if (!openSession(position, mode, paused)) {
+        failed(lastError_);
+        return;
+    }
+    lastPosition_ = -1;
+    if (ended_) {
+        ended_ = false;
+        state_ = TPlayState::psPlay;
+        post([this] { emit OnState(TPlayState::psPlay); });
+    }
+}
+
+int64_t TFFPlayer::CurrentPosition() const
+{
+    if (!open_)
+        return 0;
+    std::lock_guard lock(engine_->m);
+    int64_t p = engine_->clockNow(nowUs());
+    if (info_.duration > 0)
+        p = std::min(p, info_.duration);
+    return std::max<int64_t>(p, 0);
+}
+
+bool TFFPlayer::CurrentFrame(QImage& out) const
+{
+    FramePtr frame;
+    {
+        std::lock_guard lock(engine_->pictureMutex);
+        if (!engine_->lastFrame)
+            return false;
+        frame = cloneFrame(engine_->lastFrame.get());
+    }
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return false;
+    QImage picture(frame->width, frame->height, QImage::Format_RGB32);
+    SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                     frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!sws)
+        return false;
+    uint8_t* dst[4] = {picture.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    sws_freeContext(sws);
+    out = picture;
+    return true;
+}
+
+QRect TFFPlayer::DisplayRect() const
+{
+    std::lock_guard lock(engine_->pictureMutex);
+    return engine_->displayRect;
+}
+
+void TFFPlayer::SetVideoFilters(const QString& filters)
+{
+    {
+        std::lock_guard lock(engine_->settingsMutex);
+        engine_->filters = filters.toStdString();
+    }
+    ++engine_->settingsVersion;
+}
+
+void TFFPlayer::SetVerticalFlip(bool flip)
+{
+    {
+        std::lock_guard lock(engine_->settingsMutex);
+        engine_->verticalFlip = flip;
+    }
+    ++engine_->settingsVersion;
+}
+
+void TFFPlayer::SetDeinterlace(bool on)
+{
+    {
+        std::lock_guard lock(engine_->settingsMutex);
+        if (engine_->deinterlace == on)
+            return;
+        engine_->deinterlace = on;
+    }
+    ++engine_->settingsVersion;
+}
+
+void TFFPlayer::SetAspectRatio(double aspect)
+{
+    engine_->aspect = aspect > 0 ? aspect : 0;
+}
+
+void TFFPlayer::SetAudioStream(int streamIndex)
+{
+    if (streamIndex == audioStreamChoice_)
+        return;
+    audioStreamChoice_ = streamIndex;
+    if (open_ && !ended_)
+        Seek(CurrentPosition());
+}
+
+void TFFPlayer::SetMuted(bool muted)
+{
+    engine_->muted = muted;
+}
+
+void TFFPlayer::SetPositionInterval(int ms)
+{
+    positionTimer_->setInterval(std::max(10, ms));
+}
+
+TPlayerStats TFFPlayer::Stats() const
+{
+    TPlayerStats s;
+    s.framesShown = engine_->shown.load();
+    s.framesDropped = engine_->dropped.load();
+    s.maxDriftUs = engine_->maxDrift.load();
+    s.ownClock = engine_->ownClock.load();
+    return s;
+}
+
+void TFFPlayer::presentFrame()
+{
+    Engine& e = *engine_;
+    e.presentQueued = false;
+    QImage picture;
+    QRect rect;
+    int64_t pts = 0;
+    bool timed = false;
+    {
+        std::lock_guard lock(e.pictureMutex);
+        if (!e.pendingSet)
+            return;
+        picture = std::move(e.pending);
+        rect = e.pendingRect;
+        pts = e.pendingPts;
+        timed = e.pendingTimed;
+        e.pendingSet = false;
+    }
+    {
+        std::lock_guard lock(e.m);
+        if (timed && !e.paused && !e.clockHeld) {
+            const int64_t drift = std::llabs(pts - e.clockNow(nowUs()));
+            if (drift > e.maxDrift.load())
+                e.maxDrift = drift;
+        }
+    }
+    ++e.shown;
+    if (screen_)
+        screen_->setPicture(std::move(picture), rect);
+}
+
+void TFFPlayer::positionTick()
+{
+    if (!open_ || ended_)
+        return;
+    // The sound clock may step back by a few milliseconds when the device reports in; the
+    // position shown does not (a seek starts again from -1).
+    const int64_t p = CurrentPosition();
+    if (p <= lastPosition_)
+        return;
+    lastPosition_ = p;
+    emit OnPosition(p);
+}
+
+void TFFPlayer::ended()
+{
+    if (!open_)
+        return;
+    ended_ = true;
+    state_ = TPlayState::psEnd;
+    if (engine_->device)
+        SDL_PauseAudioDevice(engine_->device, 1);
+    QPointer<TFFPlayer> self(this);
+    if (info_.duration > 0) {
+        lastPosition_ = info_.duration;
+        emit OnPosition(info_.duration);
+        if (!self || !open_ || state_ != TPlayState::psEnd)
+            return;
+    }
+    emit OnState(TPlayState::psEnd);
+}
+
+void TFFPlayer::failed(const QString& message)
+{
+    QPointer<TFFPlayer> self(this);
+    lastError_ = message;
+    const bool wasOpen = open_;
+    Close();
+    emit OnError(message);
+    if (self && wasOpen)
+        emit OnState(TPlayState::psStop);
+}
+
+}  // namespace media

@@ -1,0 +1,464 @@
+// The player against made-up clips whose frame n has luma 16 + 4n, so that the picture shown
+// tells which frame it is.
+
+#include "platform/avs/ScriptInput.h"
+#include "platform/media/player/Player.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using media::TFFPlayer;
+using media::TPlayState;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "platform_media_player_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+bool waitUntil(const std::function<bool()>& done, int guardMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+bool ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.exitCode() == 0;
+}
+
+// Frame index of a picture made by the ramp filter (grey 16 + 4n in limited range).
+int frameIndex(const QImage& picture)
+{
+    const QRgb c = picture.pixel(picture.width() / 2, picture.height() - 4);
+    return int(std::lround(qGreen(c) * 219.0 / 255.0 / 4.0));
+}
+
+class Player : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<QWidget> screen;
+    std::vector<TPlayState> states;
+    std::vector<int64_t> positions;
+    QStringList errors;
+    media::TPlayerFileInfo opened;
+
+    void SetUp() override
+    {
+        app();
+        // A sound device where there is none: SDL's dummy driver plays at the real rate.
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        screen = std::make_unique<QWidget>();
+        screen->resize(160, 120);
+        screen->show();
+    }
+
+    // 1 s, 25 fps, 64x48: white top half, black bottom half.
+    QString halves()
+    {
+        const QString file = dir.filePath(QStringLiteral("halves.mp4"));
+        if (!QFile::exists(file))
+            ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=25:d=1,geq=lum='if(lt(Y,H/2),235,16)':cb=128:cr=128,format=yuv420p",
+                    "-c:v", "libx264", "-qp", "0", file});
+        return file;
+    }
+
+    // 2 s, 25 fps, 64x48 picture of luma 16 + 4n (key frame every 12th), stereo 44.1 kHz sine.
+    QString ramp(const QString& container = QStringLiteral("mp4"))
+    {
+        const QString file = dir.filePath(QStringLiteral("ramp.") + container);
+        if (!QFile::exists(file))
+            ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=25:d=2,geq=lum='16+4*N':cb=128:cr=128,format=yuv420p",
+                    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v",
+                    "libx264", "-qp", "0", "-bf", "2", "-x264-params", "keyint=12:min-keyint=12:scenecut=0", "-c:a",
+                    "aac", "-shortest", file});
+        return file;
+    }
+
+    void watch(TFFPlayer& p)
+    {
+        QObject::connect(&p, &TFFPlayer::OnState, [this](TPlayState s) { states.push_back(s); });
+        QObject::connect(&p, &TFFPlayer::OnPosition, [this](qint64 v) { positions.push_back(v); });
+        QObject::connect(&p, &TFFPlayer::OnError, [this](const QString& e) { errors << e; });
+        QObject::connect(&p, &TFFPlayer::OnFileOpen, [this](const media::TPlayerFileInfo& i) { opened = i; });
+    }
+
+    bool hasState(TPlayState s) const { return std::find(states.begin(), states.end(), s) != states.end(); }
+
+    // Waits for a picture painted after the call.
+    bool nextPicture(TFFPlayer& p)
+    {
+        const int64_t shown = p.Stats().framesShown;
+        return waitUntil([&] { return p.Stats().framesShown > shown; });
+    }
+};
+
+TEST_F(Player, PlaysToTheEndWithItsEventsOnTheMainThread)
+{
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        SCOPED_TRACE(driver);
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        states.clear();
+        positions.clear();
+        TFFPlayer p;
+        watch(p);
+        QThread* mainThread = QThread::currentThread();
+        bool offThread = false;
+        QObject::connect(&p, &TFFPlayer::OnPosition, [&] { offThread |= QThread::currentThread() != mainThread; });
+        ASSERT_TRUE(p.Open(ramp(), screen.get())) << p.LastErrMsg().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+        EXPECT_EQ(states, (std::vector<TPlayState>{TPlayState::psPlay, TPlayState::psEnd}));
+        EXPECT_NEAR(opened.duration, 2000000, 100000);
+        EXPECT_EQ(opened.videoWidth, 64);
+        EXPECT_EQ(opened.channels, 2);
+        EXPECT_FALSE(offThread);
+        ASSERT_GE(positions.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_EQ(positions.back(), opened.duration);
+        EXPECT_EQ(p.Stats().ownClock, std::string(driver) != "dummy");
+        EXPECT_GE(p.Stats().framesShown, 40);
+        QImage last;
+        ASSERT_TRUE(p.CurrentFrame(last));
+        EXPECT_NEAR(frameIndex(last), 49, 1);
+        // Ended: the player rests until it is moved; a seek brings it back to playing.
+        p.Seek(0);
+        p.TogglePause();
+        ASSERT_TRUE(waitUntil([&] { return states.size() >= 4; }));
+        EXPECT_EQ(states[2], TPlayState::psPlay);
+        EXPECT_EQ(states[3], TPlayState::psPause);
+        EXPECT_TRUE(p.Paused());
+        p.Stop();
+        EXPECT_EQ(states.back(), TPlayState::psStop);
+    }
+}
+
+TEST_F(Player, PauseHoldsThePositionAndResumeGoesOn)
+{
+    TFFPlayer p;
+    watch(p);
+    ASSERT_TRUE(p.Open(ramp(), screen.get()));
+    ASSERT_TRUE(waitUntil([&] { return p.CurrentPosition() > 300000; }));
+    p.TogglePause();
+    spin(50);
+    const int64_t held = p.CurrentPosition();
+    QImage a, b;
+    ASSERT_TRUE(p.CurrentFrame(a));
+    spin(400);
+    EXPECT_EQ(p.CurrentPosition(), held);
+    ASSERT_TRUE(p.CurrentFrame(b));
+    EXPECT_EQ(frameIndex(a), frameIndex(b));
+    EXPECT_LE(std::abs(frameIndex(b) - int(held / 40000)), 2);
+    p.TogglePause();
+    ASSERT_TRUE(waitUntil([&] { return p.CurrentPosition() > held + 200000; }));
+    EXPECT_EQ(states, (std::vector<TPlayState>{TPlayState::psPlay, TPlayState::psPause, TPlayState::psResume}));
+}
+
+TEST_F(Player, SeekShowsTheFrameAtThePosition)
+{
+    TFFPlayer p;
+    watch(p);
+    ASSERT_TRUE(p.Open(ramp(), screen.get(), true));
+    ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > 0; }));
+    struct Case {
+        int64_t us;
+        media::TSeekMode mode;
+    };
+    const Case cases[] = {{1000000, media::TSeekMode::AnyFrame}, {1530000, media::TSeekMode::AnyFrame},
+                          {250000, media::TSeekMode::AnyFrame},  {0, media::TSeekMode::AnyFrame},
+                          {1960000, media::TSeekMode::AnyFrame}, {1100000, media::TSeekMode::KeyFrame}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.us);
+        const int64_t shown = p.Stats().framesShown;
+        p.Seek(c.us, c.mode);
+        ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > shown; }));
+        spin(100);  // paused: no later picture follows
+        QImage f;
+        ASSERT_TRUE(p.CurrentFrame(f));
+        const int target = int(c.us / 40000);
+        if (c.mode == media::TSeekMode::AnyFrame) {
+            EXPECT_LE(std::abs(frameIndex(f) - target), 1);
+            EXPECT_EQ(p.CurrentPosition(), c.us);
+        } else {
+            EXPECT_EQ(frameIndex(f), 24);  // the key frame before frame 27
+        }
+        EXPECT_TRUE(p.Paused());
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(states, std::vector<TPlayState>{TPlayState::psPause});
+}
+
+TEST_F(Player, HooksSeeTheirPlanesAndSamplesAndTheirDrawingIsShown)
+{
+    TFFPlayer p;
+    watch(p);
+    std::atomic<int> frameCalls{0}, videoCalls{0};
+    std::atomic<int64_t> soundFrames{0};
+    std::atomic<bool> planesRight{true}, picturesRight{true}, soundRight{true};
+    p.OnFrameHook = [&](const media::TFrameHookInfo& i) {
+        AVFrame* f = i.frame;
+        planesRight = planesRight && f->width == 64 && f->height == 48 && f->format == AV_PIX_FMT_YUV420P
+                      && f->data[1] && f->data[2] && f->linesize[0] >= 64;
+        for (int y = 0; y < f->height / 2; ++y)
+            std::memset(f->data[0] + y * f->linesize[0], 235, size_t(f->width));  // top half white
+        ++frameCalls;
+    };
+    p.OnVideoHook = [&](const media::TVideoHookInfo& i) {
+        picturesRight = picturesRight && i.picture->format() == QImage::Format_RGB32 && i.picture->width() == 160;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                i.picture->setPixel(x, i.picture->height() - 1 - y, qRgb(255, 0, 0));
+        ++videoCalls;
+    };
+    p.OnAudioHook = [&](const media::TAudioHookInfo& i) {
+        soundRight = soundRight && i.channels == 2 && i.sampleRate == 44100 && i.frames > 0;
+        soundFrames += i.frames;
+    };
+    ASSERT_TRUE(p.Open(ramp(), screen.get()));
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+    EXPECT_TRUE(planesRight);
+    EXPECT_TRUE(picturesRight);
+    EXPECT_TRUE(soundRight);
+    EXPECT_GE(frameCalls, 25);
+    EXPECT_GE(videoCalls, 40);
+    EXPECT_NEAR(double(soundFrames), 88200, 2048);
+
+    QImage frame;
+    ASSERT_TRUE(p.CurrentFrame(frame));
+    EXPECT_GT(qGreen(frame.pixel(32, 5)), 240);          // the frame hook's white half
+    EXPECT_NEAR(frameIndex(frame), 49, 1);               // the rest as decoded
+    // The 64x48 picture fills a 160x120 screen; the video hook's square is at its bottom left.
+    const QImage seen = screen->grab().toImage();
+    EXPECT_EQ(seen.pixel(3, 116), qRgb(255, 0, 0));
+    EXPECT_GT(qGreen(seen.pixel(80, 10)), 240);
+
+    // Switched off, the frame hook no longer runs.
+    p.FrameHookEnabled = false;
+    const int before = frameCalls;
+    p.Seek(0);
+    ASSERT_TRUE(nextPicture(p));
+    EXPECT_EQ(frameCalls, before);
+}
+
+TEST_F(Player, AHookThatThrowsStopsPlaybackWithAnError)
+{
+    TFFPlayer p;
+    watch(p);
+    std::atomic<int> calls{0};
+    p.OnVideoHook = [&](const media::TVideoHookInfo&) {
+        if (++calls == 5)
+            throw std::runtime_error("drawing failed");
+    };
+    ASSERT_TRUE(p.Open(ramp(), screen.get()));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(errors.front().contains("drawing failed")) << errors.front().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psStop); }));
+    EXPECT_FALSE(p.IsOpen());
+    EXPECT_EQ(calls, 5);
+    // The player is usable again.
+    p.OnVideoHook = nullptr;
+    states.clear();
+    ASSERT_TRUE(p.Open(ramp(), screen.get()));
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+}
+
+TEST_F(Player, FiltersFlipAndAspectReachThePicture)
+{
+    TFFPlayer p;
+    watch(p);
+    ASSERT_TRUE(p.Open(ramp(), screen.get(), true));
+    ASSERT_TRUE(nextPicture(p));
+    QImage f;
+    ASSERT_TRUE(p.CurrentFrame(f));
+    EXPECT_EQ(f.size(), QSize(64, 48));
+    EXPECT_EQ(p.DisplayRect(), QRect(0, 0, 160, 120));
+
+    p.SetVideoFilters(QStringLiteral("transpose=1"));
+    p.Seek(400000);
+    ASSERT_TRUE(nextPicture(p));
+    ASSERT_TRUE(p.CurrentFrame(f));
+    EXPECT_EQ(f.size(), QSize(48, 64));
+    EXPECT_EQ(p.DisplayRect(), QRect(35, 0, 90, 120));  // 3:4 centred in 160x120
+    p.SetVideoFilters({});
+    p.SetAspectRatio(16.0 / 9.0);
+    p.Seek(400000);
+    ASSERT_TRUE(nextPicture(p));
+    ASSERT_TRUE(p.CurrentFrame(f));
+    EXPECT_EQ(f.size(), QSize(64, 48));
+    EXPECT_LE(std::abs(frameIndex(f) - 10), 1);
+    EXPECT_EQ(p.DisplayRect(), QRect(0, 15, 160, 90));
+
+    // Flipped while it plays: the white half goes to the bottom.
+    p.Stop();
+    ASSERT_TRUE(p.Open(halves(), screen.get(), true));
+    ASSERT_TRUE(nextPicture(p));
+    ASSERT_TRUE(p.CurrentFrame(f));
+    EXPECT_GT(qGreen(f.pixel(32, 4)), 240);
+    p.SetVerticalFlip(true);
+    p.TogglePause();
+    ASSERT_TRUE(waitUntil([&] {
+        QImage g;
+        return p.CurrentFrame(g) && qGreen(g.pixel(32, 4)) < 10 && qGreen(g.pixel(32, 44)) > 240;
+    }));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Player, StopAndDestroyFromInsideItsOwnEvents)
+{
+    {
+        TFFPlayer p;
+        watch(p);
+        QObject::connect(&p, &TFFPlayer::OnPosition, &p, [&](qint64 v) {
+            if (v > 200000)
+                p.Stop();
+        });
+        ASSERT_TRUE(p.Open(ramp(), screen.get()));
+        ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psStop); }));
+        const size_t seen = states.size() + positions.size();
+        spin(300);
+        EXPECT_EQ(states.size() + positions.size(), seen);  // nothing after the stop
+        EXPECT_EQ(states.back(), TPlayState::psStop);
+        EXPECT_FALSE(p.IsOpen());
+    }
+    {
+        states.clear();
+        auto* p = new TFFPlayer;
+        watch(*p);
+        bool deleted = false;
+        QObject::connect(p, &TFFPlayer::OnState, p, [&](TPlayState s) {
+            if (s == TPlayState::psPlay) {
+                delete p;
+                deleted = true;
+            }
+        });
+        ASSERT_TRUE(p->Open(ramp(), screen.get()));
+        ASSERT_TRUE(waitUntil([&] { return deleted; }));
+        spin(200);
+    }
+    {
+        // Closing from the end event leaves nothing behind either.
+        states.clear();
+        TFFPlayer p;
+        watch(p);
+        QObject::connect(&p, &TFFPlayer::OnState, &p, [&](TPlayState s) {
+            if (s == TPlayState::psEnd)
+                p.Close();
+        });
+        ASSERT_TRUE(p.Open(ramp(), screen.get()));
+        ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+        spin(200);
+        EXPECT_EQ(states.back(), TPlayState::psEnd);
+        EXPECT_FALSE(p.IsOpen());
+    }
+}
+
+TEST_F(Player, DestroyedWhilePlayingPausedOrSeeking)
+{
+    for (int variant = 0; variant < 3; ++variant) {
+        auto p = std::make_unique<TFFPlayer>();
+        ASSERT_TRUE(p->Open(ramp(), screen.get(), variant == 1));
+        spin(150 + 50 * variant);
+        if (variant == 2)
+            p->Seek(1500000);
+        p.reset();
+        spin(50);
+    }
+    // The screen widget it drew into survives it.
+    EXPECT_TRUE(screen->isVisible());
+}
+
+TEST_F(Player, SoundOnlyScriptsAndRefusedInputs)
+{
+    // Sound only: the picture is neither decoded nor shown.
+    {
+        TFFPlayer p;
+        watch(p);
+        p.SetVideoDisabled(true);
+        std::atomic<int> frames{0};
+        p.OnFrameHook = [&](const media::TFrameHookInfo&) { ++frames; };
+        ASSERT_TRUE(p.Open(ramp(), screen.get()));
+        ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+        EXPECT_EQ(frames, 0);
+        EXPECT_EQ(opened.videoStream, -1);
+        EXPECT_EQ(screen->findChild<QWidget*>(), nullptr);
+        EXPECT_GE(positions.size(), 10u);
+    }
+    // A script read by the script reader, as a task's script is opened.
+    {
+        avs::registerScriptInput();
+        states.clear();
+        const QString script = dir.filePath(QStringLiteral("preview.avs"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("clip=DirectShowSource(\"%1\",fps=25.000,convertfps=true)\r\nreturn clip\r\n")
+                    .arg(ramp(QStringLiteral("mkv")))
+                    .toUtf8());
+        f.close();
+        TFFPlayer p;
+        watch(p);
+        ASSERT_TRUE(p.Open(script, screen.get(), true, QStringLiteral("-f avs"))) << p.LastErrMsg().toStdString();
+        p.Seek(1000000);
+        ASSERT_TRUE(nextPicture(p));
+        spin(100);
+        QImage frame;
+        ASSERT_TRUE(p.CurrentFrame(frame));
+        EXPECT_LE(std::abs(frameIndex(frame) - 25), 1);
+    }
+    // Refused: a missing file and a file without media; the player stays closed and silent.
+    {
+        states.clear();
+        TFFPlayer p;
+        watch(p);
+        EXPECT_FALSE(p.Open(dir.filePath(QStringLiteral("missing.mp4")), screen.get()));
+        EXPECT_FALSE(p.LastErrMsg().isEmpty());
+        const QString text = dir.filePath(QStringLiteral("notes.txt"));
+        QFile t(text);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("not a media file\n");
+        t.close();
+        EXPECT_FALSE(p.Open(text, screen.get()));
+        spin(100);
+        EXPECT_TRUE(states.empty());
+        EXPECT_FALSE(p.IsOpen());
+    }
+}
+
+}  // namespace
