@@ -312,12 +312,7 @@ void TfrmMain::buildWidgets()
     gbPreview = new QGroupBox(central);
     gbPreview->setObjectName(QStringLiteral("gbPreview"));
     auto* previewLayout = new QVBoxLayout(gbPreview);
-    ImagePreview = new QLabel(gbPreview);
-    ImagePreview->setObjectName(QStringLiteral("ImagePreview"));
-    ImagePreview->setAlignment(Qt::AlignCenter);
-    ImagePreview->setFixedSize(320, 240);
-    ImagePreview->setScaledContents(true);
-    previewLayout->addWidget(ImagePreview);
+    buildPreviewArea(gbPreview, previewLayout);
     auto* playerRow = new QHBoxLayout;
     btnPlay = toolButton("btnPlay", gbPreview);
     btnPlay->setText(QStringLiteral("▶"));
@@ -504,6 +499,7 @@ void TfrmMain::FormCreate()
 
     buildRun();
     bindList();
+    bindPreview();
     chbRealtimePreview->setChecked(Options.ShowRTPreview);
     PreviewOn = Options.ShowRTPreview;
 }

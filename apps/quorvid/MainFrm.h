@@ -26,8 +26,11 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMovie;
 class QPushButton;
+class QSlider;
 class QStackedLayout;
+class QVBoxLayout;
 class QTimer;
 class QToolButton;
 class QTreeView;
@@ -35,11 +38,15 @@ class QTreeView;
 namespace media {
 class Logger;
 class TFFEncoder;
+class TFFPlayer;
+enum class TPlayState;
+struct TPlayerFileInfo;
 struct TProgressInfo;
 struct TTerminateInfo;
 }
 
 namespace converter {
+struct PreviewContext;
 class AddFilesController;
 class FileInfoController;
 class AlbumMakerLauncher;
@@ -130,6 +137,21 @@ public:
     // An exception that reached the event loop (fromEncoder: the media engine's own).
     void ApplicationEventsException(const QString& message, bool fromEncoder);
 
+    // Preview player and snapshots (MainFrmPreview.cpp).
+    void btnPlayClick();
+    void btnStopPlayClick();
+    void StopPreview();
+    void btnSnapShotClick();
+    QString GetSaveImageFile();
+    void pupmenuSeletimgfolderClick();
+    void pupmenuOpenfolderClick();
+    media::TFFPlayer* FFPlayer = nullptr;
+    int64_t FDuration = 0;
+    bool UserMove = false;
+    bool PreviewOpened = false;
+    bool PreviewStoped = false;
+    QString PlayID;
+
     converter::TaskTree& taskTree() { return *tree_; }
     converter::TaskListView* taskList() const { return taskList_; }
     converter::ConversionRun* run() const { return run_.get(); }
@@ -196,6 +218,18 @@ private:
     void AddDVDSourceMenuItems();     // DVD source entries of the three menus
     void StopAllEncoders();           // stop every slot encoder, waiting
     void DropFiles(const QStringList& files);  // files dropped on the list
+    void GetMergeAVSFile(converter::TaskNode* node, int slot);  // a merged item's script
+    void ApplyChosenAudioTrack();     // the audio combo's handler with Tag 1, after playing
+    void ShowPreferences(int page);   // the preferences dialog, modal, on a page
+
+    void buildPreviewArea(QWidget* parent, QVBoxLayout* layout);
+    void bindPreview();
+    void FFPlayerFileOpen(const media::TPlayerFileInfo& info);
+    void FFPlayerPosition(qint64 position);
+    void FFPlayerState(media::TPlayState state);
+    converter::PreviewContext previewContext() const;
+    void setPlayPicture(int index, const QString& hintKey);
+    void setSliderQuietly(int value);
 
     QuorvidEnvironment env_;
     // The tree outlives the list, the run and the adding controller that point into it.
@@ -217,6 +251,7 @@ private:
     bool hideOwnSubtitles_ = false;
     std::unique_ptr<converter::ConverterSettings> settings_;
     media::Logger* FFLogger1 = nullptr;
+    QMovie* previewWait_ = nullptr;
     QString logFileName_;
     bool activated_ = false;
 
@@ -274,7 +309,11 @@ public:
     QCheckBox* chkDeinterlace = nullptr;
 
     QGroupBox* gbPreview = nullptr;
+    QWidget* PanelDisplay = nullptr;
+    QWidget* PanelFGPreview = nullptr;
     QLabel* ImagePreview = nullptr;
+    QSlider* spSkinSlider1 = nullptr;
+    QLabel* Label1 = nullptr;
     QToolButton* btnPlay = nullptr;
     QToolButton* btnStopPlay = nullptr;
     QToolButton* btnSnapShot = nullptr;

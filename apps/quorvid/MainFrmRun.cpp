@@ -425,6 +425,7 @@ void TfrmMain::StartConvertList()
     RejectedLines.clear();
     LastDecision = {};
     setPaused(false);
+    StopPreview();
 
     Converting = true;
     taskList_->setConverting(true);

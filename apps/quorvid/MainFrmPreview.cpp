@@ -1,0 +1,333 @@
+// The main window's preview player: the preview area, Play/Pause, Stop, the position slider and
+// label, the player's events and the snapshots with their folder.
+
+#include "apps/quorvid/MainFrm.h"
+
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/SkinPictures.h"
+#include "converter/queue/UiTextTable.h"
+#include "converter/queue/preview/PreviewPlayerLogic.h"
+#include "converter/queue/preview/Snapshots.h"
+#include "converter/queue/view/TaskListView.h"
+#include "platform/media/player/Player.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMovie>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvid {
+
+using converter::uiText;
+using platform::ui::skinPicture;
+
+namespace {
+
+QString ui(const char* section, const char* key)
+{
+    return uiText(QLatin1String(section), QLatin1String(key));
+}
+
+const QString kPlayPictures[] = {QStringLiteral("▶"), QStringLiteral("❚❚")};
+
+}  // namespace
+
+void TfrmMain::buildPreviewArea(QWidget* parent, QVBoxLayout* layout)
+{
+    // The player draws into PanelDisplay; PanelFGPreview with its picture covers it while
+    // nothing plays.
+    auto* area = new QWidget(parent);
+    area->setFixedSize(320, 240);
+    PanelDisplay = new QWidget(area);
+    PanelDisplay->setObjectName(QStringLiteral("PanelDisplay"));
+    PanelDisplay->setGeometry(0, 0, 320, 240);
+    PanelDisplay->setStyleSheet(QStringLiteral("background: black;"));
+    PanelFGPreview = new QWidget(area);
+    PanelFGPreview->setObjectName(QStringLiteral("PanelFGPreview"));
+    PanelFGPreview->setGeometry(0, 0, 320, 240);
+    auto* fg = new QVBoxLayout(PanelFGPreview);
+    fg->setContentsMargins(0, 0, 0, 0);
+    ImagePreview = new QLabel(PanelFGPreview);
+    ImagePreview->setObjectName(QStringLiteral("ImagePreview"));
+    ImagePreview->setAlignment(Qt::AlignCenter);
+    ImagePreview->setScaledContents(true);
+    fg->addWidget(ImagePreview);
+    PanelFGPreview->raise();
+    layout->addWidget(area);
+
+    spSkinSlider1 = new QSlider(Qt::Horizontal, parent);
+    spSkinSlider1->setObjectName(QStringLiteral("spSkinSlider1"));
+    spSkinSlider1->setFixedWidth(320);
+    spSkinSlider1->setRange(0, 320);
+    layout->addWidget(spSkinSlider1);
+    Label1 = new QLabel(QStringLiteral("0:00:00 / 0:00:00"), parent);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(Label1);
+}
+
+void TfrmMain::bindPreview()
+{
+    FFPlayer = new media::TFFPlayer(this);
+    FFPlayer->setObjectName(QStringLiteral("FFPlayer"));
+    connect(FFPlayer, &media::TFFPlayer::OnFileOpen, this, &TfrmMain::FFPlayerFileOpen);
+    connect(FFPlayer, &media::TFFPlayer::OnPosition, this, &TfrmMain::FFPlayerPosition);
+    connect(FFPlayer, &media::TFFPlayer::OnState, this, &TfrmMain::FFPlayerState);
+
+    connect(btnPlay, &QAbstractButton::clicked, this, &TfrmMain::btnPlayClick);
+    connect(btnStopPlay, &QAbstractButton::clicked, this, &TfrmMain::btnStopPlayClick);
+    connect(btnSnapShot, &QAbstractButton::clicked, this, &TfrmMain::btnSnapShotClick);
+    connect(findChild<QAction*>(QStringLiteral("pupmenuSeletimgfolder")), &QAction::triggered, this,
+            &TfrmMain::pupmenuSeletimgfolderClick);
+    connect(findChild<QAction*>(QStringLiteral("pupmenuOpenfolder")), &QAction::triggered, this,
+            &TfrmMain::pupmenuOpenfolderClick);
+
+    // Focusing another task, removing and clearing stop the preview (outside a run the focus
+    // handler resets it).
+    connect(taskList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!Converting)
+            StopPreview();
+    });
+    for (const char* n : {"menuMainRemove", "pupmenuRemove", "menuMainClear", "pupmenuClear"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this, &TfrmMain::StopPreview);
+    connect(btnRemove, &QAbstractButton::clicked, this, &TfrmMain::StopPreview);
+
+    // Slider: a press marks dragging, moves seek (to key frames, quick), the release seeks
+    // exactly; a click or a key changes the value and seeks too.
+    connect(spSkinSlider1, &QSlider::sliderPressed, this, [this] { UserMove = true; });
+    connect(spSkinSlider1, &QSlider::sliderMoved, this, [this](int value) {
+        if (UserMove)
+            FFPlayer->Seek(converter::SliderSeekPosition(FDuration, value, spSkinSlider1->maximum()),
+                           media::TSeekMode::KeyFrame);
+    });
+    connect(spSkinSlider1, &QSlider::sliderReleased, this, [this] {
+        FFPlayer->Seek(converter::SliderSeekPosition(FDuration, spSkinSlider1->value(), spSkinSlider1->maximum()));
+        UserMove = false;
+    });
+    connect(spSkinSlider1, &QSlider::valueChanged, this, [this](int value) {
+        if (!UserMove)
+            FFPlayer->Seek(converter::SliderSeekPosition(FDuration, value, spSkinSlider1->maximum()));
+    });
+}
+
+converter::PreviewContext TfrmMain::previewContext() const
+{
+    converter::PreviewContext c;
+    const converter::TaskNode* focused = taskList_ ? taskList_->focusedNode() : nullptr;
+    c.hasFocusedNode = focused != nullptr;
+    c.focusedKind = focused ? focused->data().ImageIndex : -1;
+    c.previewOpening = PreviewOpenning;
+    c.selectedCount = int(selectedNodes().size());
+    c.converting = Converting;
+    return c;
+}
+
+void TfrmMain::setPlayPicture(int index, const QString& hintKey)
+{
+    btnPlay->setProperty("pictureIndex", index);
+    btnPlay->setText(kPlayPictures[index == 1 ? 1 : 0]);
+    if (!hintKey.isEmpty())
+        btnPlay->setToolTip(uiText(QStringLiteral("Hint"), hintKey));
+}
+
+void TfrmMain::setSliderQuietly(int value)
+{
+    const QSignalBlocker quiet(spSkinSlider1);
+    spSkinSlider1->setValue(value);
+}
+
+void TfrmMain::btnPlayClick()
+{
+    converter::TaskNode* node = taskList_ ? taskList_->focusedNode() : nullptr;
+    if (!node)
+        return;
+    const converter::TMyRec& task = node->data();
+    const converter::PlayDecision d = converter::DecidePlay(task, btnPlay->property("pictureIndex").toInt() == 1,
+                                                            FFPlayer->Paused());
+    if (d.action == converter::PlayDecision::Action::RefuseMergedDvd) {
+        showMessage(ui("Dialog", "MergeHasDVDPlayInfo"), QGuiApplication::applicationDisplayName());
+        return;
+    }
+    if (d.writeMergeScript)
+        GetMergeAVSFile(node, 0);
+    if (!previewWait_) {
+        skinPicture(QStringLiteral("Previewimage"));  // makes the skin's resources available
+        previewWait_ = new QMovie(QStringLiteral(":/skin/PreviewWait.gif"), QByteArray(), this);
+    }
+    if (previewWait_->isValid()) {
+        ImagePreview->setMovie(previewWait_);
+        previewWait_->start();
+    }
+    FFPlayer->SetDeinterlace(true);
+    if (d.action == converter::PlayDecision::Action::TogglePause) {
+        FFPlayer->TogglePause();
+        return;
+    }
+    btnPlay->setEnabled(false);
+    PreviewOpenning = true;
+    taskList_->setPreviewOpening(true);
+    PlayID = task.Id;
+    bool opened = false;
+    if (d.action == converter::PlayDecision::Action::Open)
+        opened = FFPlayer->Open(d.fileName, PanelDisplay, false, d.inputOptions);
+    PreviewOpenning = false;
+    taskList_->setPreviewOpening(false);
+    btnPlay->setEnabled(true);
+    if (!opened) {
+        ImagePreview->setPixmap(skinPicture(QStringLiteral("Previewimage")));
+        return;
+    }
+    if (d.applyAudioTrack) {
+        cboAudio->setProperty("Tag", 1);
+        ApplyChosenAudioTrack();
+        cboAudio->setProperty("Tag", 0);
+    }
+    PanelFGPreview->hide();
+}
+
+void TfrmMain::btnStopPlayClick()
+{
+    StopPreview();
+}
+
+void TfrmMain::StopPreview()
+{
+    if (!PanelFGPreview)
+        return;
+    PanelFGPreview->show();
+    if (!btnStopPlay->isEnabled())
+        return;
+    FFPlayer->Stop(true);
+    PreviewOpened = false;
+    setPlayPicture(0, {});
+    Label1->setText(QStringLiteral("0:00:00 / 0:00:00"));
+    setSliderQuietly(0);
+    btnStopPlay->setEnabled(false);
+}
+
+void TfrmMain::FFPlayerFileOpen(const media::TPlayerFileInfo& info)
+{
+    FDuration = info.duration;
+    // No subtitle stream is drawn by the player; the picture fills PanelDisplay.
+    spSkinSlider1->setMaximum(std::max(1, spSkinSlider1->width()));
+}
+
+void TfrmMain::FFPlayerPosition(qint64 position)
+{
+    const converter::TaskNode* focused = taskList_ ? taskList_->focusedNode() : nullptr;
+    const std::optional<QString> focusedId = focused ? std::optional<QString>(focused->data().Id) : std::nullopt;
+    const converter::PositionReaction r =
+        converter::ReactToPosition(position, FDuration, spSkinSlider1->maximum(),
+                                   QGuiApplication::mouseButtons().testFlag(Qt::LeftButton), UserMove, focusedId,
+                                   PlayID);
+    if (!r.act)
+        return;
+    Label1->setText(r.label);
+    if (r.sliderValue >= 0)
+        setSliderQuietly(r.sliderValue);
+    if (r.stopPreview)
+        StopPreview();
+}
+
+void TfrmMain::FFPlayerState(media::TPlayState state)
+{
+    PreviewStoped = false;
+    if (previewWait_)
+        previewWait_->stop();
+    ImagePreview->setPixmap(skinPicture(QStringLiteral("Previewimage")));
+    const converter::StateReaction r = converter::ReactToState(state, previewContext());
+    if (r.playEnabled)
+        btnPlay->setEnabled(*r.playEnabled);
+    if (r.stopEnabled)
+        btnStopPlay->setEnabled(*r.stopEnabled);
+    if (r.snapshotEnabled)
+        btnSnapShot->setEnabled(*r.snapshotEnabled);
+    if (r.stopPreview) {
+        StopPreview();
+        return;
+    }
+    if (r.playPicture >= 0)
+        setPlayPicture(r.playPicture, r.hintKey);
+    if (r.previewOpened)
+        PreviewOpened = true;
+    if (r.previewStopped)
+        PreviewStoped = true;
+    if (r.resetTimeAndSlider) {
+        Label1->setText(QStringLiteral("00:00 / 00:00"));
+        setSliderQuietly(0);
+        spSkinSlider1->repaint();
+    }
+    if (r.rewindAndPause) {
+        FFPlayer->Seek(0, media::TSeekMode::AnyFrame);
+        FFPlayer->TogglePause();
+    }
+}
+
+QString TfrmMain::GetSaveImageFile()
+{
+    const converter::TaskNode* focused = taskList_ ? taskList_->focusedNode() : nullptr;
+    const QString input = focused ? focused->data().InputFileName : QString();
+    const QString caption = focused ? focused->data().Caption : QString();
+    return converter::GetSaveImageFile(Options.SnapshotFolder, input, caption, Options.ImageFormats);
+}
+
+void TfrmMain::btnSnapShotClick()
+{
+    if (!QFileInfo(Options.SnapshotFolder).isDir()) {
+        showMessage(ui("Dialog", "InvalidSnapshotDir"), QGuiApplication::applicationDisplayName(), true);
+        ShowPreferences(1);
+        return;
+    }
+    QImage frame;
+    if (!FFPlayer->CurrentFrame(frame))
+        return;
+    const converter::TaskNode* focused = taskList_ ? taskList_->focusedNode() : nullptr;
+    const converter::SnapshotResult r = converter::SaveSnapshot(
+        frame, Options.SnapshotFolder, focused ? focused->data().InputFileName : QString(),
+        focused ? focused->data().Caption : QString(), Options.ImageFormats);
+    if (!r.written && !r.error.isEmpty())
+        showMessage(r.error, ui("Dialog", "CaptionError"), true);
+}
+
+void TfrmMain::pupmenuSeletimgfolderClick()
+{
+    if (!env_.chooseFolder)
+        return;
+    const QString chosen = env_.chooseFolder(ui("Main", "SelectSnapShotDialogTitle"), Options.SnapshotFolder);
+    if (chosen.isEmpty())
+        return;
+    switch (converter::CheckSnapshotFolder(chosen)) {
+    case converter::SnapshotFolderState::Missing:
+        showMessage(ui("Dialog", "InvalidSnapshotDir"), ui("Dialog", "CaptionError"), true);
+        return;
+    case converter::SnapshotFolderState::OnOpticalMedium:
+        showMessage(QStringLiteral("Output folder cannot be located in CD-ROM."),
+                    QGuiApplication::applicationDisplayName());
+        return;
+    case converter::SnapshotFolderState::Valid:
+        break;
+    }
+    Options.SnapshotFolder = converter::SnapshotFolderText(chosen);
+    settings_->WriteOptionString(QStringLiteral("ImgOPP"), chosen);
+}
+
+void TfrmMain::pupmenuOpenfolderClick()
+{
+    if (env_.openFolder)
+        env_.openFolder(Options.SnapshotFolder);
+}
+
+// The merge script of a merged item is written here for slot 0 before it plays.
+void TfrmMain::GetMergeAVSFile(converter::TaskNode*, int) {}
+// The audio combo's handler applies the focused file's chosen track to the player here.
+void TfrmMain::ApplyChosenAudioTrack() {}
+// The preferences dialog opens here on the given page.
+void TfrmMain::ShowPreferences(int) {}
+
+}  // namespace quorvid

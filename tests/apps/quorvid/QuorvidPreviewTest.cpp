@@ -1,0 +1,244 @@
+// The preview player of the real main window, offscreen: Play, Pause, Stop, the slider and label,
+// the end of a file, following the focused task, and snapshots into the snapshot folder.
+
+#include "apps/quorvid/MainFrm.h"
+#include "common/IniFile.h"
+#include "converter/queue/UiTextTable.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/TaskListView.h"
+#include "platform/media/player/Player.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using quorvid::TfrmMain;
+using media::TPlayState;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "quorvid_preview_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+bool waitUntil(const std::function<bool()>& done, int guardMs = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+class QuorvidPreview : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString programFolder = root.filePath(QStringLiteral("bin/"));
+    QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
+    QString media = root.filePath(QStringLiteral("media/"));
+    QString shots = root.filePath(QStringLiteral("shots/"));
+    QStringList messages;
+    QString chosenFolder;
+    std::unique_ptr<TfrmMain> w;
+    std::vector<TPlayState> states;
+
+    void SetUp() override
+    {
+        app();
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        QDir().mkpath(programFolder + QStringLiteral("Languages"));
+        QDir().mkpath(dataFolder);
+        QDir().mkpath(media);
+        QDir().mkpath(shots);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"),
+                                programFolder + QStringLiteral("Languages/CHS.lang")));
+    }
+    void TearDown() override
+    {
+        if (w) {
+            w->close();
+            w.reset();
+        }
+    }
+    void option(const char* key, const QString& value)
+    {
+        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
+        ASSERT_TRUE(f.writeString(QStringLiteral("Options"), QLatin1String(key), value));
+    }
+    QString clip(const QString& name, double seconds)
+    {
+        const QString file = media + name;
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"),
+                {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                 "sine=frequency=440:sample_rate=44100", "-t", QString::number(seconds), "-ac", "2", "-c:v", "mpeg4",
+                 "-c:a", "aac", file});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return file;
+    }
+    void openWindow(int imageFormat = 3)
+    {
+        option("ImgOPP", shots);
+        option("ImageFormats", QString::number(imageFormat));
+        quorvid::QuorvidEnvironment env;
+        env.programFolder = programFolder;
+        env.dataFolder = dataFolder;
+        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
+        env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
+        env.processorCount = 2;
+        env.openWebPage = [](const QUrl&) { return true; };
+        env.askYesNo = [](const QString&, const QString&) { return true; };
+        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
+        env.chooseFolder = [this](const QString&, const QString&) { return chosenFolder; };
+        w = std::make_unique<TfrmMain>(env);
+        w->show();
+        QApplication::processEvents();
+        QObject::connect(w->FFPlayer, &media::TFFPlayer::OnState, [this](TPlayState s) { states.push_back(s); });
+    }
+    void queue(const QStringList& files)
+    {
+        ASSERT_TRUE(w->adder()->addFiles(files));
+        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
+        ASSERT_EQ(w->taskTree().topLevelCount(), files.size());
+    }
+    void focus(int row) { w->taskList()->selectNode(w->taskTree().topLevel(row)); }
+    int playPicture() const { return w->btnPlay->property("pictureIndex").toInt(); }
+    bool hasState(TPlayState s) const { return std::find(states.begin(), states.end(), s) != states.end(); }
+};
+
+TEST_F(QuorvidPreview, PlayPauseSnapshotStopFollowTheControls)
+{
+    const QString a = clip("first.mp4", 3);
+    const QString b = clip("second.mp4", 1);
+    openWindow(3);
+    queue({a, b});
+    focus(0);
+    ASSERT_TRUE(w->btnPlay->isEnabled());
+    EXPECT_FALSE(w->btnStopPlay->isEnabled());
+    EXPECT_FALSE(w->btnSnapShot->isEnabled());
+    EXPECT_TRUE(w->PanelFGPreview->isVisible());
+
+    w->btnPlayClick();
+    EXPECT_FALSE(w->PreviewOpenning);
+    EXPECT_FALSE(w->PanelFGPreview->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psPlay); }));
+    EXPECT_TRUE(w->btnStopPlay->isEnabled());
+    EXPECT_TRUE(w->btnSnapShot->isEnabled());
+    EXPECT_EQ(playPicture(), 1);
+    EXPECT_EQ(w->btnPlay->toolTip(), converter::uiText("Hint", "PausePreHint"));
+    EXPECT_NEAR(w->FDuration, 3000000, 100000);
+    ASSERT_TRUE(waitUntil([&] { return w->spSkinSlider1->value() > 0; }));
+    EXPECT_TRUE(w->Label1->text().endsWith(" / 00:03")) << w->Label1->text().toStdString();
+
+    // Play again pauses; the snapshot is named after the input, then numbered.
+    w->btnPlayClick();
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psPause); }));
+    EXPECT_EQ(playPicture(), 0);
+    EXPECT_TRUE(w->btnPlay->isEnabled());
+    w->btnSnapShotClick();
+    w->btnSnapShotClick();
+    EXPECT_TRUE(QImage(shots + "first.png").size() == QSize(160, 120));
+    EXPECT_TRUE(QFile::exists(shots + "first_1.png"));
+    EXPECT_EQ(w->GetSaveImageFile(), shots + "first_2.png");
+
+    // The slider seeks while paused.
+    w->spSkinSlider1->setValue(w->spSkinSlider1->maximum() / 2);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(w->FFPlayer->CurrentPosition() - 1500000) < 50000; }));
+
+    w->btnStopPlayClick();
+    EXPECT_EQ(states.back(), TPlayState::psStop);
+    EXPECT_TRUE(w->PanelFGPreview->isVisible());
+    EXPECT_FALSE(w->btnStopPlay->isEnabled());
+    EXPECT_FALSE(w->btnSnapShot->isEnabled());
+    EXPECT_TRUE(w->btnPlay->isEnabled());
+    EXPECT_EQ(w->spSkinSlider1->value(), 0);
+    EXPECT_EQ(w->Label1->text(), "0:00:00 / 0:00:00");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(QuorvidPreview, TheEndRestsPausedAtTheStartAndAnotherTaskStopsIt)
+{
+    const QString a = clip("short.mp4", 1);
+    const QString b = clip("other.mp4", 1);
+    openWindow();
+    queue({a, b});
+    focus(0);
+    w->btnPlayClick();
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+    ASSERT_TRUE(waitUntil([&] { return states.back() == TPlayState::psPause; }));
+    EXPECT_TRUE(w->FFPlayer->Paused());
+    EXPECT_EQ(w->FFPlayer->CurrentPosition(), 0);
+    EXPECT_EQ(w->spSkinSlider1->value(), 0);
+    EXPECT_EQ(playPicture(), 0);
+    EXPECT_TRUE(w->btnStopPlay->isEnabled());
+
+    // Resume, then focus the other task: the preview stops and Play is usable for it.
+    w->btnPlayClick();
+    ASSERT_TRUE(waitUntil([&] { return states.back() == TPlayState::psResume; }));
+    focus(1);
+    ASSERT_TRUE(waitUntil([&] { return states.back() == TPlayState::psStop; }));
+    EXPECT_FALSE(w->FFPlayer->IsOpen());
+    EXPECT_TRUE(w->PanelFGPreview->isVisible());
+    EXPECT_TRUE(w->btnPlay->isEnabled());
+}
+
+TEST_F(QuorvidPreview, APictureSequenceTaskLeavesPlayUsable)
+{
+    const QString a = clip("clip.mp4", 1);
+    openWindow();
+    queue({a});
+    focus(0);
+    // A task whose input is read as a picture sequence is not opened; nothing stays "opening".
+    w->taskTree().topLevel(0)->data().FileType = 2;
+    w->btnPlayClick();
+    EXPECT_FALSE(w->PreviewOpenning);
+    EXPECT_TRUE(w->btnPlay->isEnabled());
+    EXPECT_FALSE(w->FFPlayer->IsOpen());
+    EXPECT_TRUE(w->PanelFGPreview->isVisible());
+}
+
+TEST_F(QuorvidPreview, SnapshotFolderChoiceAndAMissingFolder)
+{
+    openWindow(1);
+    const QString chosen = root.filePath(QStringLiteral("chosen"));
+    QDir().mkpath(chosen);
+    chosenFolder = chosen;
+    w->pupmenuSeletimgfolderClick();
+    EXPECT_EQ(w->Options.SnapshotFolder, chosen + "/");
+    EXPECT_EQ(common::IniFile(dataFolder + QStringLiteral("Options.kts")).readString("Options", "ImgOPP", {}),
+              chosen);
+    chosenFolder = root.filePath(QStringLiteral("nowhere"));
+    w->pupmenuSeletimgfolderClick();
+    EXPECT_EQ(messages, QStringList{converter::uiText("Dialog", "InvalidSnapshotDir")});
+    EXPECT_EQ(w->Options.SnapshotFolder, chosen + "/");
+
+    // The folder went away: the snapshot is refused with the same message, nothing written.
+    QDir(chosen).removeRecursively();
+    w->btnSnapShotClick();
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.back(), converter::uiText("Dialog", "InvalidSnapshotDir"));
+}
+
+}  // namespace
