@@ -119,8 +119,13 @@ protected:
     }
     void queue(const QStringList& files)
     {
+        // The batch's end arrives queued and focuses the last file: wait for it before focusing.
+        bool ended = false;
+        const auto c = QObject::connect(w->adder(), &converter::AddFilesController::batchFinished,
+                                        [&] { ended = true; });
         ASSERT_TRUE(w->adder()->addFiles(files));
-        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        QObject::disconnect(c);
         ASSERT_EQ(w->taskTree().topLevelCount(), files.size());
     }
     void focus(int row) { w->taskList()->selectNode(w->taskTree().topLevel(row)); }
