@@ -2,6 +2,7 @@
 // tells which frame it is.
 
 #include "platform/avs/ScriptInput.h"
+#include "platform/media/InputAdapters.h"
 #include "platform/media/player/Player.h"
 
 #include <QApplication>
@@ -458,6 +459,64 @@ TEST_F(Player, SoundOnlyScriptsAndRefusedInputs)
         spin(100);
         EXPECT_TRUE(states.empty());
         EXPECT_FALSE(p.IsOpen());
+    }
+}
+
+TEST_F(Player, PlaysTheWaveAdapterAndMovesToAnotherAudioStream)
+{
+    // The album's slide show: sound pulled from a wave adapter, no picture, no known length.
+    {
+        media::TWaveInputAdapter adapter;
+        std::atomic<int> blocks{0};
+        adapter.OnReadWaveData = [&](uint8_t* data, const media::TInputWaveInfo& info) {
+            std::memset(data, 0, size_t(info.FrameSize));
+            return ++blocks <= 40 ? info.FrameSize : -1;  // about 0.9 s, then the end
+        };
+        TFFPlayer p;
+        watch(p);
+        std::atomic<int64_t> heard{0};
+        std::atomic<bool> rightFormat{true};
+        p.OnAudioHook = [&](const media::TAudioHookInfo& i) {
+            rightFormat = rightFormat && i.channels == 2 && i.sampleRate == 44100;
+            heard += i.frames;
+        };
+        ASSERT_TRUE(p.Open(QString::number(adapter.Handle()), nullptr, false,
+                           QStringLiteral("-f waveinput -ar 44100 -ac 2 -sample_fmt s16")))
+            << p.LastErrMsg().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+        EXPECT_EQ(opened.duration, 0);
+        EXPECT_TRUE(rightFormat);
+        EXPECT_EQ(heard, 40 * 1024);
+        EXPECT_FALSE(positions.empty());
+    }
+    // A file with a stereo and a mono stream: the choice moves playback at its position.
+    {
+        states.clear();
+        const QString two = dir.filePath(QStringLiteral("two.mkv"));
+        ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+                "sine=frequency=440:sample_rate=44100:duration=2", "-f", "lavfi", "-i",
+                "sine=frequency=880:sample_rate=22050:duration=2", "-map", "0", "-map", "1", "-map", "2", "-ac:a:0",
+                "2", "-c:v", "libx264", "-c:a", "flac", two});
+        TFFPlayer p;
+        watch(p);
+        std::atomic<int> channels{0}, rate{0};
+        p.OnAudioHook = [&](const media::TAudioHookInfo& i) {
+            channels = i.channels;
+            rate = i.sampleRate;
+        };
+        ASSERT_TRUE(p.Open(two, screen.get()));
+        ASSERT_TRUE(waitUntil([&] { return channels == 2; }));
+        EXPECT_EQ(opened.audioStream, 1);
+        ASSERT_TRUE(waitUntil([&] { return p.CurrentPosition() > 400000; }));
+        p.SetMuted(true);
+        p.SetAudioStream(2);
+        const int64_t at = p.CurrentPosition();
+        ASSERT_TRUE(waitUntil([&] { return channels == 1; }));
+        EXPECT_EQ(rate, 22050);
+        EXPECT_GE(p.CurrentPosition(), at);
+        ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+        EXPECT_EQ(states, (std::vector<TPlayState>{TPlayState::psPlay, TPlayState::psEnd}));
+        EXPECT_TRUE(errors.isEmpty());
     }
 }
 
