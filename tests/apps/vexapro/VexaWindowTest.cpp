@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -404,6 +405,32 @@ TEST_F(VexaWindow, TheSplashPlaysForwardHoldsAndPlaysBackWithoutBlocking)
     EXPECT_TRUE(reachedFull);
     EXPECT_FALSE(splash);  // closed and freed itself after playing back
     EXPECT_GE(timerTicks, 15);
+}
+
+TEST_F(VexaWindow, AMessageAtStartIsNoChildOfTheSplashThatClosesMeanwhile)
+{
+    auto w = open();
+    QPointer<vexapro::TSplashForm> splash = vexapro::TSplashForm::Execute(false);
+    splash->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), splash.data());  // the case that crashed
+    const vexapro::VexaEnvironment system = vexapro::VexaEnvironment::fromSystem();
+    bool answered = false;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->parentWidget(), splash.data());
+        splash->close();  // frees itself
+        QApplication::processEvents();
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::YesToAll)->click();
+        answered = true;
+    });
+    EXPECT_EQ(system.askLoadList(QStringLiteral("?"), QStringLiteral("T")), album::LoadListAnswer::YesToAll);
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(splash);
+    w->close();
 }
 
 TEST_F(VexaWindow, AboutShowsTheSplashPictureWithoutTransitionUntilClicked)
