@@ -388,7 +388,7 @@ void TfrmMain::btnStartClick()
     tree_->forEach([&sizes](TaskNode* node) {
         const TMyRec& r = node->data();
         if (checkedTask(r) && converter::IsTaskNode(r) && r.OutFileSet)
-            sizes.append({static_cast<int64_t>(converter::GetVedioBitRate(r.OutFileSet->ProfileStr)),
+            sizes.append({static_cast<int64_t>(converter::GetVedioBitRate(r.OutFileSet->ProfileStr.options())),
                           static_cast<int64_t>(r.InputLength)});
     });
     const int64_t needed = common::TotalOutputSizeMiB(sizes);

@@ -3,6 +3,7 @@
 // and the facts probed from its input. A task node owns exactly one.
 
 #include "converter/queue/model/EditDefaults.h"
+#include "converter/queue/profiles/ProfileLine.h"
 
 #include <QImage>
 #include <QString>
@@ -90,7 +91,7 @@ public:
     bool chkCopyTimestampChecked = false;
     bool chkConvertToRGB32 = false;
     bool chbUseExternaDecoderChecked = false;
-    QString ProfileStr;
+    ProfileLine ProfileStr;          // parsed once, when a profile is applied
     bool DARChanged = false;
     bool hasAutoPadBlackBar = false;
     bool hasAutoCropLeftRight = false;

@@ -175,7 +175,8 @@ QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const Output
 
 void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const OutputOptionContext& context)
 {
-    TOutputProfileOptions p = ParseProfileString(task.ProfileStr);
+    const TOutputProfileOptions& profile = task.ProfileStr.options();
+    TOutputProfileOptions p = profile;
     const bool join = options.Join;
     options = media::TOutputOptions{};
     options.Join = join;
@@ -281,7 +282,7 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         if (vcodec == QLatin1String("dvvideo"))
             acodec = QStringLiteral("pcm_s16le");
     }
-    if (p.V_BitRate == 0 && p.V_Encoder.isEmpty() && p.V_FrameRate.isEmpty() && p.V_Resolution.isEmpty())
+    if (IsAudioOnlyProfile(p))
         options.mDisableVideo = true;
     if (task.chkCutClipChecked && task.trcPreviewSelEnd > task.trcPreviewSelStart) {
         options.mTimeLength = task.trcPreviewSelEnd - task.trcPreviewSelStart;
@@ -373,7 +374,7 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
     }
     const int mode = task.AutoPadBlackBarOrCropLeftRight;
     if (mode == 1 && !task.hasAutoPadBlackBar && hasVideo) {
-        const int w = GetVedioWidth(task.ProfileStr), h = GetVedioHeight(task.ProfileStr);
+        const int w = GetVedioWidth(profile), h = GetVedioHeight(profile);
         if (w > 0 && w <= task.IFP_VideoWidth) {
             const int64_t bar =
                 (roundEven(double(task.IFP_VideoWidth) * h / w) - task.IFP_VideoHeight) / 2;
@@ -387,7 +388,7 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         }
     }
     if (mode == 2 && !task.hasAutoCropLeftRight && hasVideo) {
-        const int w = GetVedioWidth(task.ProfileStr), h = GetVedioHeight(task.ProfileStr);
+        const int w = GetVedioWidth(profile), h = GetVedioHeight(profile);
         if (h > 0 && h <= task.IFP_VideoHeight - cropT - cropB) {
             const int64_t n =
                 (task.IFP_VideoWidth - cropL - cropR - roundEven(double(task.IFP_VideoHeight) * w / h)) / 2;

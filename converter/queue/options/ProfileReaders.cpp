@@ -1,7 +1,5 @@
 #include "converter/queue/options/ProfileReaders.h"
 
-#include "converter/queue/profiles/ProfileLine.h"
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -15,26 +13,19 @@ int IntOrZero(const QString& text)
     return ok ? v : 0;
 }
 
-int GetVedioWidth(const QString& profileLine)
+int GetVedioWidth(const TOutputProfileOptions& profile)
 {
-    const QString res = ParseProfileString(profileLine).V_Resolution;
-    if (res.isEmpty())
-        return 640;
-    return IntOrZero(res.section(QLatin1Char('*'), 0, 0));
+    return profile.V_Resolution.isEmpty() ? 640 : profile.V_Width;
 }
 
-int GetVedioHeight(const QString& profileLine)
+int GetVedioHeight(const TOutputProfileOptions& profile)
 {
-    const QString res = ParseProfileString(profileLine).V_Resolution;
-    const qsizetype star = res.indexOf(QLatin1Char('*'));
-    if (res.isEmpty() || star < 0)
-        return 0;
-    return IntOrZero(res.mid(star + 1));
+    return profile.V_Height;
 }
 
-QString GetVedioWidthHeight(const QString& profileLine)
+QString GetVedioWidthHeight(const TOutputProfileOptions& profile)
 {
-    const QString res = ParseProfileString(profileLine).V_Resolution;
+    const QString& res = profile.V_Resolution;
     if (res.isEmpty())
         return {};
     const qsizetype star = res.indexOf(QLatin1Char('*'));
@@ -43,9 +34,8 @@ QString GetVedioWidthHeight(const QString& profileLine)
     return res.left(star) + QLatin1Char(',') + res.mid(star + 1);
 }
 
-bool IsAudioOnlyProfile(const QString& profileLine)
+bool IsAudioOnlyProfile(const TOutputProfileOptions& o)
 {
-    const TOutputProfileOptions o = ParseProfileString(profileLine);
     return o.V_BitRate == 0 && o.V_Encoder.isEmpty() && o.V_FrameRate.isEmpty() && o.V_Resolution.isEmpty();
 }
 

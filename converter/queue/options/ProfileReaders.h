@@ -1,6 +1,9 @@
 #pragma once
-// Small readers of a profile line's frame size and kind, shared by the option strings, the
-// task scripts, the subtitle style files and the merge scripts.
+// Small readers of a profile's frame size and kind, shared by the option strings, the task
+// scripts, the subtitle style files and the merge scripts. They read the parsed record
+// (a task's ProfileStr.options()), never the text.
+
+#include "converter/queue/profiles/ProfileLine.h"
 
 #include <QString>
 
@@ -8,14 +11,14 @@ namespace converter {
 
 // The number before "*" of the profile's resolution; 640 when the profile keeps the input's
 // size; 0 when the number does not parse.
-int GetVedioWidth(const QString& profileLine);
+int GetVedioWidth(const TOutputProfileOptions& profile);
 // The number after the first "*"; 0 when the profile keeps the input's size or the number
 // does not parse.
-int GetVedioHeight(const QString& profileLine);
+int GetVedioHeight(const TOutputProfileOptions& profile);
 // "W,H" from the resolution; empty when the profile keeps the input's size.
-QString GetVedioWidthHeight(const QString& profileLine);
+QString GetVedioWidthHeight(const TOutputProfileOptions& profile);
 // True when the profile has no video: no video bit rate, encoder, frame rate or resolution.
-bool IsAudioOnlyProfile(const QString& profileLine);
+bool IsAudioOnlyProfile(const TOutputProfileOptions& profile);
 
 // A whole number typed into a profile or an edit box; 0 when it does not parse.
 int IntOrZero(const QString& text);

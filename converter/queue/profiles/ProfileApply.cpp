@@ -24,9 +24,9 @@ std::unique_ptr<TOutFileSet> NewOutFileSet(const TEditDefaults& defaults,
     return set;
 }
 
-QString EstimatedOutputSize(const QString& profileLine, double inputLengthMicroseconds) {
+QString EstimatedOutputSize(const TOutputProfileOptions& profile, double inputLengthMicroseconds) {
     // One "MB" of the estimate is 1 024 000 bytes, as the program always showed it.
-    const double mb = GetVedioBitRate(profileLine) * (inputLengthMicroseconds / 1000000.0) / 8 /
+    const double mb = GetVedioBitRate(profile) * (inputLengthMicroseconds / 1000000.0) / 8 /
                       1000 / 1024;
     return QString::asprintf("%.2fMB", mb);
 }
@@ -51,8 +51,8 @@ ProfileApplyResult ApplyChosenProfile(TaskTree& tree, const std::vector<TaskNode
         if (!state.editorAsked) set->ProfileStr = catalog.table().cell(category, profile);
         set->cbxProfile1ItemIndex = category;
         set->cbxProfile2ItemIndex = profile;
-        rec.FileExt = GetProfileExt(set->ProfileStr);
-        rec.OutputSize = EstimatedOutputSize(set->ProfileStr, rec.InputLength);
+        rec.FileExt = GetProfileExt(set->ProfileStr.options());
+        rec.OutputSize = EstimatedOutputSize(set->ProfileStr.options(), rec.InputLength);
 
         // The node's own name is cleared first so it does not count as taken by itself.
         const QString wanted = folder + baseNameOf(set->OutputFileName) + rec.FileExt;

@@ -4,6 +4,7 @@
 // selected nodes and repaints what comes back.
 
 #include "converter/queue/model/TaskTree.h"
+#include "converter/queue/profiles/ProfileLine.h"
 
 #include <QString>
 #include <functional>
@@ -42,7 +43,7 @@ std::unique_ptr<TOutFileSet> NewOutFileSet(const TEditDefaults& defaults,
                                            const ProfileCatalog& catalog);
 
 // The estimated output size text of a profile for an input length in microseconds.
-QString EstimatedOutputSize(const QString& profileLine, double inputLengthMicroseconds);
+QString EstimatedOutputSize(const TOutputProfileOptions& profile, double inputLengthMicroseconds);
 
 // The profile editor (btnSettingsClick) as the window opens it: the editor gets both
 // indexes, the focused task's settings (or none) and reports what was chosen on OK.

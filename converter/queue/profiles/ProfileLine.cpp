@@ -52,6 +52,11 @@ void ParseProfileString(const QString& line, TOutputProfileOptions& o) {
 
     const QString amp = QStringLiteral("&");
     o.V_Resolution = keepUnlessOriginal(take(rest, amp));
+    if (!o.V_Resolution.isEmpty()) {
+        const qsizetype star = o.V_Resolution.indexOf(QLatin1Char('*'));
+        o.V_Width = toIntDef(star < 0 ? o.V_Resolution : o.V_Resolution.left(star), 0);
+        o.V_Height = star < 0 ? 0 : toIntDef(o.V_Resolution.mid(star + 1), 0);
+    }
     o.V_Encoder = take(rest, amp);
     o.V_FrameRate = keepUnlessOriginal(take(rest, amp));
     o.V_BitRate = toIntDef(take(rest, amp), 0);
@@ -67,16 +72,21 @@ TOutputProfileOptions ParseProfileString(const QString& line) {
     return o;
 }
 
-QString GetProfileExt(const QString& line) {
-    return QLatin1Char('.') + ParseProfileString(line).Formats.toLower();
+ProfileLine& ProfileLine::operator=(const QString& line) {
+    text_ = line;
+    ParseProfileString(line, options_);
+    return *this;
 }
 
-int GetFileOutPutChannels(const QString& line) {
-    return ParseProfileString(line).A_Channel;
+QString GetProfileExt(const TOutputProfileOptions& profile) {
+    return QLatin1Char('.') + profile.Formats.toLower();
 }
 
-int GetVedioBitRate(const QString& line) {
-    const TOutputProfileOptions o = ParseProfileString(line);
+int GetFileOutPutChannels(const TOutputProfileOptions& profile) {
+    return profile.A_Channel;
+}
+
+int GetVedioBitRate(const TOutputProfileOptions& o) {
     int64_t total = 0;
     if (o.A_BitRate > 0) total += std::llround(o.A_BitRate * 1000);
     if (o.V_BitRate > 0) total += int64_t(o.V_BitRate) * 1000;

@@ -13,11 +13,16 @@
 
 namespace converter {
 
+// The selected values of a profile line, typed.
 struct TOutputProfileOptions {
     QString FileFormats;    // the format key ("mp4", "ipod4", "pdvd", ...)
     QString Formats;        // container name; the output extension is its lower case
     QString V_Encoder;
     QString V_Resolution;   // "W*H"; empty keeps the input's
+    // The two numbers of V_Resolution (before and after the first "*"); 0 when the profile
+    // keeps the input's size or a number does not parse.
+    int V_Width = 0;
+    int V_Height = 0;
     QString V_FrameRate;    // empty keeps the input's
     int V_BitRate = 0;      // kbit/s
     QString A_Encoder;
@@ -31,12 +36,33 @@ struct TOutputProfileOptions {
 void ParseProfileString(const QString& line, TOutputProfileOptions& o);
 TOutputProfileOptions ParseProfileString(const QString& line);
 
+// A task's profile line: the text as chosen (stored files keep it) and the record parsed from
+// it once, when the line is set. Everything that reads the task's profile reads the record;
+// the text is never parsed again.
+class ProfileLine {
+public:
+    ProfileLine() { *this = QString(); }
+    ProfileLine(const QString& line) { *this = line; }   // a line given is a line parsed
+    ProfileLine& operator=(const QString& line);
+
+    const QString& text() const { return text_; }
+    const TOutputProfileOptions& options() const { return options_; }
+    bool isEmpty() const { return text_.isEmpty(); }
+
+    friend bool operator==(const ProfileLine& a, const ProfileLine& b) { return a.text_ == b.text_; }
+    friend bool operator==(const ProfileLine& a, const QString& b) { return a.text_ == b; }
+
+private:
+    QString text_;
+    TOutputProfileOptions options_;
+};
+
 // "." + the container name in lower case.
-QString GetProfileExt(const QString& line);
+QString GetProfileExt(const TOutputProfileOptions& profile);
 // The channel count the profile asks for (0 keeps the input's).
-int GetFileOutPutChannels(const QString& line);
+int GetFileOutPutChannels(const TOutputProfileOptions& profile);
 // Total bit rate of the profile in bit/s (audio + video; parts at 0 or below count nothing).
-int GetVedioBitRate(const QString& line);
+int GetVedioBitRate(const TOutputProfileOptions& profile);
 
 // The cells of a line split at "||" (the last cell holds image index, format and values).
 QStringList ProfileLineCells(const QString& line);

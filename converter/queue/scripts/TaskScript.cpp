@@ -121,7 +121,7 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
         }
     }
     const int mode = task.AutoPadBlackBarOrCropLeftRight;
-    const int PW = GetVedioWidth(task.ProfileStr), PH = GetVedioHeight(task.ProfileStr);
+    const int PW = GetVedioWidth(task.ProfileStr.options()), PH = GetVedioHeight(task.ProfileStr.options());
     // The source's ratio is written only in the one form a ratio takes.
     const bool sourceRatioOk = IsPlainDecimal(task.IFP_DisplayAspectRatio);
     if (mode == 1 && PW > 0 && task.IFP_VideoWidth >= PW) {
@@ -229,7 +229,7 @@ bool IsAVSFile(const TMyRec& data, bool hideOwnSubtitles)
         return false;
     if (s.chbUseExternaDecoderChecked)
         return true;
-    const bool surround = s.IFP_InputChannels > 2 && GetFileOutPutChannels(s.ProfileStr) != 0;
+    const bool surround = s.IFP_InputChannels > 2 && GetFileOutPutChannels(s.ProfileStr.options()) != 0;
     if (s.IFP_IsMTSVideo)
         return s.SubtitleEnabled;
     if (s.IFP_IsMKVVideo) {

@@ -1,5 +1,6 @@
 #include "converter/queue/sources/ProbeOptions.h"
 
+#include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
 #include <cmath>
@@ -23,14 +24,13 @@ ProbeOptionsBuilder BasicProbeOptions(const QString& outputFolder)
         if (!set.IFP_ForceFormat.isEmpty())
             in.Options += " -f " + set.IFP_ForceFormat.toStdString();
 
-        const TOutputProfileOptions p = ParseProfileString(set.ProfileStr);
+        const TOutputProfileOptions& p = set.ProfileStr.options();
         const QString ext = QLatin1Char('.') + p.Formats.toLower();
         if (p.V_BitRate > 0)
             out.mVideoBitrate = p.V_BitRate * 1000;
         if (p.A_BitRate > 0)
             out.mAudioBitrate = int(std::lround(p.A_BitRate * 1000));
-        const bool audioOnlyProfile = p.V_BitRate == 0 && p.V_Encoder.isEmpty()
-                                      && p.V_FrameRate.isEmpty() && p.V_Resolution.isEmpty();
+        const bool audioOnlyProfile = IsAudioOnlyProfile(p);
         const bool audioOnlyFormat = ext == QLatin1String(".ra") || ext == QLatin1String(".aiff")
                                      || ext == QLatin1String(".m4a") || ext == QLatin1String(".wma")
                                      || ext == QLatin1String(".amr");

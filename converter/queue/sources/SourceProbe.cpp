@@ -76,7 +76,7 @@ ProbedSource ProbeSource(const QString& fn, const ProbeContext& context,
     rec.InputLength = out.EnableCliped ? double(out.mTimeLength) : fileDuration;
     rec.OutputSize = ProbeOutputSize(rec.InputLength, out.mVideoBitrate, out.mAudioBitrate);
     rec.Length = fileDuration;
-    rec.FileExt = GetProfileExt(set->ProfileStr);
+    rec.FileExt = GetProfileExt(set->ProfileStr.options());
     rec.ImageIndex = TaskKind::MediaFile;
     rec.TitleIndex = -1;
     rec.FileType = out.mDisableVideo ? 0 : (IsPictureFormat(info.formatName) ? 2 : 1);

@@ -384,9 +384,9 @@ TEST(OptionStrings, OverlayCopyWithoutAPictureSwitchesThePictureOff)
 
 TEST(ProfileReaders, SizeAndKind)
 {
-    const QString sized = profile("mp4", "MP4", "640*480&mpeg4&&1000&44100&mp3&2&128");
-    const QString keep = profile("mp4", "MP4", "&mpeg4&&1000&44100&mp3&2&128");
-    const QString broken = profile("mp4", "MP4", "abc*x&mpeg4&&1000&44100&mp3&2&128");
+    const auto sized = ParseProfileString(profile("mp4", "MP4", "640*480&mpeg4&&1000&44100&mp3&2&128"));
+    const auto keep = ParseProfileString(profile("mp4", "MP4", "&mpeg4&&1000&44100&mp3&2&128"));
+    const auto broken = ParseProfileString(profile("mp4", "MP4", "abc*x&mpeg4&&1000&44100&mp3&2&128"));
     EXPECT_EQ(GetVedioWidth(sized), 640);
     EXPECT_EQ(GetVedioHeight(sized), 480);
     EXPECT_EQ(GetVedioWidthHeight(sized), QStringLiteral("640,480"));
@@ -396,8 +396,8 @@ TEST(ProfileReaders, SizeAndKind)
     EXPECT_EQ(GetVedioWidth(broken), 0);
     EXPECT_EQ(GetVedioHeight(broken), 0);
     EXPECT_FALSE(IsAudioOnlyProfile(sized));
-    EXPECT_TRUE(IsAudioOnlyProfile(profile("mp3", "MP3", "&&&&44100&mp3&2&128")));
-    EXPECT_FALSE(IsAudioOnlyProfile(profile("mp4", "MP4", "&&&300&44100&mp3&2&128")));
+    EXPECT_TRUE(IsAudioOnlyProfile(ParseProfileString(profile("mp3", "MP3", "&&&&44100&mp3&2&128"))));
+    EXPECT_FALSE(IsAudioOnlyProfile(ParseProfileString(profile("mp4", "MP4", "&&&300&44100&mp3&2&128"))));
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST_F(ApplyProfile, SetsLineIndexesExtensionSizeAndUniqueName) {
     const ProfileApplyResult r = ApplyChosenProfile(tree, {file, disc, merged}, catalog, state);
     ASSERT_TRUE(r.applied);
     const TMyRec& rec = file->data();
-    EXPECT_EQ(ProfileLineTitle(rec.OutFileSet->ProfileStr), "AVI");
-    EXPECT_TRUE(rec.OutFileSet->ProfileStr.startsWith("视频||AVI||"));
+    EXPECT_EQ(ProfileLineTitle(rec.OutFileSet->ProfileStr.text()), "AVI");
+    EXPECT_TRUE(rec.OutFileSet->ProfileStr.text().startsWith("视频||AVI||"));
     EXPECT_EQ(rec.OutFileSet->cbxProfile1ItemIndex, 0);
     EXPECT_EQ(rec.OutFileSet->cbxProfile2ItemIndex, 1);
     EXPECT_EQ(rec.FileExt, ".avi");

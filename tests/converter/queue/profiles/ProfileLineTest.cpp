@@ -1,3 +1,4 @@
+#include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileApply.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
@@ -81,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ProfileReaders, ExtensionChannelsAndBitRate) {
-    const QString line = kHead + "640*480&h264&25&1000&44100&aac&1&128.4" + kLists;
+    const auto line = ParseProfileString(kHead + "640*480&h264&25&1000&44100&aac&1&128.4" + kLists);
     EXPECT_EQ(GetProfileExt(line), ".mp4");
-    EXPECT_EQ(GetProfileExt(QStringLiteral("a||b||c||ipod||1&M4A@")), ".m4a");
+    EXPECT_EQ(GetProfileExt(ParseProfileString(QStringLiteral("a||b||c||ipod||1&M4A@"))), ".m4a");
     EXPECT_EQ(GetFileOutPutChannels(line), 1);
     EXPECT_EQ(GetVedioBitRate(line), 1128400);
     // Parts at 0 or below count nothing.
-    EXPECT_EQ(GetVedioBitRate(kHead + "&&&-5&44100&aac&2&0" + kLists), 0);
+    EXPECT_EQ(GetVedioBitRate(ParseProfileString(kHead + "&&&-5&44100&aac&2&0" + kLists)), 0);
     EXPECT_EQ(EstimatedOutputSize(line, 10e6), "1.38MB");
 }
 
@@ -109,8 +110,8 @@ TEST(ProfileReaders, CommaLocaleChangesNothing) {
 
     const QString line = kHead + "640*480&h264&29.97&1000&44100&aac&2&96.5" + kLists;
     const TOutputProfileOptions o = ParseProfileString(line);
-    const int total = GetVedioBitRate(line);
-    const QString size = EstimatedOutputSize(line, 10e6);
+    const int total = GetVedioBitRate(o);
+    const QString size = EstimatedOutputSize(o, 10e6);
     const double comma = ParseProfileString(kHead + "&&&0&44100&aac&2&96,5" + kLists).A_BitRate;
 
     std::setlocale(LC_ALL, "C");
@@ -122,6 +123,45 @@ TEST(ProfileReaders, CommaLocaleChangesNothing) {
     EXPECT_EQ(total, 1096500);
     EXPECT_EQ(size, "1.34MB");
     EXPECT_DOUBLE_EQ(comma, 64);
+}
+
+// A task's line is parsed when it is set: the frame size is read into numbers once, the
+// record follows every new line and travels with its text when copied.
+TEST(ProfileLine, ParsedWhenSetAndCopiedWithItsText) {
+    struct Case {
+        const char* resolution;
+        int width, height;      // the record's numbers
+        int readerWidth;        // GetVedioWidth: 640 when the profile keeps the input's size
+    };
+    const Case cases[] = {
+        {"640*480", 640, 480, 640},  {" 352 * 288 ", 352, 288, 352}, {"720", 720, 0, 720},
+        {"Original", 0, 0, 640},     {"", 0, 0, 640},                {"abc*x", 0, 0, 0},
+        {"1280*720*3", 1280, 0, 1280},
+    };
+    for (const Case& c : cases) {
+        const QString text = kHead + QString::fromUtf8(c.resolution) + "&h264&25&1000&44100&aac&2&128" + kLists;
+        ProfileLine line;
+        line = text;
+        EXPECT_EQ(line.text(), text);
+        EXPECT_EQ(line.options().V_Width, c.width) << c.resolution;
+        EXPECT_EQ(line.options().V_Height, c.height) << c.resolution;
+        EXPECT_EQ(GetVedioWidth(line.options()), c.readerWidth) << c.resolution;
+        EXPECT_EQ(GetVedioHeight(line.options()), c.height) << c.resolution;
+    }
+
+    TOutFileSet a, b;
+    EXPECT_TRUE(a.ProfileStr.isEmpty());
+    // An empty line reads as the defaults.
+    EXPECT_EQ(a.ProfileStr.options().A_SampleRate, 44100);
+    EXPECT_DOUBLE_EQ(a.ProfileStr.options().A_BitRate, 64);
+    a.ProfileStr = kHead + "320*240&h264&25&1000&44100&aac&2&128" + kLists;
+    a.ProfileStr = QStringLiteral("Cat||key||Title||mp3||3&MP3@&&&0&44100&mp3&1&96+");
+    EXPECT_EQ(a.ProfileStr.options().V_Width, 0) << "the record follows the new line";
+    EXPECT_EQ(GetProfileExt(a.ProfileStr.options()), ".mp3");
+    b.SetOutFileSet(a);
+    EXPECT_EQ(b.ProfileStr, a.ProfileStr);
+    EXPECT_EQ(b.ProfileStr.options().A_Channel, 1);
+    EXPECT_DOUBLE_EQ(b.ProfileStr.options().A_BitRate, 96);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ void ConvertAndCheck(const ShippedProfile& p, const QString& clip, const QTempor
                                             .arg(p.category)
                                             .arg(p.row)
                                             .arg(withDiscTarget ? "target" : "plain")) +
-                           GetProfileExt(p.line);
+                           GetProfileExt(o);
     const QString error = ConvertForProfile(clip, output, o, withDiscTarget);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString() << "\n  options: "
                                  << SweepOptions(o, withDiscTarget).toStdString();
@@ -178,7 +178,7 @@ QString ConverterOptions(const ShippedProfile& p, const QString& clip, int norm,
     task.IFP_FirstVideoStreamIndex = 0;
     task.grpNormItemIndex = norm;
     task.OutputFileName =
-        QStringLiteral("disc_%1_%2_%3").arg(p.category).arg(p.row).arg(norm) + GetProfileExt(p.line);
+        QStringLiteral("disc_%1_%2_%3").arg(p.category).arg(p.row).arg(norm) + GetProfileExt(task.ProfileStr.options());
     OutputOptionContext context;
     context.outputFolder = folder + QLatin1Char('/');
     context.aacEncoderName = QStringLiteral("aac");
