@@ -445,9 +445,9 @@ struct TFFPlayer::Engine {
             lastFrame = std::move(frame);
             return true;
         }
-        QImage picture(rect.size(), QImage::Format_RGB32);
+        QImage picture = takeBuffer(rect.size());
         sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), rect.width(),
-                                   rect.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   rect.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws)
             throw std::runtime_error("cannot scale the picture");
         uint8_t* dst[4] = {picture.bits(), nullptr, nullptr, nullptr};
@@ -461,6 +461,7 @@ struct TFFPlayer::Engine {
         }
         if (!waitFor(pts, first))
             return false;
+        keepBuffer(picture);
         bool replaced = false;
         {
             std::lock_guard lock(pictureMutex);
@@ -478,6 +479,29 @@ struct TFFPlayer::Engine {
         if (!presentQueued.exchange(true))
             post([o = owner] { o->presentFrame(); });
         return true;
+    }
+
+    // A picture buffer nobody else holds any more (the screen keeps the one it shows), so that
+    // large pictures are not allocated anew for every frame. Video thread only.
+    std::vector<QImage> buffers;
+    QImage takeBuffer(QSize size)
+    {
+        for (QImage& b : buffers)
+            if (b.size() == size && b.isDetached()) {
+                // Pairs with the release of the last other holder dropping it.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                QImage picture = b;  // shared with the pool entry: detach the pool's copy instead
+                b = QImage();
+                return picture;
+            }
+        return QImage(size, QImage::Format_RGB32);
+    }
+    void keepBuffer(const QImage& picture)
+    {
+        buffers.erase(std::remove_if(buffers.begin(), buffers.end(), [](const QImage& b) { return b.isNull(); }),
+                      buffers.end());
+        if (buffers.size() < 4)
+            buffers.push_back(picture);
     }
 
     // Waits until the clock reaches pts; the first picture of a session shows at once.
