@@ -215,6 +215,23 @@ bool isImagePipe(const AVInputFormat* f)
 
 }  // namespace
 
+FileStreamInfo describeFormatContext(AVFormatContext* fmt, const QString& fileName)
+{
+    FileStreamInfo info;
+    info.fileName = fileName;
+    info.formatName = QString::fromUtf8(fmt->iformat->name);
+    if (fmt->iformat->long_name)
+        info.formatLongName = QString::fromUtf8(fmt->iformat->long_name);
+    info.fileSize = fmt->pb ? avio_size(fmt->pb) : -1;
+    info.duration = fmt->duration > 0 ? fmt->duration : kNoTime;
+    info.startTime = fmt->start_time;
+    info.bitRate = fmt->bit_rate > 0 ? fmt->bit_rate : 0;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        info.streams.append(describeStream(fmt, fmt->streams[i]));
+    countStreams(info);
+    return info;
+}
+
 void registerDecoderScheme(const QString& prefix, InputDescriber describer)
 {
     SchemeRegistry& r = SchemeRegistry::instance();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+struct AVFormatContext;
+
 namespace media {
 
 // FFmpeg's "no time" value (AV_NOPTS_VALUE): the time is not known.
@@ -87,6 +89,10 @@ struct WaveData {
 using InputDescriber =
     std::function<bool(const QString& input, FileStreamInfo& info, QString& error)>;
 void registerDecoderScheme(const QString& prefix, InputDescriber describer);
+
+// The facts of an opened libavformat input, as loadFile gives them; for describers that
+// open their input through libavformat themselves.
+FileStreamInfo describeFormatContext(AVFormatContext* fmt, const QString& fileName);
 
 class Decoder {
 public:

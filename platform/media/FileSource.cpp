@@ -31,10 +31,12 @@ public:
             thread_.join();
     }
 
-    bool open(const InputRequest& req, std::string& error)
+    bool open(const InputRequest& req, std::string& error, std::unique_ptr<ByteStream> stream = {},
+              const std::string& streamFormat = {})
     {
         opts_ = req.options;
         url_ = req.url;
+        stream_ = std::move(stream);
         AVFormatContext* ctx = avformat_alloc_context();
         if (!ctx) {
             error = "Out of memory";
@@ -42,14 +44,31 @@ public:
         }
         ctx->interrupt_callback.callback = &FileSource::interruptCallback;
         ctx->interrupt_callback.opaque = this;
+        const std::string formatName = stream_ ? streamFormat : opts_.format;
         const AVInputFormat* ifmt = nullptr;
-        if (!opts_.format.empty()) {
-            ifmt = av_find_input_format(opts_.format.c_str());
+        if (!formatName.empty()) {
+            ifmt = av_find_input_format(formatName.c_str());
             if (!ifmt) {
                 avformat_free_context(ctx);
-                error = "Unknown input format: '" + opts_.format + "'";
+                error = "Unknown input format: '" + formatName + "'";
                 return false;
             }
+        }
+        if (stream_) {
+            constexpr int kBufferSize = 64 * 1024;
+            auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+            avio_ = buffer ? avio_alloc_context(buffer, kBufferSize, 0, stream_.get(), &FileSource::streamRead,
+                                                nullptr, &FileSource::streamSeek)
+                           : nullptr;
+            if (!avio_) {
+                av_free(buffer);
+                avformat_free_context(ctx);
+                error = "Out of memory";
+                return false;
+            }
+            avioOwner_.reset(avio_);
+            ctx->pb = avio_;
+            ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
         }
         AVDictionary* dict = nullptr;
         for (const auto& o : opts_.avOptions)
@@ -67,14 +86,18 @@ public:
             av_dict_set_int(&dict, "sample_rate", opts_.sampleRate, 0);
         if (opts_.channels > 0)
             av_dict_set_int(&dict, "channels", opts_.channels, 0);
-        int ret = avformat_open_input(&ctx, url_.c_str(), ifmt, &dict);
+        int ret = avformat_open_input(&ctx, stream_ ? "" : url_.c_str(), ifmt, &dict);
         av_dict_free(&dict);
         if (ret < 0) {
-            error = url_ + ": " + avErrorText(ret);
+            error = url_ + ": " + (stream_ && !stream_->error().empty() ? stream_->error() : avErrorText(ret));
             return false;
         }
         fmt_.reset(ctx);
         ret = avformat_find_stream_info(ctx, nullptr);
+        if (stream_ && !stream_->error().empty()) {
+            error = url_ + ": " + stream_->error();
+            return false;
+        }
         if (ret < 0) {
             error = url_ + ": could not find stream parameters (" + avErrorText(ret) + ")";
             return false;
@@ -89,6 +112,7 @@ public:
                 continue;
             StreamFacts f;
             f.index = static_cast<int>(i);
+            f.id = st->id;
             f.type = p->codec_type;
             f.codecName = avcodec_get_name(p->codec_id);
             if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
@@ -171,6 +195,16 @@ private:
         int64_t nextPtsUs = AV_NOPTS_VALUE;
         bool ended = false;  // past the input -t limit
     };
+
+    static int streamRead(void* opaque, uint8_t* buf, int size)
+    {
+        return static_cast<ByteStream*>(opaque)->read(buf, size);
+    }
+
+    static int64_t streamSeek(void* opaque, int64_t offset, int whence)
+    {
+        return static_cast<ByteStream*>(opaque)->seek(offset, whence);
+    }
 
     static int interruptCallback(void* opaque)
     {
@@ -328,6 +362,12 @@ private:
                     setError(url_ + ": " + avErrorText(r));
                     code = r;
                 }
+                // A byte stream that fails midway (an unreadable sector) fails the source
+                // instead of ending it early as if complete.
+                if (stream_ && !stop_ && !stream_->error().empty()) {
+                    setError(url_ + ": " + stream_->error());
+                    code = AVERROR(EIO);
+                }
                 break;
             }
             if (pkt->stream_index == video_.stream && !video_.ended)
@@ -352,8 +392,21 @@ private:
         cv_.notify_all();
     }
 
+    struct AvioDeleter {
+        void operator()(AVIOContext* c) const
+        {
+            if (c)
+                av_freep(&c->buffer);
+            avio_context_free(&c);
+        }
+    };
+
     std::string url_;
     ParsedInputOptions opts_;
+    // Declared before fmt_: the demuxer closes before its byte stream goes.
+    std::unique_ptr<ByteStream> stream_;
+    std::unique_ptr<AVIOContext, AvioDeleter> avioOwner_;
+    AVIOContext* avio_ = nullptr;
     InputFormatPtr fmt_;
     SourceFacts facts_;
     int64_t startOffsetUs_ = 0;
@@ -379,6 +432,19 @@ std::unique_ptr<InputSource> openFileSource(const InputRequest& request, std::st
 {
     auto s = std::make_unique<FileSource>();
     if (!s->open(request, error))
+        return nullptr;
+    return s;
+}
+
+std::unique_ptr<InputSource> openByteStreamSource(const InputRequest& request, std::unique_ptr<ByteStream> stream,
+                                                  const std::string& formatName, std::string& error)
+{
+    if (!stream) {
+        error = request.url + ": nothing to read";
+        return nullptr;
+    }
+    auto s = std::make_unique<FileSource>();
+    if (!s->open(request, error, std::move(stream), formatName))
         return nullptr;
     return s;
 }

@@ -16,6 +16,7 @@ namespace media {
 
 struct StreamFacts {
     int index = 0;            // stream number in the source
+    int id = 0;               // the container's own stream id (MPEG program stream: 0x80, 0x1C0...)
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
     std::string codecName;
     int width = 0, height = 0;
@@ -75,5 +76,24 @@ std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::s
 
 // The libavformat file source; registered sources may wrap it (e.g. a DVD title reader).
 std::unique_ptr<InputSource> openFileSource(const InputRequest& request, std::string& error);
+
+// Bytes a source reads instead of a file (the cells of a DVD title). read() and seek() are
+// called on the source's reading thread only.
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+    // Up to size bytes into buf: the count read, AVERROR_EOF at the end, another negative
+    // AVERROR on failure.
+    virtual int read(uint8_t* buf, int size) = 0;
+    // As avio's seek callback: SEEK_SET/SEEK_CUR/SEEK_END, or AVSEEK_SIZE for the size.
+    virtual int64_t seek(int64_t offset, int whence) = 0;
+    // Why the last read failed.
+    virtual std::string error() const = 0;
+};
+
+// The file source over a byte stream read by the demuxer formatName ("mpeg"); request.url
+// names it in messages. The source owns the stream.
+std::unique_ptr<InputSource> openByteStreamSource(const InputRequest& request, std::unique_ptr<ByteStream> stream,
+                                                  const std::string& formatName, std::string& error);
 
 }  // namespace media

@@ -1,0 +1,377 @@
+#include "platform/dvd/DvdInput.h"
+
+#include "platform/dvd/DvdDisc.h"
+#include "platform/dvd/DvdTitleStream.h"
+#include "platform/media/FFmpegUtil.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace dvd {
+
+namespace {
+
+constexpr const char* kDemuxer = "mpeg";
+
+// The open title stream of an input text; throws DvdError.
+std::unique_ptr<DvdTitleStream> openTitle(const DvdInputSpec& spec, double& seconds)
+{
+    auto disc = std::make_unique<DvdDisc>();
+    if (!disc->open(spec.path))
+        throw DvdError(disc->error());
+    const TitlePlayList list = disc->playList(spec.title, spec.fromChapter, spec.toChapter);
+    seconds = list.seconds;
+    return std::make_unique<DvdTitleStream>(std::move(disc), list);
+}
+
+// The chosen audio stream among the demuxer's: MPEG audio is 0x1C0+n there, 0xC0+n on the disc.
+bool isChosenAudio(int streamId, int audioId)
+{
+    return audioId != 0 && (streamId & 0xFF) == audioId;
+}
+
+// Interlaced pictures through yadif (one picture out per picture in); progressive ones pass
+// unchanged. Built on the first picture.
+class Deinterlacer {
+public:
+    // Returns false on a filter failure.
+    bool push(AVFrame* in, std::deque<media::MediaFrame>& out)
+    {
+        if (!graph_ && in && !build(in))
+            return false;
+        if (!graph_)
+            return true;
+        if (av_buffersrc_add_frame_flags(src_, in, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+            return false;
+        while (true) {
+            media::FramePtr f = media::makeFrame();
+            const int r = av_buffersink_get_frame(sink_, f.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                return true;
+            if (r < 0)
+                return false;
+            // yadif counts in half the input's time base (for field rates).
+            if (f->pts != AV_NOPTS_VALUE)
+                f->pts = av_rescale_q(f->pts, av_buffersink_get_time_base(sink_), AVRational{1, 1000000});
+            out.push_back({AVMEDIA_TYPE_VIDEO, std::move(f)});
+        }
+    }
+
+private:
+    bool build(const AVFrame* f)
+    {
+        media::FilterGraphPtr graph(avfilter_graph_alloc());
+        if (!graph)
+            return false;
+        char args[256];
+        std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d",
+                      f->width, f->height, f->format, f->sample_aspect_ratio.num > 0 ? f->sample_aspect_ratio.num : 1,
+                      f->sample_aspect_ratio.den > 0 ? f->sample_aspect_ratio.den : 1);
+        AVFilterContext* yadif = nullptr;
+        if (avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph.get()) < 0 ||
+            avfilter_graph_create_filter(&yadif, avfilter_get_by_name("yadif"), "deint",
+                                         "mode=send_frame:parity=auto:deint=interlaced", nullptr, graph.get()) < 0 ||
+            avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                         graph.get()) < 0 ||
+            avfilter_link(src_, 0, yadif, 0) < 0 || avfilter_link(yadif, 0, sink_, 0) < 0 ||
+            avfilter_graph_config(graph.get(), nullptr) < 0)
+            return false;
+        graph_ = std::move(graph);
+        return true;
+    }
+
+    media::FilterGraphPtr graph_;
+    AVFilterContext* src_ = nullptr;
+    AVFilterContext* sink_ = nullptr;
+};
+
+class DvdSource final : public media::InputSource {
+public:
+    bool open(const media::InputRequest& request, std::string& error)
+    {
+        DvdInputSpec spec;
+        if (!parseDvdInput(request.url, spec, error))
+            return false;
+        double seconds = 0;
+        std::unique_ptr<DvdTitleStream> stream;
+        try {
+            stream = openTitle(spec, seconds);
+        } catch (const DvdError& e) {
+            error = e.what();
+            return false;
+        }
+        inner_ = media::openByteStreamSource(request, std::move(stream), kDemuxer, error);
+        if (!inner_)
+            return false;
+        facts_ = inner_->facts();
+        facts_.durationUs = durationUs_ = int64_t(seconds * 1000000.0 + 0.5);
+        std::vector<media::StreamFacts> kept;
+        for (const media::StreamFacts& s : facts_.streams) {
+            if (s.type == AVMEDIA_TYPE_VIDEO && !spec.disableVideo)
+                kept.push_back(s);
+            else if (s.type == AVMEDIA_TYPE_AUDIO && isChosenAudio(s.id, spec.audioId))
+                kept.push_back(s);
+        }
+        facts_.streams = std::move(kept);
+        if (facts_.streams.empty()) {
+            error = request.url + ": the title has neither the chosen audio stream nor video";
+            return false;
+        }
+        deinterlace_ = spec.deinterlace;
+        return true;
+    }
+
+    const media::SourceFacts& facts() const override { return facts_; }
+
+    int selectStreams(int videoStream, int audioStream) override
+    {
+        // Only streams this source offers.
+        if (videoStream >= 0 && !facts_.stream(videoStream))
+            videoStream = -1;
+        if (audioStream >= 0 && !facts_.stream(audioStream))
+            audioStream = -1;
+        // Without a picture the time line starts with the sound.
+        aligned_ = videoStream < 0;
+        return inner_->selectStreams(videoStream, audioStream);
+    }
+
+    int read(media::MediaFrame& out) override
+    {
+        while (true) {
+            if (!ready_.empty()) {
+                out = std::move(ready_.front());
+                ready_.pop_front();
+                return 0;
+            }
+            if (ended_)
+                return endCode_;
+            media::MediaFrame f;
+            const int r = inner_->read(f);
+            std::deque<media::MediaFrame> produced;
+            if (r < 0) {
+                ended_ = true;
+                endCode_ = r;
+                if (r == AVERROR_EOF && deinterlace_ && !deinterlacer_.push(nullptr, produced))
+                    return failFilter();
+            } else if (f.type == AVMEDIA_TYPE_VIDEO && deinterlace_) {
+                if (!deinterlacer_.push(f.frame.get(), produced))
+                    return failFilter();
+            } else {
+                produced.push_back(std::move(f));
+            }
+            for (media::MediaFrame& p : produced)
+                place(std::move(p));
+            if (ended_ && !aligned_) {
+                // No picture came: the sound starts the time line.
+                aligned_ = true;
+                for (media::MediaFrame& e : early_)
+                    deliver(std::move(e));
+                early_.clear();
+            }
+        }
+    }
+
+    void interrupt() override { inner_->interrupt(); }
+
+    std::string error() const override
+    {
+        std::lock_guard lock(mutex_);
+        return filterError_.empty() ? inner_->error() : filterError_;
+    }
+
+private:
+    // The time line starts at the first picture of the chapter range: sound that the cells
+    // carry from before it is dropped (cut to the sample), and nothing lasts beyond the
+    // range's length from the disc.
+    void place(media::MediaFrame&& f)
+    {
+        if (aligned_) {
+            deliver(std::move(f));
+            return;
+        }
+        constexpr size_t kMaxEarly = 512;   // a picture stream that never delivers
+        if (f.type != AVMEDIA_TYPE_VIDEO && early_.size() < kMaxEarly) {
+            early_.push_back(std::move(f));
+            return;
+        }
+        aligned_ = true;
+        baseUs_ = f.type == AVMEDIA_TYPE_VIDEO && f.frame && f.frame->pts != AV_NOPTS_VALUE ? f.frame->pts : 0;
+        for (media::MediaFrame& e : early_)
+            deliver(std::move(e));
+        early_.clear();
+        deliver(std::move(f));
+    }
+
+    void deliver(media::MediaFrame&& f)
+    {
+        AVFrame* fr = f.frame.get();
+        if (!fr || fr->pts == AV_NOPTS_VALUE) {
+            ready_.push_back(std::move(f));
+            return;
+        }
+        fr->pts -= baseUs_;
+        if (f.type == AVMEDIA_TYPE_AUDIO && fr->sample_rate > 0) {
+            const int64_t skip = fr->pts < 0 ? av_rescale(-fr->pts, fr->sample_rate, 1000000) : 0;
+            const int64_t endUs = durationUs_ - fr->pts;
+            const int64_t keep = std::min<int64_t>(fr->nb_samples, av_rescale(endUs, fr->sample_rate, 1000000)) - skip;
+            if (keep <= 0)
+                return;
+            if (skip > 0 || keep < fr->nb_samples) {
+                media::FramePtr cut = media::makeFrame();
+                cut->format = fr->format;
+                cut->sample_rate = fr->sample_rate;
+                av_channel_layout_copy(&cut->ch_layout, &fr->ch_layout);
+                cut->nb_samples = int(keep);
+                if (av_frame_get_buffer(cut.get(), 0) < 0)
+                    return;
+                av_samples_copy(cut->extended_data, fr->extended_data, 0, int(skip), int(keep),
+                                fr->ch_layout.nb_channels, AVSampleFormat(fr->format));
+                cut->pts = fr->pts + av_rescale(skip, 1000000, fr->sample_rate);
+                f.frame = std::move(cut);
+            }
+        } else if (fr->pts < 0 || fr->pts >= durationUs_) {
+            return;
+        }
+        ready_.push_back(std::move(f));
+    }
+
+    int failFilter()
+    {
+        std::lock_guard lock(mutex_);
+        filterError_ = "The DVD pictures could not be deinterlaced.";
+        ended_ = true;
+        endCode_ = AVERROR(EINVAL);
+        return endCode_;
+    }
+
+    std::unique_ptr<media::InputSource> inner_;
+    media::SourceFacts facts_;
+    bool deinterlace_ = false;
+    Deinterlacer deinterlacer_;
+    std::deque<media::MediaFrame> early_;   // sound before the first picture is known
+    std::deque<media::MediaFrame> ready_;
+    bool aligned_ = false;
+    int64_t baseUs_ = 0;
+    int64_t durationUs_ = 0;
+    bool ended_ = false;
+    int endCode_ = AVERROR_EOF;
+    mutable std::mutex mutex_;
+    std::string filterError_;
+};
+
+int streamRead(void* opaque, uint8_t* buf, int size)
+{
+    return static_cast<DvdTitleStream*>(opaque)->read(buf, size);
+}
+
+int64_t streamSeek(void* opaque, int64_t offset, int whence)
+{
+    return static_cast<DvdTitleStream*>(opaque)->seek(offset, whence);
+}
+
+}  // namespace
+
+std::unique_ptr<media::InputSource> openDvdSource(const media::InputRequest& request, std::string& error)
+{
+    auto s = std::make_unique<DvdSource>();
+    if (!s->open(request, error))
+        return nullptr;
+    return s;
+}
+
+bool describeDvdInput(const std::string& text, media::FileStreamInfo& info, std::string& error)
+{
+    DvdInputSpec spec;
+    if (!parseDvdInput(text, spec, error))
+        return false;
+    double seconds = 0;
+    std::unique_ptr<DvdTitleStream> stream;
+    try {
+        stream = openTitle(spec, seconds);
+    } catch (const DvdError& e) {
+        error = e.what();
+        return false;
+    }
+    constexpr int kBufferSize = 64 * 1024;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    AVIOContext* avio = buffer ? avio_alloc_context(buffer, kBufferSize, 0, stream.get(), &streamRead, nullptr,
+                                                    &streamSeek)
+                               : nullptr;
+    AVFormatContext* ctx = avio ? avformat_alloc_context() : nullptr;
+    if (!ctx) {
+        if (avio)
+            av_freep(&avio->buffer);
+        else
+            av_free(buffer);
+        avio_context_free(&avio);
+        error = "Out of memory";
+        return false;
+    }
+    ctx->pb = avio;
+    ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+    int r = avformat_open_input(&ctx, "", av_find_input_format(kDemuxer), nullptr);
+    if (r >= 0) {
+        r = avformat_find_stream_info(ctx, nullptr);
+        if (r >= 0) {
+            media::FileStreamInfo all = media::describeFormatContext(ctx, QString::fromStdString(text));
+            info = all;
+            info.streams.clear();
+            for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+                const AVStream* st = ctx->streams[i];
+                const bool video = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && st->codecpar->width > 0;
+                const bool audio = st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && isChosenAudio(st->id, spec.audioId);
+                if ((video && !spec.disableVideo) || audio) {
+                    media::StreamInfo s = all.streams[int(i)];
+                    s.index = int(info.streams.size());
+                    s.duration = int64_t(seconds * 1000000.0 + 0.5);
+                    info.streams.append(s);
+                }
+            }
+            info.duration = int64_t(seconds * 1000000.0 + 0.5);
+            info.fileSize = stream->size();
+            info.videoStreamCount = info.audioStreamCount = info.subtitleStreamCount = 0;
+            info.firstVideoStream = info.firstAudioStream = -1;
+            for (const media::StreamInfo& s : info.streams) {
+                if (s.kind == media::StreamKind::Video && info.videoStreamCount++ == 0)
+                    info.firstVideoStream = s.index;
+                if (s.kind == media::StreamKind::Audio && info.audioStreamCount++ == 0)
+                    info.firstAudioStream = s.index;
+            }
+        }
+    }
+    avformat_close_input(&ctx);
+    av_freep(&avio->buffer);
+    avio_context_free(&avio);
+    if (r < 0) {
+        error = text + ": " + (!stream->error().empty() ? stream->error() : media::avErrorText(r));
+        return false;
+    }
+    return true;
+}
+
+void registerDvdInput()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        media::registerInputScheme(kInputScheme, openDvdSource);
+        media::registerDecoderScheme(QString::fromLatin1(kInputScheme),
+                                     [](const QString& input, media::FileStreamInfo& info, QString& error) {
+                                         std::string e;
+                                         const bool ok = describeDvdInput(input.toStdString(), info, e);
+                                         error = QString::fromStdString(e);
+                                         return ok;
+                                     });
+    });
+}
+
+}  // namespace dvd

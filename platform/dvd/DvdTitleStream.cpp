@@ -1,0 +1,122 @@
+#include "platform/dvd/DvdTitleStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <dvdread/dvd_reader.h>
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+}
+
+namespace dvd {
+
+const char* const kEncryptedMessage =
+    "This DVD is encrypted (CSS). Reading it needs the libdvdcss library, which Debian does not "
+    "ship in its main archive; install libdvdcss2 and try again.";
+
+bool sectorIsScrambled(const uint8_t* s)
+{
+    // Pack header, then a PES packet with its MPEG-2 flags byte at 0x14; the system header
+    // and padding or private-2 (navigation) packets are never scrambled.
+    if (s[0] || s[1] || s[2] != 1 || s[3] != 0xBA)
+        return false;
+    if (s[0x0E] || s[0x0F] || s[0x10] != 1)
+        return false;
+    const uint8_t id = s[0x11];
+    if (id == 0xBB || id == 0xBE || id == 0xBF)
+        return false;
+    return (s[0x14] & 0xC0) == 0x80 && (s[0x14] & 0x30) != 0;
+}
+
+DvdTitleStream::DvdTitleStream(std::unique_ptr<DvdDisc> disc, const TitlePlayList& list)
+    : disc_(std::move(disc)), cells_(list.cells), sector_(kSector)
+{
+    file_ = DVDOpenFile(disc_->reader(), list.titleSet, DVD_READ_TITLE_VOBS);
+    if (!file_)
+        throw DvdError("The video files of title set " + std::to_string(list.titleSet) + " cannot be opened.");
+    const ssize_t blocks = DVDFileSize(file_);
+    for (const CellRange& c : cells_) {
+        if (blocks < 0 || c.last >= uint64_t(blocks)) {
+            DVDCloseFile(file_);
+            file_ = nullptr;
+            throw DvdError("A cell of the title lies outside its video files (damaged or cut image).");
+        }
+        cellStart_.push_back(totalSectors_);
+        totalSectors_ += uint64_t(c.last) - c.first + 1;
+    }
+    // An encrypted disc shows itself in its first packs; say so before any decoding starts.
+    constexpr uint64_t kCheckedSectors = 64;
+    for (uint64_t i = 0; i < std::min(totalSectors_, kCheckedSectors); ++i) {
+        if (!loadSector(i)) {
+            DVDCloseFile(file_);
+            file_ = nullptr;
+            throw DvdError(error_);
+        }
+    }
+}
+
+DvdTitleStream::~DvdTitleStream()
+{
+    if (file_)
+        DVDCloseFile(file_);
+}
+
+bool DvdTitleStream::loadSector(uint64_t index)
+{
+    if (index == loaded_)
+        return true;
+    const auto cell = std::upper_bound(cellStart_.begin(), cellStart_.end(), index) - cellStart_.begin() - 1;
+    const uint64_t sector = cells_[cell].first + (index - cellStart_[cell]);
+    if (DVDReadBlocks(file_, int(sector), 1, sector_.data()) != 1) {
+        error_ = "Sector " + std::to_string(sector) + " of the DVD cannot be read (damaged or cut image).";
+        loaded_ = UINT64_MAX;
+        return false;
+    }
+    if (sectorIsScrambled(sector_.data())) {
+        error_ = kEncryptedMessage;
+        loaded_ = UINT64_MAX;
+        return false;
+    }
+    loaded_ = index;
+    return true;
+}
+
+int DvdTitleStream::read(uint8_t* buf, int size)
+{
+    if (!error_.empty())
+        return AVERROR(EIO);
+    int done = 0;
+    while (done < size && uint64_t(position_) < totalSectors_ * kSector) {
+        const uint64_t index = uint64_t(position_) / kSector;
+        if (!loadSector(index))
+            return done > 0 ? done : AVERROR(EIO);
+        const int offset = int(position_ % kSector);
+        const int n = std::min(size - done, kSector - offset);
+        std::memcpy(buf + done, sector_.data() + offset, size_t(n));
+        done += n;
+        position_ += n;
+    }
+    return done > 0 ? done : AVERROR_EOF;
+}
+
+int64_t DvdTitleStream::seek(int64_t offset, int whence)
+{
+    const int64_t total = size();
+    if (whence & AVSEEK_SIZE)
+        return total;
+    whence &= ~AVSEEK_FORCE;
+    int64_t target = offset;
+    if (whence == SEEK_CUR)
+        target = position_ + offset;
+    else if (whence == SEEK_END)
+        target = total + offset;
+    else if (whence != SEEK_SET)
+        return AVERROR(EINVAL);
+    if (target < 0 || target > total)
+        return AVERROR(EINVAL);
+    position_ = target;
+    return position_;
+}
+
+}  // namespace dvd

@@ -1,0 +1,55 @@
+#pragma once
+// The bytes of a chapter range of a DVD title: the sectors of its cells read through
+// libdvdread one after the other, as one seekable program stream for libavformat's MPEG-PS
+// demuxer. A scrambled sector (an encrypted disc read without libdvdcss) fails the read
+// with a message saying so, instead of feeding noise to the decoder.
+//
+// Owned and used by one thread at a time (the source's reading thread).
+
+#include "platform/dvd/DvdDisc.h"
+#include "platform/media/InputSource.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct dvd_file_s;
+
+namespace dvd {
+
+// The message of an encrypted disc.
+extern const char* const kEncryptedMessage;
+
+// True when a 2048-byte program-stream sector carries a scrambled PES packet.
+bool sectorIsScrambled(const uint8_t* sector);
+
+class DvdTitleStream final : public media::ByteStream {
+public:
+    // Takes over the open disc. Throws DvdError when the VOBs cannot be opened, a cell lies
+    // outside them, or the first sector is scrambled.
+    DvdTitleStream(std::unique_ptr<DvdDisc> disc, const TitlePlayList& list);
+    ~DvdTitleStream() override;
+
+    int read(uint8_t* buf, int size) override;
+    int64_t seek(int64_t offset, int whence) override;
+    std::string error() const override { return error_; }
+
+    int64_t size() const { return int64_t(totalSectors_) * kSector; }
+
+    static constexpr int kSector = 2048;
+
+private:
+    bool loadSector(uint64_t index);   // index into the play list's sectors
+
+    std::unique_ptr<DvdDisc> disc_;
+    dvd_file_s* file_ = nullptr;
+    std::vector<CellRange> cells_;
+    std::vector<uint64_t> cellStart_;   // first play-list sector of each cell
+    uint64_t totalSectors_ = 0;
+    int64_t position_ = 0;              // bytes
+    uint64_t loaded_ = UINT64_MAX;      // play-list sector in sector_
+    std::vector<uint8_t> sector_;
+    std::string error_;
+};
+
+}  // namespace dvd

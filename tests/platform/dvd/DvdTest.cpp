@@ -1,0 +1,312 @@
+// DVD structure, the input text and real conversions of titles, against a disc authored with
+// dvdauthor (as a VIDEO_TS folder and as an ISO image).
+
+#include "DvdFixture.h"
+#include "MediaTestSupport.h"
+
+#include "platform/dvd/DvdDisc.h"
+#include "platform/dvd/DvdInput.h"
+#include "platform/dvd/DvdInputText.h"
+#include "platform/dvd/DvdTitleStream.h"
+#include "platform/media/Decoder.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace dvd;
+namespace fs = std::filesystem;
+
+namespace {
+
+#define REQUIRE_DISC() \
+    if (dvdfixture::folder().empty()) GTEST_FAIL() << dvdfixture::error()
+
+std::string copyDisc(const std::string& name)
+{
+    const fs::path to = fs::path(dvdfixture::scratch()) / name;
+    fs::remove_all(to);
+    fs::copy(dvdfixture::folder(), to, fs::copy_options::recursive);
+    return to.string();
+}
+
+// Frequency of the first channel from its zero crossings.
+double toneOf(const QString& file)
+{
+    media::Decoder d;
+    d.setDesiredChannels(1);
+    d.setDesiredSampleRate(48000);
+    if (!d.loadFile(file))
+        return 0;
+    std::vector<int16_t> s(48000 * 10);
+    int n = 0, got = 0;
+    while (n < int(s.size()) && (got = d.readAudio(s.data() + n, int(s.size()) - n)) > 0)
+        n += got;
+    // Skip the first and last tenth: codec start-up and fade.
+    const int from = n / 10, to = n - n / 10;
+    int crossings = 0;
+    for (int i = from + 1; i < to; ++i)
+        if ((s[i - 1] < 0) != (s[i] < 0))
+            ++crossings;
+    return to > from ? crossings / 2.0 / ((to - from) / 48000.0) : 0;
+}
+
+}  // namespace
+
+TEST(DvdStreamTypes, NamesByCode)
+{
+    const std::pair<int, const char*> cases[] = {{1, "MPEG-1"}, {2, "MPEG-2"}, {3, "MPA"}, {4, "AC3"},
+                                                 {5, "DTS"},    {6, "LPCM"},   {7, "SUB"}, {0, "Unknown"},
+                                                 {8, "Unknown"}};
+    for (const auto& [code, name] : cases)
+        EXPECT_STREQ(streamTypeName(code), name) << code;
+}
+
+TEST(DvdInputText, ReadsBackWhatItWritesAndRefusesBadNumbers)
+{
+    DvdInputSpec s;
+    s.path = "/media/a|b,c/VIDEO_TS/";   // "|" and "," in the path
+    s.title = 2;
+    s.fromChapter = 3;
+    s.toChapter = 6;
+    s.audioId = 129;
+    s.subtitleId = 32;
+    s.deinterlace = true;
+    const std::string text = formatDvdInput(s);
+    EXPECT_EQ(text, "opendvd:/media/a|b,c/VIDEO_TS/|Title=2,FromChapter=3,ToChapter=6,AudioID=129,SubtitleID=32,"
+                    "AudioChannels=2,Deinterlace=1,DisableVideo=0");
+    DvdInputSpec r;
+    std::string error;
+    ASSERT_TRUE(parseDvdInput(text, r, error)) << error;
+    EXPECT_EQ(r.path, s.path);
+    EXPECT_EQ(r.title, 2);
+    EXPECT_EQ(r.fromChapter, 3);
+    EXPECT_EQ(r.toChapter, 6);
+    EXPECT_EQ(r.audioId, 129);
+    EXPECT_EQ(r.subtitleId, 32);
+    EXPECT_TRUE(r.deinterlace);
+
+    const char* bad[] = {
+        "opendvd:/d|Title=0,FromChapter=1,ToChapter=1",            // title 0
+        "opendvd:/d|Title=100,FromChapter=1,ToChapter=1",          // beyond 99
+        "opendvd:/d|Title=1,FromChapter=3,ToChapter=2",            // backwards
+        "opendvd:/d|Title=1,FromChapter=1,ToChapter=1,AudioID=256",
+        "opendvd:/d|Title=1,FromChapter=1,ToChapter=1,AudioID=-1",
+        "opendvd:/d|Title=1,FromChapter=1,ToChapter=1,AudioID=12x",
+        "opendvd:/d|Title=1,FromChapter=1,ToChapter=1,AudioID=99999999999999999999",
+        "opendvd:/d|Title=1,FromChapter=1,ToChapter=1,Deinterlace=2",
+        "opendvd:/d|Title=1,FromChapter=1,ToChapter=1,Title=2",    // repeated
+        "opendvd:/d|Title=1,FromChapter=1,ToChapter=1,Volume=3",   // unknown
+        "opendvd:/d|Title=1,FromChapter=1",                        // no end chapter
+        "opendvd:|Title=1,FromChapter=1,ToChapter=1",              // no path
+        "opendvd:/d",                                              // no title
+        "/d|Title=1,FromChapter=1,ToChapter=1",                    // no scheme
+    };
+    for (const char* t : bad) {
+        error.clear();
+        EXPECT_FALSE(parseDvdInput(t, r, error)) << t;
+        EXPECT_FALSE(error.empty()) << t;
+    }
+}
+
+class DvdSources : public ::testing::TestWithParam<bool> {   // true: ISO image
+protected:
+    std::string disc() const { return GetParam() ? dvdfixture::iso() : dvdfixture::folder(); }
+};
+
+TEST_P(DvdSources, TitlesChaptersAndStreamsAsAuthored)
+{
+    REQUIRE_DISC();
+    DvdDisc d;
+    ASSERT_TRUE(d.open(disc())) << d.error();
+    ASSERT_EQ(d.titleCount(), 2);
+
+    struct Expected {
+        double length;
+        std::vector<double> chapters;
+        std::vector<std::tuple<int, uint32_t, int, std::string>> audios;   // type, id, channels, language
+    };
+    const Expected expected[] = {
+        {dvdfixture::kTitle1Seconds, {1.0, 1.0, 1.0}, {{kAc3, 0x80, 2, "en"}, {kMpa, 0xC0, 2, "de"}}},
+        {dvdfixture::kTitle2Seconds, {2.0}, {{kAc3, 0x80, 2, "en"}}},   // its own title set
+    };
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        TitleInfo info;
+        ASSERT_TRUE(d.title(t, info)) << d.error();
+        const Expected& e = expected[t];
+        EXPECT_TRUE(info.valid);
+        EXPECT_NEAR(info.length, e.length, 0.041);
+        ASSERT_EQ(info.chapterCount, int(e.chapters.size()));
+        for (size_t c = 0; c < e.chapters.size(); ++c)
+            EXPECT_NEAR(info.chapters[c], e.chapters[c], 0.041) << c;
+        EXPECT_EQ(info.video.type, kMpeg2);
+        EXPECT_EQ(info.video.width, 352);
+        EXPECT_EQ(info.video.height, 288);
+        EXPECT_FALSE(info.video.ntsc);
+        EXPECT_FALSE(info.video.wide);
+        ASSERT_EQ(info.audioCount, int(e.audios.size()));
+        for (size_t a = 0; a < e.audios.size(); ++a) {
+            EXPECT_EQ(info.audios[a].type, std::get<0>(e.audios[a])) << a;
+            EXPECT_EQ(info.audios[a].id, std::get<1>(e.audios[a])) << a;
+            EXPECT_EQ(info.audios[a].channels, std::get<2>(e.audios[a])) << a;
+            EXPECT_EQ(info.audios[a].language, std::get<3>(e.audios[a])) << a;
+        }
+        EXPECT_EQ(info.subtitleCount, 0);
+    }
+    TitleInfo none;
+    EXPECT_FALSE(d.title(2, none));
+    EXPECT_FALSE(d.error().empty());
+}
+
+TEST_P(DvdSources, ProbeGivesTheChosenAudioAndTheExactLength)
+{
+    REQUIRE_DISC();
+    registerDvdInput();
+    DvdInputSpec s;
+    s.path = disc();
+    s.title = 1;
+    s.fromChapter = 2;
+    s.toChapter = 3;
+    s.audioId = 0xC0;
+    media::Decoder d;
+    ASSERT_TRUE(d.loadFile(QString::fromStdString(formatDvdInput(s)))) << d.lastErrMsg().toStdString();
+    const media::FileStreamInfo info = d.fileStreamInfo();
+    EXPECT_EQ(info.duration, 2000000);
+    EXPECT_EQ(info.videoStreamCount, 1);
+    ASSERT_EQ(info.audioStreamCount, 1);
+    EXPECT_EQ(info.streams[info.firstAudioStream].codecName, "mp2");
+    EXPECT_EQ(info.streams[info.firstVideoStream].width, 352);
+    EXPECT_GT(info.fileSize, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndIso, DvdSources, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Iso" : "Folder"; });
+
+class DvdConversion : public media::test::EncoderTest {};
+
+TEST_F(DvdConversion, TitleChapterRangeAndSecondAudioConvert)
+{
+    REQUIRE_DISC();
+    registerDvdInput();
+    struct Case {
+        const char* name;
+        int title, from, to, audioId;
+        double seconds;
+        int tone;
+        bool deinterlace;
+    };
+    const Case cases[] = {
+        {"whole title 2", 2, 1, 2, 0x80, dvdfixture::kTitle2Seconds, dvdfixture::kToneTitle2, true},
+        {"chapters 2-3, second audio", 1, 2, 3, 0xC0, 2.0, dvdfixture::kTone2, true},
+        {"whole title 1, first audio", 1, 1, 4, 0x80, dvdfixture::kTitle1Seconds, dvdfixture::kTone1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DvdInputSpec s;
+        s.path = dvdfixture::iso();
+        s.title = c.title;
+        s.fromChapter = c.from;
+        s.toChapter = c.to;
+        s.audioId = c.audioId;
+        s.deinterlace = c.deinterlace;
+        media::TFFEncoder enc;
+        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), media::TInputOptions{});
+        ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        EXPECT_EQ(enc.InputDuration(t, 0), int64_t(c.seconds * 1000000));
+        const QString out = path(QString::fromUtf8(c.name).replace(' ', '_').replace(',', '_') + ".mkv");
+        media::TOutputOptions o;
+        o.Options = "-c:v mpeg4 -c:a pcm_s16le -ar 48000";
+        ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
+        terminates_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        ASSERT_FALSE(terminates_.empty());
+        EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+        const media::test::Probed p = media::test::probe(out);
+        ASSERT_TRUE(p.ok);
+        EXPECT_NEAR(p.duration, c.seconds, 0.041);
+        ASSERT_NE(p.first("video"), nullptr);
+        EXPECT_EQ(p.first("video")->width, 352);
+        EXPECT_NEAR(toneOf(out), c.tone, c.tone * 0.05);
+    }
+}
+
+TEST_F(DvdConversion, DamagedIfoTruncatedIsoAndScrambledSectorsAreRefusedClearly)
+{
+    REQUIRE_DISC();
+    registerDvdInput();
+    const std::string text1 = "|Title=1,FromChapter=1,ToChapter=4,AudioID=128";
+
+    // Title set information and its backup overwritten.
+    const std::string damaged = copyDisc("damaged");
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+        QFile f(QString::fromStdString(damaged + "/VIDEO_TS/" + name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(int(f.size()), '\xA5'));
+    }
+    DvdDisc d;
+    ASSERT_TRUE(d.open(damaged)) << d.error();
+    TitleInfo info;
+    EXPECT_FALSE(d.title(0, info));
+    EXPECT_NE(d.error().find("damaged"), std::string::npos) << d.error();
+    media::Decoder dec;
+    EXPECT_FALSE(dec.loadFile(QString::fromStdString("opendvd:" + damaged + text1)));
+    EXPECT_TRUE(dec.lastErrMsg().contains("damaged")) << dec.lastErrMsg().toStdString();
+
+    // Everything gone: no DVD at all.
+    const std::string empty = dvdfixture::scratch() + "/nothing";
+    fs::create_directories(empty);
+    EXPECT_FALSE(d.open(empty));
+    EXPECT_FALSE(d.error().empty());
+
+    // An ISO image cut short: whatever lies beyond the cut is refused or fails its run with
+    // a message, never reported finished.
+    const std::string cut = dvdfixture::scratch() + "/cut.iso";
+    fs::copy_file(dvdfixture::iso(), cut, fs::copy_options::overwrite_existing);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    int affected = 0;
+    for (const char* title : {"|Title=1,FromChapter=1,ToChapter=4,AudioID=128",
+                              "|Title=2,FromChapter=1,ToChapter=2,AudioID=128"}) {
+        SCOPED_TRACE(title);
+        media::TFFEncoder enc;
+        const int t = enc.AddTask(QString::fromStdString("opendvd:" + cut + title), media::TInputOptions{});
+        if (t < 0) {
+            EXPECT_FALSE(enc.LastErrMsg().isEmpty());
+            ++affected;
+            continue;
+        }
+        media::TOutputOptions o;
+        o.Options = "-c:v mpeg4 -c:a pcm_s16le";
+        ASSERT_GE(enc.SetOutput(t, path("cut.mkv"), o), 0) << enc.LastErrMsg().toStdString();
+        terminates_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        ASSERT_FALSE(terminates_.empty());
+        EXPECT_FALSE(terminates_[0].Finished);
+        EXPECT_TRUE(terminates_[0].ExceptionMsg.contains("cannot be read")) << terminates_[0].ExceptionMsg.toStdString();
+        ++affected;
+    }
+    EXPECT_EQ(affected, 2);
+
+    // A scrambled picture sector: the libdvdcss message.
+    const std::string scrambled = copyDisc("scrambled");
+    {
+        QFile f(QString::fromStdString(scrambled + "/VIDEO_TS/VTS_01_1.VOB"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        int marked = 0;
+        for (int s = 0; s + 2048 <= all.size(); s += 2048) {
+            auto* p = reinterpret_cast<uint8_t*>(all.data() + s);
+            if (p[0x11] == 0xE0 && (p[0x14] & 0xC0) == 0x80) {
+                p[0x14] |= 0x10;
+                ++marked;
+            }
+        }
+        ASSERT_GT(marked, 0);
+        f.seek(0);
+        f.write(all);
+    }
+    media::TFFEncoder enc;
+    EXPECT_LT(enc.AddTask(QString::fromStdString("opendvd:" + scrambled + text1), media::TInputOptions{}), 0);
+    EXPECT_TRUE(enc.LastErrMsg().contains("libdvdcss")) << enc.LastErrMsg().toStdString();
+}
