@@ -1,6 +1,7 @@
 #include "converter/queue/mediainfo/FileInfoWindow.h"
 
 #include "converter/queue/UiTextTable.h"
+#include "platform/dvd/DvdInput.h"
 #include "platform/media/Decoder.h"
 
 #include <QAction>
@@ -96,11 +97,13 @@ bool FileInfoController::SetDVDInfos(const TMyRec& rec)
 {
     media::FileStreamInfo info;
     const bool title = rec.ImageIndex == TaskKind::DvdTitle || rec.ImageIndex == TaskKind::DvdChapter;
-    if (title) {
-        if (!dvdTitleFacts_ || !dvdTitleFacts_(rec, info))
+    if (title && dvdTitleFacts_) {
+        if (!dvdTitleFacts_(rec, info))
             return false;
     } else {
-        // Trimmed clips: both the record's input and the settings' file must open.
+        // DVD titles and trimmed clips: both the record's input and the settings' file must
+        // open; DVD input texts are read by the DVD input.
+        dvd::registerDvdInput();
         media::Decoder decoder;
         if (!decoder.loadFile(rec.InputFileName))
             return false;

@@ -31,8 +31,8 @@ class FileInfoController : public QObject {
 public:
     FileInfoController(QWidget* owner, QList<QAction*> entries, QObject* parent = nullptr);
 
-    // Opens the DVD input of a title node with the decoder and gives its facts; false when it
-    // cannot be opened. Bound by the DVD sources; until then titles show no window.
+    // Replaces how a title node's facts are read (by default the decoder opens its DVD input
+    // text like a clip's input); false when it cannot be opened.
     using DvdTitleFacts = std::function<bool(const TMyRec& rec, media::FileStreamInfo& info)>;
     void setDvdTitleFacts(DvdTitleFacts facts) { dvdTitleFacts_ = std::move(facts); }
 

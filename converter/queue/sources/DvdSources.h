@@ -1,0 +1,80 @@
+#pragma once
+// DVD titles as tasks: the disc's titles read through the DVD library, a root node for the
+// disc with a checked task per title and an unchecked task per chapter below it, each with
+// its "opendvd:" input text; the audio and subtitle lists of a title and the user's choice
+// applied to the selected titles. Main thread only (the library is called from it).
+
+#include "converter/queue/model/TaskTree.h"
+#include "converter/queue/sources/SourceProbe.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace converter {
+
+// The disc as the library reads it: one entry per title, empty for a title that cannot be
+// read. titles is empty (and error says why) when the path holds no DVD.
+struct DvdDiscTitles {
+    std::vector<std::optional<TDVDTitle>> titles;
+    QString error;
+};
+DvdDiscTitles ReadDvdTitles(const QString& path);
+
+// The input text of a task: title number Param.Title + 1, chapters FromChapter + 1 to
+// ToChapter + 1, the stream choices.
+QString DvdInputText(const QString& path, const TDVDParam& param);
+// "DVD  ( path )" with the path's trailing separator dropped.
+QString DvdRootCaption(const QString& path);
+QString DvdTitleCaption(int titleNumber);
+QString DvdChapterCaption(int titleNumber, int chapterNumber);
+
+// What probing a title's input text found (Probed false: the decoder refused it or it has
+// no picture).
+struct DvdTitleFacts {
+    bool probed = false;
+    int width = 0, height = 0;
+    int videoBitRate = 0;
+    double audioBitRate = 0;
+    double frameRate = 0;
+    int64_t durationUs = -1;   // -1: the decoder gave none
+};
+DvdTitleFacts ProbeDvdTitle(const QString& inputText);
+
+// AddDVDTitlesToList: the root, its titles and chapters. Gives the root, or null with
+// errorText set ([Dialog] "ValidDVD") when the disc has no titles; nothing is added then.
+struct DvdAddResult {
+    TaskNode* root = nullptr;
+    QString errorText;
+};
+DvdAddResult AddDVDTitlesToList(TaskTree& tree, const QString& path, const DvdDiscTitles& disc,
+                                const ProbeContext& context);
+
+// FillDVDTrackLists: the lines of both lists, the selected lines and the deinterlace box.
+struct DvdTrackLists {
+    QStringList audio;
+    int audioIndex = 0;
+    QStringList subtitles;
+    int subtitleIndex = 0;
+    bool deinterlace = false;
+};
+DvdTrackLists FillDVDTrackLists(const TDVDItem& item);
+
+// The stream id of a list line (0 for the line after the entries or beyond).
+uint32_t DvdAudioIdAt(const TDVDTitle& title, int line);
+uint32_t DvdSubtitleIdAt(const TDVDTitle& title, int line);
+
+// cboAudioChange / cboSubtitleChange / chkDeinterlaceClick for DVD items: every selected
+// title or chapter task outside a merged item takes the value; its input text is written
+// anew from its choice (never patched by text replacement, which could touch the path or a
+// longer number). Gives the nodes changed.
+std::vector<TaskNode*> ApplyDvdAudioChoice(TaskTree& tree, const std::vector<TaskNode*>& selected, uint32_t audioId);
+std::vector<TaskNode*> ApplyDvdSubtitleChoice(TaskTree& tree, const std::vector<TaskNode*>& selected,
+                                              uint32_t subtitleId);
+std::vector<TaskNode*> ApplyDvdDeinterlace(TaskTree& tree, const std::vector<TaskNode*>& selected, bool on);
+
+// The optical drives of the machine ("/dev/sr0", ...), for the DVD menu entries.
+QStringList GetCDROMDrives();
+
+}  // namespace converter

@@ -1,0 +1,253 @@
+// DVD titles as tasks: the disc root, title and chapter nodes with their input texts, the
+// audio and subtitle lists and the choices applied to them, and a title's information tree,
+// from made-up title records and from a disc authored in the test.
+
+#include "DvdFixture.h"
+
+#include "converter/queue/mediainfo/FileInfoTree.h"
+#include "converter/queue/sources/DvdSources.h"
+#include "platform/dvd/DvdInput.h"
+#include "platform/media/Decoder.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace converter;
+
+namespace {
+
+const QString kProfile = QStringLiteral("Video||MP4||MPEG-4 Video||mp4||4&mp4@320x240&mpeg4&25&800&44100&aac&2&128+"
+                                        "320x240&mpeg4&25&800&44100&aac&2&128");
+
+TDVDTitle makeTitle(double length, std::vector<double> chapters, std::vector<std::pair<uint32_t, int>> audios,
+                    std::vector<uint32_t> subtitles = {})
+{
+    TDVDTitle t;
+    t.Length = length;
+    t.Video = {2, 0xE0, 720, 576, TDVDNorm::dnPAL, TDVDAspect::daTV};
+    t.ChapterCount = int(chapters.size());
+    for (size_t i = 0; i < chapters.size(); ++i)
+        t.Chapters[i] = chapters[i];
+    t.AudioCount = int(audios.size());
+    for (size_t i = 0; i < audios.size(); ++i)
+        t.Audios[i] = {4, audios[i].first, audios[i].second, QStringLiteral("English")};
+    t.SubtitleCount = int(subtitles.size());
+    for (size_t i = 0; i < subtitles.size(); ++i)
+        t.Subtitles[i] = {subtitles[i], QStringLiteral("en")};
+    t.IsValid = true;
+    return t;
+}
+
+ProbeContext context(const QString& folder)
+{
+    ProbeContext c;
+    c.profileLine = kProfile;
+    c.categoryIndex = 1;
+    c.profileIndex = 2;
+    c.outputFolder = folder;
+    return c;
+}
+
+struct Shown {
+    QString caption;
+    int kind;
+    bool checkBox;
+    bool checked;
+};
+
+std::vector<Shown> shown(const TaskTree& tree)
+{
+    std::vector<Shown> out;
+    for (TaskNode* n : tree.nodes()) {
+        const TMyRec& r = n->data();
+        out.push_back({r.Caption, r.ImageIndex, r.CheckType == TCheckType::ctCheckBox,
+                       r.CheckState == TCheckState::csCheckedNormal});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DvdTasks, RootTitlesAndChaptersWithTheirInputTexts)
+{
+    QTemporaryDir out;
+    DvdDiscTitles disc;
+    disc.titles.push_back(makeTitle(10, {10}, {{0x80, 2}}));
+    disc.titles.push_back(makeTitle(50, {10, 10, 10, 10, 10}, {{0x80, 6}, {0x81, 2}}, {0x20}));
+    disc.titles.push_back(std::nullopt);   // unreadable
+    disc.titles.push_back(makeTitle(5, {5}, {}));   // no sound
+    TaskTree tree;
+    const QString path = QStringLiteral("/media/E|1,2/");   // "|" and "," in the path
+    const DvdAddResult r = AddDVDTitlesToList(tree, path, disc, context(out.path()));
+    ASSERT_NE(r.root, nullptr);
+    EXPECT_TRUE(r.errorText.isEmpty());
+
+    const std::vector<Shown> expected = {
+        {"DVD  ( /media/E|1,2 )", 0, false, false},
+        {"Title1", 1, true, true},
+        {"Title1_Chapter1", 2, true, false},
+        {"Title2", 1, true, true},
+        {"Title2_Chapter1", 2, true, false},
+        {"Title2_Chapter2", 2, true, false},
+        {"Title2_Chapter3", 2, true, false},
+        {"Title2_Chapter4", 2, true, false},
+        {"Title2_Chapter5", 2, true, false},
+        {"Title #3 is invalid", 0, false, false},
+        {"Title4", 1, true, true},
+        {"Title4_Chapter1", 2, true, false},
+    };
+    const std::vector<Shown> got = shown(tree);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].caption, expected[i].caption) << i;
+        EXPECT_EQ(got[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(got[i].checkBox, expected[i].checkBox) << i;
+        EXPECT_EQ(got[i].checked, expected[i].checked) << i;
+    }
+    const TaskNode* title2 = r.root->child(1);
+    const QString prefix = QStringLiteral("opendvd:/media/E|1,2/|");
+    EXPECT_EQ(title2->data().InputFileName,
+              prefix + "Title=2,FromChapter=1,ToChapter=6,AudioID=128,SubtitleID=32,AudioChannels=2,Deinterlace=1,"
+                       "DisableVideo=0");
+    EXPECT_EQ(title2->child(2)->data().InputFileName,
+              prefix + "Title=2,FromChapter=3,ToChapter=3,AudioID=128,SubtitleID=32,AudioChannels=2,Deinterlace=1,"
+                       "DisableVideo=0");
+    EXPECT_EQ(title2->data().OutFileSet->FileName, title2->data().InputFileName);
+    EXPECT_EQ(title2->data().TitleIndex, 2);
+    EXPECT_EQ(title2->child(2)->data().TitleIndex, 3);
+    EXPECT_EQ(title2->data().OutFileSet->IFP_FileIndex, 1);
+    EXPECT_EQ(title2->child(2)->data().OutFileSet->IFP_FileIndex, 2);
+    EXPECT_EQ(title2->data().OutFileSet->ProfileStr, kProfile);
+    EXPECT_EQ(title2->data().OutputFileName, out.path() + "/Title2.mp4");
+    EXPECT_DOUBLE_EQ(title2->data().Length, 50e6);
+    EXPECT_DOUBLE_EQ(title2->child(0)->data().InputLength, 10e6);
+    EXPECT_DOUBLE_EQ(r.root->data().Length, 65e6);
+    // 928 kbit/s for 50 s
+    EXPECT_EQ(title2->data().OutputSize, QString::asprintf("%.2fMB", 928000.0 * 50 / 8 / 1000 / 1024));
+    // A chapter has a record of its own.
+    EXPECT_NE(title2->child(0)->data().LItem.get(), title2->data().LItem.get());
+    // No audio: id 0 and only "No Audio".
+    const TaskNode* title4 = r.root->child(3);
+    EXPECT_TRUE(title4->data().InputFileName.contains(",AudioID=0,"));
+    const DvdTrackLists silent = FillDVDTrackLists(*title4->data().LItem);
+    EXPECT_EQ(silent.audio, QStringList{"No Audio"});
+    EXPECT_EQ(silent.audioIndex, 0);
+    EXPECT_EQ(silent.subtitles, QStringList{"No Subtitle"});
+
+    // A path without titles adds nothing.
+    TaskTree empty;
+    const DvdAddResult none = AddDVDTitlesToList(empty, path, DvdDiscTitles{}, context(out.path()));
+    EXPECT_EQ(none.root, nullptr);
+    EXPECT_EQ(none.errorText, "No DVD title(s) found. Maybe not a valid DVD.");
+    EXPECT_FALSE(empty.hasNodes());
+}
+
+TEST(DvdTasks, TrackListsAndChoicesRewriteOnlyTheirValue)
+{
+    QTemporaryDir out;
+    DvdDiscTitles disc;
+    disc.titles.push_back(makeTitle(20, {10, 10}, {{0x80, 6}, {0x81, 2}}, {0x20, 0x23}));
+    TaskTree tree;
+    // A path that itself reads like a choice must survive every change.
+    const DvdAddResult r =
+        AddDVDTitlesToList(tree, QStringLiteral("/m/AudioID=128,SubtitleID=3|Title=9/"), disc, context(out.path()));
+    ASSERT_NE(r.root, nullptr);
+    TaskNode* title = r.root->child(0);
+    TaskNode* chapter = title->child(1);
+
+    const DvdTrackLists lists = FillDVDTrackLists(*title->data().LItem);
+    EXPECT_EQ(lists.audio, (QStringList{"English AC3 6ch[x80]", "English AC3 2ch[x81]", "Disable audio"}));
+    EXPECT_EQ(lists.audioIndex, 0);
+    EXPECT_EQ(lists.subtitles, (QStringList{"en[x20]", "en[x23]", "Disable subtitle"}));
+    EXPECT_EQ(lists.subtitleIndex, 0);
+    EXPECT_TRUE(lists.deinterlace);
+
+    const TDVDTitle& t = title->data().LItem->Title;
+    EXPECT_EQ(DvdAudioIdAt(t, 1), 0x81u);
+    EXPECT_EQ(DvdAudioIdAt(t, 2), 0u);   // "Disable audio"
+    EXPECT_EQ(DvdSubtitleIdAt(t, 1), 0x23u);
+    EXPECT_EQ(DvdSubtitleIdAt(t, -1), 0u);
+
+    const QString path = QStringLiteral("opendvd:/m/AudioID=128,SubtitleID=3|Title=9/|");
+    EXPECT_EQ(ApplyDvdAudioChoice(tree, {title}, 0x81).size(), 1u);
+    EXPECT_EQ(title->data().InputFileName,
+              path + "Title=1,FromChapter=1,ToChapter=3,AudioID=129,SubtitleID=32,AudioChannels=2,Deinterlace=1,"
+                     "DisableVideo=0");
+    EXPECT_EQ(title->data().OutFileSet->FileName, title->data().InputFileName);
+    EXPECT_EQ(FillDVDTrackLists(*title->data().LItem).audioIndex, 1);
+    // The chapter keeps its own choice.
+    EXPECT_TRUE(chapter->data().InputFileName.endsWith(",AudioID=128,SubtitleID=32,AudioChannels=2,Deinterlace=1,"
+                                                       "DisableVideo=0"));
+
+    // Subtitle 0x23 (35) over 0x20 (32): the longer number is never patched half.
+    ApplyDvdSubtitleChoice(tree, {title, chapter}, 3);
+    ApplyDvdSubtitleChoice(tree, {title, chapter}, 0x23);
+    EXPECT_TRUE(title->data().InputFileName.endsWith(",SubtitleID=35,AudioChannels=2,Deinterlace=1,DisableVideo=0"));
+    EXPECT_TRUE(chapter->data().InputFileName.endsWith(",SubtitleID=35,AudioChannels=2,Deinterlace=1,DisableVideo=0"));
+    EXPECT_EQ(FillDVDTrackLists(*chapter->data().LItem).subtitleIndex, 1);
+
+    ApplyDvdDeinterlace(tree, {title}, false);
+    EXPECT_TRUE(title->data().InputFileName.endsWith(",Deinterlace=0,DisableVideo=0"));
+    ApplyDvdDeinterlace(tree, {title}, true);
+    EXPECT_TRUE(title->data().InputFileName.endsWith(",Deinterlace=1,DisableVideo=0"));
+
+    // Inputs of a merged item and the disc root are left alone.
+    chapter->data().Merged = true;
+    const QString before = chapter->data().InputFileName;
+    EXPECT_TRUE(ApplyDvdAudioChoice(tree, {chapter, r.root}, 0).empty());
+    EXPECT_EQ(chapter->data().InputFileName, before);
+    EXPECT_TRUE(title->data().InputFileName.startsWith(path));
+}
+
+TEST(DvdTasks, AuthoredDiscProbesEachTitleAndShowsItsFacts)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    QTemporaryDir out;
+    const QString folder = QString::fromStdString(dvdfixture::folder()) + "/";
+    const DvdDiscTitles disc = ReadDvdTitles(folder);
+    ASSERT_EQ(disc.titles.size(), 2u) << disc.error.toStdString();
+    TaskTree tree;
+    const DvdAddResult r = AddDVDTitlesToList(tree, folder, disc, context(out.path()));
+    ASSERT_NE(r.root, nullptr);
+    ASSERT_EQ(r.root->childCount(), 2);
+    EXPECT_EQ(r.root->child(0)->childCount(), 3);
+    EXPECT_EQ(r.root->child(1)->childCount(), 1);
+    EXPECT_EQ(r.root->data().Caption, "DVD  ( " + QString::fromStdString(dvdfixture::folder()) + " )");
+    EXPECT_TRUE(r.root->child(0)->data().InputFileName.startsWith("opendvd:" + folder + "|Title="));
+
+    const int64_t lengths[] = {3000000, 2000000};
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        const TOutFileSet& s = *r.root->child(t)->data().OutFileSet;
+        EXPECT_EQ(s.IFP_Caption, QStringLiteral("Title%1").arg(t + 1));
+        EXPECT_EQ(s.IFP_VideoWidth, 352);
+        EXPECT_EQ(s.IFP_VideoHeight, 288);
+        EXPECT_DOUBLE_EQ(s.IFP_VideoFrameRate, 25.0);
+        EXPECT_EQ(s.IFP_IOFileDuration, lengths[t]);   // each title probed on its own
+        EXPECT_GT(s.IFP_VideoBitRate, 0);
+    }
+    const TOutFileSet& chapter = *r.root->child(0)->child(1)->data().OutFileSet;
+    EXPECT_EQ(chapter.IFP_Caption, "Title1_Chapter2");
+    EXPECT_EQ(chapter.IFP_VideoHeight, 288);
+
+    // The information tree of the first title's second chapter, from the decoder.
+    const TMyRec& rec = r.root->child(0)->child(1)->data();
+    media::Decoder decoder;
+    ASSERT_TRUE(decoder.loadFile(rec.InputFileName)) << decoder.lastErrMsg().toStdString();
+    const FileInfoTree info = BuildDecoderInfos(decoder.fileStreamInfo(), rec);
+    ASSERT_EQ(info.size(), 3);   // General, Video, Audio
+    EXPECT_TRUE(info[0].lines[0].endsWith(" Title1_Chapter2")) << info[0].lines[0].toStdString();
+    EXPECT_TRUE(info[0].lines.join('|').contains("00:00:01.000")) << info[0].lines.join('|').toStdString();
+    EXPECT_TRUE(info[1].lines[0].contains("352 x 288 ( SAR 11 : 9 , DAR 4 : 3 )")) << info[1].lines[0].toStdString();
+    EXPECT_TRUE(info[1].lines[1].contains("25.000 fps")) << info[1].lines[1].toStdString();
+}
+
+TEST(DvdTasks, UnreadableDiscGivesNoTitles)
+{
+    QTemporaryDir empty;
+    const DvdDiscTitles disc = ReadDvdTitles(empty.path());
+    EXPECT_TRUE(disc.titles.empty());
+    EXPECT_FALSE(disc.error.isEmpty());
+}
