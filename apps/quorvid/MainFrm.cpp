@@ -10,8 +10,10 @@
 #include "converter/queue/profiles/ProfileComboBinding.h"
 #include "converter/queue/run/AlbumLaunch.h"
 #include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/sources/DvdSourceController.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/avs/ScriptInput.h"
+#include "platform/dvd/DvdInput.h"
 #include "platform/media/Logger.h"
 #include "platform/media/filters/NativeEqFilter.h"
 #include "platform/media/filters/NativeHueFilter.h"
@@ -898,10 +900,20 @@ void TfrmMain::TimerUpdateTimer()
 {
     TimerUpdate->stop();
 }
-// The DVD library is loaded here.
-void TfrmMain::LoadDVDLibrary() {}
-// The DVD source entries join the File menu, the Add popup and the list popup here.
-void TfrmMain::AddDVDSourceMenuItems() {}
+// DVD input texts become readable by the engine and the probe decoder.
+void TfrmMain::LoadDVDLibrary()
+{
+    dvd::registerDvdInput();
+}
+// The DVD source entries join the File menu, the Add popup and the list popup.
+void TfrmMain::AddDVDSourceMenuItems()
+{
+    dvd_ = new converter::DvdSourceController(*tree_, this, this);
+    const QStringList drives = converter::GetCDROMDrives();
+    dvd_->AddDVDSourceMenuItems(MainMenuFile, 4, drives);
+    dvd_->AddDVDSourceMenuItems(spSkinPopupMenu1, 4, drives);
+    dvd_->AddDVDSourceMenuItems(popupMenuAdd, -1, drives);
+}
 // Dropped files and folders join the list through the adding controller.
 void TfrmMain::DropFiles(const QStringList& files)
 {

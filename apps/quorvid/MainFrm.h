@@ -48,6 +48,7 @@ struct TTerminateInfo;
 namespace converter {
 struct PreviewContext;
 class AddFilesController;
+class DvdSourceController;
 class FileInfoController;
 class AlbumMakerLauncher;
 class ProfileCatalog;
@@ -239,6 +240,7 @@ private:
     converter::TaskListView* taskList_ = nullptr;
     converter::ProfileCatalog* catalog_ = nullptr;
     converter::AddFilesController* adder_ = nullptr;
+    converter::DvdSourceController* dvd_ = nullptr;
     converter::AlbumMakerLauncher* albumMaker_ = nullptr;
     converter::FileInfoController* fileInfo_ = nullptr;
     QPointer<converter::TfrmProgress> frmProgress_;

@@ -19,6 +19,7 @@
 #include "converter/queue/setup/TaskSetup.h"
 #include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/sources/DvdSourceController.h"
 #include "converter/queue/view/ControlRules.h"
 #include "converter/queue/view/FocusReaction.h"
 #include "converter/queue/view/TaskListModel.h"
@@ -165,6 +166,9 @@ void TfrmMain::bindList()
             cboAudio->setEnabled(false);
             cboSubtitle->setEnabled(false);
             chkDeinterlace->setEnabled(false);
+        } else if (st.combos == converter::ListControlState::Combos::FromTitle) {
+            if (dvd_)
+                dvd_->FillDVDTrackLists(taskList_->focusedNode());
         } else if (st.combos == converter::ListControlState::Combos::FromAudioList) {
             if (TaskNode* n = taskList_->focusedNode()) {
                 cboAudio->clear();
@@ -199,7 +203,7 @@ void TfrmMain::bindList()
     dialogState.OpenDialogListViewStyle = Options.OpenDialogListViewStyle;
     dialogState.OpenDialogFilterIndex = Options.OpenDialogFilterIndex;
     adder_->setSettings(settings_.get(), dialogState);
-    adder_->setContextProvider([this] {
+    const auto probeContext = [this] {
         converter::ProbeContext c;
         if (catalog_) {
             c.profileLine = catalog_->currentProfileLine();
@@ -210,7 +214,8 @@ void TfrmMain::bindList()
         c.outputFolder = edOutPath->text();
         c.autoLoadSubtitle = Options.AutoLoadSubtitle;
         return c;
-    });
+    };
+    adder_->setContextProvider(probeContext);
     connect(taskList_, &TaskListView::filesDropped, adder_, &converter::AddFilesController::HandleDroppedFiles);
     connect(adder_, &converter::AddFilesController::batchStarted, this, [this] {
         AddEnable(false);
@@ -235,6 +240,23 @@ void TfrmMain::bindList()
     for (const char* n : {"menuAddfolder2", "pupmenuAddfolder4", "pupmenuAddfolder2"})
         connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, adder_, [this] { adder_->addFolderClick(0); });
     connect(btnAdd, &QAbstractButton::clicked, adder_, &converter::AddFilesController::menuAddFilesClick);
+
+    // DVD titles and the DVD panel.
+    if (dvd_) {
+        dvd_->setContextProvider(probeContext);
+        dvd_->setPathCheck([this] { return adder_->PathExists(); });
+        dvd_->setMessage([this](const QString& text, const QString& caption) { showMessage(text, caption, true); });
+        dvd_->setSelection([this] { return selectedNodes(); });
+        dvd_->bindPanel(cboAudio, cboSubtitle, chkDeinterlace);
+        connect(dvd_, &converter::DvdSourceController::titlesAdded, this, [this](TaskNode* root) {
+            listStack_->setCurrentWidget(vsttree);
+            chkAll->setVisible(true);
+            vsttree->expand(taskList_->taskModel()->indexOf(root));
+            taskList_->selectNode(root);
+            StartEnable(converter::AnyNodeChecked(*tree_));
+            ClearEnable(true);
+        });
+    }
 
     // Run commands.
     connect(btnStart, &QAbstractButton::clicked, this, &TfrmMain::btnStartClick);
