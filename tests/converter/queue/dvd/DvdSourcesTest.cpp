@@ -5,11 +5,15 @@
 #include "DvdFixture.h"
 
 #include "converter/queue/mediainfo/FileInfoTree.h"
+#include "converter/queue/setup/TaskSetup.h"
 #include "converter/queue/sources/DvdSources.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/media/Decoder.h"
 
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -250,4 +254,68 @@ TEST(DvdTasks, UnreadableDiscGivesNoTitles)
     const DvdDiscTitles disc = ReadDvdTitles(empty.path());
     EXPECT_TRUE(disc.titles.empty());
     EXPECT_FALSE(disc.error.isEmpty());
+}
+
+TEST(DvdTasks, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    static int argc = 1;
+    static char name[] = "dvd_sources";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+    QTemporaryDir out;
+    ProbeContext c = context(out.path());
+    c.profileLine = QStringLiteral("C||k||T||avi||0&AVI@&ffv1&&0&48000&pcm_s16le&2&0+&&&&&&&");
+    TaskTree tree;
+    const DvdAddResult r = AddDVDTitlesToList(tree, QString::fromStdString(dvdfixture::iso()),
+                                              ReadDvdTitles(QString::fromStdString(dvdfixture::iso())), c);
+    ASSERT_NE(r.root, nullptr);
+    TaskNode* chapter = r.root->child(0)->child(2);   // Title1_Chapter3
+    ASSERT_EQ(ApplyDvdAudioChoice(tree, {chapter}, 0xC0).size(), 1u);
+
+    RejectedList rejected;
+    std::atomic<bool> stopped{false};
+    TaskSetupContext setup;
+    setup.options.outputFolder = out.path() + "/";
+    setup.rejected = &rejected;
+    setup.userStoppedAll = &stopped;
+    media::TFFEncoder encoder;
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, chapter->data(), setup)) << rejected.lines().join(u'\n').toStdString();
+    QEventLoop loop;
+    bool finished = false, ended = false;
+    QString message;
+    QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
+                     [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
+                         if (info.TaskIndex >= 0) {
+                             finished = info.Finished;
+                             message = info.ExceptionMsg;
+                         } else {
+                             ended = true;
+                             loop.quit();
+                         }
+                     });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    encoder.Start(1);
+    if (!ended)
+        loop.exec();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(finished) << message.toStdString();
+
+    media::Decoder probe;
+    ASSERT_TRUE(probe.loadFile(chapter->data().OutputFileName)) << probe.lastErrMsg().toStdString();
+    EXPECT_NEAR(double(probe.fileDuration()) / 1e6, 1.0, 0.041);
+    // The second sound, 1500 Hz: about 3000 zero crossings a second.
+    probe.setDesiredChannels(1);
+    probe.setDesiredSampleRate(48000);
+    std::vector<int16_t> pcm(48000);
+    int n = 0, got = 0;
+    while (n < int(pcm.size()) && (got = probe.readAudio(pcm.data() + n, int(pcm.size()) - n)) > 0)
+        n += got;
+    int crossings = 0;
+    for (int i = n / 10 + 1; i < n - n / 10; ++i)
+        crossings += (pcm[size_t(i) - 1] < 0) != (pcm[size_t(i)] < 0);
+    ASSERT_GT(n, 0);
+    EXPECT_NEAR(crossings / 2.0 / ((n - 2 * (n / 10)) / 48000.0), dvdfixture::kTone2, dvdfixture::kTone2 * 0.05);
 }
