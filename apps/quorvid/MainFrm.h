@@ -161,6 +161,7 @@ public:
     converter::TfrmProgress* progressWindow() const { return frmProgress_; }
     converter::AlbumMakerLauncher* albumMaker() const { return albumMaker_; }
     converter::FileInfoController* fileInfo() const { return fileInfo_; }
+    converter::DvdSourceController* dvdSources() const { return dvd_; }
 
     // The template encoder's values copied to every slot encoder.
     bool PreviewOn = false;

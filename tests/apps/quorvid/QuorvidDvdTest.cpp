@@ -1,0 +1,122 @@
+// DVD titles in the real main window: the DVD entries of the three menus, a disc's titles in
+// the list, the DVD panel following the focused title and its choice reaching the input text,
+// and the information window of a title.
+#include "DvdFixture.h"
+
+#include "apps/quorvid/MainFrm.h"
+#include "converter/queue/mediainfo/FileInfoWindow.h"
+#include "converter/queue/sources/DvdSourceController.h"
+#include "converter/queue/view/TaskListModel.h"
+#include "converter/queue/view/TaskListView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using quorvid::TfrmMain;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "quorvid_dvd_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+QStringList texts(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+}  // namespace
+
+TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    app();
+    QTemporaryDir root;
+    const QString programFolder = root.filePath(QStringLiteral("bin/"));
+    QDir().mkpath(programFolder + QStringLiteral("Languages"));
+    QDir().mkpath(root.filePath(QStringLiteral("data/Quorvid")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+    quorvid::QuorvidEnvironment env;
+    env.programFolder = programFolder;
+    env.dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
+    env.documentsFolder = root.filePath(QStringLiteral("Documents"));
+    env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
+    env.processorCount = 2;
+    env.openWebPage = [](const QUrl&) { return true; };
+    env.askYesNo = [](const QString&, const QString&) { return false; };
+    env.startDetached = [](const QString&, const QStringList&, const QString&) { return true; };
+    QStringList messages;
+    env.showMessage = [&messages](const QString& text, const QString&, bool) { messages << text; };
+    auto w = std::make_unique<TfrmMain>(env);
+    w->show();
+    QApplication::processEvents();
+
+    // Entries 4 to 7 of the File menu and of the list's popup, appended to the Add popup.
+    const QStringList dvdEntries = texts(w->MainMenuFile).mid(4, 4);
+    ASSERT_EQ(dvdEntries.size(), 4);
+    EXPECT_EQ(dvdEntries.mid(1), (QStringList{"Se&lect DVD Folder", "Select &ISO File", "-"}));
+    EXPECT_EQ(texts(w->spSkinPopupMenu1).mid(4, 4), dvdEntries);
+    EXPECT_EQ(texts(w->popupMenuAdd).mid(texts(w->popupMenuAdd).size() - 4), dvdEntries);
+
+    // A folder without titles: the box, nothing added.
+    QDir().mkpath(root.filePath(QStringLiteral("empty")));
+    EXPECT_FALSE(w->dvdSources()->AddDVDTitlesToList(root.filePath(QStringLiteral("empty/"))));
+    EXPECT_TRUE(messages.contains("No DVD title(s) found. Maybe not a valid DVD.")) << messages.join('|').toStdString();
+    EXPECT_FALSE(w->taskTree().hasNodes());
+
+    const QString folder = QString::fromStdString(dvdfixture::folder()) + "/";
+    ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(folder));
+    QApplication::processEvents();
+    ASSERT_EQ(w->taskTree().topLevelCount(), 1);
+    converter::TaskNode* disc = w->taskTree().topLevel(0);
+    EXPECT_TRUE(w->vsttree->isVisible());
+    EXPECT_TRUE(w->vsttree->isExpanded(w->taskList()->taskModel()->indexOf(disc)));
+
+    converter::TaskNode* title1 = disc->child(0);
+    w->taskList()->selectNode(title1);
+    QApplication::processEvents();
+    QStringList lines;
+    for (int i = 0; i < w->cboAudio->count(); ++i)
+        lines << w->cboAudio->itemText(i);
+    EXPECT_EQ(lines, (QStringList{"en AC3 2ch[x80]", "de MPA 2ch[xc0]", "Disable audio"}));
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    EXPECT_TRUE(w->cboAudio->isEnabled());
+    EXPECT_EQ(w->cboSubtitle->itemText(0), "No Subtitle");
+    EXPECT_TRUE(w->chkDeinterlace->isChecked());
+
+    w->cboAudio->setCurrentIndex(1);
+    emit w->cboAudio->activated(1);
+    EXPECT_TRUE(title1->data().InputFileName.contains(",AudioID=192,")) << title1->data().InputFileName.toStdString();
+    EXPECT_EQ(title1->data().OutFileSet->FileName, title1->data().InputFileName);
+
+    // The information window of the title, shown modally and closed here.
+    bool shown = false;
+    QTimer::singleShot(200, [&] {
+        for (auto* info : w->findChildren<converter::TfrmFileInfo*>()) {
+            shown = info->isVisible() && info->TreeView1->topLevelItemCount() == 3;
+            info->close();
+        }
+    });
+    w->fileInfo()->popmenuFileinformationClick(title1);
+    EXPECT_TRUE(shown);
+    w->close();
+}
