@@ -28,6 +28,7 @@
 #include "converter/queue/windows/FinishedFrm.h"
 #include "converter/queue/windows/ProgressFrm.h"
 #include "platform/media/Encoder.h"
+#include "platform/media/player/Player.h"
 #include "platform/media/Logger.h"
 #include "platform/os/DiskSpace.h"
 
@@ -256,6 +257,27 @@ void TfrmMain::bindList()
             StartEnable(converter::AnyNodeChecked(*tree_));
             ClearEnable(true);
         });
+        // A title being previewed follows its new input where it was, playing or paused.
+        connect(dvd_, &converter::DvdSourceController::inputsChanged, this,
+                [this](const std::vector<TaskNode*>& nodes) {
+                    if (!FFPlayer || !FFPlayer->IsOpen())
+                        return;
+                    const media::TPlayState state = FFPlayer->State();
+                    if (state != media::TPlayState::psPlay && state != media::TPlayState::psResume
+                        && state != media::TPlayState::psPause)
+                        return;
+                    for (TaskNode* n : nodes) {
+                        if (n->data().Id != PlayID)
+                            continue;
+                        const int64_t at = FFPlayer->CurrentPosition();
+                        FFPlayer->Stop(true);
+                        if (FFPlayer->Open(n->data().InputFileName, PanelDisplay,
+                                           state == media::TPlayState::psPause)
+                            && at > 0)
+                            FFPlayer->Seek(at);
+                        return;
+                    }
+                });
     }
 
     // Run commands.

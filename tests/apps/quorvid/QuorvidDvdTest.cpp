@@ -1,6 +1,6 @@
 // DVD titles in the real main window: the DVD entries of the three menus, a disc's titles in
 // the list, the DVD panel following the focused title and its choice reaching the input text,
-// and the information window of a title.
+// the preview following it, and the information window of a title.
 #include "DvdFixture.h"
 
 #include "apps/quorvid/MainFrm.h"
@@ -8,12 +8,14 @@
 #include "converter/queue/sources/DvdSourceController.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
+#include "platform/media/player/Player.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -33,6 +35,15 @@ QApplication& app()
     static char* argv[] = {name, nullptr};
     static QApplication* a = new QApplication(argc, argv);
     return *a;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 QStringList texts(const QMenu* menu)
@@ -103,10 +114,16 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
     EXPECT_EQ(w->cboSubtitle->itemText(0), "No Subtitle");
     EXPECT_TRUE(w->chkDeinterlace->isChecked());
 
+    // The title plays in the preview; choosing its second sound reopens it on the new input.
+    w->btnPlayClick();
+    ASSERT_TRUE(waitUntil([&] { return w->FFPlayer->State() == media::TPlayState::psPlay; }));
     w->cboAudio->setCurrentIndex(1);
     emit w->cboAudio->activated(1);
     EXPECT_TRUE(title1->data().InputFileName.contains(",AudioID=192,")) << title1->data().InputFileName.toStdString();
     EXPECT_EQ(title1->data().OutFileSet->FileName, title1->data().InputFileName);
+    EXPECT_TRUE(w->FFPlayer->IsOpen());
+    EXPECT_EQ(w->FFPlayer->FileInfo().fileName, title1->data().InputFileName);
+    w->StopPreview();
 
     // The information window of the title, shown modally and closed here.
     bool shown = false;
