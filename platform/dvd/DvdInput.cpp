@@ -1,6 +1,7 @@
 #include "platform/dvd/DvdInput.h"
 
 #include "platform/dvd/DvdDisc.h"
+#include "platform/dvd/DvdSubtitles.h"
 #include "platform/dvd/DvdTitleStream.h"
 #include "platform/media/FFmpegUtil.h"
 
@@ -128,6 +129,14 @@ public:
             return false;
         }
         deinterlace_ = spec.deinterlace;
+        // The chosen subtitle is burnt in; a title whose subtitles cannot be read still plays.
+        if (spec.subtitleId != 0 && !spec.disableVideo) {
+            try {
+                burner_ = std::make_unique<DvdSubtitleBurner>(spec);
+            } catch (const DvdError&) {
+                burner_.reset();
+            }
+        }
         return true;
     }
 
@@ -241,6 +250,8 @@ private:
             }
         } else if (fr->pts < 0 || fr->pts >= durationUs_) {
             return;
+        } else if (f.type == AVMEDIA_TYPE_VIDEO && burner_) {
+            burner_->burn(fr, fr->pts + baseUs_);
         }
         ready_.push_back(std::move(f));
     }
@@ -258,6 +269,7 @@ private:
     media::SourceFacts facts_;
     bool deinterlace_ = false;
     Deinterlacer deinterlacer_;
+    std::unique_ptr<DvdSubtitleBurner> burner_;
     std::deque<media::MediaFrame> early_;   // sound before the first picture is known
     std::deque<media::MediaFrame> ready_;
     bool aligned_ = false;

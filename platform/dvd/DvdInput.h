@@ -3,7 +3,8 @@
 // file. The title's cells for the chapter range are read through libdvdread and demuxed as
 // an MPEG program stream; the source offers the video (unless DisableVideo), only the chosen
 // audio stream (none for AudioID 0), the exact length of the chapter range from the disc's
-// cell times, and deinterlaced pictures when Deinterlace is set (interlaced frames only).
+// cell times, deinterlaced pictures when Deinterlace is set (interlaced frames only), and the
+// chosen subtitle stream burnt into the pictures (none for SubtitleID 0).
 //
 // registerDvdInput() registers the source with the engine (media::registerInputScheme) and
 // the same facts with the probe decoder (media::registerDecoderScheme). Idempotent,

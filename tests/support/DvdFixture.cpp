@@ -61,16 +61,45 @@ Disc make()
     QDir().mkpath(base + "/scratch");
     d.scratch = (base + "/scratch").toStdString();
     if (!run("ffmpeg", clipArgs(kTitle1Seconds, "testsrc", {kTone1, kTone2}, "a.mpg"), base, d.error) ||
-        !run("ffmpeg", clipArgs(kTitle2Seconds, "testsrc2", {kToneTitle2}, "b.mpg"), base, d.error))
+        !run("ffmpeg", clipArgs(kTitle2Seconds, "testsrc2", {kToneTitle2}, "b.mpg"), base, d.error) ||
+        !run("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        QStringLiteral("color=white:s=%1x%2").arg(kSubtitleBox[2]).arg(kSubtitleBox[3]),
+                        "-frames:v", "1", "-pix_fmt", "rgb24", "sub.png"},
+             base, d.error))
         return d;
+    // One white subtitle picture on the first title.
+    QFile spu(base + "/sub.xml");
+    spu.open(QIODevice::WriteOnly);
+    spu.write(QStringLiteral("<subpictures><stream><spu start=\"%1\" end=\"%2\" image=\"sub.png\" "
+                             "xoffset=\"%3\" yoffset=\"%4\"/></stream></subpictures>\n")
+                  .arg(kSubtitleFrom)
+                  .arg(kSubtitleUntil)
+                  .arg(kSubtitleBox[0])
+                  .arg(kSubtitleBox[1])
+                  .toUtf8());
+    spu.close();
+    {
+        QProcess p;
+        p.setWorkingDirectory(base);
+        p.setStandardInputFile(base + "/a.mpg");
+        p.setStandardOutputFile(base + "/a_sub.mpg");
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("VIDEO_FORMAT", "PAL");
+        p.setProcessEnvironment(e);
+        p.start("spumux", {"-s", "0", "sub.xml"});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            d.error = "spumux failed: " + QString::fromLocal8Bit(p.readAllStandardError()).right(600).toStdString();
+            return d;
+        }
+    }
     QFile xml(base + "/dvd.xml");
     xml.open(QIODevice::WriteOnly);
     // Two title sets, so each title declares only its own sound.
     xml.write("<dvdauthor>\n <vmgm />\n"
               " <titleset>\n  <titles>\n"
               "   <video format=\"pal\" aspect=\"4:3\"/>\n"
-              "   <audio lang=\"en\"/>\n   <audio lang=\"de\"/>\n"
-              "   <pgc><vob file=\"a.mpg\" chapters=\"0,1,2\"/></pgc>\n"
+              "   <audio lang=\"en\"/>\n   <audio lang=\"de\"/>\n   <subpicture lang=\"en\"/>\n"
+              "   <pgc><vob file=\"a_sub.mpg\" chapters=\"0,1,2\"/></pgc>\n"
               "  </titles>\n </titleset>\n"
               " <titleset>\n  <titles>\n"
               "   <video format=\"pal\" aspect=\"4:3\"/>\n   <audio lang=\"en\"/>\n"

@@ -111,7 +111,8 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
     EXPECT_EQ(lines, (QStringList{"en AC3 2ch[x80]", "de MPA 2ch[xc0]", "Disable audio"}));
     EXPECT_EQ(w->cboAudio->currentIndex(), 0);
     EXPECT_TRUE(w->cboAudio->isEnabled());
-    EXPECT_EQ(w->cboSubtitle->itemText(0), "No Subtitle");
+    EXPECT_EQ(w->cboSubtitle->itemText(0), "en[x20]");
+    EXPECT_EQ(w->cboSubtitle->itemText(1), "Disable subtitle");
     EXPECT_TRUE(w->chkDeinterlace->isChecked());
 
     // The title plays in the preview; choosing its second sound reopens it on the new input.

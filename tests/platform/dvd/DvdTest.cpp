@@ -11,6 +11,7 @@
 #include "platform/media/Decoder.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <cmath>
 #include <filesystem>
@@ -153,7 +154,11 @@ TEST_P(DvdSources, TitlesChaptersAndStreamsAsAuthored)
             EXPECT_EQ(info.audios[a].channels, std::get<2>(e.audios[a])) << a;
             EXPECT_EQ(info.audios[a].language, std::get<3>(e.audios[a])) << a;
         }
-        EXPECT_EQ(info.subtitleCount, 0);
+        ASSERT_EQ(info.subtitleCount, t == 0 ? 1 : 0);
+        if (t == 0) {
+            EXPECT_EQ(info.subtitles[0].id, 0x20u);
+            EXPECT_EQ(info.subtitles[0].language, "en");
+        }
     }
     TitleInfo none;
     EXPECT_FALSE(d.title(2, none));
@@ -229,6 +234,54 @@ TEST_F(DvdConversion, TitleChapterRangeAndSecondAudioConvert)
         ASSERT_NE(p.first("video"), nullptr);
         EXPECT_EQ(p.first("video")->width, 352);
         EXPECT_NEAR(toneOf(out), c.tone, c.tone * 0.05);
+    }
+}
+
+// Mean brightness (0-255) of a box of picture n of a file, through the ffmpeg tool.
+double boxBrightness(const QString& file, int n, const int box[4])
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", file, "-vf",
+                       QStringLiteral("select=eq(n\\,%1),crop=%2:%3:%4:%5").arg(n).arg(box[2]).arg(box[3]).arg(box[0]).arg(box[1]),
+                       "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    p.waitForFinished(60000);
+    const QByteArray gray = p.readAllStandardOutput();
+    double sum = 0;
+    for (char c : gray)
+        sum += static_cast<unsigned char>(c);
+    return gray.isEmpty() ? -1 : sum / gray.size();
+}
+
+TEST_F(DvdConversion, TheChosenSubtitleIsBurntInOnlyWhileItShows)
+{
+    REQUIRE_DISC();
+    registerDvdInput();
+    for (int subtitleId : {0x20, 0}) {
+        SCOPED_TRACE(subtitleId);
+        DvdInputSpec s;
+        s.path = dvdfixture::folder();
+        s.toChapter = 4;
+        s.audioId = 0x80;
+        s.subtitleId = subtitleId;
+        media::TFFEncoder enc;
+        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), media::TInputOptions{});
+        ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        const QString out = path(QStringLiteral("sub%1.mkv").arg(subtitleId));
+        media::TOutputOptions o;
+        o.Options = "-c:v ffv1 -an";
+        ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
+        terminates_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        ASSERT_FALSE(terminates_.empty());
+        EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+        // The white box shows from 0.5 s to 2.5 s: pictures 25 and 50 inside, 5 and 70 outside.
+        for (int n : {5, 25, 50, 70}) {
+            const double y = boxBrightness(out, n, dvdfixture::kSubtitleBox);
+            if (subtitleId != 0 && (n == 25 || n == 50))
+                EXPECT_GT(y, 225) << n;
+            else
+                EXPECT_LT(y, 200) << n;
+        }
     }
 }
 
