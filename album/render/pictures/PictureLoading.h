@@ -75,7 +75,8 @@ inline constexpr int kEditCanvasHeight = 420;
 // FitPictureToPreview for the picture editor's canvas.
 bool FitPictureToEditCanvas(QImage& dest, const QImage& src, double* previewScale = nullptr);
 
-// Draws a header's or trailer's added pictures, texts and rim onto its picture (in that order).
+// Draws a header's or trailer's overlays onto its picture (album::overlays::headerTrailerOverlays
+// gives the one order every picture uses).
 using PictureOverlays = std::function<void(QImage& picture)>;
 
 // A header or trailer picture: loaded with its overlays drawn, then stretched over W x H (W < 1:

@@ -1,0 +1,50 @@
+#pragma once
+// The one order in which a picture's edits are applied, for the editor's preview, the edited
+// copy the video is made from, and the header and trailer pictures alike:
+//   mirrors (left-right, then top-bottom), the quarter turn, the rim, the added pictures,
+//   the added texts.
+// So the rim never covers a text in one place and lies under it in another.
+//
+// PictureEdits are the fields of a picture list item (and of the header and trailer extras)
+// that describe these edits; the list item keeps them as they are.
+
+#include "album/render/overlays/Overlays.h"
+
+#include "album/render/pictures/PictureLoading.h"
+
+#include <QImage>
+#include <QString>
+
+namespace album::overlays {
+
+struct PictureEdits {
+    bool FlipHorizontal = false;
+    bool FlipVertical = false;
+    int Rotate = 0;             // 0, 90, 180 or 270 degrees clockwise
+    bool EnableEdge = false;
+    QString AddEdgeImage;       // rim PNG
+    bool hasAddImage = false;
+    QString AddImages;
+    bool hasAddText = false;
+    QString AddTexts;
+};
+
+struct ComposedPicture {
+    QImage image;
+    bool beEdited = false;  // any edit applied
+    QString error;          // an overlay that could not be drawn; the ones before it are drawn
+};
+
+// Draws the rim, the added pictures and the added texts onto a picture, in that order.
+// preview/scale/state as for DrawAddImages and DrawAddTexts (the editor's preview).
+OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool preview = false, double scale = 1.0,
+                           EditorOverlayState* state = nullptr);
+
+// The picture with all its edits.
+ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits);
+
+// The overlays of a header or trailer picture for LoadImage: drawOverlays, throwing
+// PictureError when one cannot be drawn (the loader then shows a black picture).
+PictureOverlays headerTrailerOverlays(const PictureEdits& edits);
+
+}  // namespace album::overlays

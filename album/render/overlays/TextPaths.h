@@ -1,0 +1,52 @@
+#pragma once
+// The drawing pieces the added texts and the lyric lines share: Windows colour values, fonts
+// by family name with a CJK-capable stand-in, text outlines as paths, the two-colour gradient
+// along one of four directions and the soft dark outline.
+// Everything here is safe on any thread (the font look-up is serialised).
+
+#include <QColor>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class QPainter;
+
+namespace album::overlays {
+
+// A Windows colour value (0x00BBGGRR) as a colour. System colour values (0x800000nn) resolve
+// to the standard colour of that system element; other high bytes are ignored.
+QColor windowsColor(uint32_t value, int alpha = 255);
+
+// The family to draw with: the installed family of that name (in any case), else a family that
+// has Chinese glyphs, else the default family. Never empty.
+QString resolveFontFamily(const QString& name);
+
+// The font of a family at an em height in pixels and a style 0 regular, 1 bold, 2 italic,
+// 3 bold italic (other values regular).
+QFont overlayFont(const QString& family, int pixelSize, int style);
+
+// The outline of a one-line text whose line box has its top-left corner at origin.
+QPainterPath textPath(const QFont& font, const QString& text, QPointF origin);
+
+// The smallest whole-pixel rectangle around a path.
+QRect integerBounds(const QPainterPath& path);
+
+// Gradient axis for a direction over an ink box: 0 top to bottom, 1 left to right, 2 top left
+// to bottom right, 3 bottom left to top right (the diagonals offset by (w - h) / 2). Nothing
+// for another direction or an empty box: such a text is not drawn.
+std::optional<QLinearGradient> directionGradient(int direction, const QRect& box, const QColor& from,
+                                                 const QColor& to);
+
+// Opacity percent (clamped to 0..100) as the fill's alpha 0..255 and the outline's 0..62.
+int fillAlpha(int percent);
+int outlineAlpha(int percent);
+
+// Strokes the path `passes` times with near-black pens 1, 2, ... passes pixels wide at the
+// outline alpha, so the edge is darkest at the glyph and fades outward.
+void strokeOutline(QPainter& painter, const QPainterPath& path, int passes, int alpha);
+
+}  // namespace album::overlays
