@@ -1,0 +1,107 @@
+#include "album/render/lyrics/LyricTimeline.h"
+
+#include "album/render/lyrics/LrcFile.h"
+
+#include <QFileInfo>
+
+namespace album::lyrics {
+
+namespace {
+
+constexpr int64_t kLongestLine = 20000000;  // a last line stays at most 20 s
+constexpr int64_t kClearBeforeEnd = 1000000;
+
+}  // namespace
+
+std::optional<QString> LyricTimeline::LyricAt(int64_t t) const
+{
+    const int n = count();
+    if (n <= 0)
+        return std::nullopt;
+    int cursor = 0;
+    while (times[cursor] < t && cursor < n - 1)
+        ++cursor;
+    if (cursor > 0)
+        --cursor;
+    if (times[cursor] >= t)
+        return std::nullopt;
+    if (cursor < n - 1 && times[cursor + 1] <= t)
+        return std::nullopt;
+    if (texts[cursor].isEmpty())
+        return std::nullopt;
+    return texts[cursor];
+}
+
+QStringList readLyricFile(const QString& fileName, const platform::os::TextSystem& system)
+{
+    QStringList lines = platform::os::LoadTextToMemo(fileName, system);
+    if (lines.isEmpty())
+        lines = platform::os::loadLinesAs(fileName, platform::os::DetectLrcFileEncoding(fileName));
+    return lines;
+}
+
+void appendLyricFile(LyricTimeline& timeline, const QStringList& fileLines, int64_t musicDuration, int64_t base)
+{
+    const QList<LrcLine> lines = timedLines(fileLines);
+    if (lines.isEmpty())
+        return;
+    // A positive offset shows the lyrics earlier.
+    base = saturatingSub(base, saturatingMul(lrcOffsetMs(fileLines), 1000));
+    for (const LrcLine& l : lines) {
+        if (l.time >= musicDuration)
+            continue;
+        timeline.times.append(saturatingAdd(l.time, base));
+        timeline.texts.append(l.text);
+    }
+    const int64_t last = lines.last().time;
+    const int64_t closing = saturatingSub(musicDuration, last) > kLongestLine
+                                ? saturatingAdd(last, kLongestLine)
+                                : saturatingSub(musicDuration, kClearBeforeEnd);
+    timeline.times.append(saturatingAdd(closing, base));
+    timeline.texts.append(QString());
+}
+
+LyricTimelineBuild buildLyricTimeline(const QList<LyricMusicItem>& ticked, const platform::os::TextSystem& system)
+{
+    LyricTimelineBuild build;
+    int64_t running = 0;
+    for (const LyricMusicItem& item : ticked) {
+        build.preMusicDurations.append(running);
+        if (!item.lrcFileName.isEmpty() && QFileInfo(item.lrcFileName).suffix().toLower() == QLatin1String("lrc")) {
+            try {
+                const QStringList lines = readLyricFile(item.lrcFileName, system);
+                appendLyricFile(build.timeline, lines, item.musicDuration,
+                                saturatingAdd(running, item.lrcDelayTime));
+            } catch (const platform::os::TextLoadError& e) {
+                build.problems << QStringLiteral("Lyrics left out: %1").arg(e.message());
+            }
+        }
+        running = saturatingAdd(running, item.musicDuration);
+        build.allAudioDuration = saturatingAdd(build.allAudioDuration, item.musicDuration);
+    }
+    return build;
+}
+
+int LyricFrameCursor::advance(const LyricTimeline& timeline, int64_t position)
+{
+    const int n = timeline.count();
+    if (n == 0)
+        return -1;
+    if (last_ && position < *last_)
+        cursor_ = 0;
+    last_ = position;
+    cursor_ = std::clamp(cursor_, 0, n - 1);
+    while (cursor_ + 1 < n && timeline.times[cursor_ + 1] <= position)
+        ++cursor_;
+    if (timeline.times[cursor_] >= position || timeline.texts[cursor_].isEmpty())
+        return -1;
+    return cursor_;
+}
+
+void LyricFrameCursor::reset()
+{
+    cursor_ = 0;
+    last_.reset();
+}
+
+}  // namespace album::lyrics
