@@ -86,7 +86,7 @@ QPoint lyricOrigin(int position, int width, int height, const QRect& b, int marg
     }
 }
 
-bool DrawLyricText(QPainter& painter, const LyricTextParams& p)
+bool DrawLyricText(QPainter& painter, const LyricTextParams& p, QRect* area)
 {
     const auto placed = placeText(p, p.size);
     if (!placed)
@@ -101,15 +101,20 @@ bool DrawLyricText(QPainter& painter, const LyricTextParams& p)
     ov::strokeOutline(painter, placed->path, p.shadow, ov::outlineAlpha(p.alpha));
     painter.fillPath(placed->path, *brush);
     painter.restore();
+    if (area) {
+        // The widest pen reaches half its width beyond the glyphs; antialiasing one more pixel.
+        const int reach = std::max(p.shadow, 0) / 2 + 2;
+        *area = placed->bounds.adjusted(-reach, -reach, reach, reach);
+    }
     return true;
 }
 
-bool DrawLyricText(QImage& canvas, const LyricTextParams& p)
+bool DrawLyricText(QImage& canvas, const LyricTextParams& p, QRect* area)
 {
     if (canvas.isNull())
         return false;
     QPainter painter(&canvas);
-    return DrawLyricText(painter, p);
+    return DrawLyricText(painter, p, area);
 }
 
 bool DrawLyricPreviewText(QPainter& painter, const LyricTextParams& p)

@@ -43,9 +43,9 @@ LyricTextParams lyricParams(const LyricStyle& style, const QString& text, int wi
 // Where the path's origin goes for a position, given the path's bounds at origin 0,0.
 QPoint lyricOrigin(int position, int width, int height, const QRect& atOrigin, int margin);
 
-// False when nothing was drawn.
-bool DrawLyricText(QPainter& painter, const LyricTextParams& p);
-bool DrawLyricText(QImage& canvas, const LyricTextParams& p);
+// False when nothing was drawn. area, when given, receives a rectangle that holds all the ink.
+bool DrawLyricText(QPainter& painter, const LyricTextParams& p, QRect* area = nullptr);
+bool DrawLyricText(QImage& canvas, const LyricTextParams& p, QRect* area = nullptr);
 bool DrawLyricPreviewText(QPainter& painter, const LyricTextParams& p);
 
 // The part of a path left of x (mode 0: points right of x moved onto x) or right of x

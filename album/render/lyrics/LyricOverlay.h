@@ -22,6 +22,26 @@ namespace album::lyrics {
 // pts - musicFileStart - (headerDuration + audioStartOffset).
 int64_t lyricClock(int64_t pts, int64_t musicFileStart, int64_t headerDuration, int64_t audioStartOffset);
 
+// Where the music now playing started on the output (MusicFileStart) and the summed length of
+// the files before it (MusicFilePreDuration). The audio supply sets both together whenever it
+// starts a file; the output hook reads both together, so a frame never pairs the start of one
+// file with the base of another. Any thread.
+class MusicClockOrigin {
+public:
+    struct Origin {
+        int64_t musicFileStart = 0;
+        int64_t musicFilePreDuration = 0;
+    };
+    void set(int64_t musicFileStart, int64_t musicFilePreDuration);
+    Origin get() const;
+    // Both 0: the state after a timeline build.
+    void reset() { set(0, 0); }
+
+private:
+    mutable std::mutex mutex_;
+    Origin origin_;  // guarded by mutex_
+};
+
 class LyricOverlay {
 public:
     explicit LyricOverlay(const LyricStyleStore& styles);
@@ -42,6 +62,15 @@ private:
     // Hook thread only.
     std::shared_ptr<const LyricTimeline> drawn_;
     LyricFrameCursor cursor_;
+    // The line now shown, drawn once onto a transparent layer and laid over each frame that
+    // shows it: outlining a line costs far more than laying it over a frame.
+    struct Layer {
+        int entry = -1;
+        std::shared_ptr<const LyricStyle> style;
+        QSize frameSize;
+        QImage image;
+        QPoint at;
+    } layer_;
 };
 
 }  // namespace album::lyrics

@@ -1,4 +1,5 @@
 #include "album/render/lyrics/LrcFile.h"
+#include "album/render/lyrics/LyricCommand.h"
 #include "album/render/lyrics/LyricStyleText.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +142,26 @@ TEST(LrcStyleText, EmptyOrBrokenTextsLeaveBothSetsWhole)
     EXPECT_EQ(store.lrc(), before);
     EXPECT_EQ(store.lrc()->Size, 40);
     EXPECT_EQ(store.ksc()->Name, QStringLiteral("黑体"));
+}
+
+TEST(LyricCommandDecisions, WhenTheDialogOpensAndWhatItsOkWrites)
+{
+    const auto empty = album::lyrics::lyricCommandStart(0, 0);
+    EXPECT_EQ(empty.action, LyricCommandStart::Action::AddMusicFirst);
+    EXPECT_EQ(empty.warningKey, QStringLiteral("AddMusicFirst"));
+    EXPECT_TRUE(empty.thenAddMusic);
+    const auto none = lyricCommandStart(3, 0);
+    EXPECT_EQ(none.action, LyricCommandStart::Action::SelectMusicFirst);
+    EXPECT_FALSE(none.thenAddMusic);
+    EXPECT_EQ(lyricCommandStart(3, 2).action, LyricCommandStart::Action::OpenDialog);
+
+    LyricStyleStore styles(album::defaultLrcStyle(), album::defaultKscStyle());
+    const LyricItemFields lrc = lyricItemFields({QStringLiteral("/m/song.lrc"), 0, 1500000}, styles);
+    EXPECT_EQ(lrc.LrcFileName, QStringLiteral("/m/song.lrc"));
+    EXPECT_TRUE(lrc.LrcTextProperty.startsWith(QStringLiteral("0-黑体|40|")));
+    EXPECT_EQ(lrc.LrcDelayTime, -1500000);
+    EXPECT_EQ(dialogDelayFor(lrc.LrcDelayTime), 1500000);
+    const LyricItemFields ksc = lyricItemFields({QString(), 255, 0}, styles);
+    EXPECT_EQ(ksc.LrcTextProperty, formatKscStyleText(*styles.ksc()));
+    EXPECT_TRUE(ksc.LrcFileName.isEmpty());
 }

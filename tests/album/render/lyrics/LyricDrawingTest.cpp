@@ -244,8 +244,19 @@ TEST_F(LyricDrawing, LinesAreBurnedIntoFramesAtTheirTimes)
     }
     // The trailer stops the lyrics.
     EXPECT_TRUE(inkBox(frameAt(3040000, true)).isEmpty());
-    // A style change reaches the next frame whole.
+    // The line laid over the frame looks as the line drawn straight onto it.
     const QImage white = frameAt(2500000);
+    QImage direct = blackFrame(320, 180);
+    DrawLyricText(direct, lyricParams(*styles.lrc(), QStringLiteral("first"), 320, 180));
+    int worst = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x)
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int(white.pixel(x, y) >> shift & 0xFF) -
+                                                 int(direct.pixel(x, y) >> shift & 0xFF)));
+    EXPECT_LE(worst, 2);
+    EXPECT_EQ(inkBox(white), inkBox(direct));
+    // A style change reaches the next frame whole.
     ASSERT_EQ(styles.SetLrcProperty(QStringLiteral("0-Sans|40|1|6|0|255|255|0|100")), QString());
     const QImage red = frameAt(2500000);
     EXPECT_NE(red, white);
@@ -261,15 +272,23 @@ TEST_F(LyricDrawing, StyleChangesFromAnotherThreadReachFramesWhole)
     t.times = {0, 100000000};
     t.texts = {QStringLiteral("歌词"), QString()};
     overlay.publish(t);
+    // The audio supply moves the clock origin as a pair: the file start and its base always
+    // differ by the same amount here, so a torn pair would show as another position.
+    MusicClockOrigin origin;
     std::atomic<bool> stop{false};
     std::thread supply([&] {
-        for (int k = 0; !stop; ++k)
+        for (int k = 0; !stop; ++k) {
             styles.SetLrcProperty(k % 2 ? QStringLiteral("0-Sans|30|1|0|2|255|255|0|100")
                                         : QStringLiteral("1-Sans|30|1|2|255|255|255|255|0|100"));
+            origin.set(k % 1000, k % 1000);
+        }
     });
     for (int frame = 0; frame < 20; ++frame) {
         QImage f = blackFrame(160, 90);
-        EXPECT_EQ(overlay.drawFrame(f, 1000 + frame * 40000, 0, false), 0);
+        const MusicClockOrigin::Origin o = origin.get();
+        EXPECT_EQ(o.musicFileStart, o.musicFilePreDuration);
+        const int64_t pts = 1000000 + frame * 40000;
+        EXPECT_EQ(overlay.drawFrame(f, lyricClock(pts, o.musicFileStart, 0, 0), o.musicFilePreDuration, false), 0);
     }
     stop = true;
     supply.join();
