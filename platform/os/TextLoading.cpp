@@ -80,12 +80,16 @@ bool similar(const QByteArray& a, const QByteArray& b)
     return qsizetype(mismatches) * 100 / std::max<qsizetype>(a.size(), 1) < 7;
 }
 
-QByteArray readFile(const QString& fileName)
+// The first `limit` bytes of a file; the whole file when limit is negative, which must not be
+// larger than a text file can sensibly be.
+QByteArray readFile(const QString& fileName, qint64 limit = -1)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw TextLoadError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString()));
-    QByteArray data = f.readAll();
+    if (limit < 0 && f.size() > kMaxTextFileSize)
+        throw TextLoadError(QStringLiteral("\"%1\" is too large for a text file (%2 bytes).").arg(fileName).arg(f.size()));
+    QByteArray data = limit < 0 ? f.readAll() : f.read(limit);
     if (f.error() != QFileDevice::NoError)
         throw TextLoadError(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString()));
     return data;
@@ -360,7 +364,7 @@ QStringList LoadTextToMemo(const QString& fileName, const TextSystem& system)
 
 int DetectLrcFileEncoding(const QString& fileName)
 {
-    const QByteArray head = readFile(fileName).left(10);
+    const QByteArray head = readFile(fileName, 10);
     if (head.size() < 2)
         return 0;
     const QByteArray rest = head.mid(2);

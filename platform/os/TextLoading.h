@@ -51,6 +51,8 @@ public:
 };
 
 inline constexpr int kEncodingSampleSize = 4096;
+// Larger files are refused rather than read into memory whole.
+inline constexpr qint64 kMaxTextFileSize = 16 * 1024 * 1024;
 
 // The encoding code of a sample (0..7, never 5).
 int DetectTextEncoding(const QByteArray& sample, bool deepCheck, const TextSystem& system = systemTextSystem());

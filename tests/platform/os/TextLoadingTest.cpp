@@ -222,6 +222,14 @@ TEST_F(TextFiles, MissingFileIsReportedToTheCaller)
 {
     EXPECT_THROW(LoadTextFile(dir.filePath(QStringLiteral("none.lrc")), true, true), TextLoadError);
     EXPECT_THROW(DetectLrcFileEncoding(dir.filePath(QStringLiteral("none.lrc"))), TextLoadError);
+    // A file far too large for lyrics is refused, not read whole.
+    const QString huge = dir.filePath(QStringLiteral("huge.lrc"));
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxTextFileSize + 1));  // sparse: costs no disk
+    f.close();
+    EXPECT_THROW(LoadTextFile(huge, true, true), TextLoadError);
+    EXPECT_EQ(DetectLrcFileEncoding(huge), 0);
 }
 
 TEST_F(TextFiles, SecondCheckReadsTheMarks)
