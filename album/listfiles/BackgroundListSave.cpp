@@ -1,0 +1,33 @@
+#include "album/listfiles/BackgroundListSave.h"
+
+namespace album {
+
+BackgroundListSave::~BackgroundListSave()
+{
+    join();
+}
+
+void BackgroundListSave::start(QList<TMyRec> pictures, QList<TMyRec> music, AlbumExtras extras, QString pictureFile,
+                               QString musicFile)
+{
+    join();
+    thread_ = std::thread([this, pictures = std::move(pictures), music = std::move(music), extras = std::move(extras),
+                           pictureFile = std::move(pictureFile), musicFile = std::move(musicFile)] {
+        bool ok = true;
+        try {
+            ok = writeListFile(pictureFile, pictures, &extras) && ok;
+            ok = writeListFile(musicFile, music, nullptr) && ok;
+        } catch (...) {
+            ok = false;
+        }
+        succeeded_.store(ok);
+    });
+}
+
+void BackgroundListSave::join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+}  // namespace album

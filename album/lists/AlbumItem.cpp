@@ -1,0 +1,52 @@
+#include "album/lists/AlbumItem.h"
+
+#include "album/lists/MusicFacts.h"
+
+#include <QFileInfo>
+
+namespace album {
+
+int pictureImageIndex(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return 4;
+    if (ext == QLatin1String("bmp"))
+        return 5;
+    if (ext == QLatin1String("png"))
+        return 6;
+    if (ext == QLatin1String("gif"))
+        return 7;
+    return 0;
+}
+
+QString fileNameOnly(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+TMyRec preparedPicture(const QString& fileName, int imageIndex, int width, int height)
+{
+    TMyRec d;
+    d.OriginalImageFileName = d.ImageFileName = fileName;
+    d.Text = fileNameOnly(fileName);
+    d.ImageIndex = imageIndex;
+    d.ImageSizeW = width;
+    d.ImageSizeH = height;
+    d.Id = QLatin1String(kPictureIdPrefix);
+    return d;
+}
+
+TMyRec preparedMusic(const QString& fileName, const MusicFacts& facts)
+{
+    TMyRec d;
+    d.OriginalImageFileName = d.ImageFileName = fileName;
+    d.Text = fileNameOnly(fileName);
+    d.ImageIndex = kMusicImageIndex;
+    d.Id = QLatin1String(kMusicIdPrefix);
+    d.MusicDuration = facts.duration;
+    d.MusicFormat = facts.format;
+    return d;
+}
+
+}  // namespace album

@@ -1,0 +1,245 @@
+#include "album/lists/AlbumListModel.h"
+#include "album/lists/DurationText.h"
+#include "album/lists/MusicFacts.h"
+#include "album/lists/TemplatePresets.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+using namespace album;
+
+namespace {
+
+TMyRec picture(AlbumListModel& model, int& ids, TemplateDraws& draws, int tag, const QString& file, int w = 640,
+               int h = 480)
+{
+    const TMyRec item = makePictureItem(preparedPicture(file, pictureImageIndex(file), w, h), ids, draws, tag,
+                                        model.checkedCount());
+    model.append(item);
+    return item;
+}
+
+QStringList ids(const AlbumListModel& m)
+{
+    QStringList out;
+    for (const TMyRec& r : m.items())
+        out << r.Id;
+    return out;
+}
+
+}  // namespace
+
+TEST(AlbumItems, PictureKindByExtensionInAnyCase)
+{
+    const std::pair<const char*, int> cases[] = {{"a.JPEG", 4}, {"b.Png", 6}, {"c.jpg", 4}, {"d.BMP", 5},
+                                                 {"e.gif", 7},  {"f.tif", 0}, {"g", 0},     {"h.jpg.txt", 0}};
+    for (const auto& [name, index] : cases)
+        EXPECT_EQ(pictureImageIndex(QString::fromLatin1(name)), index) << name;
+}
+
+TEST(AlbumItems, IdsCountUpAndSurviveClearing)
+{
+    AlbumListModel model(AlbumListModel::Kind::Pictures);
+    TemplateDraws draws(7);
+    int count = 0;
+    picture(model, count, draws, 0, "/p/a.jpg");
+    picture(model, count, draws, 0, "/p/b.jpg");
+    EXPECT_EQ(ids(model), (QStringList{"Pictrues1", "Pictrues2"}));
+    model.clear();
+    picture(model, count, draws, 0, "/p/c.jpg");
+    EXPECT_EQ(ids(model), QStringList{"Pictrues3"});
+    EXPECT_TRUE(model.at(0).isPicture());
+    EXPECT_EQ(model.at(0).CheckState, Qt::Checked);
+
+    int music = 0;
+    TMyRec m = makeMusicItem(preparedMusic("/m/song.mp3", MusicFacts{61000000, "mp3(MP3 (MPEG audio layer 3))"}), music);
+    EXPECT_EQ(m.Id, "Musics1");
+    EXPECT_TRUE(m.isMusic());
+    EXPECT_DOUBLE_EQ(m.PictureDelay, 2.0);
+    EXPECT_DOUBLE_EQ(m.TransitionDelay, 1.0);
+}
+
+TEST(AlbumItems, CyclingTemplatesFollowCheckedPosition)
+{
+    AlbumListModel model(AlbumListModel::Kind::Pictures);
+    TemplateDraws draws(1);
+    int count = 0;
+    for (int i = 0; i < 3; ++i)
+        picture(model, count, draws, 9, QStringLiteral("/p/%1.jpg").arg(i));
+    EXPECT_EQ(model.at(0).TransitionID, 144);
+    EXPECT_EQ(model.at(1).TransitionID, 145);
+    EXPECT_EQ(model.at(2).TransitionID, 144);
+    // An unchecked picture does not count as a position.
+    model.setData(model.index(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+    picture(model, count, draws, 10, "/p/x.jpg");
+    EXPECT_EQ(model.at(3).TransitionID, 141);  // two checked before it
+}
+
+TEST(AlbumItems, RandomTemplatesDrawFromOneSeededGenerator)
+{
+    // Same seed, same choices; over many pictures the random template varies.
+    const auto drawAll = [](uint32_t seed, int tag) {
+        TemplateDraws draws(seed);
+        QList<std::tuple<int, int, int>> out;
+        for (int i = 0; i < 200; ++i) {
+            TMyRec r;
+            draws.applyPreset(r, tag, i);
+            out << std::tuple{r.TransitionID, int(r.PushPullLen), int(r.LenDirection)};
+        }
+        return out;
+    };
+    EXPECT_EQ(drawAll(42, 0), drawAll(42, 0));
+    EXPECT_NE(drawAll(42, 0), drawAll(43, 0));
+    QSet<int> transitions;
+    for (const auto& [t, m, d] : drawAll(5, 0)) {
+        EXPECT_GE(t, 1);
+        EXPECT_LE(t, 176);
+        EXPECT_EQ(m, 0);
+        EXPECT_EQ(d, 0);
+        transitions.insert(t);
+    }
+    EXPECT_GT(transitions.size(), 60);
+
+    // Random motion: pan goes 1..8, push and pull 0..8; all three motions occur.
+    QSet<int> motions;
+    for (const auto& [t, m, d] : drawAll(9, 1)) {
+        EXPECT_EQ(t, 119);
+        EXPECT_GE(m, 1);
+        EXPECT_LE(m, 3);
+        EXPECT_LE(d, 8);
+        if (m == 3) {
+            EXPECT_GE(d, 1);
+        }
+        motions.insert(m);
+    }
+    EXPECT_EQ(motions.size(), 3);
+
+    for (const auto& [t, m, d] : drawAll(3, 4)) {
+        EXPECT_EQ(t, 168);
+        EXPECT_TRUE(m == 1 || m == 2);
+        EXPECT_LE(d, 3);
+    }
+    const QSet<int> template2{129, 130, 133, 134};
+    QSet<int> seen;
+    for (const auto& [t, m, d] : drawAll(3, 2))
+        seen.insert(t);
+    EXPECT_EQ(seen, template2);
+    // A tag no template has still gives a transition in range.
+    for (const auto& [t, m, d] : drawAll(3, 99)) {
+        EXPECT_GE(t, 1);
+        EXPECT_LE(t, 176);
+    }
+}
+
+TEST(AlbumItems, PresetDelaysByTemplate)
+{
+    TemplateDraws draws(1);
+    const std::tuple<int, double, double> cases[] = {{0, 3.0, 1.0}, {1, 5.0, 1.6}, {4, 3.0, 2.6},
+                                                     {7, 5.0, 1.0}, {8, 5.0, 1.0}, {12, 3.0, 1.0}};
+    for (const auto& [tag, picture, transition] : cases) {
+        TMyRec r;
+        draws.applyPreset(r, tag, 0);
+        EXPECT_DOUBLE_EQ(r.PictureDelay, picture) << tag;
+        EXPECT_DOUBLE_EQ(r.TransitionDelay, transition) << tag;
+    }
+}
+
+TEST(AlbumListModel, ColumnsOfPicturesAndMusic)
+{
+    AlbumListModel pictures(AlbumListModel::Kind::Pictures);
+    TemplateDraws draws(1);
+    int count = 0;
+    picture(pictures, count, draws, 9, "/p/a.JPEG", 1024, 768);
+    EXPECT_EQ(pictures.data(pictures.index(0, 0), Qt::DisplayRole).toString(), "a.JPEG");
+    EXPECT_EQ(pictures.data(pictures.index(0, 1), Qt::DisplayRole).toString(), "JPEG");
+    EXPECT_EQ(pictures.data(pictures.index(0, 2), Qt::DisplayRole).toString(), "1024 x 768");
+    EXPECT_TRUE(pictures.data(pictures.index(0, 3), Qt::DisplayRole).toString().startsWith("144 - "));
+    EXPECT_EQ(pictures.data(pictures.index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(pictures.data(pictures.index(0, 0), AlbumListModel::ImageIndexRole).toInt(), 4);
+
+    AlbumListModel music(AlbumListModel::Kind::Music);
+    int mcount = 0;
+    TMyRec d = preparedMusic("/m/song.mp3", MusicFacts{3723500000LL, "mp3(MP3 (MPEG audio layer 3))"});
+    d.LrcFileName = "/m/song.lrc";
+    music.append(makeMusicItem(d, mcount));
+    TMyRec plain = preparedMusic("/m/raw.wav", MusicFacts{59999999, "pcm_s16le"});
+    music.append(makeMusicItem(plain, mcount));
+    EXPECT_EQ(music.data(music.index(0, 1), Qt::DisplayRole).toString(), "MP3");
+    EXPECT_EQ(music.data(music.index(0, 2), Qt::DisplayRole).toString(), "01:02:03");
+    EXPECT_EQ(music.data(music.index(0, 3), Qt::DisplayRole).toString(), "song.lrc");
+    EXPECT_EQ(music.data(music.index(1, 1), Qt::DisplayRole).toString(), "");
+    EXPECT_EQ(music.data(music.index(1, 2), Qt::DisplayRole).toString(), "00:00:59");
+}
+
+TEST(AlbumListModel, RemoveCheckAndMoveKeepListOrder)
+{
+    AlbumListModel model(AlbumListModel::Kind::Pictures);
+    TemplateDraws draws(1);
+    int count = 0;
+    for (const char* f : {"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg", "/e.jpg"})
+        picture(model, count, draws, 0, f);
+    const auto names = [&] {
+        QString s;
+        for (const TMyRec& r : model.items())
+            s += r.Text.at(0);
+        return s;
+    };
+    ASSERT_EQ(names(), "abcde");
+
+    // Moving a selection moves it as a block, in list order, for every drop place.
+    struct Move {
+        QList<int> rows;
+        int target;
+        AlbumListModel::DropPlace place;
+        const char* after;
+    };
+    const Move moves[] = {
+        {{0, 1}, 3, AlbumListModel::DropPlace::Below, "cdabe"},
+        {{3, 1}, 0, AlbumListModel::DropPlace::Above, "bdace"},  // given unsorted
+        {{4}, 1, AlbumListModel::DropPlace::OnItem, "aebcd"},    // target before: insert before
+        {{0, 1}, 3, AlbumListModel::DropPlace::OnItem, "cdabe"}, // target after: insert after
+        {{1, 2}, 2, AlbumListModel::DropPlace::Below, "abcde"},  // onto itself: nothing
+    };
+    for (const Move& m : moves) {
+        AlbumListModel copy(AlbumListModel::Kind::Pictures);
+        for (const TMyRec& r : model.items())
+            copy.append(r);
+        copy.moveItems(m.rows, m.target, m.place);
+        QString s;
+        for (const TMyRec& r : copy.items())
+            s += r.Text.at(0);
+        EXPECT_EQ(s, QString::fromLatin1(m.after)) << m.after;
+    }
+
+    EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(model.checkedCount(), 4);
+    EXPECT_EQ(model.checkedBefore(3), 2);
+    EXPECT_EQ(model.checkedItems().size(), 4);
+    EXPECT_FALSE(model.setData(model.index(1, 2), Qt::Checked, Qt::CheckStateRole));
+
+    model.removeItems({3, 0, 3});
+    EXPECT_EQ(names(), "bce");
+    EXPECT_EQ(model.rowOfId("Pictrues3"), 1);
+    EXPECT_EQ(model.rowOfId("Pictrues1"), -1);
+    model.clear();
+    EXPECT_TRUE(model.isEmpty());
+}
+
+TEST(DurationText, Formats)
+{
+    EXPECT_EQ(FormatDuration(0, 61000000), "00:01:01");
+    EXPECT_EQ(FormatDuration(1, 59000000), "59秒");
+    EXPECT_EQ(FormatDuration(1, 61000000), "01分01秒");
+    EXPECT_EQ(FormatDuration(1, 3661000000LL), "01时01分01秒");
+    EXPECT_EQ(FormatDuration(2, 5000000), "00:05");
+    EXPECT_EQ(FormatDuration(3, 65500000), "00:01:06.500");
+    EXPECT_EQ(FormatDuration(0, 360000000000LL), "100:00:00");
+}
+
+TEST(AlbumItems, LyricStyleTextOfTheLrcStyle)
+{
+    LyricStyleSettings s;
+    s.Name = "Arial";
+    EXPECT_EQ(lyricStyleText(s), "0-Arial|40|1|0|3|16777215|12810270|0|100");
+}
