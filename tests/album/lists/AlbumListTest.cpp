@@ -1,5 +1,6 @@
 #include "album/lists/AlbumListModel.h"
 #include "album/lists/DurationText.h"
+#include "album/lists/ListCommands.h"
 #include "album/lists/MusicFacts.h"
 #include "album/lists/TemplatePresets.h"
 
@@ -242,4 +243,41 @@ TEST(AlbumItems, LyricStyleTextOfTheLrcStyle)
     LyricStyleSettings s;
     s.Name = "Arial";
     EXPECT_EQ(lyricStyleText(s), "0-Arial|40|1|0|3|16777215|12810270|0|100");
+}
+
+TEST(ListCommands, FollowTheListsAndTheRun)
+{
+    ListFacts f;
+    ListCommands c = listCommands(f);
+    EXPECT_TRUE(c.emptyPanelVisible);
+    EXPECT_FALSE(c.startAndPreview);
+    EXPECT_FALSE(c.clearAll);
+
+    f.musicCount = 2;
+    c = listCommands(f);
+    EXPECT_FALSE(c.emptyPanelVisible);
+    EXPECT_FALSE(c.startAndPreview);  // music alone makes no album
+    EXPECT_TRUE(c.clearAll);
+    EXPECT_TRUE(c.clearMusic);
+    EXPECT_FALSE(c.clearPictures);
+
+    f.pictureCount = 3;
+    f.selectedPictures = 1;
+    c = listCommands(f);
+    EXPECT_TRUE(c.startAndPreview);
+    EXPECT_TRUE(c.canEditImage);
+    EXPECT_TRUE(c.removeSelected);
+    EXPECT_TRUE(c.openFileLocation);
+
+    f.selectedPictures = 2;
+    EXPECT_FALSE(listCommands(f).canEditImage);
+
+    f.converting = true;
+    c = listCommands(f);
+    EXPECT_FALSE(c.startAndPreview);
+    EXPECT_FALSE(c.clearAll);
+    EXPECT_FALSE(c.removeSelected);
+    EXPECT_FALSE(c.canEditImage);
+    EXPECT_FALSE(c.addFiles);
+    EXPECT_TRUE(c.openFileLocation);
 }

@@ -1,0 +1,21 @@
+#include "album/lists/ListCommands.h"
+
+namespace album {
+
+ListCommands listCommands(const ListFacts& f)
+{
+    ListCommands c;
+    const bool idle = !f.converting;
+    c.startAndPreview = f.pictureCount > 0 && idle;
+    c.emptyPanelVisible = f.pictureCount == 0 && f.musicCount == 0;
+    c.clearAll = idle && (f.pictureCount > 0 || f.musicCount > 0);
+    c.clearPictures = idle && f.pictureCount > 0;
+    c.clearMusic = idle && f.musicCount > 0;
+    c.removeSelected = idle && (f.selectedPictures > 0 || f.selectedMusic > 0);
+    c.openFileLocation = f.selectedPictures > 0 || f.selectedMusic > 0;
+    c.canEditImage = idle && f.selectedPictures == 1;
+    c.addFiles = idle;
+    return c;
+}
+
+}  // namespace album
