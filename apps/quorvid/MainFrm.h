@@ -7,6 +7,7 @@
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/model/EditDefaults.h"
 #include "converter/queue/model/TaskTree.h"
+#include "converter/queue/options/InputPaths.h"
 #include "converter/queue/run/ConversionRun.h"
 #include "converter/queue/run/EndOfRun.h"
 #include "converter/queue/scripts/ScriptFiles.h"
@@ -17,6 +18,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <mutex>
 
 class QAction;
 class QActionGroup;
@@ -202,6 +204,9 @@ private:
     void runEnded();
     void showRejectedLines(const QString& label);
     void encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
+    void setupFailed(converter::TaskNode* task, const QString& message);
+    // Tells the user which tasks' profiles cannot convert their sources; false when none.
+    bool reportProfileMismatches(const std::vector<converter::TaskNode*>& nodes);
     void selectionChanged();
     void showMessage(const QString& text, const QString& caption, bool warning = false);
     // A problem found while the window is made, told once the event loop runs.
@@ -252,6 +257,12 @@ private:
     QString edOutPathText_;
     QString aacEncoderName_;
     bool hideOwnSubtitles_ = false;
+    // The inputs of every task at the start of the run: never an output, never removed.
+    converter::InputPaths queueInputs_;
+    // Outputs the run's set-ups chose so far (set-up workers, under runOutputsMutex_): a
+    // later task of the run never deletes one.
+    std::mutex runOutputsMutex_;
+    converter::InputPaths runOutputs_;
     std::unique_ptr<converter::ConverterSettings> settings_;
     media::Logger* FFLogger1 = nullptr;
     QMovie* previewWait_ = nullptr;

@@ -9,11 +9,13 @@
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
 #include "converter/queue/options/ProfileReaders.h"
+#include "converter/queue/options/SourceFit.h"
 #include "converter/queue/profiles/ProfileApply.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/run/AlbumLaunch.h"
 #include "converter/queue/run/RunTasks.h"
+#include "converter/queue/run/TaskOutcome.h"
 #include "converter/queue/setup/OverlayHooks.h"
 #include "converter/queue/setup/TaskProgress.h"
 #include "converter/queue/setup/TaskSetup.h"
@@ -50,6 +52,8 @@
 #include <QStorageInfo>
 #include <QTimer>
 #include <QToolButton>
+
+#include <stdexcept>
 
 namespace quorvid {
 
@@ -95,6 +99,7 @@ void TfrmMain::buildRun()
     converter::RunCallbacks cb;
     cb.createSlot = [this](int i) { return createSlot(i); };
     cb.buildTask = [this](converter::SlotEncoder& s, TMyRec& rec, int i) { buildTask(s, rec, i); };
+    cb.setupFailed = [this](TaskNode* task, const QString& message) { setupFailed(task, message); };
     cb.beforeStart = [this](int i, converter::SlotEncoder& e) { slotBeforeStart(i, e); };
     cb.slotStarted = [this](int i) { slotStarted(i); };
     cb.runEnded = [this] { runEnded(); };
@@ -363,11 +368,24 @@ std::unique_ptr<converter::SlotEncoder> TfrmMain::createSlot(int i)
 
 void TfrmMain::encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info)
 {
-    // A task that ended unfinished without the user stopping it is reported at the end.
-    if (info.TaskIndex >= 0 && !info.Finished && !run_->userStoppedAll()) {
-        if (TaskNode* node = converter::GetTaskNode(*tree_, sender->Tag)) {
-            if (!node->data().UseStoped)
-                StoppedList.addFailure(converter::StoppedItemName(node->data()), info.ExceptionMsg);
+    // A task is done only when its output exists with content; a failed one loses its
+    // unfinished output and is reported at the end; what the user stopped stays.
+    TaskNode* node = info.TaskIndex >= 0 ? converter::GetTaskNode(*tree_, sender->Tag) : nullptr;
+    converter::TaskConclusion conclusion;
+    if (node) {
+        const TMyRec& r = node->data();
+        converter::TaskEnd end;
+        end.finished = info.Finished;
+        end.userStopped = r.UseStoped || run_->userStoppedAll();
+        end.error = info.ExceptionMsg;
+        const media::TEncoderTask* task = sender->Task(info.TaskIndex);
+        end.outputFile = task && !task->FfileName.isEmpty() ? task->FfileName : r.OutputFileName;
+        const QString name = converter::StoppedItemName(r);
+        conclusion = converter::ConcludeTask(end, name);
+        if (conclusion.outcome == converter::TaskOutcome::Failed) {
+            if (conclusion.removeOutput)
+                converter::RemoveUnfinishedOutput(end.outputFile, queueInputs_);
+            StoppedList.addFailure(name, conclusion.reason);
         }
     }
     converter::TerminateActions actions;
@@ -376,6 +394,33 @@ void TfrmMain::encoderTerminate(media::TFFEncoder* sender, const media::TTermina
         showMessage(text, QGuiApplication::applicationDisplayName(), true);
     };
     converter::FFVCLTerminate(*tree_, sender, info, actions);
+    // The node is looked up again: a message shown above may have let the list change.
+    if (node && (node = converter::GetTaskNode(*tree_, sender->Tag))) {
+        converter::ApplyConclusion(node->data(), conclusion);
+        tree_->notifyChanged(node);
+    }
+}
+
+void TfrmMain::setupFailed(TaskNode* task, const QString& message)
+{
+    converter::MarkTaskFailed(task->data(), message);
+    tree_->notifyChanged(task);
+}
+
+bool TfrmMain::reportProfileMismatches(const std::vector<TaskNode*>& nodes)
+{
+    QStringList reasons;
+    for (TaskNode* node : nodes) {
+        const QString why = converter::ProfileMismatch(node->data());
+        if (!why.isEmpty())
+            reasons << why;
+    }
+    if (reasons.isEmpty())
+        return false;
+    showMessage(converter::uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("CannotApply"),
+                                           {QStringLiteral("\n\n") + reasons.join(QLatin1Char('\n'))}),
+                QGuiApplication::applicationDisplayName(), true);
+    return true;
 }
 
 void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
@@ -393,10 +438,38 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     c.hideOwnSubtitles = hideOwnSubtitles_;
     c.rejected = &RejectedLines;
     c.userStoppedAll = &run_->userStoppedAllFlag();
-    if (rec.ImageIndex == converter::TaskKind::MergedItem)
-        converter::AddMergeFileToTaskList(encoder, rec, c);
-    else
-        converter::AddVideoFileToTaskList(encoder, rec, c);
+    c.options.queueInputs = queueInputs_;
+    {
+        std::lock_guard lock(runOutputsMutex_);
+        c.options.queueInputs.add(runOutputs_);
+    }
+    const QString source = rec.OutFileSet ? rec.OutFileSet->FileName : rec.InputFileName;
+    bool added = false;
+    try {
+        if (rec.ImageIndex == converter::TaskKind::MergedItem)
+            added = converter::AddMergeFileToTaskList(encoder, rec, c);
+        else
+            added = converter::AddVideoFileToTaskList(encoder, rec, c);
+    } catch (const std::exception& e) {
+        // The run lists the task as failed; the rejected list names it like any set-up failure.
+        RejectedLines.add(source, QStringLiteral("    Cannot convert, error: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+    if (added) {
+        std::lock_guard lock(runOutputsMutex_);
+        runOutputs_.add(rec.OutFileSet->OutputFileName);
+        return;
+    }
+    if (c.stopped())
+        return;
+    if (c.failure.isEmpty())
+        RejectedLines.add(source, QStringLiteral("    Cannot convert."));
+    // The reason in the user's terms: a profile that cannot fit says so itself.
+    QString why = converter::ProfileMismatch(rec);
+    if (why.isEmpty())
+        why = converter::DescribeEngineError(converter::StoppedItemName(rec), c.failure,
+                                             rec.OutFileSet ? rec.OutFileSet->OutputFileName : QString());
+    throw std::runtime_error(why.toStdString());
 }
 
 void TfrmMain::slotBeforeStart(int, converter::SlotEncoder& slot)
@@ -439,6 +512,13 @@ void TfrmMain::btnStartClick()
     const int64_t free = platform::os::GetDiskFreeSize(edOutPath->text());
     if (free < needed && !(env_.askYesNo && env_.askYesNo(withBreak("OutputDisksizeConfirm"), title)))
         return;
+    // Tasks whose profile cannot convert their source are named now; they fail in the run.
+    std::vector<TaskNode*> checkedTasks;
+    tree_->forEach([&checkedTasks](TaskNode* node) {
+        if (checkedTask(node->data()) && converter::IsTaskNode(node->data()))
+            checkedTasks.push_back(node);
+    });
+    reportProfileMismatches(checkedTasks);
     ProgressInterval = 1000;
     overwriteConfirmed_ = false;
     if (converter::OutputFilesExist(*tree_, edOutPath->text())) {
@@ -467,6 +547,11 @@ void TfrmMain::StartConvertList()
     PreviewOn = Options.ShowRTPreview && chbRealtimePreview->isChecked();
     StoppedList.clear();
     RejectedLines.clear();
+    queueInputs_ = converter::QueueInputPaths(*tree_);
+    {
+        std::lock_guard lock(runOutputsMutex_);
+        runOutputs_ = {};
+    }
     LastDecision = {};
     setPaused(false);
     StopPreview();
@@ -488,8 +573,11 @@ void TfrmMain::StartConvertList()
     repaint();
 
     if (!frmAddFile_) {
-        frmAddFile_ = new converter::TfrmAddFile(this);
+        // Not a child of the main window: the progress window disables that during a run, and
+        // the list must stay usable. Freed at the end of the run or with the main window.
+        frmAddFile_ = new converter::TfrmAddFile(nullptr);
         frmAddFile_->setAttribute(Qt::WA_DeleteOnClose, false);
+        frmAddFile_->setWindowModality(Qt::NonModal);
     }
     if (PreviewOn && !frmProgress_) {
         converter::TfrmProgress::Hooks hooks;
@@ -625,8 +713,13 @@ void TfrmMain::TimerStartConvertTimer()
     frmAddFile_->setWindowTitle(ui("AddFile", "Caption"));
     if (RejectedLines.count() > 5)
         frmAddFile_->resize(frmAddFile_->width(), 300);
-    if (!frmAddFile_->isVisible())
+    if (!frmAddFile_->isVisible()) {
+        const QRect m = frameGeometry();
+        frmAddFile_->adjustSize();
+        frmAddFile_->move(m.left() + (m.width() - frmAddFile_->width()) / 2,
+                          m.top() + (m.height() - frmAddFile_->height()) / 2);
         frmAddFile_->show();
+    }
 }
 
 void TfrmMain::runEnded()
@@ -642,7 +735,10 @@ void TfrmMain::runEnded()
         if (RejectedLines.count() > 0) {
             frmAddFile_->hide();
             activateWindow();
-            showRejectedLines(ui("AddFile", "ErrFiles"));
+            // These files failed to convert: the "unknown format" heading is for files that
+            // failed to load.
+            showRejectedLines(ui("AddFile", "Error"));
+            frmAddFile_->setWindowTitle(ui("AddFile", "Caption"));
             execDialog(*frmAddFile_);
         }
         delete frmAddFile_;
@@ -868,6 +964,8 @@ void TfrmMain::cbxProfile2Change()
     if (r.audioComboIndex >= 0 && r.audioComboIndex < cboAudio->count())
         cboAudio->setCurrentIndex(r.audioComboIndex);
     taskList_->taskModel()->refreshAll();
+    if (!Converting)
+        reportProfileMismatches(selectedNodes());
 }
 
 void TfrmMain::ApplicationEventsException(const QString& message, bool fromEncoder)

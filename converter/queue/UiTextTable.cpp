@@ -369,6 +369,15 @@ constexpr UiTextEntry kEntries[] = {
     {"Banner", "Text", "Photos + music = your own music video"},
     {"Messages", "OutputOnCdRom", "Output folder cannot be located in CD-ROM."},
     {"Messages", "UnknownError", "Unknown error"},
+
+    // [RunResult]
+    {"RunResult", "Failed", "Failed"},
+    {"RunResult", "NoSound", "%s has no sound: an audio profile cannot convert it. Choose a video profile for it."},
+    {"RunResult", "NoPicture", "%s has no picture: a profile that writes pictures only cannot convert it."},
+    {"RunResult", "CannotApply", "Some files cannot be converted with their profile and will be listed as failed:%s"},
+    {"RunResult", "DiskFull", "%s: there is no space left on the output disk; the unfinished output was removed."},
+    {"RunResult", "OutputMissing", "%s: the output file is missing or empty (was the output folder removed?)."},
+    {"RunResult", "Failure", "%0:s: conversion failed (%1:s)."},
 };
 
 // Section and key names are matched exactly: they are code, not user input.

@@ -30,6 +30,7 @@ enum class TCheckState : uint8_t { csUncheckedNormal = 0, csCheckedNormal = 1 };
 // Progress values other than a percentage.
 constexpr double kProgressReady = -1;
 constexpr double kProgressPreparing = -2;
+constexpr double kProgressFailed = -5;    // the task failed in its last run (FailReason says why)
 
 struct TMyRec {
     QString Caption;
@@ -64,6 +65,7 @@ struct TMyRec {
     std::shared_ptr<TDVDItem> LItem;   // shared with copies made of a title node
     int AudioIndex = 0;
     QStringList AudioList;
+    QString FailReason;       // why the task failed in its last run; empty when it did not
 };
 
 class TaskTree;

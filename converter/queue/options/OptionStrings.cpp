@@ -153,21 +153,27 @@ QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const Output
     task.OutputFileName = folder + QFileInfo(task.OutputFileName).fileName();
     const QString out = task.OutputFileName;
 
-    bool isInput = samePath(out, task.FileName);
-    for (const QString& in : context.moreInputs)
-        isInput = isInput || samePath(out, in);
+    auto isInput = [&](const QString& path) {
+        if (samePath(path, task.FileName) || context.queueInputs.contains(path))
+            return true;
+        for (const QString& in : context.moreInputs)
+            if (samePath(path, in))
+                return true;
+        return false;
+    };
     // An input is never deleted nor written over, whatever the run was allowed.
-    const bool mayOverwrite = context.overwriteConfirmed && !isInput;
+    const bool input = isInput(out);
+    const bool mayOverwrite = context.overwriteConfirmed && !input;
     const bool exists = QFileInfo::exists(out);
     if (exists && mayOverwrite) {
         QFile::remove(out);  // a file that cannot be deleted is written over by the encoder
         return out;
     }
-    if (!exists)
+    if (!exists && !input)
         return out;
     const QString base = folder + QFileInfo(out).completeBaseName();
     QString name = base + ext;
-    for (int n = 1; QFileInfo::exists(name); ++n)
+    for (int n = 1; QFileInfo::exists(name) || isInput(name); ++n)
         name = base + QLatin1Char('_') + QString::number(n) + ext;
     task.OutputFileName = name;
     return name;

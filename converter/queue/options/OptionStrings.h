@@ -4,6 +4,7 @@
 // shown.
 
 #include "converter/queue/model/OutFileSet.h"
+#include "converter/queue/options/InputPaths.h"
 #include "platform/media/Encoder.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ struct OutputOptionContext {
     // Further inputs of the task (joined inputs, the source behind a script): like the
     // task's own FileName they are never chosen as its output.
     QStringList moreInputs;
+    // The inputs of every task of the queue: no output is ever one of them.
+    InputPaths queueInputs;
 };
 
 void SetInputOptions(media::TInputOptions& options, const TOutFileSet& task);
@@ -36,7 +39,8 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
 void CopyOverlaySettings(media::TOutputOptions& options, TOutFileSet& task);
 
 // The output file of a task: the output folder with the task's file name, made free unless
-// overwriting was confirmed; an input of the task is never the result. Stores a new name back
+// overwriting was confirmed; an input of the task or of any task of the queue is never the
+// result, nor deleted. Stores a new name back
 // into task.OutputFileName.
 QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const OutputOptionContext& context);
 

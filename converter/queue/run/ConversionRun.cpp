@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace converter {
 
@@ -116,10 +117,12 @@ void ConversionRun::launchWorker(int i)
         s.encoder->setTag(0);
     SlotEncoder* encoder = s.encoder.get();
     TMyRec* rec = s.task ? &s.task->data() : nullptr;
+    QString* setupError = &s.setupError;
+    setupError->clear();
     QPointer<ConversionRun> self(this);
     const int generation = generation_;
     const int ticket = nextTicket_++;
-    s.worker = std::thread([this, i, encoder, rec, generation, ticket] {
+    s.worker = std::thread([this, i, encoder, rec, setupError, generation, ticket] {
         // The busy flag is one atomic test-and-set: two waiting workers never both take it.
         // A worker takes it only in its turn, so tasks are built in the order they were taken.
         while (setupTurn_.load() != ticket || setupBusy_.exchange(true)) {
@@ -128,10 +131,15 @@ void ConversionRun::launchWorker(int i)
             std::this_thread::sleep_for(std::chrono::milliseconds(timings_.busyPollMs));
         }
         if (rec && !userStoppedAll_ && !cancel_ && cb_.buildTask) {
+            // A failed set-up is the task's failure: the main thread lists it.
             try {
                 cb_.buildTask(*encoder, *rec, i);
+            } catch (const std::exception& e) {
+                *setupError = QString::fromUtf8(e.what());
+                if (setupError->isEmpty())
+                    *setupError = QStringLiteral("Unknown error");
             } catch (...) {
-                // A failed set-up leaves the slot without a task; the slot then ends.
+                *setupError = QStringLiteral("Unknown error");
             }
         }
         QMetaObject::invokeMethod(
@@ -152,9 +160,16 @@ void ConversionRun::intiTasksDone(int i)
     setupBusy_ = false;
     if (s.task && s.task->data().OutFileSet)
         s.task->data().OutputFileName = s.task->data().OutFileSet->OutputFileName;
+    SlotEncoder& e = *s.encoder;
+    const QString setupError = std::exchange(s.setupError, QString());
+    if (!setupError.isEmpty()) {
+        // Whatever a failed set-up left in the encoder never runs.
+        e.clearTasks();
+        if (s.task && cb_.setupFailed)
+            cb_.setupFailed(s.task, setupError);
+    }
     if (s.task)
         tree_.notifyChanged(s.task);
-    SlotEncoder& e = *s.encoder;
     if (e.tasksCount() > 0 && !userStoppedAll_) {
         if (cb_.beforeStart)
             cb_.beforeStart(i, e);
@@ -170,6 +185,14 @@ void ConversionRun::intiTasksDone(int i)
             e.setTag(-2);
             s.phase = Phase::Finished;
         }
+    } else if (s.task && e.tasksCount() == 0 && !userStoppedAll_ && !cancel_) {
+        // The chosen task could not be set up: it failed alone, and the slot goes on with the
+        // next task on a fresh encoder (otherwise one bad file would end a one-slot run).
+        s.encoder.reset();
+        s.task = nullptr;
+        s.encoder = cb_.createSlot(i);
+        launchWorker(i);
+        return;
     } else {
         if (e.tasksCount() > 0)
             s.recycleTimer->stop();

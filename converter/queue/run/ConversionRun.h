@@ -31,9 +31,13 @@ struct RunTimings {
 struct RunCallbacks {
     // Main thread: a new slot encoder for slot i (handlers, preview, interval set).
     std::function<std::unique_ptr<SlotEncoder>(int slot)> createSlot;
-    // Set-up worker, while it holds the busy flag: builds the task into the slot. Exceptions
-    // are caught by the run. The task is left in the encoder only when it can run.
+    // Set-up worker, while it holds the busy flag: builds the task into the slot. The task is
+    // left in the encoder only when it can run. A set-up that fails throws; the run catches
+    // it, clears the slot and reports the task through setupFailed.
     std::function<void(SlotEncoder& slot, TMyRec& task, int slotIndex)> buildTask;
+    // Main thread: the set-up of this task threw (message: the exception's text); the task
+    // is not converted in this run.
+    std::function<void(TaskNode* task, const QString& message)> setupFailed;
     // Main thread, right before a slot starts (the preview target goes here).
     std::function<void(int slot, SlotEncoder& encoder)> beforeStart;
     // Main thread, after a slot started (run-time enabling, the rejected list).
@@ -89,6 +93,9 @@ private:
         std::thread worker;
         Phase phase = Phase::Idle;
         TaskNode* task = nullptr;
+        // Written by the set-up worker before it hands back, read on the main thread after
+        // the worker was joined.
+        QString setupError;
     };
 
     void launchWorker(int i);

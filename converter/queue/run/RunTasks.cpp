@@ -47,6 +47,7 @@ TaskNode* ChooseNextTask(TaskTree& tree)
         r.CurSecond = 0;
         r.TimeBegin = 0;
         r.Progress = kProgressPreparing;
+        r.FailReason.clear();
         tree.notifyChanged(node);
         return node;
     }
@@ -115,6 +116,7 @@ bool OutputFilesExist(TaskTree& tree, const QString& outputFolder)
     QString folder = outputFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
+    const InputPaths inputs = QueueInputPaths(tree);
     for (TaskNode* node : tree.nodes()) {
         TMyRec& r = node->data();
         if (!checked(r))
@@ -122,10 +124,27 @@ bool OutputFilesExist(TaskTree& tree, const QString& outputFolder)
         r.OutputFileName = folder + QFileInfo(r.OutputFileName).fileName();
         if (r.OutFileSet)
             r.OutFileSet->OutputFileName = r.OutputFileName;
-        if (QFileInfo::exists(r.OutputFileName))
+        if (QFileInfo::exists(r.OutputFileName) && !inputs.contains(r.OutputFileName))
             return true;
     }
     return false;
+}
+
+InputPaths QueueInputPaths(const TaskTree& tree)
+{
+    InputPaths paths;
+    tree.forEach([&paths](TaskNode* node) {
+        const TMyRec& r = node->data();
+        paths.add(r.InputFileName);
+        for (const QString& in : r.InputFileNameList)
+            paths.add(in);
+        if (const TOutFileSet* s = r.OutFileSet.get()) {
+            paths.add(s->FileName);
+            paths.add(s->SubtitleFile);
+            paths.add(s->edtImageFileText);
+        }
+    });
+    return paths;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // commands and windows use.
 
 #include "converter/queue/model/TaskTree.h"
+#include "converter/queue/options/InputPaths.h"
 
 #include <QString>
 #include <vector>
@@ -32,8 +33,12 @@ int GetLineCount(const TaskTree& tree);
 int GetDVDTaskCount(const TaskTree& tree);
 
 // Moves each checked task's output into outputFolder and tells whether the first such file
-// already exists; tasks after that one keep their old output name.
+// already exists; tasks after that one keep their old output name. An output that is an input
+// of the queue does not count: it is never overwritten, its task gets a free name instead.
 bool OutputFilesExist(TaskTree& tree, const QString& outputFolder);
+
+// Every file a task of the queue reads: sources, joined inputs, subtitle and overlay files.
+InputPaths QueueInputPaths(const TaskTree& tree);
 
 // The progress window's text and percent of the checked task writing outputFile.
 double GetTaskProgress(const TaskTree& tree, const QString& outputFile, QString& text);

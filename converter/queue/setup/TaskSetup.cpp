@@ -1,6 +1,7 @@
 #include "converter/queue/setup/TaskSetup.h"
 
 #include "common/TimeText.h"
+#include "converter/queue/options/SourceFit.h"
 
 #include <QFileInfo>
 
@@ -9,8 +10,19 @@ namespace {
 
 void reject(TaskSetupContext& c, const TOutFileSet& s, const QString& detail)
 {
+    c.failure = detail.trimmed();
     if (c.rejected)
         c.rejected->add(s.FileName, detail);
+}
+
+// The profile fits the source, or the task is refused with the reason in the user's terms.
+bool profileFits(TaskSetupContext& c, const TMyRec& rec)
+{
+    const QString why = ProfileMismatch(rec);
+    if (why.isEmpty())
+        return true;
+    reject(c, *rec.OutFileSet, QStringLiteral("    ") + why);
+    return false;
 }
 
 // A script of ours: "~temp<N>.avs" from the temp folder.
@@ -70,6 +82,9 @@ void CopyTaskFields(media::TEncoderTask& task, media::TOutputOptions& o)
 bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& c)
 {
     if (!rec.OutFileSet)
+        return false;
+    c.failure.clear();
+    if (!profileFits(c, rec))
         return false;
     TOutFileSet& s = *rec.OutFileSet;
     QString input = s.FileName;
@@ -143,6 +158,9 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
 bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& c)
 {
     if (!rec.OutFileSet || rec.InputFileNameList.isEmpty())
+        return false;
+    c.failure.clear();
+    if (!profileFits(c, rec))
         return false;
     TOutFileSet& s = *rec.OutFileSet;
     s.hasAutoPadBlackBar = false;

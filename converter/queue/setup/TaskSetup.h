@@ -20,6 +20,8 @@ struct TaskSetupContext {
     bool hideOwnSubtitles = false;        // Matroska subtitle streams are not burnt in
     RejectedList* rejected = nullptr;
     const std::atomic<bool>* userStoppedAll = nullptr;
+    // Why the last set-up could not add its task (the rejected-list detail, unindented).
+    QString failure;
 
     bool stopped() const { return userStoppedAll && userStoppedAll->load(); }
 };
@@ -28,7 +30,8 @@ struct TaskSetupContext {
 bool NeedsTaskScript(const TMyRec& rec, bool hideOwnSubtitles);
 
 // A single-input task (media file, DVD title, or a merged or trimmed item's script).
-// Returns true when the task and its output were added to the encoder.
+// Returns true when the task and its output were added to the encoder. A profile that cannot
+// convert the source (sound only from a silent source) is refused before the encoder sees it.
 bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context);
 
 // A merged item whose inputs the encoder joins itself.

@@ -1,6 +1,7 @@
 #include "converter/queue/sources/SourceProbe.h"
 
 #include "converter/queue/options/ProfileReaders.h"
+#include "converter/queue/options/SourceFit.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/profiles/UniqueOutputName.h"
 #include "converter/queue/sources/AudioTrackTexts.h"
@@ -41,6 +42,15 @@ ProbedSource ProbeSource(const QString& fn, const ProbeContext& context,
     set->cbxProfile2ItemIndex = context.profileIndex;
     set->FileName = fn;
     ReadInputFacts(info, fn, *set);
+
+    // A profile that cannot convert this source is refused in the user's terms, before the
+    // engine would name its scratch output.
+    const QString mismatch = ProfileMismatch(*set, QFileInfo(fn).fileName());
+    if (!mismatch.isEmpty()) {
+        result.outcome = ProbedSource::Outcome::Refused;
+        result.errorText = mismatch;
+        return result;
+    }
 
     media::TInputOptions in;
     media::TOutputOptions out;

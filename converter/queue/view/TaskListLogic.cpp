@@ -88,6 +88,8 @@ QString CellText(const TaskNode* node, int column)
             return text("Main", "initializing");
         if (p == -1)
             return text("Main", "Ready");
+        if (p == long(kProgressFailed))
+            return text("RunResult", "Failed");
         return {};   // the bar is painted
     }
     case TaskColumn::Elapsed:
@@ -112,18 +114,24 @@ QString CellHint(const TaskNode* node, int column)
         return {};
     const TMyRec& r = node->data();
     const TOutFileSet* s = r.OutFileSet.get();
+    // A task that failed says why on its whole row but the output name.
+    const bool failed = !r.FailReason.isEmpty() && column != TaskColumn::Output;
     switch (column) {
-    case TaskColumn::Input:
-        if (r.ImageIndex == TaskKind::MediaFile && !r.Trimed && s)
-            return s->FileName;
-        return r.Caption;
+    case TaskColumn::Input: {
+        const QString name = r.ImageIndex == TaskKind::MediaFile && !r.Trimed && s ? s->FileName : r.Caption;
+        return failed ? name + QLatin1Char('\n') + r.FailReason : name;
+    }
     case TaskColumn::Output:
         if (!isChecked(r) || !s)
             return {};
         return s->OutputFileName + QStringLiteral("\n( ") + text("Hint", "List1") + QStringLiteral(" )");
     case TaskColumn::Subtitle:
+        if (failed)
+            return r.FailReason;
         return s ? s->SubtitleFile : QString();
     default:
+        if (failed)
+            return r.FailReason;
         return text("Hint", "List2") + QLatin1Char('\n') + text("Hint", "List3");
     }
 }

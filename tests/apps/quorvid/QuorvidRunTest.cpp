@@ -7,6 +7,8 @@
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/run/RunTasks.h"
+#include "converter/queue/run/TaskOutcome.h"
+#include "converter/queue/view/TaskListLogic.h"
 #include "converter/queue/sources/AddFilesController.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/Encoder.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -91,6 +94,8 @@ protected:
     QStringList messages;
     QStringList questions;
     QStringList dialogLines;
+    QStringList dialogLabels;
+    QString chosenFolder;
     QStringList openedFolders;
     QList<int> powerActions;
     bool answerYes = true;
@@ -133,6 +138,29 @@ protected:
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return file;
     }
+    // Pictures only, no sound.
+    QString silentClip(const QString& name, int seconds)
+    {
+        const QString file = media + name;
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-t",
+                                           QString::number(seconds), "-c:v", "mpeg4", file});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return file;
+    }
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void switchOutputFolder(const QString& folder)
+    {
+        chosenFolder = folder;
+        w->edOutPathButtonClick();
+        ASSERT_EQ(w->edOutPath->text(), QDir::cleanPath(folder) + QLatin1Char('/'));
+    }
+    bool claimedSuccess() const { return messages.contains(converter::uiText("Dialog", "Finished")); }
     void openWindow(int slotCount, bool preview = false, int afterDone = 1)
     {
         option("ThreadCount", QString::number(slotCount));
@@ -151,7 +179,10 @@ protected:
             return answerYes;
         };
         env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
+        env.chooseFolder = [this](const QString&, const QString&) { return chosenFolder; };
         env.execDialog = [this](QDialog& d) {
+            if (auto* label = d.findChild<QLabel*>(QStringLiteral("llbFile")))
+                dialogLabels << label->text();
             if (auto* list = d.findChild<QListWidget*>(QStringLiteral("lbxErrFile")))
                 for (int i = 0; i < list->count(); ++i)
                     dialogLines << list->item(i)->text();
@@ -374,3 +405,132 @@ TEST_F(QuorvidRun, TheAlbumMakerEntryFollowsItsProgramAndTheWindowComesBack)
 }
 
 }  // namespace
+
+namespace {
+
+QString runText(const char* key, const common::FormatArgs& args)
+{
+    return converter::uiTexts().format(QStringLiteral("RunResult"), QLatin1String(key), args);
+}
+
+}  // namespace
+
+TEST_F(QuorvidRun, AProfileThatCannotConvertTheSourceIsNamedAtStartAndItsTaskFailsAlone)
+{
+    const QString silent = silentClip("silent.mp4", 1);
+    const QString good = clip("good.mp4", 1);
+    openWindow(1, false, 1);
+    queue({silent, good});
+    const QString reason = runText("NoSound", {QStringLiteral("silent.mp4")});
+    // MP3 chosen for both: said at once for the source without sound, and again at Start.
+    w->taskList()->selectAll();
+    w->catalog()->setCategoryIndex(5);  // audio
+    w->catalog()->setProfileIndex(0);   // MP3
+    w->cbxProfile2Change();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QLatin1String("good.mp4")));
+
+    w->btnStartClick();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], messages[0]);
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+
+    // The failed task's row says so, with the reason as its hint; the next task still ran.
+    converter::TaskNode* row = w->taskTree().topLevel(0);
+    EXPECT_EQ(converter::CellText(row, converter::TaskColumn::Progress), converter::uiText("RunResult", "Failed"));
+    EXPECT_EQ(converter::CellHint(row, converter::TaskColumn::Progress), reason);
+    EXPECT_EQ(task(1).Progress, 100);
+    EXPECT_FALSE(QFileInfo::exists(output + QStringLiteral("silent.mp3")));
+    EXPECT_NEAR(probe(task(1).OutputFileName).seconds, 1.0, 0.2);
+    EXPECT_TRUE(task(1).OutputFileName.endsWith(QLatin1String(".mp3")));
+    // The end lists it under the conversion heading, and nothing claims success.
+    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("AddFile", "Error")});
+    EXPECT_TRUE(dialogLines.contains(QStringLiteral("    ") + reason)) << dialogLines.join('|').toStdString();
+    EXPECT_FALSE(claimedSuccess());
+}
+
+TEST_F(QuorvidRun, OutputsSwitchedIntoTheSourcesFolderNeverDestroyASourceWhateverTheAnswer)
+{
+    const QString avi = clip("a.avi", 1);
+    const QString mp4 = clip("a.mp4", 1);
+    const QString b = clip("b.avi", 1);
+    {
+        QFile stale(media + QStringLiteral("b.mp4"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("old");
+    }
+    const QByteArray source = contents(mp4);
+    openWindow(1, false, 1);
+    queue({avi, mp4, b});
+    switchOutputFolder(media);
+    answerYes = true;
+    w->btnStartClick();
+    // Only b.mp4 is an output that would be overwritten; a.mp4 is a source.
+    EXPECT_EQ(questions.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+
+    EXPECT_EQ(contents(mp4), source);
+    QSet<QString> outputs;
+    for (int i = 0; i < 3; ++i) {
+        const QString out = task(i).OutputFileName;
+        EXPECT_NE(QFileInfo(out).fileName(), QStringLiteral("a.mp4"));
+        EXPECT_NEAR(probe(out).seconds, 1.0, 0.2) << out.toStdString();
+        // The size column shows the real size once the task is done.
+        EXPECT_EQ(task(i).OutputSize, converter::OutputSizeText(QFileInfo(out).size()));
+        outputs.insert(out);
+    }
+    EXPECT_EQ(outputs.size(), 3);
+    EXPECT_EQ(task(2).OutputFileName, media + QStringLiteral("b.mp4"));
+    EXPECT_TRUE(claimedSuccess());
+}
+
+TEST_F(QuorvidRun, AnOutputThatVanishesMidRunFailsTheTaskAndTheEndSaysSo)
+{
+    const QString folder = root.filePath(QStringLiteral("vanishing/"));
+    QDir().mkpath(folder);
+    const QString input = clip("long.mp4", 20, "320x240");
+    openWindow(1, false, 1);
+    queue({input});
+    switchOutputFolder(folder);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(folder + QStringLiteral("long.mp4")) || finished > 0; }));
+    ASSERT_EQ(finished, 0) << "the conversion ended before its folder could be removed";
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+
+    const QString reason = runText("OutputMissing", {QStringLiteral("long.mp4")});
+    EXPECT_EQ(task(0).Progress, converter::kProgressFailed);
+    EXPECT_EQ(task(0).FailReason, reason);
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. long.mp4 -- ") + reason});
+    EXPECT_FALSE(claimedSuccess());
+}
+
+TEST_F(QuorvidRun, AFullDiskFailsTheTaskAndRemovesItsUnfinishedOutput)
+{
+    // A small file system of its own; only where the test may mount one.
+    const QString folder = root.filePath(QStringLiteral("small/"));
+    QDir().mkpath(folder);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=256k", "tmpfs", folder});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        QString folder;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {folder}); }
+    } unmount{folder};
+
+    const QString input = clip("big.mp4", 6, "320x240");
+    openWindow(1, false, 1);
+    queue({input});
+    switchOutputFolder(folder);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+
+    const QString reason = runText("DiskFull", {QStringLiteral("big.mp4")});
+    EXPECT_EQ(task(0).Progress, converter::kProgressFailed);
+    EXPECT_EQ(task(0).FailReason, reason);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. big.mp4 -- ") + reason});
+    EXPECT_FALSE(claimedSuccess());
+}

@@ -2,11 +2,13 @@
 #include "converter/queue/run/ConversionRun.h"
 #include "converter/queue/run/RunTasks.h"
 #include "converter/queue/view/ControlRules.h"
+#include "converter/queue/run/TaskOutcome.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <map>
 #include <set>
 #include <thread>
@@ -53,6 +55,7 @@ struct FakeEngine {
     int running = 0;
     int maxRunning = 0;
     std::set<int> failAdd;          // task ids whose set-up fails
+    std::set<int> throwAdd;         // task ids whose set-up throws after adding
     std::atomic<int> blockTask{0};  // this task's set-up waits until released
     std::atomic<bool> release{false};
     std::atomic<int> concurrentBuilds{0};
@@ -91,6 +94,9 @@ struct FakeEngine {
             rec.BakupTaskInex = rec.TaskID;
         }
         --concurrentBuilds;
+        // Thrown with the task already in the encoder: it must not run all the same.
+        if (throwAdd.count(rec.TaskID))
+            throw std::runtime_error("overlay picture unreadable");
     }
 };
 
@@ -132,6 +138,7 @@ protected:
     TaskTree tree;
     FakeEngine engine;
     int ended = 0;
+    std::vector<std::pair<int, QString>> setupFailures;
     std::unique_ptr<ConversionRun> run;
 
     void SetUp() override
@@ -145,6 +152,10 @@ protected:
         };
         cb.buildTask = [this](SlotEncoder& s, TMyRec& rec, int) { engine.build(s, rec); };
         cb.runEnded = [this] { ++ended; };
+        cb.setupFailed = [this](TaskNode* node, const QString& message) {
+            setupFailures.emplace_back(node->data().TaskID, message);
+            MarkTaskFailed(node->data(), message);
+        };
         RunTimings t;
         t.staggerMs = 1;
         t.busyPollMs = 1;
@@ -216,20 +227,48 @@ TEST_F(RunFixture, FiveTasksOnTwoSlotsRunInTreeOrderAtMostTwoAtOnceEachOnce)
     }
 }
 
-TEST_F(RunFixture, AFailedSetUpEndsOnlyItsSlotAndTheTaskIsNotTriedAgain)
+TEST_F(RunFixture, AFailedSetUpSkipsOnlyItsTaskAndTheTaskIsNotTriedAgain)
 {
     const auto ids = addTasks(5);
     engine.failAdd.insert(ids[1]);
     ASSERT_TRUE(run->start(2));
+    ASSERT_TRUE(waitUntil([&] { return engine.running == 2; }));
     finishAll();
     spinEvents(30);
 
+    // The slot whose task failed takes the next one: both slots keep working.
     EXPECT_EQ(engine.started, (std::vector<int>{ids[0], ids[2], ids[3], ids[4]}));
-    EXPECT_EQ(engine.maxRunning, 1);
+    EXPECT_EQ(engine.maxRunning, 2);
     EXPECT_EQ(ended, 1);
     // Taken but never added: "Ready" again after the run.
     EXPECT_EQ(rec(ids[1]).Progress, kProgressReady);
     EXPECT_EQ(rec(ids[4]).Progress, 100);
+}
+
+TEST_F(RunFixture, ASetUpThatThrowsFailsItsTaskWithTheMessageAndTheRunGoesOn)
+{
+    const auto ids = addTasks(3);
+    engine.throwAdd.insert(ids[0]);
+    ASSERT_TRUE(run->start(1));
+    finishAll();
+    spinEvents(30);
+
+    EXPECT_EQ(engine.started, (std::vector<int>{ids[1], ids[2]}));
+    ASSERT_EQ(setupFailures.size(), 1u);
+    EXPECT_EQ(setupFailures[0].first, ids[0]);
+    EXPECT_EQ(setupFailures[0].second, QStringLiteral("overlay picture unreadable"));
+    EXPECT_EQ(ended, 1);
+    // The failure outlives the end-of-run reset; a later run may take the task again.
+    EXPECT_EQ(rec(ids[0]).Progress, kProgressFailed);
+    EXPECT_EQ(rec(ids[0]).FailReason, QStringLiteral("overlay picture unreadable"));
+    EXPECT_EQ(rec(ids[2]).Progress, 100);
+
+    engine.throwAdd.clear();
+    ended = 0;
+    ASSERT_TRUE(run->start(1));
+    finishAll();
+    EXPECT_EQ(rec(ids[0]).Progress, 100);
+    EXPECT_TRUE(rec(ids[0]).FailReason.isEmpty());
 }
 
 TEST_F(RunFixture, StopAllStopsEveryWorkingSlotAndStartsNothingMore)

@@ -1,0 +1,51 @@
+#pragma once
+// How one task of a run ended, decided without a window. A task is done only when the engine
+// finished it and its output exists with content; its row then shows the output's real size.
+// A task that failed in any phase (set-up, conversion, an output that vanished) shows
+// "Failed" with its reason in the row's hint, and its unfinished output is removed; what a
+// task the user stopped wrote stays. Reasons are in the user's terms and name the source.
+
+#include "converter/queue/model/TaskTree.h"
+#include "converter/queue/options/InputPaths.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace converter {
+
+struct TaskEnd {
+    bool finished = false;     // the engine reported the task finished
+    bool userStopped = false;  // the user stopped this task or the whole run
+    QString error;             // the engine's error text
+    QString outputFile;        // the file the task wrote
+};
+
+enum class TaskOutcome { Done, Stopped, Failed };
+
+struct TaskConclusion {
+    TaskOutcome outcome = TaskOutcome::Failed;
+    QString reason;             // Failed: why, naming the source
+    bool removeOutput = false;  // Failed: the unfinished output goes
+    int64_t outputBytes = 0;    // Done: the output's real size
+};
+
+TaskConclusion ConcludeTask(const TaskEnd& end, const QString& sourceName);
+
+// An engine error in the user's terms: a full disk says so; other texts keep the engine's
+// words with scratch files of ours replaced by the source's name.
+QString DescribeEngineError(const QString& sourceName, const QString& error, const QString& outputFile);
+
+// The size text of the list ("%.2fMB").
+QString OutputSizeText(int64_t bytes);
+
+// The row of a task that failed: "Failed", the reason as its hint.
+void MarkTaskFailed(TMyRec& rec, const QString& reason);
+
+// The conclusion on the task's record: a done task gets 100 % and its real size, a failed one
+// is marked failed; a stopped one keeps its percent.
+void ApplyConclusion(TMyRec& rec, const TaskConclusion& c);
+
+// Removes a failed task's unfinished output: only a regular file, never an input of the queue.
+bool RemoveUnfinishedOutput(const QString& outputFile, const InputPaths& queueInputs);
+
+}  // namespace converter

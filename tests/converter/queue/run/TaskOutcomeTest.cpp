@@ -1,0 +1,183 @@
+// How a task's end is judged and shown: done only with a complete output, a failure named in
+// the user's terms with its unfinished output removed, a stopped part kept.
+#include "RunTestSupport.h"
+#include "converter/queue/UiTextTable.h"
+#include "converter/queue/options/SourceFit.h"
+#include "converter/queue/run/RunTasks.h"
+#include "converter/queue/run/TaskOutcome.h"
+#include "converter/queue/view/TaskListLogic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace converter;
+
+namespace {
+
+QString write(const QString& path, qint64 bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+    return path;
+}
+
+QString runText(const char* key, const common::FormatArgs& args)
+{
+    return uiTexts().format(QStringLiteral("RunResult"), QLatin1String(key), args);
+}
+
+TEST(TaskOutcome, DoneOnlyWithACompleteOutputAndFailuresLoseTheirUnfinishedOutput)
+{
+    QTemporaryDir dir;
+    const QString full = write(dir.filePath("full.mp4"), 435200);
+    const QString empty = write(dir.filePath("empty.mp4"), 0);
+    const QString missing = dir.filePath("gone/missing.mp4");
+    const QString source = QStringLiteral("holiday.avi");
+    const QString diskFull = QStringLiteral("Writing the output failed: No space left on device");
+
+    struct Case {
+        TaskEnd end;
+        TaskOutcome outcome;
+        QString reason;
+        bool remove;
+    } cases[] = {
+        {{true, false, {}, full}, TaskOutcome::Done, {}, false},
+        // The folder went away during the run: the engine finished into nothing.
+        {{true, false, {}, missing}, TaskOutcome::Failed, runText("OutputMissing", {source}), true},
+        {{true, false, {}, empty}, TaskOutcome::Failed, runText("OutputMissing", {source}), true},
+        {{false, false, diskFull, full}, TaskOutcome::Failed, runText("DiskFull", {source}), true},
+        // What the user stopped stays, whatever the engine said.
+        {{false, true, diskFull, full}, TaskOutcome::Stopped, {}, false},
+        // A finish counts even when the user had asked to stop too late.
+        {{true, true, {}, full}, TaskOutcome::Done, {}, false},
+    };
+    for (const Case& c : cases) {
+        const TaskConclusion r = ConcludeTask(c.end, source);
+        EXPECT_EQ(r.outcome, c.outcome) << c.end.outputFile.toStdString();
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(r.removeOutput, c.remove);
+    }
+    EXPECT_EQ(ConcludeTask({true, false, {}, full}, source).outputBytes, 435200);
+
+    // Removal: a regular file only, never an input of the queue nor what a link points to.
+    InputPaths inputs;
+    const QString queued = write(dir.filePath("queued.mp4"), 10);
+    inputs.add(queued);
+    EXPECT_FALSE(RemoveUnfinishedOutput(dir.path() + QStringLiteral("/./queued.mp4"), inputs));
+    EXPECT_TRUE(QFile::exists(queued));
+    ASSERT_TRUE(QFile::link(full, dir.filePath("link.mp4")));
+    EXPECT_FALSE(RemoveUnfinishedOutput(dir.filePath("link.mp4"), inputs));
+    EXPECT_TRUE(RemoveUnfinishedOutput(empty, inputs));
+    EXPECT_FALSE(QFile::exists(empty));
+    EXPECT_TRUE(QFile::exists(full));
+}
+
+TEST(TaskOutcome, EngineErrorsNameTheSourceNotOurScratchFiles)
+{
+    const QString text = DescribeEngineError(QStringLiteral("clip.avi"),
+                                             QStringLiteral("Output file '/data/Temp/~temp3.mp3' would have no stream."),
+                                             QStringLiteral("/out/clip.mp3"));
+    EXPECT_FALSE(text.contains(QLatin1String("~temp")));
+    EXPECT_EQ(text, runText("Failure", {QStringLiteral("clip.avi"),
+                                        QStringLiteral("Output file 'clip.avi' would have no stream")}));
+    EXPECT_EQ(DescribeEngineError(QStringLiteral("a.avi"), QStringLiteral("Could not open '/out/a.mp4'"),
+                                  QStringLiteral("/out/a.mp4")),
+              runText("Failure", {QStringLiteral("a.avi"), QStringLiteral("Could not open 'a.mp4'")}));
+}
+
+TEST(TaskOutcome, TheRowShowsFailedWithItsReasonAndADoneRowItsRealSize)
+{
+    TaskTree tree;
+    TaskNode* node = tree.addChild(nullptr);
+    TMyRec& r = node->data();
+    r.ImageIndex = TaskKind::MediaFile;
+    r.CheckType = TCheckType::ctCheckBox;
+    r.CheckState = TCheckState::csCheckedNormal;
+    r.OutFileSet = std::make_unique<TOutFileSet>();
+    r.OutFileSet->FileName = QStringLiteral("/media/holiday.avi");
+    r.OutputSize = QStringLiteral("0.00MB");  // the estimate
+
+    TaskConclusion done;
+    done.outcome = TaskOutcome::Done;
+    done.outputBytes = 435200;
+    ApplyConclusion(r, done);
+    EXPECT_EQ(CellText(node, TaskColumn::Size), QStringLiteral("0.42MB"));
+    EXPECT_EQ(r.Progress, 100);
+
+    TaskConclusion failed;
+    failed.reason = QStringLiteral("holiday.avi: the disk is full");
+    ApplyConclusion(r, failed);
+    EXPECT_EQ(CellText(node, TaskColumn::Progress), uiText("RunResult", "Failed"));
+    EXPECT_EQ(CellHint(node, TaskColumn::Progress), failed.reason);
+    EXPECT_TRUE(CellHint(node, TaskColumn::Input).endsWith(failed.reason));
+    // The end-of-run reset keeps the mark; the next run's choice clears it.
+    ReSetTaskNode(tree);
+    EXPECT_EQ(CellText(node, TaskColumn::Progress), uiText("RunResult", "Failed"));
+    ReSetBakupTaskInex(tree);
+    ASSERT_EQ(ChooseNextTask(tree), node);
+    EXPECT_TRUE(r.FailReason.isEmpty());
+    EXPECT_EQ(CellText(node, TaskColumn::Progress), uiText("Main", "initializing"));
+}
+
+TEST(SourceFit, ASoundProfileNeedsSoundAndAPictureOnlyProfileNeedsPictures)
+{
+    const QString mp3 = QStringLiteral("C||k||T||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&");
+    const QString mp4 = QStringLiteral("C||k||T||mp4||6&MP4@640*480&mpeg4&25&1200&44100&aac&2&128+&&&&&&&");
+    TMyRec r;
+    r.ImageIndex = TaskKind::MediaFile;
+    r.OutFileSet = std::make_unique<TOutFileSet>();
+    TOutFileSet& s = *r.OutFileSet;
+    s.FileName = QStringLiteral("/media/silent.mp4");
+    s.IFP_FirstAudioStreamIndex = -1;
+    s.IFP_AudioCount = 0;
+
+    s.ProfileStr = mp3;
+    EXPECT_EQ(ProfileMismatch(r), runText("NoSound", {QStringLiteral("silent.mp4")}));
+    s.ProfileStr = mp4;
+    EXPECT_TRUE(ProfileMismatch(r).isEmpty());
+    s.MyExtOptions = QStringLiteral(" -vn");
+    EXPECT_FALSE(ProfileMismatch(r).isEmpty());
+
+    // A sound-only source: a video profile keeps its sound; a picture-only one has nothing.
+    s.MyExtOptions.clear();
+    s.FileName = QStringLiteral("/media/song.wav");
+    s.IFP_FirstAudioStreamIndex = 0;
+    s.IFP_FirstVideoStreamIndex = -1;
+    EXPECT_TRUE(ProfileMismatch(r).isEmpty());
+    s.MyExtOptions = QStringLiteral("-an");
+    EXPECT_EQ(ProfileMismatch(r), runText("NoPicture", {QStringLiteral("song.wav")}));
+}
+
+TEST(QueueInputs, EveryFileATaskReadsAndOnlyOutputsThatAreNotInputsAskToOverwrite)
+{
+    QTemporaryDir dir;
+    const QString avi = write(dir.filePath("a.avi"), 10);
+    const QString mp4 = write(dir.filePath("a.mp4"), 10);
+    TaskTree tree;
+    for (const QString& in : {avi, mp4}) {
+        TMyRec& r = tree.addChild(nullptr)->data();
+        r.ImageIndex = TaskKind::MediaFile;
+        r.CheckType = TCheckType::ctCheckBox;
+        r.CheckState = TCheckState::csCheckedNormal;
+        r.InputFileName = in;
+        r.OutputFileName = QStringLiteral("/elsewhere/a.mp4");
+        r.OutFileSet = std::make_unique<TOutFileSet>();
+        r.OutFileSet->FileName = in;
+        r.OutFileSet->SubtitleFile = dir.filePath("a.srt");
+    }
+    const InputPaths inputs = QueueInputPaths(tree);
+    EXPECT_TRUE(inputs.contains(mp4));
+    EXPECT_TRUE(inputs.contains(dir.filePath("sub/../a.avi")));
+    EXPECT_TRUE(inputs.contains(dir.filePath("a.srt")));
+    EXPECT_FALSE(inputs.contains(dir.filePath("a_1.mp4")));
+    // Both outputs land on a.mp4, an input: no overwrite question for it.
+    EXPECT_FALSE(OutputFilesExist(tree, dir.path()));
+    write(dir.filePath("b.mp4"), 3);
+    tree.topLevel(1)->data().OutputFileName = QStringLiteral("b.mp4");
+    EXPECT_TRUE(OutputFilesExist(tree, dir.path()));
+}
+
+}  // namespace
