@@ -370,7 +370,7 @@ constexpr UiTextEntry kEntries[] = {
     {"Messages", "OutputOnCdRom", "Output folder cannot be located in CD-ROM."},
     {"Messages", "UnknownError", "Unknown error"},
 
-    // [RunResult]
+    // How the tasks of a run ended.
     {"RunResult", "Failed", "Failed"},
     {"RunResult", "NoSound", "%s has no sound: an audio profile cannot convert it. Choose a video profile for it."},
     {"RunResult", "NoPicture", "%s has no picture: a profile that writes pictures only cannot convert it."},

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -533,4 +534,32 @@ TEST_F(QuorvidRun, AFullDiskFailsTheTaskAndRemovesItsUnfinishedOutput)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{});
     EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. big.mp4 -- ") + reason});
     EXPECT_FALSE(claimedSuccess());
+}
+
+TEST_F(QuorvidRun, TheRejectedListStaysUsableWhileThePreviewHoldsTheMainWindow)
+{
+    const QString gone = clip("gone.mp4", 1);
+    const QString running = clip("running.mp4", 20, "320x240");
+    openWindow(1, true, 0);
+    queue({gone, running});
+    QFile::remove(gone);
+    w->btnStartClick();
+    QWidget* rejected = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmAddFile") && top->isVisible())
+                rejected = top;
+        return (rejected && !w->isEnabled()) || finished > 0;
+    }));
+    ASSERT_EQ(finished, 0) << "the run ended before the list was shown";
+    // The main window is held by the preview; the list is not, and blocks nothing.
+    EXPECT_TRUE(rejected->isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    auto* ok = rejected->findChild<QPushButton*>(QStringLiteral("btnOk"));
+    ASSERT_TRUE(ok && ok->isVisible());
+    ok->click();
+    EXPECT_FALSE(rejected->isVisible());
+    EXPECT_TRUE(w->menuMailnStopAllClick());
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("AddFile", "Error")});
 }

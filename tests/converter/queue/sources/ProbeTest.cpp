@@ -2,6 +2,7 @@
 // subtitles beside the input, audio-track texts and unique output names.
 #include "SourceMedia.h"
 
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/sources/AudioTrackTexts.h"
 #include "converter/queue/sources/InputFacts.h"
 #include "converter/queue/sources/SourceProbe.h"
@@ -167,6 +168,20 @@ TEST(ProbeOutput, NeverCreatesOrTouchesAnOutputFile)
     EXPECT_EQ(b.readAll(), QByteArray("keep me too"));
     EXPECT_EQ(QFileInfo(scratch).lastModified(), before);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(ProbeOutput, AProfileThatCannotConvertTheSourceIsRefusedInTheUsersTerms)
+{
+    QTemporaryDir out;
+    media::TFFEncoder encoder;
+    ProbeContext c = contextFor(out.path());
+    c.profileLine = QStringLiteral("Cat||key||Title||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&");
+    const ProbedSource picture = ProbeSource(sourcemedia::file("still.jpg"), c, encoder);
+    EXPECT_EQ(picture.outcome, ProbedSource::Outcome::Refused);
+    // Not the engine's words about a scratch output: what is wrong with which source.
+    EXPECT_EQ(picture.errorText,
+              uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("NoSound"), {QStringLiteral("still.jpg")}));
+    EXPECT_EQ(ProbeSource(sourcemedia::file("tone.wav"), c, encoder).outcome, ProbedSource::Outcome::Ready);
 }
 
 TEST(ProbeFacts, DecimalFactsReadInTheCLocale)
