@@ -37,9 +37,9 @@ bool SourceHasSound(const TOutFileSet& s)
 bool ProfileWritesSoundOnly(const TOutFileSet& s)
 {
     // The same cases in which the option builder switches the picture off.
-    if (IsAudioOnlyProfile(s.ProfileStr) || hasOption(s.MyExtOptions, "-vn"))
+    const TOutputProfileOptions& p = s.ProfileStr.options();
+    if (IsAudioOnlyProfile(p) || hasOption(s.MyExtOptions, "-vn"))
         return true;
-    const TOutputProfileOptions p = ParseProfileString(s.ProfileStr);
     if (p.A_Encoder.compare(QLatin1String("ogg"), Qt::CaseInsensitive) == 0)
         return true;
     const QString ext = QLatin1Char('.') + p.Formats.toLower();
