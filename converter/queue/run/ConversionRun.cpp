@@ -1,5 +1,6 @@
 #include "converter/queue/run/ConversionRun.h"
 
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/run/RunTasks.h"
 
 #include <QPointer>
@@ -137,9 +138,9 @@ void ConversionRun::launchWorker(int i)
             } catch (const std::exception& e) {
                 *setupError = QString::fromUtf8(e.what());
                 if (setupError->isEmpty())
-                    *setupError = QStringLiteral("Unknown error");
+                    *setupError = uiText(QStringLiteral("Messages"), QStringLiteral("UnknownError"));
             } catch (...) {
-                *setupError = QStringLiteral("Unknown error");
+                *setupError = uiText(QStringLiteral("Messages"), QStringLiteral("UnknownError"));
             }
         }
         QMetaObject::invokeMethod(
