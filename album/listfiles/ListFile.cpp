@@ -194,6 +194,7 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
 
     bool anyItem = false;
     bool lastWasPicture = false;
+    QStringList ignored;
     for (const QString& section : ini.sections()) {
         bool numeric = false;
         section.toUInt(&numeric);
@@ -283,31 +284,33 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
         const int64_t motion = v.integer(45, 0);
         const int64_t direction = v.integer(46, 0);
 
-        // Checked values: nothing read here is used as an index unchecked.
+        // Checked values: nothing read here is used as an index unchecked. Music items carry
+        // no transition or motion of their own, so theirs are set right without a report.
+        QStringList& problems = picture ? out.problems : ignored;
         if (transition < kFirstTransition || transition > kLastTransition)
-            out.problems << QStringLiteral("%1: transition %2 lies outside 1..176.").arg(where).arg(transition);
+            problems << QStringLiteral("%1: transition %2 lies outside 1..176.").arg(where).arg(transition);
         r.TransitionID = int(std::clamp<int64_t>(transition, kFirstTransition, kLastTransition));
         if (motion < 0 || motion > 3) {
-            out.problems << QStringLiteral("%1: motion %2 lies outside 0..3; the picture stands still.").arg(where).arg(motion);
+            problems << QStringLiteral("%1: motion %2 lies outside 0..3; the picture stands still.").arg(where).arg(motion);
             r.PushPullLen = 0;
         } else {
             r.PushPullLen = uint8_t(motion);
         }
         const int64_t lowest = r.PushPullLen == 3 ? 1 : 0;
         if (direction < lowest || direction > 8) {
-            out.problems << QStringLiteral("%1: direction %2 lies outside %3..8.").arg(where).arg(direction).arg(lowest);
+            problems << QStringLiteral("%1: direction %2 lies outside %3..8.").arg(where).arg(direction).arg(lowest);
             r.LenDirection = uint8_t(std::clamp<int64_t>(direction, lowest, 8));
         } else {
             r.LenDirection = uint8_t(direction);
         }
         if (rotate != 0 && rotate != 90 && rotate != 180 && rotate != 270) {
-            out.problems << QStringLiteral("%1: rotation %2 is not 0, 90, 180 or 270.").arg(where).arg(rotate);
+            problems << QStringLiteral("%1: rotation %2 is not 0, 90, 180 or 270.").arg(where).arg(rotate);
             r.Rotate = 0;
         } else {
             r.Rotate = int(rotate);
         }
         if (r.PictureDelay <= 0 || r.TransitionDelay < 0) {
-            out.problems << QStringLiteral("%1: a display or transition time below zero was reset.").arg(where);
+            problems << QStringLiteral("%1: a display or transition time below zero was reset.").arg(where);
             if (r.PictureDelay <= 0)
                 r.PictureDelay = 2.0;
             if (r.TransitionDelay < 0)

@@ -259,7 +259,7 @@ QVariant AlbumListModel::headerData(int section, Qt::Orientation orientation, in
 
 bool AlbumListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 || section >= kColumns)
         return false;
     headers_[section] = value.toString();
     emit headerDataChanged(orientation, section, section);

@@ -22,8 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -51,22 +51,10 @@ QString padded(const QString& title)
     return QStringLiteral("   ") + title + QStringLiteral("   ");
 }
 
-QStandardItemModel* listModel(QObject* parent)
+AlbumListView* listView(const char* name, album::AlbumListModel* model, QWidget* parent)
 {
-    auto* model = new QStandardItemModel(0, 4, parent);
-    return model;
-}
-
-QTreeView* listView(const char* name, QStandardItemModel* model, QWidget* parent)
-{
-    auto* view = new QTreeView(parent);
-    view->setObjectName(QLatin1String(name));
+    auto* view = new AlbumListView(name, parent);
     view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setDragDropMode(QAbstractItemView::InternalMove);
-    view->setAlternatingRowColors(true);
-    view->header()->setStretchLastSection(true);
     return view;
 }
 
@@ -236,8 +224,8 @@ void TfrmVexto::buildWidgets()
     auto* lists = new QVBoxLayout(PanelList);
     lists->setContentsMargins(0, 0, 0, 0);
     lists->setSpacing(0);
-    pictureModel = listModel(this);
-    musicModel = listModel(this);
+    pictureModel = new album::AlbumListModel(album::AlbumListModel::Kind::Pictures, this);
+    musicModel = new album::AlbumListModel(album::AlbumListModel::Kind::Music, this);
     vsttree = listView("vsttree", pictureModel, PanelList);
     vsttree1 = listView("vsttree1", musicModel, PanelList);
     lists->addWidget(vsttree, 3);
@@ -304,11 +292,23 @@ void TfrmVexto::buildWidgets()
     tools->addStretch(1);
     preview->addLayout(tools);
     side->addWidget(gbPreview);
-    btnCancelAdd = new QPushButton(central);
+    PanelAdd = new QWidget(central);
+    PanelAdd->setObjectName(QStringLiteral("PanelAdd"));
+    auto* adding = new QVBoxLayout(PanelAdd);
+    adding->setContentsMargins(0, 0, 0, 0);
+    lblAdd = new QLabel(PanelAdd);
+    lblAdd->setObjectName(QStringLiteral("lblAdd"));
+    lblAdd->setMaximumWidth(270);
+    GaugeAdd = new QProgressBar(PanelAdd);
+    GaugeAdd->setObjectName(QStringLiteral("GaugeAdd"));
+    btnCancelAdd = new QPushButton(PanelAdd);
     btnCancelAdd->setObjectName(QStringLiteral("btnCancelAdd"));
-    btnCancelAdd->hide();
     connect(btnCancelAdd, &QPushButton::clicked, this, [this] { CancelAdd = true; });
-    side->addWidget(btnCancelAdd);
+    adding->addWidget(lblAdd);
+    adding->addWidget(GaugeAdd);
+    adding->addWidget(btnCancelAdd, 0, Qt::AlignRight);
+    PanelAdd->hide();
+    side->addWidget(PanelAdd);
     side->addStretch(1);
     auto* run = new QHBoxLayout;
     btnStartPreview = toolButton("btnStartPreview", central, QStringLiteral("TopPreview"));
@@ -360,6 +360,8 @@ void TfrmVexto::buildWidgets()
     output->addLayout(folderRow);
     root->addLayout(output);
     connect(cbxProfile, &QComboBox::currentIndexChanged, this, &TfrmVexto::cbxProfileChange);
+
+    connectListCommands();
 
     StatusPanel = new QLabel(this);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -697,6 +699,8 @@ bool TfrmVexto::FormCloseQuery()
     if (Converting && !(env_.askYesNo && env_.askYesNo(albumText("Dialog", "StopCurConver"), kApplicationTitle)))
         return false;
 
+    // A background save of the lists ends before the files are touched again.
+    AutoSaveList_.join();
     deleteListFiles();
     if (album::saveListsOnClose(listsHaveItems(), Options.AutoSaveLoadList, Options.AutoSaveLoadListNeverStored)) {
         hide();
@@ -746,10 +750,6 @@ void TfrmVexto::ShowHintDialog(const QString& caption, const QString& text, cons
 
 // The lyric lines and the text format of the lyric drawing are set up here.
 void TfrmVexto::PrepareLyricDrawing() {}
-// The list files are read into both lists here.
-void TfrmVexto::LoadListFiles() {}
-// Both lists are written into their list files here.
-void TfrmVexto::SaveListFiles() {}
 // The making run's encoder is stopped here, waiting for it.
 void TfrmVexto::StopConverter()
 {

@@ -5,7 +5,14 @@
 // activation and the close (lists saved again, edited-picture cache cleared, abnormal-exit mark
 // cleared, chosen profile stored).
 
+#include "album/job/JobTable.h"
+#include "album/listfiles/BackgroundListSave.h"
+#include "album/listfiles/ListFile.h"
+#include "album/lists/AlbumListModel.h"
+#include "album/lists/TemplatePresets.h"
+#include "album/profiles/OutputOptions.h"
 #include "album/render/settings/AlbumSettings.h"
+#include "apps/vexapro/AlbumListView.h"
 #include "apps/vexapro/VexaEnvironment.h"
 
 #include <QImage>
@@ -22,8 +29,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
-class QStandardItemModel;
 class QToolButton;
 class QTreeView;
 
@@ -55,6 +62,30 @@ public:
     // Busy indication of the preview while a picture decodes: 0 starting, 1 running, 2 ending.
     void ImagePreviewProgress(int stage);
 
+    // List commands. The Click handlers open their file dialogs; the Add functions take the
+    // chosen files (also from drops) and return how many joined the list.
+    void btnAddImageFileClick();
+    void btnAddAudioFileClick();
+    int AddImageFiles(const QStringList& files);
+    int AddAudioFiles(const QStringList& files);
+    void AddDroppedFiles(const QStringList& paths);
+    void RemoveSelectedClick();
+    void ClearAllClick();
+    void ClearAllImagesClick();
+    void ClearAllAudiosClick();
+    // Flip and rotate buttons by their tag: 0 horizontal, 1 vertical, 2 +90, 3 +270, 4 +180.
+    void FlipRotateClick(int tag);
+    void OpenFileLocationClick();
+    void btnStartConvertClick();
+    // Fills the job table from the checked items and the output options from the chosen
+    // profile, and saves the lists in the background; false when there is no picture.
+    bool PrepareJob();
+    // Renders a picture item with its edits from FSource, updates its size and edited copy,
+    // and with show puts it into the preview.
+    void showPreviewPic(album::TMyRec& data, bool show);
+    // Applies the list command rule to buttons, menus and the empty-list panel.
+    void UpdateListCommands();
+
     // A long loop that pumps events (adding files, loading a list) holds one of these; a close
     // asked for meanwhile cancels the loop and happens when the loop has let go.
     class LongLoop {
@@ -84,6 +115,14 @@ public:
     int64_t HeaderDuration = 0;
     int64_t TrailerDuration = 0;
     int64_t AudioStartOffset = 0;
+    album::AlbumExtras Extras;        // header, trailer, album frame and background
+    album::JobTable PicPram;          // the job table
+    album::JobTotals JobTotals;       // its counts and the reference picture size
+    album::OutputFields OutputFields;           // from the chosen profile line
+    album::OutputOptionsRecord OutputOptions;
+    QString PreviewPicId;             // Id of the picture in the preview
+    bool CanEditImage = false;
+    QStringList ListFileProblems;     // corrections made while reading the list files
     album::AlbumOptions Options;
     album::AlbumProfiles Profiles;  // job table columns 10 (current) and 11 (shipped)
     int ProfileIndex = 0;
@@ -115,6 +154,16 @@ private:
     void deleteListFiles();
     int screenHeight() const;
     void longLoopEnded();
+    void connectListCommands();
+    void pictureFocusChanged();
+    void showAddingPanel(int count);
+    void hideAddingPanel();
+    int appendPicture(const QString& file);
+    void appendListItem(album::TMyRec item);
+    void setAction(const char* name, bool enabled);
+    void MakeVideo();  // the making run starts here
+    album::TemplateDraws pictureDraws_{std::random_device{}()};  // the picture list's template draws
+    album::BackgroundListSave AutoSaveList_;
 
     // Call points of work that later parts of the album maker add.
     void ShowHintDialog(const QString& caption, const QString& text, const QString& section, const QString& key);
@@ -150,10 +199,13 @@ public:
     QToolButton* btnStartPreview = nullptr;
     QToolButton* btnStartConvert = nullptr;
     QWidget* PanelList = nullptr;
-    QTreeView* vsttree = nullptr;    // pictures
-    QTreeView* vsttree1 = nullptr;   // music
-    QStandardItemModel* pictureModel = nullptr;
-    QStandardItemModel* musicModel = nullptr;
+    AlbumListView* vsttree = nullptr;    // pictures
+    AlbumListView* vsttree1 = nullptr;   // music
+    album::AlbumListModel* pictureModel = nullptr;
+    album::AlbumListModel* musicModel = nullptr;
+    QWidget* PanelAdd = nullptr;         // progress of adding files or loading a list
+    QLabel* lblAdd = nullptr;
+    QProgressBar* GaugeAdd = nullptr;
     QWidget* PanelFG = nullptr;
     QLabel* Image1 = nullptr;
     QPushButton* btnCancelAdd = nullptr;

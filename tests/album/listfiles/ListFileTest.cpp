@@ -130,6 +130,7 @@ TEST(ListFile, RoundTripThroughARestart)
 
     const ListFileContents m = readListFile(musicFile, pics, songs, f.temp);
     ASSERT_EQ(m.items.size(), 1);
+    EXPECT_TRUE(m.problems.isEmpty()) << m.problems.join('\n').toStdString();  // music has no transition
     EXPECT_EQ(m.items[0].item.Id, "Musics1");
     EXPECT_EQ(m.items[0].item.MusicDuration, music.MusicDuration);
     EXPECT_EQ(m.items[0].item.LrcDelayTime, -2500000);

@@ -1,0 +1,567 @@
+// The picture and music lists of the main window: adding, removing, clearing, reordering,
+// the preview of the focused picture, the list files and the job table of a run.
+#include "apps/vexapro/VextoFrm.h"
+
+#include "album/lists/ListCommands.h"
+#include "album/lists/MusicFacts.h"
+#include "album/render/overlays/PictureComposition.h"
+#include "album/render/pictures/PictureLoading.h"
+#include "album/render/texts/AlbumTexts.h"
+#include "platform/os/ShellOpen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace vexapro {
+
+using album::albumText;
+
+namespace {
+
+QString text(const char* section, const char* key)
+{
+    return albumText(QLatin1String(section), QLatin1String(key));
+}
+
+// The hint shown once pictures were added; each %0:s is a triple line break (LF CR).
+QString editImageHint()
+{
+    QString t = QStringLiteral(
+        "添加的图片可以进行简单编辑，如在图片中加上一些文字或点缀%0:s图片等，设置图片过渡效果，加上边框等，"
+        "从而制作出个性十足%0:s的电子相册。在列表中点击图片文件名以选定文件，然后点击工%0:s具栏的“编辑图片”"
+        "按钮即可对其进行各种编辑设置。");
+    return t.replace(QStringLiteral("%0:s"), QStringLiteral("\n\r\n\r\n\r"));
+}
+
+QStringList expandFolders(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& p : paths) {
+        const QFileInfo info(p);
+        if (info.isDir()) {
+            const QDir dir(p);
+            for (const QString& name : dir.entryList(QDir::Files | QDir::Readable, QDir::Name))
+                files << dir.filePath(name);
+        } else {
+            files << p;
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+void TfrmVexto::setAction(const char* name, bool enabled)
+{
+    if (auto* a = findChild<QAction*>(QLatin1String(name)))
+        a->setEnabled(enabled);
+}
+
+void TfrmVexto::connectListCommands()
+{
+    const auto on = [this](const char* name, auto slot) {
+        if (auto* a = findChild<QAction*>(QLatin1String(name)))
+            connect(a, &QAction::triggered, this, slot);
+    };
+    on("menuAddImageFile", &TfrmVexto::btnAddImageFileClick);
+    on("popupAddimage", &TfrmVexto::btnAddImageFileClick);
+    on("menuAddAudioFile", &TfrmVexto::btnAddAudioFileClick);
+    on("popupAddaudioFiles", &TfrmVexto::btnAddAudioFileClick);
+    on("menuRemoveSelected", &TfrmVexto::RemoveSelectedClick);
+    on("popupRemoveSeleted", &TfrmVexto::RemoveSelectedClick);
+    on("menuClearAll", &TfrmVexto::ClearAllClick);
+    on("popupClearAll", &TfrmVexto::ClearAllClick);
+    on("menuClearAllImages", &TfrmVexto::ClearAllImagesClick);
+    on("popupClearAllImages", &TfrmVexto::ClearAllImagesClick);
+    on("menuClearAllAudios", &TfrmVexto::ClearAllAudiosClick);
+    on("popupClearAllAudios", &TfrmVexto::ClearAllAudiosClick);
+    on("menuOpenFileLocation", &TfrmVexto::OpenFileLocationClick);
+    on("popupOpenFileLocation", &TfrmVexto::OpenFileLocationClick);
+    on("menuStartConverter", &TfrmVexto::btnStartConvertClick);
+    connect(btnAddImageFile, &QToolButton::clicked, this, &TfrmVexto::btnAddImageFileClick);
+    connect(btnAddAudioFile, &QToolButton::clicked, this, &TfrmVexto::btnAddAudioFileClick);
+    connect(btnRemoveSelected, &QToolButton::clicked, this, &TfrmVexto::RemoveSelectedClick);
+    connect(btnStartConvert, &QToolButton::clicked, this, &TfrmVexto::btnStartConvertClick);
+
+    btnHoriFlip->setCheckable(true);
+    btnVertFlip->setCheckable(true);
+    QToolButton* const turns[] = {btnHoriFlip, btnVertFlip, btnTurnRigth90, btnTurnRigth270, btnTurnRigth180};
+    for (int tag = 0; tag < 5; ++tag)
+        connect(turns[tag], &QToolButton::clicked, this, [this, tag] { FlipRotateClick(tag); });
+
+    for (AlbumListView* v : {vsttree, vsttree1}) {
+        v->canReorder = [this] { return !Converting; };
+        connect(v, &AlbumListView::filesDropped, this, &TfrmVexto::AddDroppedFiles);
+        connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmVexto::UpdateListCommands);
+        connect(v->model(), &QAbstractItemModel::rowsInserted, this, &TfrmVexto::UpdateListCommands);
+        connect(v->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmVexto::UpdateListCommands);
+        connect(v->model(), &QAbstractItemModel::modelReset, this, &TfrmVexto::UpdateListCommands);
+    }
+    connect(vsttree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmVexto::pictureFocusChanged);
+    // The popup follows the list it opened over.
+    connect(popupMenuList, &QMenu::aboutToShow, this, [this] {
+        const bool pictures = !vsttree1->hasFocus();
+        for (const char* n : {"popupAddimage", "popupClearAllImages", "popupMenuEdit"})
+            if (auto* a = findChild<QAction*>(QLatin1String(n)))
+                a->setVisible(pictures);
+        for (const char* n : {"popupAddaudioFiles", "popupClearAllAudios"})
+            if (auto* a = findChild<QAction*>(QLatin1String(n)))
+                a->setVisible(!pictures);
+    });
+    UpdateListCommands();
+}
+
+void TfrmVexto::UpdateListCommands()
+{
+    album::ListFacts facts;
+    facts.pictureCount = pictureModel->count();
+    facts.musicCount = musicModel->count();
+    facts.selectedPictures = int(vsttree->selectedRows().size());
+    facts.selectedMusic = int(vsttree1->selectedRows().size());
+    facts.converting = Converting;
+    const album::ListCommands c = album::listCommands(facts);
+
+    btnStartConvert->setEnabled(c.startAndPreview);
+    setAction("menuStartConverter", c.startAndPreview);
+    for (const char* n : {"menuClearAll", "popupClearAll"})
+        setAction(n, c.clearAll);
+    for (const char* n : {"menuClearAllImages", "popupClearAllImages"})
+        setAction(n, c.clearPictures);
+    for (const char* n : {"menuClearAllAudios", "popupClearAllAudios"})
+        setAction(n, c.clearMusic);
+    for (const char* n : {"menuRemoveSelected", "popupRemoveSeleted"})
+        setAction(n, c.removeSelected);
+    for (const char* n : {"menuOpenFileLocation", "popupOpenFileLocation"})
+        setAction(n, c.openFileLocation);
+    for (const char* n : {"menuAddImageFile", "popupAddimage", "menuAddAudioFile", "popupAddaudioFiles"})
+        setAction(n, c.addFiles && !inLongLoop());
+    btnAddImageFile->setEnabled(c.addFiles && !inLongLoop());
+    btnAddAudioFile->setEnabled(c.addFiles && !inLongLoop());
+    btnRemoveSelected->setEnabled(!Converting);
+    CanEditImage = c.canEditImage;
+    for (QToolButton* b : {btnTurnRigth90, btnTurnRigth270, btnTurnRigth180, btnHoriFlip, btnVertFlip})
+        b->setEnabled(CanEditImage);
+    PanelFG->setVisible(c.emptyPanelVisible);
+    if (!CanEditImage && !PreviewPicId.isEmpty()) {
+        // The background replaces the preview until one picture is chosen again.
+        ImagePreview->hide();
+        PreviewPicId.clear();
+    }
+}
+
+void TfrmVexto::showAddingPanel(int count)
+{
+    CancelAdd = false;
+    GaugeAdd->setRange(0, std::max(1, count));
+    GaugeAdd->setValue(0);
+    lblAdd->clear();
+    PanelAdd->show();
+}
+
+void TfrmVexto::hideAddingPanel()
+{
+    PanelAdd->hide();
+}
+
+void TfrmVexto::btnAddImageFileClick()
+{
+    const QString filter = QStringLiteral("%1 (*.gif *.png *.jpg *.jpeg *.bmp);;GIF %2 (*.gif);;"
+                                          "Portable Network Graphics (*.png);;JPEG %2 (*.jpg);;JPEG %2 (*.jpeg);;"
+                                          "Bitmaps (*.bmp)")
+                               .arg(text("Dialog", "AllSupportedFile"), text("Dialog", "ImageFormat"));
+    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), Options.IOD, filter);
+    if (files.isEmpty())
+        return;
+    Options.IOD = QFileInfo(files.first()).absolutePath() + QLatin1Char('/');
+    settings().SaveOptionsToINI(QStringLiteral("IOD"), Options.IOD);
+    AddImageFiles(files);
+}
+
+int TfrmVexto::appendPicture(const QString& file)
+{
+    const int index = album::pictureImageIndex(file);
+    QImageReader reader(file);
+    const QSize size = index ? reader.size() : QSize();
+    if (!index || !reader.canRead() || !size.isValid() || size.isEmpty()) {
+        if (env_.showMessage)
+            env_.showMessage(text("Dialog", "NotSupImage"), kApplicationTitle, true);
+        return -1;
+    }
+    const album::TMyRec prepared = album::preparedPicture(file, index, size.width(), size.height());
+    const album::TMyRec item = album::makePictureItem(prepared, PicIdCount, pictureDraws_, Options.Template,
+                                                      pictureModel->checkedCount());
+    return pictureModel->append(item);
+}
+
+int TfrmVexto::AddImageFiles(const QStringList& files)
+{
+    if (files.isEmpty() || Converting)
+        return 0;
+    int added = 0;
+    {
+        LongLoop loop(*this);
+        UpdateListCommands();
+        showAddingPanel(int(files.size()));
+        for (const QString& file : files) {
+            // Pending clicks (Cancel, Close) are handled between files.
+            QApplication::processEvents();
+            if (CancelAdd)
+                break;
+            lblAdd->setText(text("Main", "AddCapton") + QStringLiteral(" : ") + QFileInfo(file).fileName());
+            PanelFG->hide();
+            const int row = appendPicture(file);
+            GaugeAdd->setValue(GaugeAdd->value() + 1);
+            if (row >= 0) {
+                ++added;
+                vsttree->scrollTo(pictureModel->index(row, 0));
+            }
+        }
+        hideAddingPanel();
+    }
+    UpdateListCommands();
+    if (added > 0)
+        ShowHintDialog(kApplicationTitle + QStringLiteral(" - ") + QStringLiteral("提示"), editImageHint(),
+                       QStringLiteral("Hint"), QStringLiteral("EditImage"));
+    return added;
+}
+
+void TfrmVexto::btnAddAudioFileClick()
+{
+    const QString filter =
+        QStringLiteral("%1 (*.aac *.ac3 *.ape *.dts *.flac *.m4a *.mka *.mp2 *.mp3 *.mpa *.mpc *.ofr *.ogg *.ra *.tta "
+                       "*.wav *.wma);;%2 (*.mp4 *.avi *.mkv *.rmvb *.rm *.mov *.flv *.f4v *.m4v *.webm *.wmv *.mpeg "
+                       "*.mpg *.asf *.vob *.ts *.swf *.m2v *.mts *.m2ts *.mod *.tod *.3gp *.3g2 *.dat);;%3 (*)")
+            .arg(text("Main", "AudioFiles"), text("Main", "VideoFiles"), text("Main", "AllFiles"));
+    QFileDialog dialog(this, QString(), Options.AOD, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!dialog.exec() || dialog.selectedFiles().isEmpty())
+        return;
+    const QStringList files = dialog.selectedFiles();
+    Options.AOD = QFileInfo(files.first()).absolutePath() + QLatin1Char('/');
+    settings().SaveOptionsToINI(QStringLiteral("AOD"), Options.AOD);
+    AddAudioFiles(files);
+}
+
+int TfrmVexto::AddAudioFiles(const QStringList& files)
+{
+    if (files.isEmpty() || Converting)
+        return 0;
+    int added = 0;
+    {
+        LongLoop loop(*this);
+        UpdateListCommands();
+        for (const QString& file : files) {
+            QApplication::processEvents();
+            if (CancelAdd)
+                break;
+            const album::MusicProbe probe = album::probeMusic(file);
+            if (!probe.facts) {
+                // One message, and the rest of this choice is not added.
+                const QString message = probe.failure == album::MusicProbe::Failure::NoAudio
+                                            ? text("Dialog", "NotAudio")
+                                            : text("Dialog", "Error") + QStringLiteral(" : ") + probe.error;
+                qWarning("%s", qPrintable(message));
+                if (env_.showMessage)
+                    env_.showMessage(message, kApplicationTitle, true);
+                break;
+            }
+            album::TMyRec prepared = album::preparedMusic(file, *probe.facts);
+            if (Options.AutoAddLRC) {
+                if (const auto lrc = album::lyricFileBeside(file)) {
+                    prepared.LrcFileName = *lrc;
+                    prepared.LrcTextProperty = album::lyricStyleText(Options.LRC);
+                }
+            }
+            musicModel->append(album::makeMusicItem(prepared, MusicIdCount));
+            ++added;
+        }
+    }
+    UpdateListCommands();
+    return added;
+}
+
+void TfrmVexto::AddDroppedFiles(const QStringList& paths)
+{
+    QStringList pictures, music;
+    for (const QString& f : expandFolders(paths))
+        (album::pictureImageIndex(f) ? pictures : music) << f;
+    AddImageFiles(pictures);
+    // Only what the decoder can read joins from a folder; files dropped one by one are tried.
+    QStringList sounds;
+    for (const QString& f : music)
+        if (paths.contains(f) || album::probeMusic(f).facts)
+            sounds << f;
+    AddAudioFiles(sounds);
+}
+
+void TfrmVexto::RemoveSelectedClick()
+{
+    if (Converting)
+        return;
+    const QList<int> pictures = vsttree->selectedRows();
+    const QList<int> music = vsttree1->selectedRows();
+    if (!pictures.isEmpty()) {
+        pictureModel->removeItems(pictures);
+        ImagePreview->hide();
+        PreviewPicId.clear();
+    } else if (!music.isEmpty()) {
+        musicModel->removeItems(music);
+    } else if (env_.showMessage) {
+        env_.showMessage(text("Dialog", "RemovedFiles"), kApplicationTitle, false);
+    }
+    UpdateListCommands();
+}
+
+void TfrmVexto::ClearAllImagesClick()
+{
+    if (Converting)
+        return;
+    pictureModel->clear();
+    ImagePreview->hide();
+    PreviewPicId.clear();
+    album::markListCleared(PicPram, true);
+    UpdateListCommands();
+}
+
+void TfrmVexto::ClearAllAudiosClick()
+{
+    if (Converting)
+        return;
+    musicModel->clear();
+    album::markListCleared(PicPram, false);
+    UpdateListCommands();
+}
+
+void TfrmVexto::ClearAllClick()
+{
+    ClearAllImagesClick();
+    ClearAllAudiosClick();
+}
+
+void TfrmVexto::OpenFileLocationClick()
+{
+    const auto focused = [](AlbumListView* v, album::AlbumListModel* m) -> QString {
+        const QModelIndex i = v->currentIndex();
+        return i.isValid() && i.row() < m->count() ? m->at(i.row()).OriginalImageFileName : QString();
+    };
+    QString file = vsttree->selectedRows().isEmpty() ? QString() : focused(vsttree, pictureModel);
+    if (file.isEmpty() && !vsttree1->selectedRows().isEmpty())
+        file = focused(vsttree1, musicModel);
+    if (!file.isEmpty())
+        platform::os::OpenFolder(QFileInfo(file).absolutePath());
+}
+
+void TfrmVexto::pictureFocusChanged()
+{
+    const QModelIndex current = vsttree->currentIndex();
+    if (!current.isValid() || current.row() >= pictureModel->count() || Converting)
+        return;
+    album::TMyRec item = pictureModel->at(current.row());
+    if (item.Id == PreviewPicId)
+        return;
+    ImagePreviewProgress(0);
+    bool loaded = false;
+    try {
+        loaded = album::GetBitmap(FSource, item.OriginalImageFileName);
+    } catch (const album::PictureError&) {
+        loaded = false;
+    }
+    ImagePreviewProgress(1);
+    if (loaded) {
+        showPreviewPic(item, true);
+        pictureModel->replace(current.row(), item);
+        PreviewPicId = item.Id;
+    }
+    ImagePreviewProgress(2);
+    if (!loaded)
+        ImagePreview->hide();
+    UpdateListCommands();
+}
+
+void TfrmVexto::showPreviewPic(album::TMyRec& data, bool show)
+{
+    album::overlays::PictureEdits edits;
+    edits.FlipHorizontal = data.FlipHorizontal;
+    edits.FlipVertical = data.FlipVertical;
+    edits.Rotate = data.Rotate;
+    edits.EnableEdge = data.EnableEdge;
+    edits.AddEdgeImage = data.AddEdgeImage;
+    edits.hasAddImage = data.hasAddImage;
+    edits.AddImages = data.AddImages;
+    edits.hasAddText = data.hasAddText;
+    edits.AddTexts = data.AddTexts;
+    const album::overlays::ComposedPicture composed = album::overlays::composePicture(FSource, edits);
+    if (!composed.error.isEmpty())
+        qWarning("%s: %s", qPrintable(data.OriginalImageFileName), qPrintable(composed.error));
+    const QImage& picture = composed.image;
+    data.beEdited = composed.beEdited;
+    btnHoriFlip->setChecked(data.FlipHorizontal);
+    btnVertFlip->setChecked(data.FlipVertical);
+    data.ImageSizeW = picture.width();
+    data.ImageSizeH = picture.height();
+    if (show) {
+        QImage fitted;
+        if (album::FitPictureToPreview(fitted, picture, ImagePreview->width(), ImagePreview->height())) {
+            ImagePreview->setPixmap(QPixmap::fromImage(fitted));
+            ImagePreview->show();
+            ImageBuffer->hide();
+        }
+    }
+    QDir().mkpath(TempFolder);
+    const QString copy = TempFolder + data.Id + QStringLiteral(".jpg");
+    if (data.beEdited && picture.save(copy, "JPEG", 100)) {
+        data.ImageFileName = copy;
+    } else {
+        data.ImageFileName = data.OriginalImageFileName;
+        QFile::remove(copy);
+    }
+}
+
+void TfrmVexto::FlipRotateClick(int tag)
+{
+    const QModelIndex current = vsttree->currentIndex();
+    if (!CanEditImage || !current.isValid() || current.row() >= pictureModel->count())
+        return;
+    album::TMyRec item = pictureModel->at(current.row());
+    switch (tag) {
+    case 0:
+        item.FlipHorizontal = btnHoriFlip->isChecked();
+        break;
+    case 1:
+        item.FlipVertical = btnVertFlip->isChecked();
+        break;
+    case 2:
+        item.Rotate = (item.Rotate + 90) % 360;
+        break;
+    case 3:
+        item.Rotate = (item.Rotate + 270) % 360;
+        break;
+    case 4:
+        item.Rotate = (item.Rotate + 180) % 360;
+        break;
+    default:
+        return;
+    }
+    if (PreviewPicId != item.Id) {
+        try {
+            album::GetBitmap(FSource, item.OriginalImageFileName);
+        } catch (const album::PictureError&) {
+            return;
+        }
+    }
+    showPreviewPic(item, true);
+    pictureModel->replace(current.row(), item);
+    PreviewPicId = item.Id;
+}
+
+void TfrmVexto::appendListItem(album::TMyRec item)
+{
+    (item.isPicture() ? pictureModel : musicModel)->append(item);
+}
+
+void TfrmVexto::LoadListFiles()
+{
+    if (Converting)
+        return;
+    ListFileProblems.clear();
+    int loaded = 0;
+    {
+        LongLoop loop(*this);
+        UpdateListCommands();
+        const album::ListFileContents pictures =
+            album::readListFile(PictureListFile, PicIdCount, MusicIdCount, TempFolder);
+        const album::ListFileContents music = album::readListFile(MusicListFile, PicIdCount, MusicIdCount, TempFolder);
+        ListFileProblems << pictures.problems << music.problems;
+        for (const QString& p : ListFileProblems)
+            qWarning("%s", qPrintable(p));
+        showAddingPanel(int(pictures.items.size() + music.items.size()));
+        for (const album::ListFileContents* contents : {&pictures, &music}) {
+            for (const album::ListFileItem& li : contents->items) {
+                QApplication::processEvents();
+                if (CancelAdd)
+                    break;
+                album::TMyRec item = li.item;
+                lblAdd->setText(text("Main", "AddCapton") + QStringLiteral(" : ") + item.Text);
+                PanelFG->hide();
+                if (li.editedCopyMissing) {
+                    // The edited copy is made again; a picture that cannot be loaded keeps its original.
+                    try {
+                        if (album::GetBitmap(FSource, item.OriginalImageFileName)) {
+                            showPreviewPic(item, true);
+                            PreviewPicId = item.Id;
+                        }
+                    } catch (const album::PictureError&) {
+                    }
+                }
+                appendListItem(item);
+                ++loaded;
+                GaugeAdd->setValue(GaugeAdd->value() + 1);
+            }
+        }
+        if (pictures.extras) {
+            Extras = *pictures.extras;
+            HeaderDuration = Extras.HeaderDuration;
+            TrailerDuration = Extras.TrailerDuration;
+            AudioStartOffset = Extras.AudioStartOffset;
+        }
+        hideAddingPanel();
+    }
+    UpdateListCommands();
+}
+
+void TfrmVexto::SaveListFiles()
+{
+    AutoSaveList_.join();
+    Extras.HeaderDuration = HeaderDuration;
+    Extras.TrailerDuration = TrailerDuration;
+    Extras.AudioStartOffset = AudioStartOffset;
+    QString error;
+    if (!album::writeListFile(PictureListFile, pictureModel->items(), &Extras, &error))
+        qWarning("%s: %s", qPrintable(PictureListFile), qPrintable(error));
+    if (!album::writeListFile(MusicListFile, musicModel->items(), nullptr, &error))
+        qWarning("%s: %s", qPrintable(MusicListFile), qPrintable(error));
+}
+
+bool TfrmVexto::PrepareJob()
+{
+    album::GetPictruePara(PicPram, pictureModel->items(), Options.PictureDelayTime, Options.TransitionDelayTime,
+                          JobTotals);
+    album::GetMusicPara(PicPram, musicModel->items(), JobTotals);
+    AudioDuration = JobTotals.AudioDuration;
+    for (int r = 0; r < Profiles.count(); ++r) {
+        PicPram.setCell(10, r, Profiles.current[r]);
+        PicPram.setCell(11, r, Profiles.shipped.value(r));
+    }
+    OutputOptions = album::OutputOptionsRecord{};
+    OutputFields = album::SetOutputOptions(OutputOptions, Profile);
+    if (JobTotals.PicCount == 0)
+        return false;
+    // The lists are saved on a thread of their own while the video is made.
+    Extras.HeaderDuration = HeaderDuration;
+    Extras.TrailerDuration = TrailerDuration;
+    Extras.AudioStartOffset = AudioStartOffset;
+    AutoSaveList_.start(pictureModel->items(), musicModel->items(), Extras, PictureListFile, MusicListFile);
+    return true;
+}
+
+void TfrmVexto::btnStartConvertClick()
+{
+    if (Converting || !PrepareJob())
+        return;
+    MakeVideo();
+}
+
+// The making run (its start dialog, encoder and progress window) starts here.
+void TfrmVexto::MakeVideo() {}
+
+}  // namespace vexapro

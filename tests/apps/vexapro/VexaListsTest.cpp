@@ -1,0 +1,271 @@
+#include "apps/vexapro/VextoFrm.h"
+#include "album/render/texts/AlbumTexts.h"
+#include "common/IniFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using vexapro::TfrmVexto;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "vexapro_lists_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+bool ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class VexaLists : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString programFolder = root.filePath(QStringLiteral("bin/"));
+    QString dataFolder = root.filePath(QStringLiteral("data/VexaPro/"));
+    QString media = root.filePath(QStringLiteral("media/"));
+    QStringList messages, hints;
+
+    void SetUp() override
+    {
+        app();
+        QDir().mkpath(programFolder + QStringLiteral("Languages"));
+        QDir().mkpath(dataFolder);
+        QDir().mkpath(media);
+        QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/Vexa_CHS.lang"),
+                    programFolder + QStringLiteral("Languages/Vexa_CHS.lang"));
+        QFile::copy(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), programFolder + QStringLiteral("KTMTV.ktm"));
+    }
+    std::unique_ptr<TfrmVexto> open()
+    {
+        vexapro::VexaEnvironment env;
+        env.programFolder = programFolder;
+        env.dataFolder = dataFolder;
+        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
+        env.processorCount = 2;
+        env.askYesNo = [](const QString&, const QString&) { return true; };
+        env.askLoadList = [](const QString&, const QString&) { return album::LoadListAnswer::Yes; };
+        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
+        env.showHint = [this](const QString& caption, const QString&) {
+            hints << caption;
+            return false;
+        };
+        env.screenHeight = [](const QWidget&) { return 1080; };
+        auto w = std::make_unique<TfrmVexto>(env);
+        w->show();
+        w->activateWindow();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        return w;
+    }
+    QString picture(const QString& name, int w, int h, QColor colour = Qt::darkCyan)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = media + name;
+        const QByteArray format = QFileInfo(name).suffix().toLower() == "jpeg" ? "JPEG" : QByteArray();
+        EXPECT_TRUE(image.save(path, format.isEmpty() ? nullptr : format.constData())) << name.toStdString();
+        return path;
+    }
+    void writeOption(const char* key, const char* value)
+    {
+        common::IniFile f(dataFolder + QStringLiteral("Settings.kts"));
+        ASSERT_TRUE(f.writeString(QStringLiteral("options"), QLatin1String(key), QLatin1String(value)));
+    }
+};
+
+}  // namespace
+
+TEST_F(VexaLists, PicturesAndMusicJoinTheirListsWithIdsDurationsAndLyrics)
+{
+    const QString a = picture("a.JPEG", 64, 48), b = picture("b.Png", 40, 60);
+    QFile tif(media + "c.tif");
+    ASSERT_TRUE(tif.open(QIODevice::WriteOnly));
+    tif.close();
+    const QString song = media + "song.mp3", clip = media + "clip.wav";
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=2.5", song}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5", clip}));
+    QFile lrc(media + "song.lrc");
+    ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+    lrc.write("[00:01.00]la\n");
+    lrc.close();
+
+    auto w = open();
+    EXPECT_TRUE(w->PanelFG->isVisible());
+    EXPECT_FALSE(w->btnStartConvert->isEnabled());
+    hints.clear();
+    EXPECT_EQ(w->AddImageFiles({media + "c.tif"}), 0);
+    EXPECT_EQ(messages, QStringList{album::albumText("Dialog", "NotSupImage")});
+    EXPECT_TRUE(w->PanelFG->isVisible());
+    EXPECT_TRUE(hints.isEmpty());
+
+    EXPECT_EQ(w->AddImageFiles({a, b}), 2);
+    ASSERT_EQ(w->pictureModel->count(), 2);
+    EXPECT_EQ(w->pictureModel->at(0).ImageIndex, 4);
+    EXPECT_EQ(w->pictureModel->at(1).ImageIndex, 6);
+    EXPECT_EQ(w->pictureModel->at(1).Id, "Pictrues2");
+    EXPECT_EQ(w->pictureModel->data(w->pictureModel->index(0, 2), Qt::DisplayRole).toString(), "64 x 48");
+    EXPECT_FALSE(w->PanelFG->isVisible());
+    EXPECT_TRUE(w->btnStartConvert->isEnabled());
+    EXPECT_EQ(hints.size(), 1);
+
+    messages.clear();
+    QFile junk(media + "junk.mp3");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, 'j'));
+    junk.close();
+    // The damaged file stops the adding: the file after it is not added.
+    EXPECT_EQ(w->AddAudioFiles({song, media + "junk.mp3", clip}), 1);
+    ASSERT_EQ(w->musicModel->count(), 1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(album::albumText("Dialog", "Error") + " : ")) << messages[0].toStdString();
+    const album::TMyRec& m = w->musicModel->at(0);
+    EXPECT_EQ(m.Id, "Musics1");
+    EXPECT_NEAR(double(m.MusicDuration), 2500000.0, 60000.0);
+    EXPECT_EQ(m.LrcFileName, media + "song.lrc");
+    EXPECT_TRUE(m.LrcTextProperty.startsWith("0-"));
+    EXPECT_EQ(w->musicModel->data(w->musicModel->index(0, 3), Qt::DisplayRole).toString(), "song.lrc");
+    EXPECT_EQ(w->musicModel->data(w->musicModel->index(0, 2), Qt::DisplayRole).toString(), "00:00:02");
+
+    // Remove the selected music, then clear the pictures.
+    w->vsttree1->selectRows({0});
+    w->RemoveSelectedClick();
+    EXPECT_EQ(w->musicModel->count(), 0);
+    w->ClearAllImagesClick();
+    EXPECT_EQ(w->pictureModel->count(), 0);
+    EXPECT_EQ(w->PicPram.cell(0, 0), "END");
+    EXPECT_TRUE(w->PanelFG->isVisible());
+    EXPECT_FALSE(w->btnStartConvert->isEnabled());
+    // Ids keep growing after a clear.
+    w->AddImageFiles({a});
+    EXPECT_EQ(w->pictureModel->at(0).Id, "Pictrues3");
+}
+
+TEST_F(VexaLists, HundredsOfPicturesShowProgressStayResponsiveAndCancel)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files << picture(QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')), 16, 12);
+    auto w = open();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    bool panelShown = false;
+    QObject::connect(w->GaugeAdd, &QProgressBar::valueChanged, [&](int v) {
+        panelShown = panelShown || w->PanelAdd->isVisible();
+        if (v == 120)
+            w->btnCancelAdd->click();
+    });
+    EXPECT_EQ(w->AddImageFiles(files), 120);
+    EXPECT_EQ(w->pictureModel->count(), 120);
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(w->GaugeAdd->maximum(), 300);
+    EXPECT_FALSE(w->PanelAdd->isVisible());
+    EXPECT_GT(ticks, 50);  // events ran while the files were added
+}
+
+TEST_F(VexaLists, RotatingFourTimesLeavesNoEditedCopy)
+{
+    const QString a = picture("wide.png", 80, 40);
+    auto w = open();
+    w->AddImageFiles({a});
+    w->vsttree->selectRows({0});
+    QApplication::processEvents();
+    ASSERT_TRUE(w->CanEditImage);
+    ASSERT_TRUE(w->btnTurnRigth90->isEnabled());
+    const QString copy = w->TempFolder + w->pictureModel->at(0).Id + ".jpg";
+    w->btnTurnRigth90->click();
+    EXPECT_EQ(w->pictureModel->at(0).Rotate, 90);
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(w->pictureModel->at(0).ImageFileName, copy);
+    EXPECT_EQ(w->pictureModel->at(0).ImageSizeW, 40);
+    for (int i = 0; i < 3; ++i)
+        w->btnTurnRigth90->click();
+    EXPECT_EQ(w->pictureModel->at(0).Rotate, 0);
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(w->pictureModel->at(0).ImageFileName, a);
+    EXPECT_EQ(w->pictureModel->at(0).ImageSizeW, 80);
+    EXPECT_TRUE(w->ImagePreview->isVisible());
+}
+
+TEST_F(VexaLists, BothListsAndTheExtrasComeBackAfterARestart)
+{
+    writeOption("AutoSaveLoadList", "1");
+    const QString a = picture("a.png", 64, 48, Qt::red), b = picture("b.png", 48, 64, Qt::yellow),
+                  c = picture("c.png", 50, 50, Qt::blue), song = media + "song.wav";
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5", song}));
+    {
+        auto w = open();
+        w->AddImageFiles({a, b, c});
+        w->AddAudioFiles({song});
+        w->pictureModel->setData(w->pictureModel->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+        w->vsttree->selectRows({2});
+        QApplication::processEvents();
+        w->btnTurnRigth90->click();
+        w->HeaderDuration = 5000000;
+        w->Extras.PlaySongFromHeader = true;
+        w->AudioStartOffset = -5000000;
+        w->Extras.BackgroundFile = media + "bg.jpg";
+        w->Extras.BackgroundEnabled = true;
+        EXPECT_TRUE(w->close());
+    }
+    ASSERT_TRUE(QFile::exists(dataFolder + "lastimage.lif"));
+    ASSERT_TRUE(QFile::exists(dataFolder + "lastMusic.lif"));
+    // The close emptied the edited-picture cache; the reload makes the copy again.
+    auto w = open();
+    ASSERT_EQ(w->pictureModel->count(), 3);
+    ASSERT_EQ(w->musicModel->count(), 1);
+    EXPECT_EQ(w->pictureModel->at(0).Id, "Pictrues1");
+    EXPECT_EQ(w->pictureModel->at(2).Id, "Pictrues3");
+    EXPECT_EQ(w->pictureModel->at(1).CheckState, Qt::Unchecked);
+    EXPECT_EQ(w->pictureModel->at(2).Rotate, 90);
+    EXPECT_TRUE(QFile::exists(w->TempFolder + "Pictrues3.jpg"));
+    EXPECT_EQ(w->pictureModel->at(2).ImageFileName, w->TempFolder + "Pictrues3.jpg");
+    EXPECT_EQ(w->HeaderDuration, 5000000);
+    EXPECT_EQ(w->AudioStartOffset, -5000000);
+    EXPECT_TRUE(w->Extras.BackgroundEnabled);
+    EXPECT_TRUE(w->ListFileProblems.isEmpty());
+    EXPECT_FALSE(w->PanelFG->isVisible());
+
+    // Start fills the job table from the checked items and the options from the profile.
+    ASSERT_FALSE(w->Profile.isEmpty());
+    w->btnStartConvert->click();
+    EXPECT_EQ(w->JobTotals.PicCount, 2);
+    EXPECT_EQ(w->JobTotals.MusicCount, 1);
+    EXPECT_EQ(w->PicPram.cell(0, 0), a);
+    EXPECT_EQ(w->PicPram.cell(0, 1), w->TempFolder + "Pictrues3.jpg");
+    EXPECT_EQ(w->PicPram.cell(0, 2), "END");
+    EXPECT_EQ(w->PicPram.cell(10, w->ProfileIndex), w->Profile);
+    EXPECT_EQ(w->JobTotals.ImageWidth, 64);
+    EXPECT_FALSE(w->OutputFields.LFileExt.isEmpty());
+
+    // The focused picture shows in the preview with its edits.
+    w->vsttree->selectRows({0});
+    QApplication::processEvents();
+    EXPECT_TRUE(w->ImagePreview->isVisible());
+    EXPECT_EQ(w->PreviewPicId, "Pictrues1");
+    w->resize(1000, 700);
+    QApplication::processEvents();
+    const QImage shot = w->grab().toImage();
+    const QString png = QStringLiteral(TEST_HOME_ROOT "/../vexapro-lists.png");
+    EXPECT_TRUE(shot.save(png));
+}
