@@ -14,6 +14,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -243,6 +245,8 @@ void TfrmVexto::buildWidgets()
     PanelFG = new QWidget(PanelList);
     PanelFG->setObjectName(QStringLiteral("PanelFG"));
     PanelFG->setAutoFillBackground(true);
+    PanelFG->setAcceptDrops(true);
+    PanelFG->installEventFilter(this);
     auto* fg = new QVBoxLayout(PanelFG);
     fg->setContentsMargins(0, 0, 0, 0);
     Image1 = new QLabel(PanelFG);
@@ -592,6 +596,29 @@ bool TfrmVexto::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == PanelList && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
         placePanelFG();
+    // Files dropped on the empty-list picture join the lists as dropped on the lists.
+    if (watched == PanelFG && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
+        auto* drag = static_cast<QDragMoveEvent*>(e);
+        if (drag->mimeData()->hasUrls() && !Converting && !inLongLoop()) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    if (watched == PanelFG && e->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(e);
+        QStringList paths;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (!Converting && !inLongLoop())
+            AddDroppedFiles(paths);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDragEnterEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -268,4 +270,50 @@ TEST_F(VexaLists, BothListsAndTheExtrasComeBackAfterARestart)
     const QImage shot = w->grab().toImage();
     const QString png = QStringLiteral(TEST_HOME_ROOT "/../vexapro-lists.png");
     EXPECT_TRUE(shot.save(png));
+}
+
+TEST_F(VexaLists, DroppedFilesAndFoldersJoinTheListsByKind)
+{
+    QDir().mkpath(media + "folder");
+    const QString loose = picture("loose.jpg", 30, 20);
+    picture("folder/in1.png", 20, 30);
+    picture("folder/in2.bmp", 20, 30);
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5", media + "folder/sound.wav"}));
+    QFile note(media + "folder/notes.txt");
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("not music");
+    note.close();
+
+    auto w = open();
+    ASSERT_TRUE(w->PanelFG->isVisible());
+    const auto drop = [](QWidget* target, const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+    };
+    // On the empty-list picture: a folder brings its pictures and what the decoder can read.
+    drop(w->PanelFG, {media + "folder"});
+    EXPECT_EQ(w->pictureModel->count(), 2);
+    EXPECT_EQ(w->musicModel->count(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_FALSE(w->PanelFG->isVisible());
+    // On a list: a loose picture.
+    drop(w->vsttree->viewport(), {loose});
+    EXPECT_EQ(w->pictureModel->count(), 3);
+    EXPECT_EQ(w->pictureModel->at(2).Text, "loose.jpg");
+    // Nothing joins while a video is made.
+    w->Converting = true;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(loose)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->vsttree->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    w->Converting = false;
 }
