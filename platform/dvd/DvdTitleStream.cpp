@@ -30,7 +30,7 @@ bool sectorIsScrambled(const uint8_t* s)
 }
 
 DvdTitleStream::DvdTitleStream(std::unique_ptr<DvdDisc> disc, const TitlePlayList& list)
-    : disc_(std::move(disc)), cells_(list.cells), sector_(kSector)
+    : disc_(std::move(disc)), cells_(list.cells), sector_(size_t(kChunkSectors) * kSector)
 {
     file_ = DVDOpenFile(disc_->reader(), list.titleSet, DVD_READ_TITLE_VOBS);
     if (!file_)
@@ -64,21 +64,26 @@ DvdTitleStream::~DvdTitleStream()
 
 bool DvdTitleStream::loadSector(uint64_t index)
 {
-    if (index == loaded_)
+    if (loaded_ != UINT64_MAX && index >= loaded_ && index < loaded_ + loadedCount_)
         return true;
+    // A run of sectors inside one cell at a time: drives and image files read them at once.
     const auto cell = std::upper_bound(cellStart_.begin(), cellStart_.end(), index) - cellStart_.begin() - 1;
-    const uint64_t sector = cells_[cell].first + (index - cellStart_[cell]);
-    if (DVDReadBlocks(file_, int(sector), 1, sector_.data()) != 1) {
+    const uint64_t inCell = index - cellStart_[size_t(cell)];
+    const uint64_t cellSectors = uint64_t(cells_[size_t(cell)].last) - cells_[size_t(cell)].first + 1;
+    const uint64_t count = std::min<uint64_t>(kChunkSectors, cellSectors - inCell);
+    const uint64_t sector = cells_[size_t(cell)].first + inCell;
+    loaded_ = UINT64_MAX;
+    if (DVDReadBlocks(file_, int(sector), size_t(count), sector_.data()) != ssize_t(count)) {
         error_ = "Sector " + std::to_string(sector) + " of the DVD cannot be read (damaged or cut image).";
-        loaded_ = UINT64_MAX;
         return false;
     }
-    if (sectorIsScrambled(sector_.data())) {
-        error_ = kEncryptedMessage;
-        loaded_ = UINT64_MAX;
-        return false;
-    }
+    for (uint64_t i = 0; i < count; ++i)
+        if (sectorIsScrambled(sector_.data() + i * kSector)) {
+            error_ = kEncryptedMessage;
+            return false;
+        }
     loaded_ = index;
+    loadedCount_ = count;
     return true;
 }
 
@@ -93,7 +98,7 @@ int DvdTitleStream::read(uint8_t* buf, int size)
             return done > 0 ? done : AVERROR(EIO);
         const int offset = int(position_ % kSector);
         const int n = std::min(size - done, kSector - offset);
-        std::memcpy(buf + done, sector_.data() + offset, size_t(n));
+        std::memcpy(buf + done, sector_.data() + (index - loaded_) * kSector + offset, size_t(n));
         done += n;
         position_ += n;
     }

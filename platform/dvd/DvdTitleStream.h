@@ -37,9 +37,12 @@ public:
     int64_t size() const { return int64_t(totalSectors_) * kSector; }
 
     static constexpr int kSector = 2048;
+    static constexpr int kChunkSectors = 64;
 
 private:
-    bool loadSector(uint64_t index);   // index into the play list's sectors
+    // Makes the play list's sector index readable in sector_ (with the sectors after it in
+    // the same cell).
+    bool loadSector(uint64_t index);
 
     std::unique_ptr<DvdDisc> disc_;
     dvd_file_s* file_ = nullptr;
@@ -47,7 +50,8 @@ private:
     std::vector<uint64_t> cellStart_;   // first play-list sector of each cell
     uint64_t totalSectors_ = 0;
     int64_t position_ = 0;              // bytes
-    uint64_t loaded_ = UINT64_MAX;      // play-list sector in sector_
+    uint64_t loaded_ = UINT64_MAX;      // first play-list sector in sector_
+    uint64_t loadedCount_ = 0;
     std::vector<uint8_t> sector_;
     std::string error_;
 };
