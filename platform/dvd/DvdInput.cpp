@@ -129,6 +129,8 @@ public:
             return false;
         }
         deinterlace_ = spec.deinterlace;
+        if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0)
+            startUs_ = std::min(request.options.startUs, durationUs_);
         // The chosen subtitle is burnt in; a title whose subtitles cannot be read still plays.
         if (spec.subtitleId != 0 && !spec.disableVideo) {
             try {
@@ -231,7 +233,7 @@ private:
         fr->pts -= baseUs_;
         if (f.type == AVMEDIA_TYPE_AUDIO && fr->sample_rate > 0) {
             const int64_t skip = fr->pts < 0 ? av_rescale(-fr->pts, fr->sample_rate, 1000000) : 0;
-            const int64_t endUs = durationUs_ - fr->pts;
+            const int64_t endUs = durationUs_ - startUs_ - fr->pts;
             const int64_t keep = std::min<int64_t>(fr->nb_samples, av_rescale(endUs, fr->sample_rate, 1000000)) - skip;
             if (keep <= 0)
                 return;
@@ -248,10 +250,10 @@ private:
                 cut->pts = fr->pts + av_rescale(skip, 1000000, fr->sample_rate);
                 f.frame = std::move(cut);
             }
-        } else if (fr->pts < 0 || fr->pts >= durationUs_) {
+        } else if (fr->pts < 0 || fr->pts >= durationUs_ - startUs_) {
             return;
         } else if (f.type == AVMEDIA_TYPE_VIDEO && burner_) {
-            burner_->burn(fr, fr->pts + baseUs_);
+            burner_->burn(fr, fr->pts + baseUs_ + startUs_);
         }
         ready_.push_back(std::move(f));
     }
@@ -275,6 +277,7 @@ private:
     bool aligned_ = false;
     int64_t baseUs_ = 0;
     int64_t durationUs_ = 0;
+    int64_t startUs_ = 0;   // an input start (-ss): times below count from it
     bool ended_ = false;
     int endCode_ = AVERROR_EOF;
     mutable std::mutex mutex_;

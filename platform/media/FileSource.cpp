@@ -343,6 +343,11 @@ private:
         CNumericScope numeric;
         if (opts_.startUs != AV_NOPTS_VALUE && opts_.startUs > 0) {
             int64_t target = opts_.startUs + startOffsetUs_;
+            // Program and transport streams seek by time stamps alone and land between key
+            // pictures, where the decoder skips ahead to the next one; landing a little early
+            // and dropping up to the start keeps the start exact.
+            if (fmt_->iformat->flags & AVFMT_TS_DISCONT)
+                target -= 5 * 1000000;
             avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
         }
         PacketPtr pkt = makePacket();

@@ -201,11 +201,14 @@ TEST_F(DvdConversion, TitleChapterRangeAndSecondAudioConvert)
         double seconds;
         int tone;
         bool deinterlace;
+        const char* inputOptions = "";
     };
     const Case cases[] = {
         {"whole title 2", 2, 1, 2, 0x80, dvdfixture::kTitle2Seconds, dvdfixture::kToneTitle2, true},
         {"chapters 2-3, second audio", 1, 2, 3, 0xC0, 2.0, dvdfixture::kTone2, true},
         {"whole title 1, first audio", 1, 1, 4, 0x80, dvdfixture::kTitle1Seconds, dvdfixture::kTone1, false},
+        {"title 1 from 1.2 s", 1, 1, 4, 0x80, dvdfixture::kTitle1Seconds - 1.2, dvdfixture::kTone1, false,
+         "-ss 00:00:01.200"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,9 +220,12 @@ TEST_F(DvdConversion, TitleChapterRangeAndSecondAudioConvert)
         s.audioId = c.audioId;
         s.deinterlace = c.deinterlace;
         media::TFFEncoder enc;
-        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), media::TInputOptions{});
+        media::TInputOptions in;
+        in.Options = c.inputOptions;
+        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), in);
         ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
-        EXPECT_EQ(enc.InputDuration(t, 0), int64_t(c.seconds * 1000000));
+        if (!*c.inputOptions)
+            EXPECT_EQ(enc.InputDuration(t, 0), int64_t(c.seconds * 1000000));
         const QString out = path(QString::fromUtf8(c.name).replace(' ', '_').replace(',', '_') + ".mkv");
         media::TOutputOptions o;
         o.Options = "-c:v mpeg4 -c:a pcm_s16le -ar 48000";
@@ -256,17 +262,31 @@ TEST_F(DvdConversion, TheChosenSubtitleIsBurntInOnlyWhileItShows)
 {
     REQUIRE_DISC();
     registerDvdInput();
-    for (int subtitleId : {0x20, 0}) {
-        SCOPED_TRACE(subtitleId);
+    // From 1.2 s on, the box shows until 1.3 s into the output: pictures 5 and 30, not 35.
+    struct Case {
+        int subtitleId;
+        const char* input;
+        std::vector<std::pair<int, bool>> pictures;   // picture, box shown
+    };
+    const Case cases[] = {
+        {0x20, "", {{5, false}, {25, true}, {50, true}, {70, false}}},
+        {0, "", {{5, false}, {25, false}, {50, false}, {70, false}}},
+        {0x20, "-ss 00:00:01.200", {{5, true}, {30, true}, {35, false}}},
+    };
+    for (const Case& c : cases) {
+        const int subtitleId = c.subtitleId;
+        SCOPED_TRACE(std::to_string(subtitleId) + c.input);
         DvdInputSpec s;
         s.path = dvdfixture::folder();
         s.toChapter = 4;
         s.audioId = 0x80;
         s.subtitleId = subtitleId;
         media::TFFEncoder enc;
-        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), media::TInputOptions{});
+        media::TInputOptions in;
+        in.Options = c.input;
+        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), in);
         ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
-        const QString out = path(QStringLiteral("sub%1.mkv").arg(subtitleId));
+        const QString out = path(QStringLiteral("sub%1_%2.mkv").arg(subtitleId).arg(&c - cases));
         media::TOutputOptions o;
         o.Options = "-c:v ffv1 -an";
         ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
@@ -274,10 +294,10 @@ TEST_F(DvdConversion, TheChosenSubtitleIsBurntInOnlyWhileItShows)
         ASSERT_TRUE(runToEnd(enc));
         ASSERT_FALSE(terminates_.empty());
         EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
-        // The white box shows from 0.5 s to 2.5 s: pictures 25 and 50 inside, 5 and 70 outside.
-        for (int n : {5, 25, 50, 70}) {
+        // The white box shows from 0.5 s to 2.5 s of the title.
+        for (const auto& [n, shown] : c.pictures) {
             const double y = boxBrightness(out, n, dvdfixture::kSubtitleBox);
-            if (subtitleId != 0 && (n == 25 || n == 50))
+            if (shown)
                 EXPECT_GT(y, 225) << n;
             else
                 EXPECT_LT(y, 200) << n;
