@@ -12,6 +12,7 @@
 #include "converter/queue/sources/AddFilesController.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/Encoder.h"
+#include "tests/support/ModalDoubles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -92,14 +93,15 @@ protected:
     QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
     QString media = root.filePath(QStringLiteral("media/"));
     QString output = root.filePath(QStringLiteral("out/"));
-    QStringList messages;
-    QStringList questions;
+    ModalDoubles modal;
+    QStringList& messages = modal.messages;
+    QStringList& questions = modal.questions;
+    bool& answerYes = modal.answerYes;
     QStringList dialogLines;
     QStringList dialogLabels;
     QString chosenFolder;
     QStringList openedFolders;
     QList<int> powerActions;
-    bool answerYes = true;
     std::unique_ptr<TfrmMain> w;
     int finished = 0;
 
@@ -175,13 +177,9 @@ protected:
         env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
         env.processorCount = 4;
         env.openWebPage = [](const QUrl&) { return true; };
-        env.askYesNo = [this](const QString& text, const QString&) {
-            questions << text;
-            return answerYes;
-        };
-        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
+        modal.install(env);
         env.chooseFolder = [this](const QString&, const QString&) { return chosenFolder; };
-        env.execDialog = [this](QDialog& d) {
+        modal.onDialog = [this](QDialog& d) {
             if (auto* label = d.findChild<QLabel*>(QStringLiteral("llbFile")))
                 dialogLabels << label->text();
             if (auto* list = d.findChild<QListWidget*>(QStringLiteral("lbxErrFile")))

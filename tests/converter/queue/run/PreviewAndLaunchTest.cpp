@@ -2,6 +2,7 @@
 #include "converter/queue/run/AlbumLaunch.h"
 #include "converter/queue/windows/PreviewFit.h"
 #include "converter/queue/windows/ProgressFrm.h"
+#include "tests/support/ModalDoubles.h"
 
 #include <QFile>
 #include <QLabel>
@@ -38,8 +39,8 @@ protected:
     std::unique_ptr<QWidget> mainWindowOwner;
     QWidget* mainWindowPtr = nullptr;
     std::unique_ptr<TfrmProgress> window;
-    bool answer = false;
-    int asked = 0;
+    ModalDoubles modal;
+    bool& answer = modal.answerYes;
 
     void TearDown() override { window.reset(); }
     void SetUp() override
@@ -48,10 +49,10 @@ protected:
         mainWindowOwner = std::make_unique<QWidget>();
         mainWindowPtr = mainWindowOwner.get();
         TfrmProgress::Hooks hooks;
-        hooks.askYesNo = [this](const QString&, const QString&) {
-            ++asked;
-            return answer;
-        };
+        modal.answerYes = false;
+        platform::ui::UiServices services;
+        modal.install(services);
+        hooks.askYesNo = services.askYesNo;
         hooks.taskProgress = [](const QString&, QString& text) {
             text = QStringLiteral("Progress : 42.00%");
             return 42.0;
@@ -128,7 +129,7 @@ TEST_F(ProgressWindow, ClosingATabAsksAndStopsThatTabsTask)
     QObject::connect(window.get(), &TfrmProgress::stopTaskRequested, [&](const QString& f) { stops << f; });
 
     window->PageControlFPreviewClose(0);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(modal.questions.size(), 1u);
     EXPECT_EQ(stops.count(), 0);
     EXPECT_EQ(window->tabCount(), 2);
 

@@ -1,0 +1,55 @@
+#pragma once
+// Stand-ins for the modal services of platform::ui::UiServices. They record what was asked
+// and shown and answer as told; while "open" each runs a nested event loop for a while, as a
+// real box does, so timers and queued events run under the caller's frames just as they do
+// when a user takes a moment to read.
+
+#include "platform/ui/ProgramEnvironment.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+struct ModalDoubles {
+    QStringList questions;
+    QStringList messages;
+    QStringList captions;
+    int dialogs = 0;
+    bool answerYes = true;
+    // How long each box stays open; a real user takes longer.
+    int openMs = 30;
+    // Inspects a dialog while it is open (before its nested loop ends).
+    std::function<void(QDialog&)> onDialog;
+
+    void nestedLoop() const
+    {
+        QEventLoop loop;
+        QTimer::singleShot(openMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    void install(platform::ui::UiServices& s)
+    {
+        s.askYesNo = [this](const QString& text, const QString& caption) {
+            questions << text;
+            captions << caption;
+            const bool answer = answerYes;
+            nestedLoop();
+            return answer;
+        };
+        s.showMessage = [this](const QString& text, const QString& caption, bool) {
+            messages << text;
+            captions << caption;
+            nestedLoop();
+        };
+        s.execDialog = [this](QDialog& d) {
+            ++dialogs;
+            if (onDialog)
+                onDialog(d);
+            nestedLoop();
+        };
+    }
+};
