@@ -813,8 +813,6 @@ bool TfrmMain::FormCloseQuery()
     writeChosenProfiles();
     StopAllEncoders();
     DeleteTempFile();
-    if (UpdateDownloaded)
-        runDownloadedUpdate();
     return true;
 }
 
@@ -824,17 +822,6 @@ void TfrmMain::writeChosenProfiles()
         return;
     settings_->WriteOptionInteger(QStringLiteral("profile1"), cbxProfile1->currentIndex());
     settings_->WriteOptionInteger(QStringLiteral("profile2"), cbxProfile2->currentIndex());
-}
-
-void TfrmMain::runDownloadedUpdate()
-{
-    // The installer gets its arguments as a list; no command line is built from text.
-    const QString installer = ProgramFolder + QStringLiteral("update/update.exe");
-    if (env_.startDetached)
-        env_.startDetached(installer,
-                           {QStringLiteral("/SILENT"), QStringLiteral("/NOCANCEL"),
-                            QStringLiteral("/DIR=") + ProgramFolder},
-                           ProgramFolder);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e)

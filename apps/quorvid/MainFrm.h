@@ -101,7 +101,6 @@ public:
     bool PreviewOpenning = false;
     bool CanMerge = false;
     int CPUThreadsCount = 1;
-    bool UpdateDownloaded = false;  // set by the update download
     converter::ConverterOptions Options;
     converter::TEditDefaults EditDefaults;
 
@@ -193,7 +192,6 @@ private:
     void openEncoderLog();
     void exportEncoderLog();
     void writeChosenProfiles();
-    void runDownloadedUpdate();
     void setAfterDoneChecked(int index);
     void buildRun();
     void bindList();

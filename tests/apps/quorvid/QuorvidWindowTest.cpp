@@ -11,6 +11,7 @@
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/InputSource.h"
 #include "tests/support/HangGuard.h"
+#include "tests/support/ModalDoubles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,13 +65,15 @@ protected:
     QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
     QString documents = root.filePath(QStringLiteral("Documents"));
     QList<QUrl> openedPages;
-    QStringList questions;
-    bool answerYes = false;
+    ModalDoubles modal;
+    QStringList& questions = modal.questions;
+    bool& answerYes = modal.answerYes;
     QStringList started;
-    QStringList messages;
+    QStringList& messages = modal.messages;
 
     void SetUp() override
     {
+        modal.answerYes = false;
         app();
         QDir().mkpath(programFolder + QStringLiteral("Languages"));
         QDir().mkpath(dataFolder);
@@ -92,15 +95,11 @@ protected:
             openedPages << u;
             return true;
         };
-        env.askYesNo = [this](const QString& text, const QString&) {
-            questions << text;
-            return answerYes;
-        };
+        modal.install(env);
         env.startDetached = [this](const QString& program, const QStringList& args, const QString& folder) {
             started << program << args << folder;
             return true;
         };
-        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
         return env;
     }
     void shipProfileData()
@@ -267,7 +266,7 @@ TEST_F(QuorvidWindow, ALaterStartReadsTheSettingsAndOpensNoPage)
     EXPECT_EQ(w->edOutPath->text(), QStringLiteral("/srv/videos/"));
 }
 
-TEST_F(QuorvidWindow, CloseStoresChosenProfilesAndStartsADownloadedUpdate)
+TEST_F(QuorvidWindow, CloseStoresChosenProfilesAndStartsNothing)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
     auto w = std::make_unique<TfrmMain>(environment());
@@ -276,14 +275,12 @@ TEST_F(QuorvidWindow, CloseStoresChosenProfilesAndStartsADownloadedUpdate)
     w->catalog()->setProfileIndex(1);
     ASSERT_EQ(w->cbxProfile1->currentIndex(), 2);
     ASSERT_EQ(w->cbxProfile2->currentIndex(), 1);
-    w->UpdateDownloaded = true;
     w->show();
     EXPECT_TRUE(w->close());
     const common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
     EXPECT_EQ(f.readInteger(QStringLiteral("Options"), QStringLiteral("profile1"), -1), 2);
     EXPECT_EQ(f.readInteger(QStringLiteral("Options"), QStringLiteral("profile2"), -1), 1);
-    EXPECT_EQ(started, (QStringList{programFolder + "update/update.exe", "/SILENT", "/NOCANCEL",
-                                    "/DIR=" + programFolder, programFolder}));
+    EXPECT_TRUE(started.isEmpty());
 }
 
 TEST_F(QuorvidWindow, FirstActivationRemovesSubtitleCopiesAndAHandOverRestoresTheWindow)
