@@ -89,7 +89,8 @@ int64_t TFFEncoder::InputDuration(int taskIndex, int inputIndex) const
     return inputs[inputIndex].facts.durationUs;
 }
 
-static bool openInput(const QString& fileName, const TInputOptions& options, TaskInput& in, QString& error)
+static bool openInput(const QString& fileName, const TInputOptions& options, TaskInput& in, QString& error,
+                      const std::atomic<bool>* cancel)
 {
     std::string err;
     ParsedInputOptions parsed;
@@ -97,7 +98,7 @@ static bool openInput(const QString& fileName, const TInputOptions& options, Tas
         error = QString::fromStdString(err);
         return false;
     }
-    InputRequest req{fileName.toStdString(), parsed};
+    InputRequest req{fileName.toStdString(), parsed, cancel};
     auto source = openInputSource(req, err);
     if (!source) {
         error = QString::fromStdString(err);
@@ -120,7 +121,7 @@ int TFFEncoder::AddTask(const QString& fileName, const TInputOptions& options)
     auto task = std::make_unique<TEncoderTask>();
     TaskInput in;
     QString error;
-    if (!openInput(fileName.isEmpty() ? options.FileName : fileName, options, in, error)) {
+    if (!openInput(fileName.isEmpty() ? options.FileName : fileName, options, in, error, &openCancel_)) {
         setError(error);
         return -1;
     }
@@ -144,7 +145,7 @@ int TFFEncoder::AddInput(int taskIndex, const QString& fileName, const TInputOpt
     }
     TaskInput in;
     QString error;
-    if (!openInput(fileName.isEmpty() ? options.FileName : fileName, options, in, error)) {
+    if (!openInput(fileName.isEmpty() ? options.FileName : fileName, options, in, error, &openCancel_)) {
         setError(error);
         return -1;
     }
@@ -280,6 +281,7 @@ void TFFEncoder::workerLoop()
 
 void TFFEncoder::taskEnded(int index, bool finished, const QString& error)
 {
+    EventScope scope(*this);
     TTerminateInfo info;
     info.TaskIndex = index;
     info.Finished = finished;
@@ -290,6 +292,7 @@ void TFFEncoder::taskEnded(int index, bool finished, const QString& error)
 
 void TFFEncoder::workerEnded()
 {
+    EventScope scope(*this);
     if (--liveWorkers_ > 0 || allEndedSent_)
         return;
     allEndedSent_ = true;
@@ -322,6 +325,7 @@ void TFFEncoder::joinWorkers()
 
 void TFFEncoder::emitProgress()
 {
+    EventScope scope(*this);
     std::vector<std::pair<int, TaskData*>> running;
     {
         std::lock_guard lock(mutex_);
@@ -392,6 +396,25 @@ void TFFEncoder::Stop(bool wait)
             progressTimer_.stop();
         }
     }
+}
+
+TFFEncoder::EventScope::~EventScope()
+{
+    if (--encoder.eventDepth_ == 0 && encoder.deletePending_)
+        encoder.deleteLater();  // posted now: it runs after this event has returned
+}
+
+void TFFEncoder::DeleteLater()
+{
+    if (deletePending_)
+        return;
+    disconnect();
+    Stop(false);
+    if (eventDepth_ > 0) {
+        deletePending_ = true;
+        return;
+    }
+    delete this;
 }
 
 bool TFFEncoder::CallOnMainThread(const std::function<void()>& fn)

@@ -157,6 +157,14 @@ public:
     bool Working() const { return working_; }
     bool Terminated() const { return terminated_; }
 
+    // From any thread: an AddTask or AddInput still opening its input gives up, and so does
+    // every later one.
+    void CancelOpen() { openCancel_ = true; }
+    // Frees the encoder on its thread once none of its own code runs: at once when called
+    // outside its events, else after the event that is on the stack has returned (a modal
+    // box opened in a handler runs events under it).
+    void DeleteLater();
+
     // For hooks and input callbacks: runs fn on the main thread and waits, unless the encoder
     // is stopped first. Returns whether fn ran.
     bool CallOnMainThread(const std::function<void()>& fn);
@@ -184,6 +192,12 @@ private:
     void emitProgress();
     bool waitWhilePaused();  // false when stopped meanwhile
     void joinWorkers();
+    // Counts the encoder's own frames on its thread (its queued events).
+    struct EventScope {
+        explicit EventScope(TFFEncoder& e) : encoder(e) { ++encoder.eventDepth_; }
+        ~EventScope();
+        TFFEncoder& encoder;
+    };
 
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<TEncoderTask>> tasks_;
@@ -196,6 +210,9 @@ private:
     bool allEndedSent_ = true;
     std::atomic<bool> stop_{false};
     std::atomic<bool> paused_{false};
+    std::atomic<bool> openCancel_{false};
+    int eventDepth_ = 0;          // this object's thread only
+    bool deletePending_ = false;  // this object's thread only
     std::condition_variable pauseCv_;
     std::mutex hookMutex_;  // output hook calls never overlap
     QTimer progressTimer_;

@@ -37,6 +37,7 @@ public:
         opts_ = req.options;
         url_ = req.url;
         stream_ = std::move(stream);
+        cancel_ = req.cancel;
         AVFormatContext* ctx = avformat_alloc_context();
         if (!ctx) {
             error = "Out of memory";
@@ -209,7 +210,7 @@ private:
     static int interruptCallback(void* opaque)
     {
         auto* self = static_cast<FileSource*>(opaque);
-        return self->stop_.load() ? 1 : 0;
+        return self->stop_.load() || (self->cancel_ && self->cancel_->load()) ? 1 : 0;
     }
 
     int openDecoder(Decoder& d, int streamIndex, const std::string& forcedName)
@@ -426,6 +427,7 @@ private:
     bool finished_ = false;
     int finishCode_ = AVERROR_EOF;
     std::atomic<bool> stop_{false};
+    const std::atomic<bool>* cancel_ = nullptr;  // the opener's cancel flag
     std::string errorText_;
     int64_t decodedFrames_ = 0;
     int64_t decodeErrors_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/FFmpegUtil.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,9 @@ public:
 struct InputRequest {
     std::string url;
     ParsedInputOptions options;
+    // Raised from any thread: an open or read in progress gives up (AVERROR_EXIT). Must
+    // outlive the source.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 using InputSourceFactory =

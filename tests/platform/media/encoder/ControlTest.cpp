@@ -4,12 +4,14 @@
 
 #include "platform/media/InputAdapters.h"
 #include "platform/media/InputSource.h"
+#include "tests/support/SlowPipe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 
 #include <thread>
@@ -375,4 +377,58 @@ TEST_F(Control, RegisteredSourcesPlugInBySchemeAndExtension)
     out.Options = "-c:v mpeg4 -sws_flags nosuchscaler";
     EXPECT_LT(enc.SetOutput(t, path("grey.avi"), out), 0);
     EXPECT_TRUE(enc.LastErrMsg().contains("sws_flags"));
+}
+
+TEST_F(Control, CancelOpenEndsAProbeThatWaitsForData)
+{
+    SlowPipe pipe(path("slow.ts"));
+    ASSERT_TRUE(pipe.ok());
+    const QString fifo = pipe.path();
+    TFFEncoder enc;
+    std::atomic<int> index{1};
+    std::atomic<bool> returned{false};
+    std::thread opener([&] {
+        index = enc.AddTask(fifo);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(returned.load());
+    enc.CancelOpen();
+    QElapsedTimer t;
+    t.start();
+    while (!returned && t.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool gaveUp = returned.load();
+    opener.join();
+    EXPECT_TRUE(gaveUp);
+    EXPECT_LT(index.load(), 0);
+    // Cancelled for good: a later open gives up too.
+    EXPECT_LT(enc.AddTask(fifo), 0);
+}
+
+TEST_F(Control, AnEncoderFreedInsideItsOwnEventGoesOnlyAfterTheEventReturned)
+{
+    auto* enc = new TFFEncoder;
+    QPointer<TFFEncoder> alive(enc);
+    TFrameInputAdapter fia;
+    std::atomic<int> ticks{0};
+    addEndlessTask(*enc, fia, false, ticks);
+    bool aliveAfterNestedLoop = false;
+    int handled = 0;
+    QObject::connect(enc, &TFFEncoder::OnTerminate, enc, [&](TFFEncoder* sender, const TTerminateInfo& info) {
+        if (info.TaskIndex < 0 || handled++)
+            return;
+        sender->DeleteLater();
+        // A modal box opened here would run events under this frame.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        aliveAfterNestedLoop = !alive.isNull();
+    });
+    enc->Start(1);
+    ASSERT_TRUE(spinUntil([&] { return ticks.load() > 0; }));
+    enc->Stop(false);
+    ASSERT_TRUE(spinUntil([&] { return handled > 0; }));
+    EXPECT_TRUE(aliveAfterNestedLoop);
+    EXPECT_TRUE(spinUntil([&] { return alive.isNull(); }));
 }
