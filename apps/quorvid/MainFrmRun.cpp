@@ -390,8 +390,11 @@ void TfrmMain::encoderTerminate(media::TFFEncoder* sender, const media::TTermina
     }
     converter::TerminateActions actions;
     actions.enableRecycleTimer = [this](int timerId) { run_->slotTasksDone(timerId); };
+    // Shown after the engine's event has returned: a modal box runs events under it.
     actions.showWarning = [this](const QString& text) {
-        showMessage(text, QGuiApplication::applicationDisplayName(), true);
+        platform::ui::showQueued(this, [this, text] {
+            showMessage(text, QGuiApplication::applicationDisplayName(), true);
+        });
     };
     converter::FFVCLTerminate(*tree_, sender, info, actions);
     // The node is looked up again: a message shown above may have let the list change.

@@ -21,14 +21,8 @@ ConversionRun::ConversionRun(TaskTree& tree, RunCallbacks callbacks, RunTimings 
 
 ConversionRun::~ConversionRun()
 {
-    cancel_ = true;
     userStoppedAll_ = true;
-    for (auto& s : slots_) {
-        joinWorker(*s);
-        if (s->encoder && s->encoder->working() && !s->encoder->terminated())
-            s->encoder->stop(true);
-    }
-    slots_.clear();
+    freeSlots();
 }
 
 void ConversionRun::joinWorker(Slot& s)
@@ -44,8 +38,10 @@ SlotEncoder* ConversionRun::slot(int i) const
 
 int ConversionRun::slotOfTask(int taskId) const
 {
+    if (taskId <= 0)
+        return -1;
     for (int i = 0; i < slotCount(); ++i)
-        if (slots_[i]->encoder && slots_[i]->encoder->tag() == taskId)
+        if (slots_[i]->encoder && slots_[i]->taskId == taskId)
             return i;
     return -1;
 }
@@ -53,14 +49,19 @@ int ConversionRun::slotOfTask(int taskId) const
 void ConversionRun::freeSlots()
 {
     ++generation_;
-    // Workers still waiting for the busy flag give up; one building finishes its set-up.
+    // Every slot is told at once: workers waiting for the busy flag give up, one opening
+    // its inputs is interrupted, every working encoder stops; then each is freed.
     cancel_ = true;
     for (auto& s : slots_) {
-        joinWorker(*s);
         if (s->encoder) {
-            s->encoder->clearTasks();
-            s->encoder.reset();
+            s->encoder->cancelSetUp();
+            if (s->encoder->working() && !s->encoder->terminated())
+                s->encoder->stop();
         }
+    }
+    for (auto& s : slots_) {
+        joinWorker(*s);
+        s->encoder.reset();
         delete s->recycleTimer;
     }
     slots_.clear();
@@ -85,7 +86,6 @@ bool ConversionRun::start(int n)
     for (int i = 0; i < n; ++i) {
         auto s = std::make_unique<Slot>();
         s->encoder = cb_.createSlot(i);
-        s->encoder->setTag(0);
         s->recycleTimer = new QTimer(this);
         s->recycleTimer->setSingleShot(true);
         s->recycleTimer->setInterval(timings_.recycleMs);
@@ -96,7 +96,6 @@ bool ConversionRun::start(int n)
     // an early end check never sees an idle run.
     for (int i = 0; i < n; ++i) {
         slots_[i]->phase = Phase::Choosing;
-        slots_[i]->encoder->setTag(1);
         QTimer::singleShot(i * timings_.staggerMs, this, [this, i, generation] {
             if (generation == generation_)
                 launchWorker(i);
@@ -110,12 +109,11 @@ void ConversionRun::launchWorker(int i)
     Slot& s = *slots_[i];
     joinWorker(s);
     s.phase = Phase::Choosing;
-    s.encoder->setTag(1);
     // The choice is made here on the main thread, which owns the list; only the set-up runs
     // on the worker. Choices are made one at a time, so no task is taken twice.
     s.task = userStoppedAll_ ? nullptr : ChooseNextTask(tree_);
-    if (s.task)
-        s.encoder->setTag(0);
+    s.taskId = s.task ? s.task->data().TaskID : 0;
+    s.encoder->setTaskId(s.taskId);
     SlotEncoder* encoder = s.encoder.get();
     TMyRec* rec = s.task ? &s.task->data() : nullptr;
     QString* setupError = &s.setupError;
@@ -183,7 +181,6 @@ void ConversionRun::intiTasksDone(int i)
         } else {
             // An encoder that cannot start would never hand its slot back.
             e.clearTasks();
-            e.setTag(-2);
             s.phase = Phase::Finished;
         }
     } else if (s.task && e.tasksCount() == 0 && !userStoppedAll_ && !cancel_) {
@@ -197,7 +194,6 @@ void ConversionRun::intiTasksDone(int i)
     } else {
         if (e.tasksCount() > 0)
             s.recycleTimer->stop();
-        e.setTag(-2);
         s.phase = Phase::Finished;
     }
     doneTimer_->start();
@@ -218,8 +214,10 @@ void ConversionRun::recycle(int i)
         s.encoder->clearTasks();
     } catch (...) {
     }
+    // The old encoder is freed once its own event (if one is on the stack) has returned.
     s.encoder.reset();
     s.task = nullptr;
+    s.taskId = 0;
     s.encoder = cb_.createSlot(i);
     launchWorker(i);
 }
@@ -265,9 +263,15 @@ void ConversionRun::stopAll()
     userStoppedAll_ = true;
     if (paused_)
         resume();
-    for (auto& s : slots_)
-        if (s->encoder && s->encoder->working())
-            s->encoder->stop(true);
+    // Every encoder is told at once and none is waited for: their terminate events end the
+    // slots, and the run, on their own.
+    for (auto& s : slots_) {
+        if (!s->encoder)
+            continue;
+        s->encoder->cancelSetUp();
+        if (s->encoder->working() && !s->encoder->terminated())
+            s->encoder->stop();
+    }
 }
 
 bool ConversionRun::stopTask(int taskId)
@@ -279,7 +283,7 @@ bool ConversionRun::stopTask(int taskId)
     // A task whose encoder has already ended (or not started) is not stopped.
     if (s.phase != Phase::Running || !s.encoder->working() || s.encoder->terminated())
         return false;
-    s.encoder->stop(true);
+    s.encoder->stop();
     return true;
 }
 

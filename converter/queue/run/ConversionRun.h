@@ -50,7 +50,8 @@ class ConversionRun : public QObject {
     Q_OBJECT
 public:
     ConversionRun(TaskTree& tree, RunCallbacks callbacks, RunTimings timings = {}, QObject* parent = nullptr);
-    // Stops what still runs and waits for the set-up workers.
+    // Stops what still runs (every slot told at once) and waits for the set-up workers, whose
+    // input opening is interrupted.
     ~ConversionRun() override;
 
     // StartConvertList after the window's checks: n slots, the tasks reset, the set-ups
@@ -65,7 +66,9 @@ public:
     void resume();
     bool paused() const { return paused_; }
 
-    // Stop All: no further task is taken, every working slot encoder is stopped (waiting).
+    // Stop All: no further task is taken, a set-up opening its inputs gives up, every working
+    // slot encoder is told to stop at once; nothing is waited for. The slots end through their
+    // terminate events.
     void stopAll();
     // Stops the slot whose task is taskId while that task still runs; true when it did.
     bool stopTask(int taskId);
@@ -73,12 +76,12 @@ public:
     // The slot's encoder reported that all its tasks are done (its terminate event).
     void slotTasksDone(int slot);
 
-    // FreeFFVCLS: every slot encoder is freed (between runs and at close).
+    // FreeFFVCLS: every slot encoder is stopped and freed (between runs and at close).
     void freeSlots();
 
     int slotCount() const { return static_cast<int>(slots_.size()); }
     SlotEncoder* slot(int i) const;
-    // The slot whose tag is taskId, -1 when none.
+    // The slot holding the task taskId (ids start at 1), -1 when none.
     int slotOfTask(int taskId) const;
     // Whether any slot still has work (choosing, building or converting).
     bool anySlotBusy() const;
@@ -93,6 +96,7 @@ private:
         std::thread worker;
         Phase phase = Phase::Idle;
         TaskNode* task = nullptr;
+        int taskId = 0;  // the task's TaskID while the slot holds it
         // Written by the set-up worker before it hands back, read on the main thread after
         // the worker was joined.
         QString setupError;

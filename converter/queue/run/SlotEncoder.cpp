@@ -4,12 +4,11 @@ namespace converter {
 
 EncoderSlot::~EncoderSlot()
 {
-    // Events of a slot being freed are of no interest any more.
+    // Events of a slot being freed are of no interest any more; its workers may still be
+    // calling the hooks, so those stay until the encoder has ended.
     encoder_->disconnect();
-    encoder_->OnVideoInputHook = nullptr;
-    encoder_->OnAudioOutputHook = nullptr;
-    encoder_->OnVideoOutputHook = nullptr;
-    encoder_->ClearTasks();
+    encoder_->CancelOpen();
+    encoder_.release()->DeleteLater();
 }
 
 void EncoderSlot::clearTasks()

@@ -136,7 +136,6 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     }
     if (c.stopped())
         return finish();
-    encoder.Tag = rec.TaskID;
     rec.TaskIndex = index;
     rec.BakupTaskInex = rec.TaskID;
     if (encoder.SetOutput(index, out.FileName, out) < 0) {
@@ -182,7 +181,6 @@ bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         reject(c, s, QStringLiteral("    File open error: %1").arg(encoder.LastErrMsg()));
         return false;
     }
-    encoder.Tag = rec.TaskID;
     rec.TaskIndex = index;
     rec.BakupTaskInex = rec.TaskID;
     for (qsizetype i = 1; i < rec.InputFileNameList.size(); ++i) {

@@ -25,26 +25,29 @@ class FakeSlot final : public SlotEncoder {
 public:
     FakeSlot(FakeEngine& e, int index) : engine(e), slotIndex(index) {}
     ~FakeSlot() override;
-    int tag() const override { return tag_; }
-    void setTag(int t) override { tag_ = t; }
-    int tasksCount() const override { return taskId > 0 ? 1 : 0; }
+    int taskId() const override { return id_; }
+    void setTaskId(int id) override { id_ = id; }
+    int tasksCount() const override { return addedTask > 0 ? 1 : 0; }
     bool working() const override { return working_; }
     bool terminated() const override { return terminated_; }
     bool start() override;
     void pause() override { paused = true; }
     void resume() override { paused = false; }
-    void stop(bool wait) override;
-    void clearTasks() override { taskId = 0; }
+    void stop() override;
+    void cancelSetUp() override { cancelled = true; }
+    void clearTasks() override { addedTask = 0; }
     void end(bool finished);
 
     FakeEngine& engine;
     int slotIndex;
-    std::atomic<int> tag_{0};
-    int taskId = 0;
+    int id_ = 0;
+    std::atomic<bool> cancelled{false};
+    int addedTask = 0;
     TMyRec* rec = nullptr;
     bool working_ = false;
     bool terminated_ = false;
     bool paused = false;
+    bool stopping = false;
 };
 
 struct FakeEngine {
@@ -57,14 +60,16 @@ struct FakeEngine {
     std::set<int> failAdd;          // task ids whose set-up fails
     std::set<int> throwAdd;         // task ids whose set-up throws after adding
     std::atomic<int> blockTask{0};  // this task's set-up waits until released
+    std::atomic<int> probeTask{0};  // this task's set-up waits until its slot is cancelled
+    std::atomic<bool> probeCancelled{false};
     std::atomic<bool> release{false};
     std::atomic<int> concurrentBuilds{0};
     std::atomic<int> maxConcurrentBuilds{0};
 
-    FakeSlot* runningSlotOf(int taskId)
+    FakeSlot* runningSlotOf(int addedTask)
     {
         for (FakeSlot* s : live)
-            if (s->taskId == taskId && s->working_ && !s->terminated_)
+            if (s->addedTask == addedTask && s->working_ && !s->terminated_)
                 return s;
         return nullptr;
     }
@@ -72,7 +77,7 @@ struct FakeEngine {
     {
         std::vector<FakeSlot*> out;
         for (FakeSlot* s : live)
-            if (s->working_ && !s->terminated_)
+            if (s->working_ && !s->terminated_ && !s->stopping)
                 out.push_back(s);
         return out;
     }
@@ -85,11 +90,17 @@ struct FakeEngine {
         if (rec.TaskID == blockTask)
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (rec.TaskID == probeTask) {
+            while (!static_cast<FakeSlot&>(slot).cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            probeCancelled = true;
+            --concurrentBuilds;
+            return;
+        }
         if (!failAdd.count(rec.TaskID)) {
             auto& s = static_cast<FakeSlot&>(slot);
-            s.taskId = rec.TaskID;
+            s.addedTask = rec.TaskID;
             s.rec = &rec;
-            s.setTag(rec.TaskID);
             rec.TaskIndex = 0;
             rec.BakupTaskInex = rec.TaskID;
         }
@@ -109,7 +120,7 @@ bool FakeSlot::start()
 {
     working_ = true;
     terminated_ = false;
-    engine.started.push_back(taskId);
+    engine.started.push_back(addedTask);
     engine.maxRunning = std::max(engine.maxRunning, ++engine.running);
     rec->Progress = 0;
     return true;
@@ -125,11 +136,16 @@ void FakeSlot::end(bool finished)
     QTimer::singleShot(0, engine.run, [run = engine.run, i = slotIndex] { run->slotTasksDone(i); });
 }
 
-void FakeSlot::stop(bool)
+void FakeSlot::stop()
 {
-    if (working_ && !terminated_) {
-        engine.stopped.push_back(taskId);
-        end(false);
+    // Told, not waited for: the end arrives later, as the encoder's does.
+    if (working_ && !terminated_ && !stopping) {
+        stopping = true;
+        engine.stopped.push_back(addedTask);
+        QTimer::singleShot(0, engine.run, [e = &engine, self = this] {
+            if (e->live.count(self))
+                self->end(false);
+        });
     }
 }
 
@@ -185,10 +201,10 @@ protected:
         }
         return ids;
     }
-    TMyRec& rec(int taskId)
+    TMyRec& rec(int addedTask)
     {
         for (TaskNode* n : tree.nodes())
-            if (n->data().TaskID == taskId)
+            if (n->data().TaskID == addedTask)
                 return n->data();
         throw std::runtime_error("no such task");
     }
@@ -277,6 +293,9 @@ TEST_F(RunFixture, StopAllStopsEveryWorkingSlotAndStartsNothingMore)
     ASSERT_TRUE(run->start(2));
     ASSERT_TRUE(waitUntil([&] { return engine.running == 2; }));
     run->stopAll();
+    // Both told at once; neither waited for.
+    EXPECT_EQ(engine.stopped.size(), 2u);
+    EXPECT_EQ(engine.running, 2);
     ASSERT_TRUE(waitUntil([&] { return ended > 0; }));
     spinEvents(30);
 
@@ -337,6 +356,37 @@ TEST_F(RunFixture, StopSelectedStopsOnlyARunningTaskAndTheSlotGoesOn)
     EXPECT_EQ(engine.started, ids);
     EXPECT_EQ(rec(ids[1]).Progress, 0);
     EXPECT_EQ(rec(ids[3]).Progress, 100);
+}
+
+TEST_F(RunFixture, TheFirstTaskIsStoppedByItsIdWhateverTheOtherSlotsDo)
+{
+    // Task ids start at 1; the other slot is still choosing, building or already done.
+    const auto ids = addTasks(3);
+    ASSERT_EQ(ids[0], 1);
+    engine.blockTask = ids[1];
+    ASSERT_TRUE(run->start(3));
+    ASSERT_TRUE(waitUntil([&] { return engine.running == 1 && engine.concurrentBuilds == 1; }));
+    EXPECT_EQ(run->slotOfTask(1), 0);
+    EXPECT_EQ(run->slot(0)->taskId(), 1);
+    EXPECT_EQ(run->slot(1)->taskId(), ids[1]);
+    EXPECT_TRUE(run->stopTask(1));
+    EXPECT_EQ(engine.stopped, (std::vector<int>{1}));
+    engine.release = true;
+    finishAll();
+    EXPECT_EQ(rec(1).Progress, 0);
+    EXPECT_EQ(rec(ids[2]).Progress, 100);
+}
+
+TEST_F(RunFixture, FreeingTheRunCancelsASetUpStillProbing)
+{
+    const auto ids = addTasks(2);
+    engine.probeTask = ids[0];
+    ASSERT_TRUE(run->start(1));
+    ASSERT_TRUE(waitUntil([&] { return engine.concurrentBuilds == 1; }));
+    // Returns because the probe heard the cancel, not because it ended by itself.
+    run.reset();
+    EXPECT_TRUE(engine.probeCancelled);
+    EXPECT_TRUE(engine.started.empty());
 }
 
 TEST_F(RunFixture, PauseReachesSlotsStartedWhilePaused)
