@@ -23,7 +23,7 @@ AddFilesBatch::AddFilesBatch(TaskTree& tree, ProbeContext context, QObject* pare
 
 AddFilesBatch::~AddFilesBatch()
 {
-    cancel_ = true;
+    cancel();
     if (worker_.joinable())
         worker_.join();
 }
@@ -39,18 +39,22 @@ void AddFilesBatch::start(Source source, const QStringList& names)
     done_ = 0;
     maximum_ = source == Source::Files || source == Source::Drop ? int(names.size()) : 0;
     emit maximumChanged(maximum_);
+    probeEncoder_ = std::make_unique<media::TFFEncoder>();
     worker_ = std::thread([this, source, names] { run(source, names); });
 }
 
 void AddFilesBatch::cancel()
 {
     cancel_ = true;
+    // A probe still opening its file gives up too.
+    if (probeEncoder_)
+        probeEncoder_->CancelOpen();
 }
 
 void AddFilesBatch::run(Source source, QStringList names)
 {
-    // The probe encoder lives on this thread and is never started.
-    media::TFFEncoder encoder;
+    // The probe encoder is used on this thread only and never started.
+    media::TFFEncoder& encoder = *probeEncoder_;
     auto post = [this](auto fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
 
     if (source == Source::Folder || source == Source::FolderWithSubfolders) {

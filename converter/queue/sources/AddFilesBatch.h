@@ -6,6 +6,7 @@
 
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/sources/SourceProbe.h"
+#include "platform/media/Encoder.h"
 
 #include <QObject>
 #include <QStringList>
@@ -29,11 +30,13 @@ public:
     enum class Source { Files, Folder, FolderWithSubfolders, Drop };
 
     AddFilesBatch(TaskTree& tree, ProbeContext context, QObject* parent = nullptr);
-    // Cancels and waits for the probe in progress; results not yet applied are dropped.
+    // Cancels (the probe in progress gives up) and waits for the worker; results not yet
+    // applied are dropped.
     ~AddFilesBatch() override;
 
     // Starts the worker; names is the file list, the folder (one name) or the dropped names.
     void start(Source source, const QStringList& names);
+    // Between two files, and a probe still opening its file gives up.
     void cancel();
     bool isRunning() const { return running_; }
     bool isCancelled() const { return cancel_; }
@@ -57,6 +60,8 @@ private:
 
     TaskTree& tree_;
     ProbeContext context_;
+    // Made on this thread, used by the worker only; cancel() reaches a probe in progress.
+    std::unique_ptr<media::TFFEncoder> probeEncoder_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     bool running_ = false;
