@@ -793,14 +793,17 @@ void TfrmMain::FormActivate()
     raise();
 }
 
-void TfrmMain::WMActivateMe()
+bool TfrmMain::WMActivateMe()
 {
+    if (closing_)
+        return false;
     if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (isVisible()) {
-        raise();
-        activateWindow();
-    }
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+    return true;
 }
 
 bool TfrmMain::FormCloseQuery()
@@ -809,6 +812,12 @@ bool TfrmMain::FormCloseQuery()
     if (Converting && !(env_.askYesNo && env_.askYesNo(uiText("Dialog", "BeforeExit"), uiText("Dialog", "Exit"))))
         return false;
 
+    closing_ = true;
+    // Every window of the run goes with the main window; nothing started later.
+    if (frmProgress_)
+        frmProgress_->hide();
+    if (adder_)
+        adder_->cancel();
     exportEncoderLog();
     writeChosenProfiles();
     StopAllEncoders();
@@ -826,11 +835,12 @@ void TfrmMain::writeChosenProfiles()
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
-    if (!FormCloseQuery()) {
-        e->ignore();
+    if (closing_ || !FormCloseQuery()) {
+        e->setAccepted(closing_);
         return;
     }
     e->accept();
+    emit closeAccepted();
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)

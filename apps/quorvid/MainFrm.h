@@ -84,8 +84,9 @@ public:
     void FormActivate();
     // False refuses the close.
     bool FormCloseQuery();
-    // A later start asked for this window.
-    void WMActivateMe();
+    // A later start asked for this window: shows it (also when it was hidden) and makes it
+    // the active window. False once the window is closing.
+    bool WMActivateMe();
 
     // Deletes the scripts and subtitle copies of the temp folder; always true.
     bool DeleteTempFile();
@@ -266,6 +267,7 @@ private:
     QMovie* previewWait_ = nullptr;
     QString logFileName_;
     bool activated_ = false;
+    bool closing_ = false;
 
 public:
     // Controls named as the rest of the converter knows them.
@@ -350,6 +352,8 @@ signals:
     // The run and what follows it are over (after the after-done action, or the list of
     // stopped items).
     void runFinished();
+    // The close was accepted and everything was stopped: the program ends.
+    void closeAccepted();
 };
 
 }  // namespace quorvid

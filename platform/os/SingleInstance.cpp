@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kActivate[] = "activate\n";
 constexpr char kAcknowledge[] = "ok\n";
+constexpr char kGone[] = "gone\n";
 
 QString runtimeFolder()
 {
@@ -31,8 +32,19 @@ SingleInstance::SingleInstance(QString key, QString folder, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (server_)
+    release();
+}
+
+void SingleInstance::release()
+{
+    if (server_) {
         server_->close();  // removes the socket file before the lock is released
+        // May be called while a request is answered: its socket goes with the server, later.
+        server_->deleteLater();
+        server_ = nullptr;
+    }
+    if (lock_)
+        lock_->unlock();
 }
 
 QString SingleInstance::serverName() const
@@ -55,7 +67,22 @@ SingleInstance::Role SingleInstance::start(int timeoutMs)
         qWarning("Single instance: cannot use the lock file in %s", qPrintable(folder_));
         return Role::Primary;
     }
-    return sendActivate(timeoutMs) ? Role::Secondary : Role::Unreachable;
+    QDeadlineTimer deadline(timeoutMs);
+    switch (sendActivate(timeoutMs)) {
+    case Answer::Shown:
+        return Role::Secondary;
+    case Answer::None:
+        return Role::Unreachable;
+    case Answer::Gone:
+        break;
+    }
+    // The running instance has no window to show: it is ending. Run once it has gone.
+    if (lock_->tryLock(int(qMax<qint64>(1000, deadline.remainingTime())))) {
+        if (!listen())
+            qWarning("Single instance: cannot listen on %s", qPrintable(serverName()));
+        return Role::Primary;
+    }
+    return Role::Unreachable;
 }
 
 bool SingleInstance::listen()
@@ -68,7 +95,7 @@ bool SingleInstance::listen()
     return server_->listen(serverName());
 }
 
-bool SingleInstance::sendActivate(int timeoutMs)
+SingleInstance::Answer SingleInstance::sendActivate(int timeoutMs)
 {
     // The running instance may hold the lock a moment before it listens: keep trying.
     const QDeadlineTimer deadline(timeoutMs);
@@ -79,16 +106,18 @@ bool SingleInstance::sendActivate(int timeoutMs)
             socket.write(kActivate);
             if (!socket.waitForBytesWritten(qMax<qint64>(1, deadline.remainingTime())))
                 continue;
-            while (socket.bytesAvailable() < qint64(sizeof(kAcknowledge) - 1)
-                   && socket.waitForReadyRead(qMax<qint64>(1, deadline.remainingTime()))) {
+            while (!socket.canReadLine() && socket.waitForReadyRead(qMax<qint64>(1, deadline.remainingTime()))) {
             }
-            if (socket.readLine() == kAcknowledge)
-                return true;
+            const QByteArray answer = socket.readLine();
+            if (answer == kAcknowledge)
+                return Answer::Shown;
+            if (answer == kGone)
+                return Answer::Gone;
             continue;
         }
         QThread::msleep(50);
     }
-    return false;
+    return Answer::None;
 }
 
 void SingleInstance::onNewConnection()
@@ -99,7 +128,8 @@ void SingleInstance::onNewConnection()
             while (socket->canReadLine()) {
                 const QByteArray line = socket->readLine(64);
                 if (line == kActivate) {
-                    socket->write(kAcknowledge);
+                    const bool shown = !handler_ || handler_();
+                    socket->write(shown ? kAcknowledge : kGone);
                     socket->flush();
                     emit activateRequested();
                 }

@@ -13,6 +13,7 @@
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/Encoder.h"
 #include "tests/support/ModalDoubles.h"
+#include "tests/support/SlowPipe.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -337,6 +338,73 @@ TEST_F(QuorvidRun, StopAllAsksEndsTheRunAndOnlyOpensTheFolder)
     EXPECT_TRUE(dialogLines.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(openedFolders, QStringList{output});
+}
+
+TEST_F(QuorvidRun, StopAllOnEightBusySlotsLeavesNoTaskRunning)
+{
+    const QString one = clip("busy.mp4", 30, "320x240");
+    QStringList files{one};
+    for (int i = 2; i <= 8; ++i) {
+        files << media + QStringLiteral("busy%1.mp4").arg(i);
+        ASSERT_TRUE(QFile::copy(one, files.last()));
+    }
+    openWindow(8, false, 1);
+    queue(files);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 8; ++i)
+            if (task(i).TaskIndex < 0 || task(i).Progress <= 0)
+                return false;
+        return true;
+    }));
+    ASSERT_EQ(w->run()->slotCount(), 8);
+    EXPECT_TRUE(w->menuMailnStopAllClick());
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_LT(task(i).Progress, 100) << i;
+    EXPECT_TRUE(dialogLines.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(QuorvidRun, AnEngineWarningIsShownAfterItsEventWhileTheSlotIsRecycled)
+{
+    openWindow(1, false, 0);
+    queue({clip("first.mp4", 1), clip("second.mp4", 1)});
+    // The first output cannot be written (a folder has its name): the engine's task fails
+    // with an exception, whose warning is a modal box.
+    ASSERT_TRUE(QDir().mkpath(task(0).OutputFileName));
+    // The box stays open far longer than the slot takes to be recycled.
+    modal.openMs = 300;
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    QStringList warnings;
+    for (const QString& m : messages)
+        if (m.startsWith(QStringLiteral("(ID:002) ")))
+            warnings << m;
+    EXPECT_EQ(warnings.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(task(1).Progress, 100);
+    EXPECT_NEAR(probe(task(1).OutputFileName).seconds, 1.0, 0.2);
+}
+
+TEST_F(QuorvidRun, CloseDuringASlowProbeDoesNotWaitForIt)
+{
+    openWindow(1, false, 0);
+    queue({clip("pipe.mp4", 1)});
+    // The queued file turns into a pipe that never gives a whole header.
+    ASSERT_TRUE(QFile::remove(media + "pipe.mp4"));
+    SlowPipe pipe(media + "pipe.mp4");
+    ASSERT_TRUE(pipe.ok());
+    w->btnStartClick();
+    ASSERT_TRUE(w->Converting);
+    spin(300);
+    ASSERT_TRUE(w->Converting);
+    QElapsedTimer t;
+    t.start();
+    answerYes = true;
+    EXPECT_TRUE(w->close());
+    // Generous: the point is that it returns while the pipe still trickles.
+    EXPECT_LT(t.elapsed(), 10000);
+    w.reset();
 }
 
 TEST_F(QuorvidRun, AnExistingOutputIsOverwrittenOnlyAfterTheQuestion)

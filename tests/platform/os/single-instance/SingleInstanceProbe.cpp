@@ -1,12 +1,15 @@
 // Starts as one instance of a program: prints "primary" and waits for "activate" requests
 // (printing "activated" for each, and ending after the count given), or prints "secondary"
 // and ends with 3 when another instance already runs.
-// Arguments: key folder [activations to wait for]
+// With "gone" it answers that it has no window, lets go of the instance and ends a moment
+// later, as a program that is closing does.
+// Arguments: key folder [activations to wait for] [gone]
 
 #include "platform/os/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -27,6 +30,14 @@ int main(int argc, char* argv[])
         return 4;
     case platform::os::SingleInstance::Role::Primary:
         break;
+    }
+    if (args.value(4) == QLatin1String("gone")) {
+        instance.setActivateHandler([&] {
+            out << "gone" << Qt::endl;
+            instance.release();
+            QTimer::singleShot(300, &app, &QCoreApplication::quit);
+            return false;
+        });
     }
     int count = 0;
     QObject::connect(&instance, &platform::os::SingleInstance::activateRequested, &app, [&] {

@@ -13,11 +13,14 @@ protected:
     QTemporaryDir dir;
     QString key = QStringLiteral("Norvel_Test_Class");
 
-    std::unique_ptr<QProcess> start(int activations = 1)
+    std::unique_ptr<QProcess> start(int activations = 1, const QString& mode = {})
     {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QStringLiteral(PROBE_PATH), {key, dir.path(), QString::number(activations)});
+        QStringList args{key, dir.path(), QString::number(activations)};
+        if (!mode.isEmpty())
+            args << mode;
+        p->start(QStringLiteral(PROBE_PATH), args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
@@ -69,6 +72,18 @@ TEST_F(SingleInstanceProcesses, ALockAndSocketLeftByACrashAreTakenOver)
     EXPECT_EQ(second->exitCode(), 3);
     EXPECT_EQ(firstLine(*restarted), QByteArray("activated"));
     EXPECT_TRUE(restarted->waitForFinished(20000));
+}
+
+TEST_F(SingleInstanceProcesses, AnInstanceWhoseWindowIsGoneMakesTheNextStartRunItself)
+{
+    auto ending = start(5, QStringLiteral("gone"));
+    ASSERT_EQ(firstLine(*ending), QByteArray("primary"));
+    auto next = start();
+    EXPECT_EQ(firstLine(*ending), QByteArray("gone"));
+    EXPECT_EQ(firstLine(*next), QByteArray("primary"));
+    EXPECT_TRUE(ending->waitForFinished(20000));
+    next->kill();
+    next->waitForFinished(20000);
 }
 
 TEST_F(SingleInstanceProcesses, OtherKeysRunSideBySide)
