@@ -99,6 +99,9 @@ void AddFilesBatch::probeOne(const QString& name, media::TFFEncoder& encoder)
 {
     QMetaObject::invokeMethod(this, [this, name] { emit fileStarted(name); }, Qt::QueuedConnection);
     auto result = std::make_shared<ProbedSource>(ProbeSource(name, context_, encoder));
+    // A probe the cancel interrupted says nothing about the file.
+    if (cancel_)
+        return;
     QMetaObject::invokeMethod(this, [this, result] { applyResult(result); }, Qt::QueuedConnection);
 }
 
