@@ -188,6 +188,7 @@ TEST_F(Conversion, OverlaysAppearOnlyInsideTheirWindowsAndOneChannelIsSilenced)
 
     media::TFFEncoder encoder;
     InstallHooks(encoder);
+    encoder.Tag = 7;  // the run's, set on the main thread before the set-up
     ASSERT_TRUE(AddVideoFileToTaskList(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
     EXPECT_EQ(encoder.Tag, 7);
     EXPECT_EQ(rec->TaskIndex, 0);
