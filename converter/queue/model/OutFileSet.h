@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace converter {
 
@@ -25,9 +26,10 @@ public:
     // A new task's settings: profile indexes -1, no trim, every edit from the defaults.
     explicit TOutFileSet(const TEditDefaults& defaults = TEditDefaults{});
 
-    // Copies are explicit (SetOutFileSet copies a chosen set of fields), never implicit.
-    TOutFileSet(const TOutFileSet&) = delete;
-    TOutFileSet& operator=(const TOutFileSet&) = delete;
+    // Copies are explicit (SetOutFileSet copies a chosen set of fields; clone() and
+    // copyAll() all of them), never implicit.
+    std::unique_ptr<TOutFileSet> clone() const { return std::unique_ptr<TOutFileSet>(new TOutFileSet(*this)); }
+    void copyAll(const TOutFileSet& from) { *this = from; }
 
     // Copies the task settings and input facts of b; keeps this object's script name, the
     // automatic pad/crop marks, the target aspect ratio, the stream's original size, the
@@ -130,6 +132,10 @@ public:
     bool toAVSFile = false;
     bool EnabledCBR = false;
     TAVSFileRec AVSFile;
+
+private:
+    TOutFileSet(const TOutFileSet&) = default;
+    TOutFileSet& operator=(const TOutFileSet&) = default;
 };
 
 }  // namespace converter

@@ -115,7 +115,8 @@ void ConversionRun::launchWorker(int i)
     s.taskId = s.task ? s.task->data().TaskID : 0;
     s.encoder->setTaskId(s.taskId);
     SlotEncoder* encoder = s.encoder.get();
-    TMyRec* rec = s.task ? &s.task->data() : nullptr;
+    s.built = s.task ? CopyForSetUp(s.task->data()) : nullptr;
+    TMyRec* rec = s.built.get();
     QString* setupError = &s.setupError;
     setupError->clear();
     QPointer<ConversionRun> self(this);
@@ -157,6 +158,9 @@ void ConversionRun::intiTasksDone(int i)
     joinWorker(s);
     ++setupTurn_;
     setupBusy_ = false;
+    if (s.task && s.built)
+        ApplySetUp(s.task->data(), *s.built);
+    s.built.reset();
     if (s.task && s.task->data().OutFileSet)
         s.task->data().OutputFileName = s.task->data().OutFileSet->OutputFileName;
     SlotEncoder& e = *s.encoder;

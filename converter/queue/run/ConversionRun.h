@@ -3,7 +3,9 @@
 // one task at a time; a short-lived set-up worker (TIntiTasks) builds the task into the
 // slot's encoder off the main thread, one set-up at a time under an atomic busy flag; the
 // slot starts on the main thread; when its encoder has done its task the slot is recycled
-// (a fresh encoder, the next task). The run ends once every slot has finished for the rest
+// (a fresh encoder, the next task). The worker never touches the task list: it builds into its
+// own copy of the task's record, which the main thread applies when the set-up has ended.
+// The run ends once every slot has finished for the rest
 // of the run; a slot still choosing or building a task keeps it going.
 
 #include "converter/queue/model/TaskTree.h"
@@ -31,7 +33,8 @@ struct RunTimings {
 struct RunCallbacks {
     // Main thread: a new slot encoder for slot i (handlers, preview, interval set).
     std::function<std::unique_ptr<SlotEncoder>(int slot)> createSlot;
-    // Set-up worker, while it holds the busy flag: builds the task into the slot. The task is
+    // Set-up worker, while it holds the busy flag: builds the task into the slot; the record
+    // is the worker's own copy, applied to the list afterwards on the main thread. The task is
     // left in the encoder only when it can run. A set-up that fails throws; the run catches
     // it, clears the slot and reports the task through setupFailed.
     std::function<void(SlotEncoder& slot, TMyRec& task, int slotIndex)> buildTask;
@@ -95,8 +98,11 @@ private:
         QTimer* recycleTimer = nullptr;
         std::thread worker;
         Phase phase = Phase::Idle;
-        TaskNode* task = nullptr;
-        int taskId = 0;  // the task's TaskID while the slot holds it
+        TaskNode* task = nullptr;  // main thread
+        int taskId = 0;            // main thread: the task's TaskID while the slot holds it
+        // The set-up's copy of the task: made on the main thread, the worker's alone until it
+        // has posted its end, then applied and dropped on the main thread.
+        std::unique_ptr<TMyRec> built;
         // Written by the set-up worker before it hands back, read on the main thread after
         // the worker was joined.
         QString setupError;

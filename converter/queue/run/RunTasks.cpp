@@ -188,4 +188,55 @@ QString StoppedItemName(const TMyRec& r)
     return r.Caption;
 }
 
+// Every field, so that a field added to the record is copied too (the size check fails first).
+std::unique_ptr<TMyRec> CopyForSetUp(const TMyRec& r)
+{
+    static_assert(sizeof(TMyRec) == 360, "a field was added to TMyRec: copy it here");
+    auto c = std::make_unique<TMyRec>();
+    c->Caption = r.Caption;
+    c->FileExt = r.FileExt;
+    c->elespTime = r.elespTime;
+    c->OutputSize = r.OutputSize;
+    c->Converted = r.Converted;
+    c->TaskID = r.TaskID;
+    c->CurSecond = r.CurSecond;
+    c->TimeBegin = r.TimeBegin;
+    c->Length = r.Length;
+    c->InputLength = r.InputLength;
+    c->Progress = r.Progress;
+    c->Merged = r.Merged;
+    c->MergedUseInCore = r.MergedUseInCore;
+    c->MergeHasDVDs = r.MergeHasDVDs;
+    c->Trimed = r.Trimed;
+    c->UseStoped = r.UseStoped;
+    c->RetryTimes = r.RetryTimes;
+    c->ImageIndex = r.ImageIndex;
+    c->Id = r.Id;
+    c->CheckType = r.CheckType;
+    c->CheckState = r.CheckState;
+    c->TaskIndex = r.TaskIndex;
+    c->TitleIndex = r.TitleIndex;
+    c->BakupTaskInex = r.BakupTaskInex;
+    c->FileType = r.FileType;
+    c->InputFileName = r.InputFileName;
+    c->OutputFileName = r.OutputFileName;
+    c->InputFileNameList = r.InputFileNameList;
+    c->OutFileSet = r.OutFileSet ? r.OutFileSet->clone() : nullptr;
+    c->LItem = r.LItem;
+    c->AudioIndex = r.AudioIndex;
+    c->AudioList = r.AudioList;
+    c->FailReason = r.FailReason;
+    return c;
+}
+
+void ApplySetUp(TMyRec& task, TMyRec& built)
+{
+    task.TaskIndex = built.TaskIndex;
+    task.BakupTaskInex = built.BakupTaskInex;
+    task.FileType = built.FileType;
+    // Copied into the task's own object: whoever points at it keeps a valid pointer.
+    if (built.OutFileSet && task.OutFileSet)
+        task.OutFileSet->copyAll(*built.OutFileSet);
+}
+
 }  // namespace converter

@@ -7,6 +7,7 @@
 #include "converter/queue/options/InputPaths.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace converter {
@@ -25,6 +26,13 @@ void ReSetBakupTaskInex(TaskTree& tree);
 // End of a run: tasks that were in a slot are checked again (a finished one gets its final
 // elapsed text), tasks taken but never added show "Ready" again, stop and retry marks go.
 void ReSetTaskNode(TaskTree& tree);
+
+// The set-up worker's own copy of a task's record, made on the main thread when the task is
+// taken: the worker builds into it while the main thread keeps painting from the task.
+std::unique_ptr<TMyRec> CopyForSetUp(const TMyRec& task);
+// Main thread, after the set-up: what the worker built becomes the task's (its output
+// settings, its place in the encoder, its file type).
+void ApplySetUp(TMyRec& task, TMyRec& built);
 
 // Nodes that are media files or DVD titles outside merged items (the Merge button needs 2).
 int GetLineCount(const TaskTree& tree);

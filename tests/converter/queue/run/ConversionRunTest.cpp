@@ -43,7 +43,6 @@ public:
     int id_ = 0;
     std::atomic<bool> cancelled{false};
     int addedTask = 0;
-    TMyRec* rec = nullptr;
     bool working_ = false;
     bool terminated_ = false;
     bool paused = false;
@@ -51,6 +50,15 @@ public:
 };
 
 struct FakeEngine {
+    TaskTree* tree = nullptr;
+    // The list's record of a task (the set-up only sees its own copy).
+    TMyRec& task(int id)
+    {
+        for (TaskNode* n : tree->nodes())
+            if (n->data().TaskID == id)
+                return n->data();
+        throw std::runtime_error("no such task");
+    }
     ConversionRun* run = nullptr;
     std::set<FakeSlot*> live;
     std::vector<int> started;       // task ids in start order
@@ -100,7 +108,6 @@ struct FakeEngine {
         if (!failAdd.count(rec.TaskID)) {
             auto& s = static_cast<FakeSlot&>(slot);
             s.addedTask = rec.TaskID;
-            s.rec = &rec;
             rec.TaskIndex = 0;
             rec.BakupTaskInex = rec.TaskID;
         }
@@ -122,7 +129,7 @@ bool FakeSlot::start()
     terminated_ = false;
     engine.started.push_back(addedTask);
     engine.maxRunning = std::max(engine.maxRunning, ++engine.running);
-    rec->Progress = 0;
+    engine.task(addedTask).Progress = 0;
     return true;
 }
 
@@ -131,7 +138,7 @@ void FakeSlot::end(bool finished)
     terminated_ = true;
     --engine.running;
     if (finished)
-        rec->Progress = 100;
+        engine.task(addedTask).Progress = 100;
     // The terminate event arrives queued, as the encoder's does.
     QTimer::singleShot(0, engine.run, [run = engine.run, i = slotIndex] { run->slotTasksDone(i); });
 }
@@ -179,6 +186,7 @@ protected:
         t.doneCheckMs = 5;
         run = std::make_unique<ConversionRun>(tree, cb, t);
         engine.run = run.get();
+        engine.tree = &tree;
     }
     void TearDown() override
     {
@@ -387,6 +395,21 @@ TEST_F(RunFixture, FreeingTheRunCancelsASetUpStillProbing)
     run.reset();
     EXPECT_TRUE(engine.probeCancelled);
     EXPECT_TRUE(engine.started.empty());
+}
+
+TEST_F(RunFixture, TheSetUpBuildsIntoItsOwnCopyAndTheMainThreadAppliesIt)
+{
+    const auto ids = addTasks(1);
+    engine.blockTask = ids[0];
+    ASSERT_TRUE(run->start(1));
+    ASSERT_TRUE(waitUntil([&] { return engine.concurrentBuilds == 1; }));
+    // Built on the worker, not yet applied: the list still shows the task as not added.
+    EXPECT_EQ(rec(ids[0]).TaskIndex, -1);
+    engine.release = true;
+    ASSERT_TRUE(waitUntil([&] { return engine.running == 1; }));
+    EXPECT_EQ(rec(ids[0]).TaskIndex, 0);
+    EXPECT_EQ(rec(ids[0]).BakupTaskInex, ids[0]);
+    finishAll();
 }
 
 TEST_F(RunFixture, PauseReachesSlotsStartedWhilePaused)
