@@ -1,0 +1,289 @@
+#include "album/render/motion/Motion.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace album {
+
+namespace {
+
+int trunc(double v) { return static_cast<int>(std::trunc(v)); }
+int even(int v) { return 2 * (v / 2); }
+double safeRate(double peRate) { return peRate > 0 ? peRate : 1.0; }
+
+void fillBars(MotionPlacement& p, QSize frame, const PictureArea& a)
+{
+    p.bars = a.G > 0;
+    if (!p.bars)
+        return;
+    const int FW = frame.width(), FH = frame.height();
+    if (a.letterbox) {
+        p.bar1 = QRect(0, 0, FW, a.g);
+        p.bar2 = QRect(0, FH - a.g, FW, a.g);
+    } else {
+        p.bar1 = QRect(0, 0, a.g, FH);
+        p.bar2 = QRect(FW - a.g, 0, a.g, FH);
+    }
+}
+
+}  // namespace
+
+QRect PictureArea::rect() const
+{
+    return letterbox ? QRect(0, g, PW, PH) : QRect(g, 0, PW, PH);
+}
+
+std::optional<PictureArea> pictureArea(QSize frame, QSize original)
+{
+    const int FW = frame.width(), FH = frame.height();
+    const int OW = original.width(), OH = original.height();
+    if (FW < 1 || FH < 1 || OW < 1 || OH < 1)
+        return std::nullopt;
+    PictureArea a;
+    a.letterbox = double(FW) / FH <= double(OW) / OH;
+    if (a.letterbox) {
+        const int ph = even(trunc(double(OH) * FW / OW));
+        a.G = FH - ph;
+        a.PW = FW;
+        a.PH = ph;
+    } else {
+        const int pw = even(trunc(double(OW) * FH / OH));
+        a.G = FW - pw;
+        a.PW = pw;
+        a.PH = FH;
+    }
+    a.g = a.G / 2;
+    return a;
+}
+
+double zoomFactor(int flag, double progress, int repeats, int dir)
+{
+    double z = progress / (10.0 * std::max(repeats, 1));
+    if (flag != 0)
+        z += 0.02;
+    return dir >= 4 ? 2 * z : z;
+}
+
+double zoomFactorInTransition(int flag, double progress, int repeats, int dir, double peRate)
+{
+    double z;
+    if (repeats == 0)
+        z = 0.1;
+    else if (flag != 0)
+        z = progress / (50.0 * repeats);
+    else
+        z = progress / (10.0 * repeats * safeRate(peRate)) + 0.1;
+    return dir >= 4 ? 2 * z : z;
+}
+
+MotionPlacement zoomPlacement(QSize frame, QSize original, double z, int dir)
+{
+    MotionPlacement p;
+    const auto area = pictureArea(frame, original);
+    if (!area)
+        return p;
+    const PictureArea& a = *area;
+    const int FW = frame.width(), FH = frame.height();
+    const int g = a.g, pw = a.PW, ph = a.PH;
+    int zw = trunc((1 + z) * a.PW);
+    int zh = trunc((1 + z) * a.PH);
+    if (a.letterbox) {
+        if (dir == 4) {
+            zw = even(zw);
+            zh = even(zh);
+        } else if (dir == 5 || dir == 7) {
+            zh = even(zh);
+        } else if (dir == 6 || dir == 8) {
+            zw = even(zw);
+        }
+    } else if (dir >= 4 && dir <= 8) {
+        zw = even(zw);
+        zh = even(zh);
+    }
+    int x = 0, y = 0;
+    if (a.letterbox) {
+        switch (dir) {
+        case 0: x = 0; y = g; break;
+        case 1: x = 0; y = g + ph - zh; break;
+        case 2: x = FW - zw; y = g + ph - zh; break;
+        case 3: x = FW - zw; y = g; break;
+        case 4: x = (FW - zw) / 2; y = g - (zh - ph) / 2; break;
+        case 5: x = 0; y = g - (zh - ph) / 2; break;
+        case 6: x = (FW - zw) / 2; y = g + ph - zh; break;
+        case 7: x = FW - zw; y = g - (zh - ph) / 2; break;
+        case 8: x = (FW - zw) / 2; y = g; break;
+        default: fillBars(p, frame, a); return p;
+        }
+    } else {
+        switch (dir) {
+        case 0: x = g; y = 0; break;
+        case 1: x = g; y = FH - zh; break;
+        case 2: x = g + pw - zw; y = FH - zh; break;
+        case 3: x = FW - g - zw; y = 0; break;
+        case 4: x = g - (zw - pw) / 2; y = (FH - zh) / 2; break;
+        case 5: x = g; y = (FH - zh) / 2; break;
+        case 6: x = g - (zw - pw) / 2; y = FH - zh; break;
+        case 7: x = FW - g - zw; y = (FH - zh) / 2; break;
+        case 8: x = g - (zw - pw) / 2; y = 0; break;
+        default: fillBars(p, frame, a); return p;
+        }
+    }
+    p.drawPicture = zw > 0 && zh > 0;
+    p.picture = QRect(x, y, zw, zh);
+    fillBars(p, frame, a);
+    return p;
+}
+
+MotionPlacement panPlacement(QSize frame, QSize original, int repeats, double progress, int dir,
+                             bool inTransition, double peRate)
+{
+    MotionPlacement p;
+    const auto area = pictureArea(frame, original);
+    if (!area)
+        return p;
+    const PictureArea& a = *area;
+    const int FW = frame.width(), FH = frame.height();
+    const int PW = a.PW, PH = a.PH;
+    const int zw = trunc(1.1 * PW);
+    const int zh = trunc(1.1 * PH);
+    const double steps = 10.0 * std::max(repeats, 1);
+    const int dx = trunc(PW * progress / steps);
+    const int dy = trunc(PH * progress / steps);
+    const int ox = inTransition ? trunc(PW * 0.1 / safeRate(peRate)) : 0;
+    const int oy = inTransition ? trunc(PH * 0.1 / safeRate(peRate)) : 0;
+    const int PX = a.letterbox ? 0 : a.g;
+    const int PR = a.letterbox ? FW : a.g + a.PW;
+    const int PY = a.letterbox ? a.g : 0;
+    const int PB = a.letterbox ? FH - a.g : FH;
+    const int L = PX + ox - dx, R = PR - zw + dx - ox, C = PX - (zw - PW) / 2;
+    const int U = PY + oy - dy, D = PB - zh + dy - oy, M = (FH - zh) / 2;
+    int x = 0, y = 0;
+    switch (dir) {
+    case 1: x = R; y = D; break;
+    case 2: x = R; y = M; break;
+    case 3: x = R; y = U; break;
+    case 4: x = C; y = U; break;
+    case 5: x = L; y = U; break;
+    case 6: x = L; y = M; break;
+    case 7: x = L; y = D; break;
+    case 8: x = C; y = D; break;
+    default: fillBars(p, frame, a); return p;
+    }
+    p.drawPicture = zw > 0 && zh > 0;
+    p.picture = QRect(x, y, zw, zh);
+    fillBars(p, frame, a);
+    return p;
+}
+
+double motionMaxZoom(const MotionParams& m, const MotionTiming& t)
+{
+    const double doubled = m.LenDirection >= 4 ? 2.0 : 1.0;
+    switch (m.PushPullLen) {
+    case MotionPush:
+        return doubled * 0.12;
+    case MotionPull:
+        return doubled * (0.1 + 1.0 / (10.0 * safeRate(t.PERate())));
+    case MotionPan:
+        return 0.1;
+    default:
+        return 0.0;
+    }
+}
+
+MotionSource::MotionSource(const QImage& original, QSize frame, const MotionParams& m,
+                           const MotionTiming& t)
+    : originalSize_(original.size()), frame_(frame), params_(m), timing_(t)
+{
+    const auto area = pictureArea(frame, original.size());
+    if (!area || area->PW < 1 || area->PH < 1)
+        return;
+    // Enough pixels for the largest frame of the motion, capped at twice the area: beyond
+    // that a smooth scale from the copy is as good as from the photograph.
+    const double grow = 1.0 + std::clamp(motionMaxZoom(m, t), 0.0, 1.0);
+    const QSize needed(int(std::ceil(grow * area->PW)) + 1, int(std::ceil(grow * area->PH)) + 1);
+    if (original.width() <= needed.width() && original.height() <= needed.height())
+        copy_ = original.convertToFormat(QImage::Format_RGB32);
+    else
+        copy_ = original.scaled(needed, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_RGB32);
+}
+
+void MotionSource::drawPlacement(QImage& bitmap, const MotionPlacement& p) const
+{
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QBrush brush = background_ && !background_->isNull() ? QBrush(*background_) : QBrush(Qt::black);
+    if (copy_.isNull()) {
+        // No picture area: nothing but the brush.
+        painter.fillRect(bitmap.rect(), brush);
+        return;
+    }
+    if (p.drawPicture)
+        painter.drawImage(p.picture, copy_);
+    if (p.bars) {
+        painter.fillRect(p.bar1, brush);
+        painter.fillRect(p.bar2, brush);
+    }
+}
+
+void MotionSource::ApplyZoomMotion(int flag, QImage& bitmap, double progress, int repeats, int dir) const
+{
+    drawPlacement(bitmap, zoomPlacement(frame_, originalSize_, zoomFactor(flag, progress, repeats, dir), dir));
+}
+
+void MotionSource::ApplyZoomMotionInTransition(int flag, QImage& bitmap, double progress, int repeats,
+                                               int dir) const
+{
+    const double z = zoomFactorInTransition(flag, progress, repeats, dir, timing_.PERate());
+    drawPlacement(bitmap, zoomPlacement(frame_, originalSize_, z, dir));
+}
+
+void MotionSource::ApplyPanMotion(QImage& bitmap, int repeats, double progress, int dir, int inTransition) const
+{
+    bitmap.fill(Qt::black);
+    drawPlacement(bitmap, panPlacement(frame_, originalSize_, repeats, progress, dir, inTransition != 0,
+                                       timing_.PERate()));
+}
+
+bool MotionSource::drawLoaded(QImage& bitmap) const
+{
+    const int dir = params_.LenDirection;
+    switch (params_.PushPullLen) {
+    case MotionPull:
+        ApplyZoomMotionInTransition(0, bitmap, timing_.PictureRepeats, 0, dir);
+        return true;
+    case MotionPan:
+        ApplyPanMotion(bitmap, timing_.PictureRepeats, 0, dir, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MotionSource::drawTransition(QImage& bitmap, int effectProgress) const
+{
+    const int dir = params_.LenDirection;
+    const int ER = timing_.EffectRepeats;
+    switch (params_.PushPullLen) {
+    case MotionPush: ApplyZoomMotionInTransition(-1, bitmap, effectProgress, ER, dir); break;
+    case MotionPull: ApplyZoomMotionInTransition(0, bitmap, ER - effectProgress, ER, dir); break;
+    case MotionPan: ApplyPanMotion(bitmap, timing_.PictureRepeats, effectProgress, dir, 1); break;
+    default: break;
+    }
+}
+
+void MotionSource::drawDisplay(QImage& bitmap, int pictureProgress) const
+{
+    const int dir = params_.LenDirection;
+    const int R = timing_.PictureRepeats;
+    switch (params_.PushPullLen) {
+    case MotionPush: ApplyZoomMotion(-1, bitmap, pictureProgress, R, dir); break;
+    case MotionPull: ApplyZoomMotion(0, bitmap, R - pictureProgress, R, dir); break;
+    case MotionPan: ApplyPanMotion(bitmap, R, pictureProgress, dir, 0); break;
+    default: break;
+    }
+}
+
+}  // namespace album
