@@ -1,0 +1,163 @@
+#include "album/render/audio/AudioSupply.h"
+
+#include "platform/media/Decoder.h"
+
+#include <cstring>
+
+namespace album {
+
+MediaAudioDecoder::MediaAudioDecoder(int sampleRate, int channels)
+    : decoder_(std::make_unique<media::Decoder>())
+{
+    decoder_->setDesiredSampleRate(sampleRate);
+    decoder_->setDesiredChannels(channels);
+}
+
+MediaAudioDecoder::~MediaAudioDecoder() = default;
+
+bool MediaAudioDecoder::loadFile(const QString& fileName)
+{
+    return decoder_->loadFile(fileName);
+}
+
+bool MediaAudioDecoder::decodeAudio(const uint8_t** buffer, int* size)
+{
+    media::WaveData block;
+    if (!decoder_->decodeAudio(&block))
+        return false;
+    *buffer = block.buffer;
+    *size = block.size;
+    return true;
+}
+
+bool MediaAudioDecoder::seek(int64_t microseconds)
+{
+    return decoder_->seek(microseconds);
+}
+
+QString MediaAudioDecoder::lastErrMsg() const
+{
+    return decoder_->lastErrMsg();
+}
+
+AudioSupply::AudioSupply(AudioDecoder& decoder, std::vector<MusicRow> music, const AudioSupplySettings& settings)
+    : decoder_(decoder), music_(std::move(music)), settings_(settings)
+{
+}
+
+bool AudioSupply::start()
+{
+    musicIndex_ = 0;
+    remains_ = 0;
+    ended_ = false;
+    failure_.reset();
+    musicFileStart_.store(0, std::memory_order_release);
+    musicFilePreDuration_.store(0, std::memory_order_release);
+    if (music_.empty())
+        return true;
+    if (!decoder_.loadFile(music_[0].file)) {
+        fail(music_[0].file, decoder_.lastErrMsg());
+        return false;
+    }
+    if (onStyleChanged)
+        onStyleChanged(music_[0].lyricStyle);
+    return true;
+}
+
+int64_t AudioSupply::musicBegins() const
+{
+    return settings_.headerDuration + settings_.audioStartOffset;
+}
+
+int AudioSupply::fail(const QString& file, const QString& message)
+{
+    ended_ = true;
+    failure_ = AudioFailure{file, message};
+    if (onFailure)
+        onFailure(*failure_);
+    return -1;
+}
+
+// Decodes the next block, moving on to the next file (or the start of the only one) when the
+// current one has ended. False with *result set when the stream ends here.
+bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
+{
+    *result = -1;
+    if (decoder_.decodeAudio(&buffer_, &size_)) {
+        remains_ = size_;
+        return true;
+    }
+    if (settings_.outputDuration <= 0)
+        return false;
+    const int count = int(music_.size());
+    QString loadError;
+    if (count > 1) {
+        ++musicIndex_;
+        const MusicRow& row = music_[size_t(musicIndex_ % count)];
+        musicFilePreDuration_.store(row.preDuration, std::memory_order_release);
+        musicFileStart_.store(timeStamp - musicBegins(), std::memory_order_release);
+        if (!settings_.loopMusic && musicIndex_ >= count)
+            return false;
+        if (!decoder_.loadFile(row.file))
+            loadError = decoder_.lastErrMsg();
+        if (onStyleChanged)
+            onStyleChanged(row.lyricStyle);
+    } else {
+        if (!settings_.loopMusic)
+            return false;
+        if (!decoder_.seek(0))
+            loadError = decoder_.lastErrMsg();
+        musicFileStart_.store(timeStamp - musicBegins(), std::memory_order_release);
+    }
+    if (loadError.isEmpty() && decoder_.decodeAudio(&buffer_, &size_)) {
+        remains_ = size_;
+        return true;
+    }
+    const QString file = music_[size_t(musicIndex_ % count)].file;
+    // The failed load or seek says why; the decode after it would only say nothing is open.
+    *result = fail(file, loadError.isEmpty() ? decoder_.lastErrMsg() : loadError);
+    return false;
+}
+
+int AudioSupply::readWaveData(uint8_t* data, int frameSize, int64_t timeStamp)
+{
+    if (ended_ || music_.empty() || frameSize <= 0)
+        return -1;
+    const int64_t HA = musicBegins();
+    const bool limited = settings_.outputDuration > 0;
+    const int64_t E = settings_.outputDuration + HA;
+    const int64_t trailer = settings_.trailerEnabled ? settings_.trailerDuration : 0;
+    if (limited && timeStamp >= E + trailer) {
+        ended_ = true;
+        return -1;
+    }
+    if (remains_ <= 0) {
+        int result = -1;
+        if (!nextBlock(timeStamp, &result)) {
+            ended_ = true;
+            return result;
+        }
+    }
+    if (remains_ <= 0) {
+        ended_ = true;
+        return -1;
+    }
+    const bool underHeader = settings_.headerEnabled && timeStamp <= HA;
+    const bool underTrailer = settings_.trailerEnabled && limited && E < timeStamp && timeStamp <= E + trailer;
+    if (underHeader || underTrailer) {
+        std::memset(data, 0, size_t(frameSize));
+        return frameSize;
+    }
+    const uint8_t* from = buffer_ + (size_ - remains_);
+    if (remains_ > frameSize) {
+        std::memcpy(data, from, size_t(frameSize));
+        remains_ -= frameSize;
+        return frameSize;
+    }
+    const int n = remains_;
+    std::memcpy(data, from, size_t(n));
+    remains_ = 0;
+    return n;
+}
+
+}  // namespace album

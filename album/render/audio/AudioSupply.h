@@ -1,0 +1,122 @@
+#pragma once
+// The album's soundtrack as the encoder pulls it, block by block: the ticked music files one
+// after the other at one output rate and channel count (the decoder resamples every file to
+// them), repeated when the album loops its music, silent under the header and the trailer,
+// ended at the album's length.
+//
+// - A request never spans two decoded blocks: the tail of a block goes out as a short block.
+//   Silence does not use up decoded sound; the first block waits for the end of the header.
+// - When a file starts again or the next one starts, musicFileStart (output time less where
+//   the music begins) and musicFilePreDuration (summed length of the earlier files) move, so
+//   lyrics follow the music heard.
+// - A file that cannot be decoded ends the stream (-1) and is kept as failure(): its file and
+//   the decoder's text. The run reads it afterwards and ends as a failure; onFailure is called
+//   on the encoder's thread and must only queue its message to the main thread.
+// Threads: readWaveData runs on the encoder's thread and owns every field here; the two 64-bit
+// clock values are atomics, read by the output hook on another thread. failure() is read by
+// the main thread after the encoder has stopped.
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace media {
+class Decoder;
+}
+
+namespace album {
+
+// What the supply needs of a decoder; MediaAudioDecoder is the real one.
+class AudioDecoder {
+public:
+    virtual ~AudioDecoder() = default;
+    // False with lastErrMsg set when the file cannot be opened.
+    virtual bool loadFile(const QString& fileName) = 0;
+    // The next block of interleaved signed 16-bit samples; false at the end or on an error.
+    virtual bool decodeAudio(const uint8_t** buffer, int* size) = 0;
+    virtual bool seek(int64_t microseconds) = 0;
+    virtual QString lastErrMsg() const = 0;
+};
+
+// media::Decoder set to one output rate and channel count.
+class MediaAudioDecoder : public AudioDecoder {
+public:
+    MediaAudioDecoder(int sampleRate, int channels);
+    ~MediaAudioDecoder() override;
+    bool loadFile(const QString& fileName) override;
+    bool decodeAudio(const uint8_t** buffer, int* size) override;
+    bool seek(int64_t microseconds) override;
+    QString lastErrMsg() const override;
+
+private:
+    std::unique_ptr<media::Decoder> decoder_;
+};
+
+// One music row of the job table.
+struct MusicRow {
+    QString file;
+    int64_t preDuration = 0;  // summed length of the earlier music files, microseconds
+    QString lyricStyle;
+};
+
+// The run's settings; times in microseconds.
+struct AudioSupplySettings {
+    int64_t outputDuration = 0;  // album without header and trailer; 0 or less: no limit
+    bool loopMusic = false;
+    bool headerEnabled = false;
+    int64_t headerDuration = 0;
+    bool trailerEnabled = false;
+    int64_t trailerDuration = 0;
+    int64_t audioStartOffset = 0;  // -headerDuration when the music starts under the header
+};
+
+struct AudioFailure {
+    QString file;
+    QString message;  // the decoder's text
+};
+
+class AudioSupply {
+public:
+    AudioSupply(AudioDecoder& decoder, std::vector<MusicRow> music, const AudioSupplySettings& settings);
+
+    // Loads music file 0. False (and failure() set) when it cannot be opened; a run without
+    // music rows is fine and gives no sound.
+    bool start();
+
+    // Fills at most frameSize bytes for the block at timeStamp; bytes written or -1 at the end.
+    int readWaveData(uint8_t* data, int frameSize, int64_t timeStamp);
+
+    // Called on the encoder's thread when a new music file starts: its lyric style.
+    std::function<void(const QString& lyricStyle)> onStyleChanged;
+    // Called on the encoder's thread on a decoding failure; queue, never show, from here.
+    std::function<void(const AudioFailure&)> onFailure;
+
+    std::optional<AudioFailure> failure() const { return failure_; }
+    int64_t musicFileStart() const { return musicFileStart_.load(std::memory_order_acquire); }
+    int64_t musicFilePreDuration() const { return musicFilePreDuration_.load(std::memory_order_acquire); }
+    int musicIndex() const { return musicIndex_; }
+
+private:
+    int64_t musicBegins() const;  // HA: where the music begins on the output time line
+    int fail(const QString& file, const QString& message);
+    bool nextBlock(int64_t timeStamp, int* result);
+
+    AudioDecoder& decoder_;
+    std::vector<MusicRow> music_;
+    AudioSupplySettings settings_;
+    const uint8_t* buffer_ = nullptr;
+    int size_ = 0;
+    int remains_ = 0;
+    int musicIndex_ = 0;
+    bool ended_ = false;
+    std::optional<AudioFailure> failure_;
+    std::atomic<int64_t> musicFileStart_{0};
+    std::atomic<int64_t> musicFilePreDuration_{0};
+};
+
+}  // namespace album
