@@ -51,8 +51,7 @@ bool AudioSupply::start()
     remains_ = 0;
     ended_ = false;
     failure_.reset();
-    musicFileStart_.store(0, std::memory_order_release);
-    musicFilePreDuration_.store(0, std::memory_order_release);
+    clock_->reset();
     if (music_.empty())
         return true;
     if (!decoder_.loadFile(music_[0].file)) {
@@ -94,8 +93,7 @@ bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
     if (count > 1) {
         ++musicIndex_;
         const MusicRow& row = music_[size_t(musicIndex_ % count)];
-        musicFilePreDuration_.store(row.preDuration, std::memory_order_release);
-        musicFileStart_.store(timeStamp - musicBegins(), std::memory_order_release);
+        clock_->set(timeStamp - musicBegins(), row.preDuration);
         if (!settings_.loopMusic && musicIndex_ >= count)
             return false;
         if (!decoder_.loadFile(row.file))
@@ -107,7 +105,7 @@ bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
             return false;
         if (!decoder_.seek(0))
             loadError = decoder_.lastErrMsg();
-        musicFileStart_.store(timeStamp - musicBegins(), std::memory_order_release);
+        clock_->set(timeStamp - musicBegins(), clock_->get().musicFilePreDuration);
     }
     if (loadError.isEmpty() && decoder_.decodeAudio(&buffer_, &size_)) {
         remains_ = size_;

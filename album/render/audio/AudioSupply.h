@@ -12,13 +12,13 @@
 // - A file that cannot be decoded ends the stream (-1) and is kept as failure(): its file and
 //   the decoder's text. The run reads it afterwards and ends as a failure; onFailure is called
 //   on the encoder's thread and must only queue its message to the main thread.
-// Threads: readWaveData runs on the encoder's thread and owns every field here; the two 64-bit
-// clock values are atomics, read by the output hook on another thread. failure() is read by
-// the main thread after the encoder has stopped.
+// Threads: readWaveData runs on the encoder's thread and owns every field here; the clock
+// origin is published as one pair through MusicClockOrigin, which the output hook reads on
+// another thread. failure() is read by the main thread after the encoder has stopped.
+
+#include "album/render/lyrics/LyricOverlay.h"
 
 #include <QString>
-#include <QStringList>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,9 +96,12 @@ public:
     // Called on the encoder's thread on a decoding failure; queue, never show, from here.
     std::function<void(const AudioFailure&)> onFailure;
 
+    // Where the clock origin goes; the supply's own one until set. Set before start().
+    void setClockOrigin(lyrics::MusicClockOrigin* clock) { clock_ = clock ? clock : &ownClock_; }
+
     std::optional<AudioFailure> failure() const { return failure_; }
-    int64_t musicFileStart() const { return musicFileStart_.load(std::memory_order_acquire); }
-    int64_t musicFilePreDuration() const { return musicFilePreDuration_.load(std::memory_order_acquire); }
+    int64_t musicFileStart() const { return clock_->get().musicFileStart; }
+    int64_t musicFilePreDuration() const { return clock_->get().musicFilePreDuration; }
     int musicIndex() const { return musicIndex_; }
 
 private:
@@ -115,8 +118,8 @@ private:
     int musicIndex_ = 0;
     bool ended_ = false;
     std::optional<AudioFailure> failure_;
-    std::atomic<int64_t> musicFileStart_{0};
-    std::atomic<int64_t> musicFilePreDuration_{0};
+    lyrics::MusicClockOrigin ownClock_;
+    lyrics::MusicClockOrigin* clock_ = &ownClock_;
 };
 
 }  // namespace album

@@ -201,13 +201,18 @@ TEST(AudioSupply, FilesFollowEachOtherLoopAndEnd)
         st.outputDuration = 60 * kSecond;
         st.loopMusic = true;
         AudioSupply s(d, rows({"a", "b", "c"}), st);
+        lyrics::MusicClockOrigin clock;  // the one the output hook reads
+        clock.set(7, 7);
+        s.setClockOrigin(&clock);
         ASSERT_TRUE(s.start());
+        EXPECT_EQ(clock.get().musicFileStart, 0);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(pull(s, i * kSecond).firstByte, 1 + i * 16);
         EXPECT_EQ(s.musicFilePreDuration(), 20 * kSecond);
         EXPECT_EQ(pull(s, 3 * kSecond).firstByte, 1);
         EXPECT_EQ(s.musicIndex(), 3);
-        EXPECT_EQ(s.musicFilePreDuration(), 0);
+        EXPECT_EQ(clock.get().musicFilePreDuration, 0);
+        EXPECT_EQ(clock.get().musicFileStart, 3 * kSecond);
         EXPECT_EQ(d.loads, QStringList({"a", "b", "c", "a"}));
     }
     // An open length ends with the music, even with repeat.
