@@ -1,8 +1,5 @@
 #include "converter/queue/UiTextTable.h"
 
-#include "common/IniFile.h"
-
-#include <QDebug>
 #include <array>
 
 namespace converter {
@@ -380,24 +377,6 @@ constexpr UiTextEntry kEntries[] = {
     {"RunResult", "Failure", "%0:s: conversion failed (%1:s)."},
 };
 
-// Section and key names are matched exactly: they are code, not user input.
-QString lookupKey(const QString& section, const QString& key)
-{
-    return section + QLatin1Char('\x1f') + key;
-}
-
-const QHash<QString, QString>& englishTexts()
-{
-    static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> t;
-        for (const auto& e : kEntries)
-            t.insert(lookupKey(QString::fromLatin1(e.section), QString::fromLatin1(e.key)),
-                     QString::fromUtf8(e.english));
-        return t;
-    }();
-    return table;
-}
-
 }  // namespace
 
 std::span<const UiTextEntry> uiTextEntries()
@@ -405,42 +384,18 @@ std::span<const UiTextEntry> uiTextEntries()
     return kEntries;
 }
 
-UiTextTable::UiTextTable() : texts_(englishTexts()) {}
-
-bool UiTextTable::LoadLanguageFile(const QString& fileName)
-{
-    const common::IniFile file(fileName);
-    for (const auto& e : kEntries) {
-        const QString section = QString::fromLatin1(e.section);
-        const QString key = QString::fromLatin1(e.key);
-        texts_.insert(lookupKey(section, key), file.readString(section, key, QString::fromUtf8(e.english)));
-    }
-    return file.readStatus() == common::FileReadStatus::Read;
-}
-
-QString UiTextTable::text(const QString& section, const QString& key) const
-{
-    const auto it = texts_.constFind(lookupKey(section, key));
-    if (it == texts_.constEnd()) {
-        qWarning("UI text [%s] %s is not in the table", qPrintable(section), qPrintable(key));
-        return {};
-    }
-    return it.value();
-}
+UiTextTable::UiTextTable() : TextTable(kEntries, common::KeyCase::Exact) {}
 
 QString UiTextTable::englishDefault(const QString& section, const QString& key)
 {
-    return englishTexts().value(lookupKey(section, key));
+    static const UiTextTable defaults;
+    return defaults.TextTable::englishDefault(section, key);
 }
 
 bool UiTextTable::contains(const QString& section, const QString& key)
 {
-    return englishTexts().contains(lookupKey(section, key));
-}
-
-QString UiTextTable::format(const QString& section, const QString& key, const common::FormatArgs& args) const
-{
-    return common::safeFormat(text(section, key), englishDefault(section, key), args);
+    static const UiTextTable defaults;
+    return defaults.TextTable::contains(section, key);
 }
 
 UiTextTable& uiTexts()

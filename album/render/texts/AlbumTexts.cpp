@@ -1,6 +1,5 @@
 #include "album/render/texts/AlbumTexts.h"
 
-#include "common/IniFile.h"
 
 namespace album {
 
@@ -310,23 +309,6 @@ constexpr AlbumTextEntry kEntries[] = {
     {"LRC", "LyricsFormats", "Lyrics formats"},
 };
 
-QString lookupKey(const QString& section, const QString& key)
-{
-    return section.toLower() + QLatin1Char('\x1f') + key.toLower();
-}
-
-const QHash<QString, QString>& englishTexts()
-{
-    static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> t;
-        for (const auto& e : kEntries)
-            t.insert(lookupKey(QString::fromLatin1(e.section), QString::fromLatin1(e.key)),
-                     QString::fromUtf8(e.english));
-        return t;
-    }();
-    return table;
-}
-
 }  // namespace
 
 std::span<const AlbumTextEntry> albumTextEntries()
@@ -334,41 +316,18 @@ std::span<const AlbumTextEntry> albumTextEntries()
     return kEntries;
 }
 
-AlbumTextTable::AlbumTextTable() : texts_(englishTexts()) {}
-
-void AlbumTextTable::LoadLanguageFile(const QString& fileName)
-{
-    const common::IniFile file(fileName);
-    for (const auto& e : kEntries) {
-        const QString section = QString::fromLatin1(e.section);
-        const QString key = QString::fromLatin1(e.key);
-        texts_.insert(lookupKey(section, key), file.readString(section, key, QString::fromUtf8(e.english)));
-    }
-}
-
-QString AlbumTextTable::text(const QString& section, const QString& key) const
-{
-    const auto it = texts_.constFind(lookupKey(section, key));
-    if (it == texts_.constEnd()) {
-        qWarning("UI text [%s] %s is not in the table", qPrintable(section), qPrintable(key));
-        return {};
-    }
-    return it.value();
-}
+AlbumTextTable::AlbumTextTable() : TextTable(kEntries, common::KeyCase::Insensitive) {}
 
 QString AlbumTextTable::englishDefault(const QString& section, const QString& key)
 {
-    return englishTexts().value(lookupKey(section, key));
+    static const AlbumTextTable defaults;
+    return defaults.TextTable::englishDefault(section, key);
 }
 
 bool AlbumTextTable::contains(const QString& section, const QString& key)
 {
-    return englishTexts().contains(lookupKey(section, key));
-}
-
-QString AlbumTextTable::format(const QString& section, const QString& key, const common::FormatArgs& args) const
-{
-    return common::safeFormat(text(section, key), englishDefault(section, key), args);
+    static const AlbumTextTable defaults;
+    return defaults.TextTable::contains(section, key);
 }
 
 const FixedAlbumTexts& fixedAlbumTexts()

@@ -4,7 +4,7 @@
 // built in for each key. A few fixed Chinese texts (the template names and notes of some
 // dialogs) are not read from the file.
 
-#include "common/TextFormat.h"
+#include "common/TextTable.h"
 
 #include <QHash>
 #include <QString>
@@ -15,34 +15,18 @@ namespace album {
 
 inline constexpr char kLanguageFileName[] = "Vexa_CHS.lang";
 
-struct AlbumTextEntry {
-    const char* section;
-    const char* key;
-    const char* english;  // UTF-8
-};
+using AlbumTextEntry = common::TextEntry;
 
 // Every section and key in the order the language file is read.
 std::span<const AlbumTextEntry> albumTextEntries();
 
-class AlbumTextTable {
+// Section and key names are matched ignoring case, as the language file's readers do.
+class AlbumTextTable : public common::TextTable {
 public:
     AlbumTextTable();  // holds the English defaults
 
-    // Reads every key from the language file; a missing file or key gives the English default,
-    // a key present with an empty value gives an empty text.
-    void LoadLanguageFile(const QString& fileName);
-
-    // The current text; an unknown section or key gives an empty text.
-    QString text(const QString& section, const QString& key) const;
     static QString englishDefault(const QString& section, const QString& key);
     static bool contains(const QString& section, const QString& key);
-
-    // The text with its placeholders filled; a translated text whose placeholders do not fit
-    // falls back to the English default.
-    QString format(const QString& section, const QString& key, const common::FormatArgs& args) const;
-
-private:
-    QHash<QString, QString> texts_;
 };
 
 // The texts no language file changes.
