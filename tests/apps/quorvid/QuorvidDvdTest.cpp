@@ -1,6 +1,7 @@
 // DVD titles in the real main window: the DVD entries of the three menus, a disc's titles in
 // the list, the DVD panel following the focused title and its choice reaching the input text,
 // the preview following it, and the information window of a title.
+#include "tests/support/EventWait.h"
 #include "DvdFixture.h"
 
 #include "apps/quorvid/MainFrm.h"
@@ -35,15 +36,6 @@ QApplication& app()
     static char* argv[] = {name, nullptr};
     static QApplication* a = new QApplication(argc, argv);
     return *a;
-}
-
-bool waitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 QStringList texts(const QMenu* menu)

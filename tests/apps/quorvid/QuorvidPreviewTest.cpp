@@ -1,6 +1,7 @@
 // The preview player of the real main window, offscreen: Play, Pause, Stop, the slider and label,
 // the end of a file, following the focused task, and snapshots into the snapshot folder.
 
+#include "tests/support/EventWait.h"
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/queue/UiTextTable.h"
@@ -35,19 +36,6 @@ QApplication& app()
     static char* argv[] = {name, nullptr};
     static QApplication* a = new QApplication(argc, argv);
     return *a;
-}
-
-bool waitUntil(const std::function<bool()>& done, int guardMs = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > guardMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 class QuorvidPreview : public ::testing::Test {

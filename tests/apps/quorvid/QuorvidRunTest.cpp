@@ -1,6 +1,7 @@
 // Conversion runs through the real main window, offscreen: files queued by the adding
 // controller, a profile chosen in the catalog, Start, and the outputs read back.
 
+#include "tests/support/EventWait.h"
 #include "apps/quorvid/MainFrm.h"
 #include "platform/ui/PictureButton.h"
 #include "common/IniFile.h"
@@ -41,19 +42,6 @@ QApplication& app()
     static char* argv[] = {name, nullptr};
     static QApplication* a = new QApplication(argc, argv);
     return *a;
-}
-
-bool waitUntil(const std::function<bool()>& done, int guardMs = 120000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > guardMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 void spin(int ms)

@@ -1,11 +1,11 @@
 #pragma once
 // A Qt application for the run tests and a wait that keeps events flowing.
 
+#include "tests/support/EventWait.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
-#include <functional>
 
 inline QApplication& runTestApp()
 {
@@ -14,21 +14,6 @@ inline QApplication& runTestApp()
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-// Processes events until done() holds; false when it never did (a generous guard, not a
-// speed requirement).
-inline bool waitUntil(const std::function<bool()>& done, int guardMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > guardMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // Keeps events flowing for a while (to give a wrong end a chance to happen).
@@ -41,3 +26,4 @@ inline void spinEvents(int ms)
         QThread::msleep(1);
     }
 }
+

@@ -1,6 +1,7 @@
 // The player against made-up clips whose frame n has luma 16 + 4n, so that the picture shown
 // tells which frame it is.
 
+#include "tests/support/EventWait.h"
 #include "platform/avs/ScriptInput.h"
 #include "platform/media/InputAdapters.h"
 #include "platform/media/player/Player.h"
@@ -33,19 +34,6 @@ QApplication& app()
     static char* argv[] = {name, nullptr};
     static QApplication* a = new QApplication(argc, argv);
     return *a;
-}
-
-bool waitUntil(const std::function<bool()>& done, int guardMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > guardMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 void spin(int ms)
