@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTreeWidget>
 #include <QStandardItemModel>
@@ -130,6 +131,11 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(2);
         }
+        // The batch hands its end (and the focus it sets) to the window through queued calls.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 100)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_EQ(w.taskTree().topLevelCount(), files.size());
     }
     void writeOption(const char* key, const char* value)
