@@ -1,0 +1,165 @@
+#include "album/making/FrameRenderer.h"
+
+#include "album/render/effects/Effect.h"
+
+#include <QPainter>
+#include <cstring>
+
+namespace album::making {
+
+namespace {
+
+QImage frameImage(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    return img;
+}
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(RendererSetup setup) : s_(std::move(setup)), sequence_([&] {
+    FrameSequenceSetup q = s_.sequence;
+    q.pictureCount = int(s_.pictures.size());
+    return q;
+}())
+{
+    s_.sequence.pictureCount = int(s_.pictures.size());
+    timing_.PictureRepeats = std::max(1, s_.sequence.pictureRepeats);
+    timing_.EffectRepeats = std::max(1, s_.sequence.effectRepeats);
+    source_ = frameImage(s_.frame);
+    destination_ = frameImage(s_.frame);
+    target_ = frameImage(s_.frame);
+    auto fitted = [&](QImage& img, bool on) {
+        if (!on)
+            return;
+        if (img.size() != s_.frame || img.isNull())
+            img = img.isNull() ? frameImage(s_.frame)
+                               : img.scaled(s_.frame, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        img = img.convertToFormat(QImage::Format_RGB32);
+    };
+    fitted(s_.header, s_.sequence.headerEnabled);
+    fitted(s_.trailer, s_.sequence.trailerEnabled);
+    fitted(s_.background, s_.sequence.backgroundEnabled);
+}
+
+const RendererPicture& FrameRenderer::pictureAt(int sequenceIndex) const
+{
+    return s_.pictures[sequence_.rowOf(sequenceIndex)];
+}
+
+void FrameRenderer::paintPlain(QImage& into, PlainPicture what) const
+{
+    switch (what) {
+    case PlainPicture::Header: copyFrame(s_.header, into); break;
+    case PlainPicture::Trailer: copyFrame(s_.trailer, into); break;
+    case PlainPicture::Background: copyFrame(s_.background, into); break;
+    case PlainPicture::Black: into.fill(Qt::black); break;
+    case PlainPicture::None: break;
+    }
+}
+
+void FrameRenderer::copyFrame(const QImage& from, QImage& to)
+{
+    if (from.size() == to.size() && from.depth() == 32 && to.depth() == 32) {
+        const int bytes = std::min(from.bytesPerLine(), to.bytesPerLine());
+        for (int y = 0; y < to.height(); ++y)
+            std::memcpy(to.scanLine(y), from.constScanLine(y), size_t(bytes));
+        return;
+    }
+    QPainter p(&to);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, from);
+}
+
+void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
+{
+    const RendererPicture& pic = pictureAt(index);
+    destination_.fill(Qt::black);
+    motionPicture_ = index;
+    if (fromTrailer) {
+        // The trailer's time has begun: it stands in for the picture, without motion.
+        motion_ = MotionSource();
+        copyFrame(s_.trailer, destination_);
+        return;
+    }
+    // Decoded no larger than its motion can use: at most twice the frame.
+    if (std::optional<QImage> img = loadPicture(pic.file, s_.frame * 2))
+        loaded_ = std::move(*img);
+    if (loaded_.isNull()) {
+        motion_ = MotionSource();
+        return;
+    }
+    motion_ = MotionSource(loaded_, s_.frame, pic.motion, timing_);
+    motion_.setBackground(s_.sequence.backgroundEnabled ? &s_.background : nullptr);
+    if (motion_.isNull() || !motion_.drawLoaded(destination_)) {
+        FrameFit fit;
+        fit.Tensile = s_.tensile;
+        fit.StretchForAspect = s_.stretchForAspect;
+        fit.Background = s_.sequence.backgroundEnabled ? &s_.background : nullptr;
+        FitPictureToFrame(destination_, loaded_, fit);
+    }
+}
+
+void FrameRenderer::composeTransitionFrame(int percent, int number, uint32_t seed)
+{
+    copyFrame(source_, target_);
+    if (percent >= 100)
+        copyFrame(destination_, target_);
+    else if (percent > 0)
+        effects::drawTransition(number, target_, destination_, percent, seed);
+}
+
+QImage& FrameRenderer::bitmapFor(FrameBitmap which)
+{
+    switch (which) {
+    case FrameBitmap::Header: return s_.header;
+    case FrameBitmap::Trailer: return s_.trailer;
+    case FrameBitmap::Target: return target_;
+    case FrameBitmap::Destination: break;
+    }
+    return destination_;
+}
+
+int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp)
+{
+    const FrameStep step = sequence_.next(timeStamp);
+    last_ = step;
+    if (step.result < 0)
+        return -1;
+
+    if (step.startSource != PlainPicture::None)
+        paintPlain(source_, step.startSource);
+    if (step.sourceFromDestination)
+        copyFrame(destination_, source_);
+    if (step.preparePicture >= 0)
+        prepareNextPicture(step.preparePicture, step.prepareFromTrailer);
+    if (step.endPicture != PlainPicture::None) {
+        destination_.fill(Qt::black);
+        paintPlain(destination_, step.endPicture);
+        motion_ = MotionSource();
+        motionPicture_ = -1;
+    }
+    if (step.blackDestination)
+        destination_.fill(Qt::black);
+
+    if (step.composePercent >= 0) {
+        if (step.transitionMotion && step.transitionPicture == motionPicture_ && !motion_.isNull())
+            motion_.drawTransition(destination_, step.effectProgress);
+        // The last transition takes the number of the row after the last picture: row 0.
+        const int number = s_.pictures.isEmpty() ? 1 : pictureAt(step.transitionPicture).transition;
+        // One pattern per transition, the same for each of its percents.
+        const uint32_t seed = 0x9E3779B9u * uint32_t(step.transitionPicture + 1);
+        composeTransitionFrame(step.composePercent, number, seed);
+    }
+    if (step.trailerShowing)
+        trailerShowing_.store(true, std::memory_order_release);
+
+    QImage& out = bitmapFor(step.output);
+    if (step.displayMotion && step.displayPicture == motionPicture_ && !motion_.isNull())
+        motion_.drawDisplay(out, step.pictureProgress);
+    copyFrame(out, canvas);
+    return 0;
+}
+
+}  // namespace album::making

@@ -1,0 +1,81 @@
+#pragma once
+// The drawing side of the album's frames: applies each step FrameSequence decides to the
+// renderer's pictures and hands the chosen one to the encoder's canvas.
+//
+// - Pictures: source (the outgoing picture of a transition), destination (the incoming
+//   picture, then the picture shown), target (the composed transition frame), all frame-sized
+//   Format_RGB32; header, trailer and background come ready at the frame size.
+// - A picture file is decoded once, at the start of its transition, no larger than its motion
+//   needs (MotionSource keeps the one copy every motion frame is drawn from).
+// - A picture file that cannot be decoded throws album::PictureError out of readFrameCanvas:
+//   the frame input fails the encoder's task with its text. A file of an unknown kind shows
+//   the previous picture again.
+// Threads: one FrameRenderer per run, used by the one thread that asks for frames (the frame
+// input's callback); trailerShowing() may be read from any thread.
+
+#include "album/render/frames/FrameSequence.h"
+#include "album/render/motion/Motion.h"
+#include "album/render/pictures/PictureLoading.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+namespace album::making {
+
+// One picture row of the job table.
+struct RendererPicture {
+    QString file;
+    int transition = 1;  // 1..176
+    MotionParams motion;
+};
+
+struct RendererSetup {
+    QSize frame;
+    QList<RendererPicture> pictures;  // the checked pictures, once; the sequence repeats them
+    FrameSequenceSetup sequence;      // pictureCount is taken from pictures
+    QImage header, trailer, background;  // frame-sized; used when the sequence enables them
+    bool tensile = false;            // stretch every picture over the whole frame
+    bool stretchForAspect = false;   // the NTSC-DVD stretch of narrow pictures
+};
+
+class FrameRenderer {
+public:
+    explicit FrameRenderer(RendererSetup setup);
+
+    // Draws the frame at timeStamp onto canvas (32-bit, frame-sized): 0, or -1 at the end.
+    int readFrameCanvas(QImage& canvas, int64_t timeStamp);
+
+    bool trailerShowing() const { return trailerShowing_.load(std::memory_order_acquire); }
+    QSize frameSize() const { return s_.frame; }
+
+    // What the last request did, for tests: the bitmap sent and the percent composed.
+    FrameStep lastStep() const { return last_; }
+    // Bitmaps as they stand, for tests.
+    const QImage& source() const { return source_; }
+    const QImage& destination() const { return destination_; }
+    const QImage& target() const { return target_; }
+
+private:
+    const RendererPicture& pictureAt(int sequenceIndex) const;
+    void paintPlain(QImage& into, PlainPicture what) const;
+    void prepareNextPicture(int index, bool fromTrailer);
+    void composeTransitionFrame(int percent, int number, uint32_t seed);
+    QImage& bitmapFor(FrameBitmap which);
+    static void copyFrame(const QImage& from, QImage& to);
+
+    RendererSetup s_;
+    FrameSequence sequence_;
+    MotionTiming timing_;
+    QImage source_, destination_, target_;
+    QImage loaded_;          // the last picture decoded, at the size its motion needs
+    MotionSource motion_;    // the motion of the picture now in the destination
+    int motionPicture_ = -1; // its sequence index
+    FrameStep last_;
+    std::atomic<bool> trailerShowing_{false};
+};
+
+}  // namespace album::making

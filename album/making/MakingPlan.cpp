@@ -1,0 +1,257 @@
+#include "album/making/MakingPlan.h"
+
+#include "album/render/texts/AlbumTexts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace album::making {
+
+namespace {
+
+int even(int v) { return 2 * (v / 2); }
+
+int64_t timesToExceed(int64_t whole, int64_t part)
+{
+    // The smallest count c > 1 with part x c > whole.
+    return part > 0 ? whole / part + 1 : 1;
+}
+
+}  // namespace
+
+DurationChange AutoChangeVideoDuration(bool lengthen, int picCount, int64_t audioDuration, double pictureDelayTime,
+                                       double transitionDelayTime)
+{
+    DurationChange r;
+    r.pictureDelayTime = pictureDelayTime;
+    r.transitionDelayTime = transitionDelayTime;
+    r.videoDuration = int64_t((pictureDelayTime + transitionDelayTime) * std::max(0, picCount));
+    if (picCount <= 0) {
+        r.fits = false;
+        return r;
+    }
+    const double n = picCount;
+    double D = transitionDelayTime;
+    double b = double(audioDuration) - n * D;
+    if (b <= 0 && !lengthen) {
+        D /= 2;
+        b = double(audioDuration) - n * D;
+    }
+    if (b <= 0) {
+        r.fits = false;
+        return r;
+    }
+    r.transitionDelayTime = D;
+    r.pictureDelayTime = b / n;
+    r.videoDuration = int64_t(std::trunc((r.pictureDelayTime + D) * n));
+    return r;
+}
+
+LengthPlan planLength(const LengthInputs& in)
+{
+    LengthPlan p;
+    p.videoDuration = in.videoDuration;
+    p.pictureDelayTime = in.pictureDelayTime;
+    p.transitionDelayTime = in.transitionDelayTime;
+    if (in.outputMode == ModeCancelled) {
+        p.ok = false;
+        return p;
+    }
+    const int64_t V = in.videoDuration, A = in.audioDuration;
+    if (A <= 0) {
+        // No music, or none of known length: the album runs its pictures' time.
+        p.timeLength = p.outputDuration = V;
+        return p;
+    }
+    auto fit = [&](bool lengthen) {
+        DurationChange c = AutoChangeVideoDuration(lengthen, in.picCount, A, in.pictureDelayTime, in.transitionDelayTime);
+        if (!c.fits) {
+            p.ok = false;
+            p.problem = QStringLiteral(
+                "The pictures cannot be fitted to the music: the transitions of the %1 pictures alone run longer "
+                "than the music. Choose another length policy, shorter transitions or fewer pictures.")
+                            .arg(in.picCount);
+            return;
+        }
+        p.videoDuration = c.videoDuration;
+        p.pictureDelayTime = c.pictureDelayTime;
+        p.transitionDelayTime = c.transitionDelayTime;
+        p.delaysChanged = true;
+        p.timeLength = p.outputDuration = c.videoDuration;
+    };
+    switch (in.outputMode) {
+    case ModeEndWithPictures:
+        p.timeLength = p.outputDuration = V;
+        break;
+    case ModeRepeatPictures:
+        if (V < A)
+            p.vrTimes = int(std::min<int64_t>(timesToExceed(A, V), INT32_MAX));
+        p.timeLength = p.outputDuration = A;
+        break;
+    case ModeLengthenPictures:
+        fit(true);
+        break;
+    case ModeLoopMusic:
+        p.loopMusic = true;
+        if (A < V)
+            p.arTimes = int(std::min<int64_t>(timesToExceed(V, A), INT32_MAX));
+        p.timeLength = p.outputDuration = V;
+        break;
+    case ModeEndWithMusic:
+        p.timeLength = p.outputDuration = A;
+        break;
+    case ModeShortenPictures:
+        fit(false);
+        break;
+    case ModeLeaveAsIs:
+        p.outputDuration = A;
+        p.timeLength = V;
+        break;
+    default:
+        // No choice ticked: pictures and music as they are, the music cut where the pictures end.
+        p.timeLength = V;
+        p.outputDuration = std::min(A, V);
+        break;
+    }
+    return p;
+}
+
+FrameSizePlan planFrameSize(const FrameSizeInputs& in)
+{
+    FrameSizePlan p;
+    if (in.checkedPictures <= 0) {
+        p.ok = false;
+        p.problem = albumText(QStringLiteral("Dialog"), QStringLiteral("AddImage"));
+        return p;
+    }
+    const int IW = in.reference.width(), IH = in.reference.height();
+    const int sh = even(in.screen.height());
+    const int star = in.frameSize.indexOf(QLatin1Char('*'));
+    int w = 0, h = 0;
+    if (star < 0) {
+        if (IW > 0 && IH > 0) {
+            if (IW > IH) {
+                if (in.screen.width() < IW && sh > 0) {
+                    w = even(int(std::trunc(double(sh) * IW / IH)));
+                    h = sh;
+                } else {
+                    w = even(IW);
+                    h = even(IH);
+                }
+            } else if (in.screen.width() < IH && sh > 0) {
+                w = even(int(std::trunc(double(sh) * IH / IW)));
+                h = sh;
+            } else {
+                w = even(IH);
+                h = even(IW);
+            }
+        }
+    } else {
+        bool okW = false, okH = false;
+        const int PW = in.frameSize.left(star).trimmed().toInt(&okW);
+        const int PH = in.frameSize.mid(star + 1, 4).trimmed().toInt(&okH);
+        if (!okW || !okH) {
+            w = okW ? PW : 1280;
+            h = okH ? PH : 960;
+        } else if ((PW > IW || PH > IH) && IW > IH) {
+            w = even(IW);
+            h = even(IH);
+            p.fitMode = 1;
+        } else if ((PH > IW || PW > IH) && IW < IH) {
+            w = even(IH);
+            h = even(IW);
+            p.fitMode = 2;
+        } else {
+            w = PW;
+            h = PH;
+        }
+    }
+    p.width = w;
+    p.height = h;
+    p.text = QStringLiteral("%1*%2").arg(w).arg(h);
+    if (w < 2 || h < 2) {
+        p.ok = false;
+        p.problem = QStringLiteral("The video cannot be made at a frame size of %1 x %2: it needs at least 2 x 2 "
+                                   "pixels. Choose another profile or check the pictures.")
+                        .arg(w)
+                        .arg(h);
+    }
+    return p;
+}
+
+int frameRateOf(const QString& rate)
+{
+    const QString r = rate.trimmed();
+    if (r == QLatin1String("30000/1001"))
+        return 30;
+    if (r == QLatin1String("24000/1001"))
+        return 24;
+    const int slash = r.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return 25;
+    bool ok = false;
+    const int v = r.left(slash).toInt(&ok);
+    return ok && v > 0 ? v : 25;
+}
+
+int repeatsFor(double microseconds, int frameRate)
+{
+    const double frames = std::trunc(microseconds / 1000000.0 * frameRate);
+    if (!(frames >= 1))
+        return 1;
+    return frames > INT32_MAX ? INT32_MAX : int(frames);
+}
+
+void ElapsedClock::tick(int64_t nowMs)
+{
+    if (!started) {
+        started = true;
+        lastTickMs = nowMs;
+        elapsedMs = 0;
+        return;
+    }
+    const int64_t gap = nowMs - lastTickMs;
+    elapsedMs += gap >= 3000 ? 1000 : std::max<int64_t>(0, gap);
+    lastTickMs = nowMs;
+}
+
+QString FormatProgressTime(int64_t s)
+{
+    if (s <= 0)
+        return QStringLiteral("--:--");
+    auto two = [](int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (s < 3600)
+        return two(s / 60) + QLatin1Char(':') + two(s % 60);
+    return QString::number(s / 3600) + QLatin1Char(':') + two(s / 60 % 60) + QLatin1Char(':') + two(s % 60);
+}
+
+QString FormatProgressPair(int64_t total, int64_t current, int64_t s)
+{
+    if (total < current || total < 0)
+        return FormatProgressTime(s) + QStringLiteral(" / 00:00");
+    if (current <= 0)
+        return QStringLiteral("00:00 / 00:00");
+    const double remaining = std::trunc(double(total - current) / double(current) * double(s));
+    return FormatProgressTime(s) + QStringLiteral(" / ") + FormatProgressTime(int64_t(remaining));
+}
+
+AfterDonePlan planAfterDone(int afterDoneIndex, bool succeeded, bool userStopped)
+{
+    AfterDonePlan p;
+    if (!succeeded && !userStopped)
+        return p;
+    switch (afterDoneIndex) {
+    case 1:
+        p.showFinishedMessage = succeeded;
+        p.openOutputFolder = true;
+        break;
+    case 2: p.closeMainWindow = true; break;
+    case 3: p.powerAction = 4; break;
+    case 4: p.powerAction = 6; break;
+    case 5: p.powerAction = 5; break;
+    default: break;
+    }
+    return p;
+}
+
+}  // namespace album::making

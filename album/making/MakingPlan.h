@@ -1,0 +1,111 @@
+#pragma once
+// The decisions of a making run, window-free: how long the album runs under the chosen length
+// policy, the frame size and rate, the frame counts of a picture and a transition, the
+// progress texts and what follows the end of a run. Each rule is one function returning a
+// struct; the run and the windows apply the result. Times are 64-bit microseconds.
+
+#include <QSize>
+#include <QString>
+#include <cstdint>
+
+namespace album::making {
+
+// The length policy chosen in the start dialog (its Tag).
+enum OutputMode : int {
+    ModeCancelled = 0,
+    ModeLoopMusic = 1,       // pictures longer: repeat the music until the pictures end
+    ModeEndWithMusic = 2,    // pictures longer: end with the music
+    ModeShortenPictures = 3, // pictures longer: shorten the picture time to the music
+    ModeLeaveAsIs = 4,       // pictures longer: the end of the video has no music
+    ModeEndWithPictures = 5, // music longer: end with the pictures
+    ModeRepeatPictures = 6,  // music longer: repeat the pictures until the music ends
+    ModeLengthenPictures = 7,// music longer: lengthen the picture time to the music
+    ModeNoChoice = 8,        // no choice ticked
+};
+
+struct LengthInputs {
+    int outputMode = ModeNoChoice;
+    int picCount = 0;
+    int64_t videoDuration = 0;       // (picture + transition time) x pictures
+    int64_t audioDuration = 0;       // summed length of the checked music; 0: none or unknown
+    double pictureDelayTime = 0;     // microseconds
+    double transitionDelayTime = 0;  // microseconds
+};
+
+struct LengthPlan {
+    bool ok = true;
+    QString problem;             // why the run cannot start, when !ok
+    int64_t timeLength = 0;      // the album part (header and trailer come on top)
+    int64_t outputDuration = 0;  // FOutputDuration: where the music part ends; set for every run
+    int vrTimes = 1;             // plays of the picture sequence
+    int arTimes = 1;             // plays of the music sequence
+    bool loopMusic = false;
+    int64_t videoDuration = 0;   // the album length after the policy
+    double pictureDelayTime = 0;
+    double transitionDelayTime = 0;
+    bool delaysChanged = false;  // the display (and perhaps transition) time was fitted
+};
+
+// AutoChangeVideoDuration: fits the picture time to the music. Shortening halves the
+// transition time once when the pictures cannot fit otherwise; when they still cannot,
+// fits is false and nothing changes.
+struct DurationChange {
+    bool fits = true;
+    int64_t videoDuration = 0;
+    double pictureDelayTime = 0;
+    double transitionDelayTime = 0;
+};
+DurationChange AutoChangeVideoDuration(bool lengthen, int picCount, int64_t audioDuration,
+                                       double pictureDelayTime, double transitionDelayTime);
+
+LengthPlan planLength(const LengthInputs& in);
+
+// Frame size. frameSize is the profile's "W*H" ("" or without "*": from the picture);
+// reference is the reference picture's size; screen the primary screen's size.
+struct FrameSizeInputs {
+    QString frameSize;
+    QSize reference;
+    QSize screen;
+    int checkedPictures = 0;
+};
+struct FrameSizePlan {
+    bool ok = true;
+    QString problem;
+    int width = 0, height = 0;
+    int fitMode = 0;  // 0 the profile's size, 1 the picture's, 2 the picture's turned
+    QString text;     // "W*H"
+};
+FrameSizePlan planFrameSize(const FrameSizeInputs& in);
+
+// Whole frames per second of a profile rate ("30000/1001" -> 30, "25/1" -> 25, else 25).
+int frameRateOf(const QString& rate);
+// Frames of a time at a rate, at least 1.
+int repeatsFor(double microseconds, int frameRate);
+
+// The elapsed time of the progress display: a gap of 3 s or more between two progress
+// events (a pause) counts one second.
+struct ElapsedClock {
+    bool started = false;
+    int64_t lastTickMs = 0;
+    int64_t elapsedMs = 0;  // Utime
+    void tick(int64_t nowMs);
+};
+
+// "--:--" for s <= 0, MM:SS below an hour, else H:MM:SS.
+QString FormatProgressTime(int64_t seconds);
+// Elapsed and remaining time, "00:00 / 00:00" when nothing can be said yet.
+QString FormatProgressPair(int64_t total, int64_t current, int64_t elapsedSeconds);
+
+// What follows the end of a run, by AfterDoneIndex: 1 open the output folder (with the
+// finished message when the run succeeded), 2 close the main window, 3 shut down, 4 hibernate,
+// 5 stand by. A run the user stopped still opens the folder and keeps the actions 2 to 5 he
+// set up; a run that failed gets no message and no action, so its error stays on screen.
+struct AfterDonePlan {
+    bool showFinishedMessage = false;
+    bool openOutputFolder = false;
+    bool closeMainWindow = false;
+    int powerAction = 0;  // platform power action number (4 power off, 5 stand by, 6 hibernate)
+};
+AfterDonePlan planAfterDone(int afterDoneIndex, bool succeeded, bool userStopped);
+
+}  // namespace album::making

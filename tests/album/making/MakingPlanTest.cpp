@@ -1,0 +1,179 @@
+#include "album/making/MakingPlan.h"
+
+#include <gtest/gtest.h>
+
+using namespace album::making;
+
+namespace {
+constexpr int64_t S = 1000000;
+}
+
+TEST(MakingPlan, LengthPolicies)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int64_t video, audio;
+        bool ok;
+        int64_t timeLength, outputDuration;
+        int vrTimes, arTimes;
+        bool loop;
+    };
+    // 4 pictures of 3 s + 1 s: the pictures run 16 s.
+    const Case cases[] = {
+        {"end with the pictures", ModeEndWithPictures, 16 * S, 40 * S, true, 16 * S, 16 * S, 1, 1, false},
+        {"repeat the pictures: 16 s three times passes 40 s", ModeRepeatPictures, 16 * S, 40 * S, true, 40 * S,
+         40 * S, 3, 1, false},
+        {"repeat the pictures, exact multiple still one more", ModeRepeatPictures, 16 * S, 32 * S, true, 32 * S,
+         32 * S, 3, 1, false},
+        {"loop the music", ModeLoopMusic, 16 * S, 5 * S, true, 16 * S, 16 * S, 1, 4, true},
+        {"end with the music", ModeEndWithMusic, 16 * S, 10 * S, true, 10 * S, 10 * S, 1, 1, false},
+        {"leave as is", ModeLeaveAsIs, 16 * S, 10 * S, true, 16 * S, 10 * S, 1, 1, false},
+        {"no choice: music cut at the pictures' end", ModeNoChoice, 16 * S, 40 * S, true, 16 * S, 16 * S, 1, 1,
+         false},
+        {"no music: the pictures' time, output length set", ModeEndWithMusic, 16 * S, 0, true, 16 * S, 16 * S, 1, 1,
+         false},
+        {"cancelled", ModeCancelled, 16 * S, 10 * S, false, 0, 0, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LengthInputs in{c.mode, 4, c.video, c.audio, 3.0 * S, 1.0 * S};
+        const LengthPlan p = planLength(in);
+        EXPECT_EQ(p.ok, c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(p.timeLength, c.timeLength);
+        EXPECT_EQ(p.outputDuration, c.outputDuration);
+        EXPECT_EQ(p.vrTimes, c.vrTimes);
+        EXPECT_EQ(p.arTimes, c.arTimes);
+        EXPECT_EQ(p.loopMusic, c.loop);
+        EXPECT_FALSE(p.delaysChanged);
+    }
+}
+
+TEST(MakingPlan, AutoChangeVideoDurationFitsThePicturesToTheMusic)
+{
+    struct Case {
+        const char* name;
+        bool lengthen;
+        int n;
+        int64_t audio;
+        double picture, transition;
+        bool fits;
+        double newPicture, newTransition;
+        int64_t video;
+    };
+    const Case cases[] = {
+        {"lengthen: (40 - 4 x 1) / 4", true, 4, 40 * S, 3.0 * S, 1.0 * S, true, 9.0 * S, 1.0 * S, 40 * S},
+        {"shorten: (10 - 4 x 1) / 4", false, 4, 10 * S, 3.0 * S, 1.0 * S, true, 1.5 * S, 1.0 * S, 10 * S},
+        {"shorten halves the transitions once", false, 4, 3 * S, 3.0 * S, 1.0 * S, true, 0.25 * S, 0.5 * S, 3 * S},
+        {"shorten fails even with halved transitions", false, 4, 2 * S, 3.0 * S, 1.0 * S, false, 3.0 * S, 1.0 * S,
+         16 * S},
+        {"no pictures", false, 0, 2 * S, 3.0 * S, 1.0 * S, false, 3.0 * S, 1.0 * S, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DurationChange d = AutoChangeVideoDuration(c.lengthen, c.n, c.audio, c.picture, c.transition);
+        EXPECT_EQ(d.fits, c.fits);
+        EXPECT_DOUBLE_EQ(d.pictureDelayTime, c.newPicture);
+        EXPECT_DOUBLE_EQ(d.transitionDelayTime, c.newTransition);
+        EXPECT_EQ(d.videoDuration, c.video);
+    }
+
+    // Through the policies: 7 lengthens, 3 halves, 3 that cannot fit tells why and starts nothing.
+    LengthPlan p = planLength({ModeLengthenPictures, 4, 16 * S, 40 * S, 3.0 * S, 1.0 * S});
+    EXPECT_TRUE(p.ok);
+    EXPECT_TRUE(p.delaysChanged);
+    EXPECT_EQ(p.timeLength, 40 * S);
+    EXPECT_EQ(p.outputDuration, 40 * S);
+    p = planLength({ModeShortenPictures, 4, 16 * S, 3 * S, 3.0 * S, 1.0 * S});
+    EXPECT_TRUE(p.ok);
+    EXPECT_DOUBLE_EQ(p.transitionDelayTime, 0.5 * S);
+    EXPECT_EQ(p.timeLength, 3 * S);
+    p = planLength({ModeShortenPictures, 4, 16 * S, 2 * S, 3.0 * S, 1.0 * S});
+    EXPECT_FALSE(p.ok);
+    EXPECT_FALSE(p.problem.isEmpty());
+}
+
+TEST(MakingPlan, FrameSizeRules)
+{
+    struct Case {
+        const char* name;
+        QString profile;
+        QSize picture, screen;
+        int checked;
+        bool ok;
+        int w, h, fit;
+    };
+    const QSize big(1920, 1080);
+    const Case cases[] = {
+        {"profile size", "640*480", QSize(2000, 1500), big, 3, true, 640, 480, 0},
+        {"landscape picture smaller than the profile", "1280*720", QSize(801, 601), big, 1, true, 800, 600, 1},
+        {"portrait picture smaller than the profile: turned", "1280*720", QSize(601, 801), big, 1, true, 800, 600, 2},
+        {"automatic, landscape within the screen", "", QSize(1001, 751), big, 1, true, 1000, 750, 0},
+        {"automatic, landscape wider than the screen", "auto", QSize(4000, 3000), big, 1, true, 1440, 1080, 0},
+        {"automatic, portrait: the long side becomes the width", "", QSize(600, 800), big, 1, true, 800, 600, 0},
+        {"not a number: 1280 x 960", "abc*def", QSize(2000, 1500), big, 1, true, 1280, 960, 0},
+        {"no checked picture", "640*480", QSize(2000, 1500), big, 0, false, 0, 0, 0},
+        {"automatic with an unknown picture size", "", QSize(0, 0), big, 1, false, 0, 0, 0},
+        {"a picture 1 pixel high", "", QSize(3, 1), big, 1, false, 2, 0, 0},
+        {"2 x 2 is the smallest", "", QSize(2, 2), big, 1, true, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrameSizePlan p = planFrameSize({c.profile, c.picture, c.screen, c.checked});
+        EXPECT_EQ(p.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(p.width, c.w);
+            EXPECT_EQ(p.height, c.h);
+            EXPECT_EQ(p.fitMode, c.fit);
+            EXPECT_EQ(p.text, QStringLiteral("%1*%2").arg(c.w).arg(c.h));
+        } else {
+            EXPECT_FALSE(p.problem.isEmpty());
+        }
+    }
+}
+
+TEST(MakingPlan, RatesRepeatsAndProgressTexts)
+{
+    EXPECT_EQ(frameRateOf("30000/1001"), 30);
+    EXPECT_EQ(frameRateOf("24000/1001"), 24);
+    EXPECT_EQ(frameRateOf("50/1"), 50);
+    EXPECT_EQ(frameRateOf("x/1"), 25);
+    EXPECT_EQ(frameRateOf("30"), 25);
+    EXPECT_EQ(repeatsFor(3.0 * S, 25), 75);
+    EXPECT_EQ(repeatsFor(0.01 * S, 25), 1);
+    EXPECT_EQ(repeatsFor(0, 25), 1);
+
+    EXPECT_EQ(FormatProgressTime(0), "--:--");
+    EXPECT_EQ(FormatProgressTime(65), "01:05");
+    EXPECT_EQ(FormatProgressTime(3600 * 12 + 61), "12:01:01");
+    EXPECT_EQ(FormatProgressPair(100, 25, 10), "00:10 / 00:30");
+    EXPECT_EQ(FormatProgressPair(10, 25, 10), "00:10 / 00:00");
+    EXPECT_EQ(FormatProgressPair(100, 0, 10), "00:00 / 00:00");
+
+    ElapsedClock c;
+    c.tick(1000);
+    c.tick(2000);
+    c.tick(9000);  // a pause counts one second
+    EXPECT_EQ(c.elapsedMs, 2000);
+}
+
+TEST(MakingPlan, AfterDone)
+{
+    AfterDonePlan p = planAfterDone(1, true, false);
+    EXPECT_TRUE(p.showFinishedMessage);
+    EXPECT_TRUE(p.openOutputFolder);
+    p = planAfterDone(1, false, true);
+    EXPECT_FALSE(p.showFinishedMessage);
+    EXPECT_TRUE(p.openOutputFolder);
+    EXPECT_EQ(planAfterDone(3, true, false).powerAction, 4);
+    EXPECT_EQ(planAfterDone(4, false, true).powerAction, 6);
+    EXPECT_EQ(planAfterDone(5, true, false).powerAction, 5);
+    EXPECT_TRUE(planAfterDone(2, false, true).closeMainWindow);
+    // A failed run: no message, no action, the error stays on screen.
+    p = planAfterDone(3, false, false);
+    EXPECT_EQ(p.powerAction, 0);
+    EXPECT_FALSE(p.openOutputFolder);
+    EXPECT_FALSE(planAfterDone(2, false, false).closeMainWindow);
+}
