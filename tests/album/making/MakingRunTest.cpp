@@ -1,0 +1,410 @@
+#include "album/making/MakingRun.h"
+
+#include "album/listfiles/BackgroundListSave.h"
+#include "album/render/settings/AlbumSettings.h"
+#include "platform/media/Encoder.h"
+#include "tests/support/EventWait.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <optional>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace album;
+using namespace album::making;
+
+namespace {
+
+constexpr int64_t S = 1000000;
+
+void ensureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "making_run_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QGuiApplication(argc, argv);
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+bool runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return false;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return true;
+}
+
+struct Probe {
+    double duration = 0;       // the container's
+    double videoDuration = 0;
+    double audioDuration = 0;
+    int audioRate = 0;
+    bool hasAudio = false;
+};
+
+Probe probe(const QString& file)
+{
+    QByteArray json;
+    Probe r;
+    if (!runTool("ffprobe", {"-v", "error", "-show_format", "-show_streams", "-of", "json", file}, &json))
+        return r;
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    r.duration = o.value("format").toObject().value("duration").toString().toDouble();
+    for (const QJsonValue& v : o.value("streams").toArray()) {
+        const QJsonObject s = v.toObject();
+        if (s.value("codec_type").toString() == "video")
+            r.videoDuration = s.value("duration").toString().toDouble();
+        if (s.value("codec_type").toString() == "audio") {
+            r.hasAudio = true;
+            r.audioDuration = s.value("duration").toString().toDouble();
+            r.audioRate = s.value("sample_rate").toString().toInt();
+        }
+    }
+    return r;
+}
+
+// The decoded video frame at a time.
+QImage frameAt(const QString& file, double seconds, const QString& scratch)
+{
+    QFile::remove(scratch);
+    if (!runTool("ffmpeg", {"-v", "error", "-y", "-ss", QString::number(seconds, 'f', 3), "-i", file, "-frames:v", "1",
+                            "-f", "image2", scratch}))
+        return {};
+    return QImage(scratch).convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean colour of a frame's middle.
+QColor middle(const QImage& img)
+{
+    int64_t r = 0, g = 0, b = 0, n = 0;
+    for (int y = img.height() / 3; y < img.height() * 2 / 3; ++y)
+        for (int x = img.width() / 3; x < img.width() * 2 / 3; ++x) {
+            const QRgb p = img.pixel(x, y);
+            r += qRed(p), g += qGreen(p), b += qBlue(p), ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 50 && std::abs(a.green() - b.green()) < 50 && std::abs(a.blue() - b.blue()) < 50;
+}
+
+class MakingRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGuiApplication();
+        ASSERT_TRUE(dir_.isValid());
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    TMyRec picture(const QString& name, QColor colour, QSize size = QSize(320, 240), int transition = 1)
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString file = path(name);
+        img.save(file);
+        TMyRec r;
+        r.Text = name;
+        r.OriginalImageFileName = r.ImageFileName = file;
+        r.ImageSizeW = size.width();
+        r.ImageSizeH = size.height();
+        r.TransitionID = transition;
+        return r;
+    }
+
+    TMyRec song(const QString& name, double seconds, int rate, int frequency)
+    {
+        const QString file = path(name);
+        runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                           QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=%3").arg(frequency).arg(rate).arg(seconds),
+                           "-ac", "2", file});
+        TMyRec r;
+        r.Text = name;
+        r.OriginalImageFileName = r.ImageFileName = file;
+        r.MusicDuration = int64_t(seconds * S);
+        return r;
+    }
+
+    QString stillPicture(const QString& name, QColor colour)
+    {
+        QImage img(320, 240, QImage::Format_RGB32);
+        img.fill(colour);
+        img.save(path(name));
+        return path(name);
+    }
+
+    MakingJob job(const QString& output)
+    {
+        MakingJob j;
+        j.profileLine = QStringLiteral("MP4||mp4&mp4@160*120&h264&25&aac+160*120&h264&25&aac");
+        j.outputFile = path(output);
+        j.screen = QSize(1920, 1080);
+        j.outputMode = ModeEndWithPictures;
+        j.pictureDelayTime = 1.0 * S;
+        j.transitionDelayTime = 0.4 * S;
+        j.lrcStyle = defaultLrcStyle();
+        j.kscStyle = defaultKscStyle();
+        return j;
+    }
+
+    std::optional<MakingOutcome> make(MakingRun& run, const MakingJob& j)
+    {
+        const MakingPrepared p = run.prepare(j);
+        EXPECT_TRUE(p.ok) << p.message.toStdString();
+        if (!p.ok)
+            return std::nullopt;
+        std::optional<MakingOutcome> outcome;
+        QObject::connect(&run, &MakingRun::finished, [&](const MakingOutcome& o) { outcome = o; });
+        EXPECT_TRUE(run.start());
+        EXPECT_FALSE(run.start());  // once only
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        return outcome;
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Mean frequency of a stretch of the output's sound, from its zero crossings.
+double frequencyBetween(const QString& file, double from, double to)
+{
+    QByteArray pcm;
+    if (!runTool("ffmpeg", {"-v", "error", "-ss", QString::number(from), "-t", QString::number(to - from), "-i", file,
+                            "-vn", "-ac", "1", "-ar", "44100", "-f", "s16le", "-"},
+                 &pcm))
+        return 0;
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const int n = int(pcm.size() / 2);
+    int crossings = 0;
+    for (int i = 1; i < n; ++i)
+        crossings += (s[i - 1] < 0) != (s[i] < 0);
+    return n ? crossings / 2.0 / (n / 44100.0) : 0;
+}
+
+}  // namespace
+
+TEST_F(MakingRunTest, ThreePicturesASongAHeaderAndATrailer)
+{
+    MakingJob j = job("album.mp4");
+    j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green) << picture("blue.jpg", Qt::blue);
+    j.music << song("song.wav", 8, 44100, 440);
+    j.extras.HeaderEnabled = true;
+    j.extras.HeaderFile = stillPicture("header.png", Qt::yellow);
+    j.extras.HeaderDuration = 1 * S;
+    j.extras.TrailerEnabled = true;
+    j.extras.TrailerFile = stillPicture("trailer.png", Qt::magenta);
+    j.extras.TrailerDuration = 1 * S;
+    MakingRun run;
+    const std::optional<MakingOutcome> o = make(run, j);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->succeeded) << o->message.toStdString();
+    EXPECT_TRUE(run.figures().inputOptions.contains("-re"));
+    EXPECT_EQ(run.progress().state, MakingState::Ended);
+
+    // Album 3 x 1.4 s, header and trailer 1 s each. The trailer holds the picture until the
+    // output length, which the profile's options give one second more; the sound ends with
+    // the trailer's time.
+    const double length = 6.2;
+    EXPECT_EQ(run.figures().timeLength, int64_t(length * S));
+    EXPECT_TRUE(run.figures().outputOptions.contains("-t 00:00:07.200")) << run.figures().outputOptions.toStdString();
+    const Probe p = probe(j.outputFile);
+    EXPECT_NEAR(p.videoDuration, length + 1, 0.04 + 1e-6);
+    ASSERT_TRUE(p.hasAudio);
+    EXPECT_NEAR(p.audioDuration, length, 0.05);
+    EXPECT_EQ(p.audioRate, 44100);
+
+    const QString scratch = path("frame.png");
+    EXPECT_TRUE(near(middle(frameAt(j.outputFile, 0.5, scratch)), Qt::yellow));   // the header
+    EXPECT_TRUE(near(middle(frameAt(j.outputFile, 1.9, scratch)), Qt::red));      // picture 0 shown
+    EXPECT_TRUE(near(middle(frameAt(j.outputFile, 3.3, scratch)), Qt::green));    // picture 1 shown
+    EXPECT_TRUE(near(middle(frameAt(j.outputFile, 4.7, scratch)), Qt::blue));     // picture 2 shown
+    EXPECT_TRUE(near(middle(frameAt(j.outputFile, 5.8, scratch)), Qt::magenta));  // the trailer
+    // Silence under the header, the song after it.
+    EXPECT_LT(frequencyBetween(j.outputFile, 0.1, 0.8), 50);
+    EXPECT_NEAR(frequencyBetween(j.outputFile, 2.0, 4.0), 440, 10);
+}
+
+TEST_F(MakingRunTest, TwoSongsOfDifferentRatesKeepTheirPitch)
+{
+    MakingJob j = job("rates.mp4");
+    j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green);
+    j.pictureDelayTime = 1.0 * S;
+    j.transitionDelayTime = 0.5 * S;
+    j.music << song("a.wav", 1.5, 44100, 440) << song("b.flac", 1.5, 48000, 880);
+    MakingRun run;
+    const std::optional<MakingOutcome> o = make(run, j);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->succeeded) << o->message.toStdString();
+    // Two pictures of a transition (0.5 s: 12 whole frames) and 1 s, the closing transition
+    // into black, the end picture and a black frame: 88 frames. The music stops with the
+    // pictures' time.
+    const Probe p = probe(j.outputFile);
+    EXPECT_NEAR(p.videoDuration, 88 * 0.04, 0.04 + 1e-6);
+    EXPECT_NEAR(p.audioDuration, 3.0, 0.05);
+    EXPECT_NEAR(frequencyBetween(j.outputFile, 0.2, 1.3), 440, 10);
+    EXPECT_NEAR(frequencyBetween(j.outputFile, 1.7, 2.8), 880, 15);
+}
+
+TEST_F(MakingRunTest, LyricsAreBurnedIntoTheFramesOfTheirLine)
+{
+    MakingJob j = job("lyrics.mp4");
+    j.profileLine = QStringLiteral("MP4||mp4&mp4@320*240&h264&25&aac+320*240&h264&25&aac");
+    j.pictures << picture("blue.png", Qt::blue, QSize(640, 480));
+    j.pictureDelayTime = 3.0 * S;
+    j.transitionDelayTime = 0.4 * S;
+    TMyRec s = song("song.wav", 4, 44100, 440);
+    QFile lrc(path("song.lrc"));
+    ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+    lrc.write("[00:01.00]WWWW\n[00:02.50]\n");
+    lrc.close();
+    s.LrcFileName = lrc.fileName();
+    j.music << s;
+    j.outputMode = ModeEndWithMusic;
+    MakingRun run;
+    const std::optional<MakingOutcome> o = make(run, j);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->succeeded) << o->message.toStdString();
+
+    auto whitePixels = [&](double t) {
+        const QImage f = frameAt(j.outputFile, t, path("frame.png"));
+        int n = 0;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x) {
+                const QRgb p = f.pixel(x, y);
+                n += qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) > 180;
+            }
+        return n;
+    };
+    EXPECT_EQ(whitePixels(0.7), 0);   // before the line
+    EXPECT_GT(whitePixels(1.8), 50);  // within it
+    EXPECT_EQ(whitePixels(3.2), 0);   // after its end
+}
+
+TEST_F(MakingRunTest, RunsThatCannotStartSayWhy)
+{
+    MakingJob j = job("never.mp4");
+    MakingRun run;
+    // No checked picture.
+    TMyRec unchecked = picture("red.png", Qt::red);
+    unchecked.CheckState = Qt::Unchecked;
+    j.pictures << unchecked;
+    MakingPrepared p = run.prepare(j);
+    EXPECT_FALSE(p.ok);
+    EXPECT_FALSE(p.message.isEmpty());
+
+    // Cancelled in the start dialog: nothing to say.
+    j.pictures = {picture("red.png", Qt::red)};
+    j.outputMode = ModeCancelled;
+    p = run.prepare(j);
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.cancelled);
+
+    // Shortening cannot fit four transitions of 1 s into 1.5 s of music.
+    j.pictures << picture("a.png", Qt::green) << picture("b.png", Qt::blue) << picture("c.png", Qt::yellow);
+    j.transitionDelayTime = 1.0 * S;
+    j.music << song("short.wav", 1.5, 44100, 440);
+    j.outputMode = ModeShortenPictures;
+    p = run.prepare(j);
+    EXPECT_FALSE(p.ok);
+    EXPECT_FALSE(p.cancelled);
+    EXPECT_FALSE(p.message.isEmpty());
+
+    // A first song that is gone is reported with its file.
+    j.outputMode = ModeEndWithPictures;
+    j.music[0].ImageFileName = path("gone.mp3");
+    p = run.prepare(j);
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.message.contains("gone.mp3")) << p.message.toStdString();
+    EXPECT_FALSE(QFile::exists(j.outputFile));
+}
+
+TEST_F(MakingRunTest, ASongThatCannotBeDecodedEndsTheRunAsAFailure)
+{
+    MakingJob j = job("broken.mp4");
+    j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green);
+    j.music << song("a.wav", 0.5, 44100, 440);
+    QFile junk(path("junk.mp3"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    TMyRec bad;
+    bad.ImageFileName = bad.OriginalImageFileName = junk.fileName();
+    bad.MusicDuration = 2 * S;
+    j.music << bad;
+    MakingRun run;
+    const std::optional<MakingOutcome> o = make(run, j);
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->succeeded);
+    EXPECT_FALSE(o->userStopped);
+    EXPECT_TRUE(o->message.contains("junk.mp3")) << o->message.toStdString();
+}
+
+TEST_F(MakingRunTest, PauseResumeAndStop)
+{
+    MakingJob j = job("stopped.mp4");
+    for (int i = 0; i < 6; ++i)
+        j.pictures << picture(QStringLiteral("p%1.png").arg(i), i % 2 ? Qt::red : Qt::green);
+    j.pictureDelayTime = 600.0 * S;  // an hour: far from done when stopped
+    MakingRun run;
+    ASSERT_TRUE(run.prepare(j).ok);
+    std::optional<MakingOutcome> outcome;
+    QObject::connect(&run, &MakingRun::finished, [&](const MakingOutcome& o) { outcome = o; });
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(run.progress().state, MakingState::Running);
+    run.pause();
+    EXPECT_TRUE(run.paused());
+    EXPECT_EQ(run.progress().state, MakingState::Paused);
+    run.resume();
+    EXPECT_FALSE(run.paused());
+    EXPECT_EQ(run.progress().state, MakingState::Running);
+    ASSERT_TRUE(waitUntil([&] { return run.progress().converting; }));
+    run.stop(true);
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(outcome->userStopped);
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_TRUE(outcome->message.isEmpty());
+    const MakingProgress p = run.progress();
+    EXPECT_GT(p.timeLength, 0);
+    EXPECT_LT(p.percent, 100);
+}
+
+TEST_F(MakingRunTest, TheAbnormalExitMarkAndTheListSave)
+{
+    AlbumSettings settings(path("Settings.kts"));
+    ASSERT_TRUE(settings.createIfMissing());
+    AlbumOptions options;
+    BackgroundListSave save;
+    // Empty lists: only the mark in memory.
+    markRunStart(settings, options, save, {}, {}, {}, path("lastimage.lif"), path("lastMusic.lif"));
+    save.join();
+    EXPECT_TRUE(options.NonNormalExit);
+    EXPECT_FALSE(settings.readOptions({}).NonNormalExit);
+    EXPECT_FALSE(QFile::exists(path("lastimage.lif")));
+
+    options = AlbumOptions();
+    markRunStart(settings, options, save, {picture("red.png", Qt::red)}, {song("a.wav", 0.2, 44100, 440)}, {},
+                 path("lastimage.lif"), path("lastMusic.lif"));
+    save.join();
+    EXPECT_TRUE(settings.readOptions({}).NonNormalExit);
+    EXPECT_TRUE(save.succeeded());
+    EXPECT_TRUE(QFile::exists(path("lastimage.lif")));
+    EXPECT_TRUE(QFile::exists(path("lastMusic.lif")));
+}
