@@ -3,6 +3,7 @@
 #include "album/listfiles/BackgroundListSave.h"
 #include "album/making/FrameRenderer.h"
 #include "album/making/OutputHook.h"
+#include "album/making/RenderAhead.h"
 #include "album/profiles/OutputOptions.h"
 #include "album/render/audio/AudioSupply.h"
 #include "album/render/lyrics/LyricOverlay.h"
@@ -18,6 +19,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <cmath>
+
+extern "C" {
+#include <libavutil/parseutils.h>
+}
 
 namespace album::making {
 
@@ -57,6 +62,7 @@ struct MakingRun::Engine {
     lyrics::LyricOverlay lyrics;
     lyrics::MusicClockOrigin clock;
     std::unique_ptr<FrameRenderer> renderer;
+    std::unique_ptr<RenderAhead> ahead;  // draws the renderer's frames ahead of the encoder
     std::unique_ptr<MediaAudioDecoder> decoder;
     std::unique_ptr<AudioSupply> supply;
     std::unique_ptr<OutputHook> hook;
@@ -161,8 +167,8 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
     auto e = std::make_unique<Engine>(job.lrcStyle, job.kscStyle);
     media::TFFEncoder& enc = e->encoder;
     enc.ClearTasks();
-    // Frames are drawn on the encoder's thread: the renderer is the run's own and the windows
-    // stay responsive while a long album is made.
+    // Frames are drawn off the main thread, a few ahead of the encoder (RenderAhead): the
+    // renderer is the run's own, and the windows stay responsive while a long album is made.
     e->fia.TriggerEventInMainThread = false;
 
     // Video: the renderer through the frame input.
@@ -282,6 +288,10 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
     rs.sequence.backgroundEnabled =
         x.BackgroundEnabled && LoadBGImage(x.BackgroundFile, frame.width(), frame.height(), rs.background);
     e->renderer = std::make_unique<FrameRenderer>(std::move(rs));
+    AVRational inputRate{f.frameRate, 1};
+    if (av_parse_video_rate(&inputRate, rate.toLatin1().constData()) < 0 || inputRate.num <= 0 || inputRate.den <= 0)
+        inputRate = AVRational{f.frameRate, 1};
+    e->ahead = std::make_unique<RenderAhead>(*e->renderer, inputRate.num, inputRate.den);
 
     // The hook: album frame and lyrics.
     e->clock.reset();
@@ -291,8 +301,8 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
         if (!problem.isEmpty())
             log_ << problem;
     }
-    FrameRenderer* renderer = e->renderer.get();
-    e->hook = std::make_unique<OutputHook>(e->lyrics, e->clock, [renderer] { return renderer->trailerShowing(); });
+    RenderAhead* ahead = e->ahead.get();
+    e->hook = std::make_unique<OutputHook>(e->lyrics, e->clock, [ahead] { return ahead->trailerShowing(); });
     HookSnapshot hs;
     hs.headerDuration = headerDuration;
     hs.audioStartOffset = audioStartOffset;
@@ -302,8 +312,8 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
 
     // Callbacks: every one on an encoder thread, none lets an exception out but the
     // frame input's, which fails the task with its text.
-    e->fia.OnReadFrameCanvas = [renderer](QImage& canvas, const media::TFrameInfo& info) {
-        return renderer->readFrameCanvas(canvas, info.TimeStamp);
+    e->fia.OnReadFrameCanvas = [ahead](QImage& canvas, const media::TFrameInfo& info) {
+        return ahead->read(canvas, info.FrameNumber, info.TimeStamp);
     };
     AudioSupply* supply = e->supply.get();
     lyrics::LyricStyleStore* styles = &e->styles;
@@ -323,6 +333,12 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
     enc.OnVideoOutputHook = [hook](media::TFFEncoder*, media::THookInfo& info) {
         if (!info.Bitmap)
             return;
+        if (hook->idle()) {
+            // No album frame and no lyrics: every frame passes unchanged.
+            info.StopHook = true;
+            info.Update = false;
+            return;
+        }
         try {
             hook->draw(*info.Bitmap, info.PTS);
         } catch (...) {

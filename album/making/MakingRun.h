@@ -16,8 +16,8 @@
 // counts of a picture and a transition, FOutputDuration for every run. It reports, and does
 // not start, when a policy cannot be met or the first song is missing.
 //
-// The encoder gets one task: the frame input (FrameRenderer, asked for frames on the encoder's
-// thread), the wave input (AudioSupply, every song resampled to the profile's rate and
+// The encoder gets one task: the frame input (FrameRenderer, drawing a few frames ahead on a
+// thread of its own, RenderAhead), the wave input (AudioSupply, every song resampled to the profile's rate and
 // channels, 44.1 kHz stereo unless it says otherwise) and the output with the profile's
 // options and the output hook (album frame and lyrics, OutputHook).
 //

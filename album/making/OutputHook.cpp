@@ -28,6 +28,12 @@ std::shared_ptr<const OutputHook::Published> OutputHook::current() const
     return published_;
 }
 
+bool OutputHook::idle() const
+{
+    const std::shared_ptr<const lyrics::LyricTimeline> timeline = lyrics_.timeline();
+    return current()->scaledFrame.isNull() && (!timeline || timeline->isEmpty());
+}
+
 void OutputHook::draw(QImage& frame, int64_t pts)
 {
     const std::shared_ptr<const Published> p = current();

@@ -40,6 +40,9 @@ public:
 
     // Encoder's thread: draws onto the frame of presentation time pts (microseconds).
     void draw(QImage& frame, int64_t pts);
+    // True when nothing will ever be drawn: no album frame and no lyric line. The encoder
+    // then need not hand the frames over at all.
+    bool idle() const;
 
 private:
     struct Published {

@@ -357,6 +357,24 @@ TEST_F(MakingRunTest, ASongThatCannotBeDecodedEndsTheRunAsAFailure)
     EXPECT_TRUE(o->message.contains("junk.mp3")) << o->message.toStdString();
 }
 
+TEST_F(MakingRunTest, APictureThatCannotBeDecodedEndsTheRunWithItsText)
+{
+    MakingJob j = job("badpicture.mp4");
+    QFile junk(path("damaged.jpg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, 'x'));
+    junk.close();
+    TMyRec bad = picture("red.png", Qt::red);
+    bad.ImageFileName = bad.OriginalImageFileName = junk.fileName();
+    j.pictures << picture("green.png", Qt::green) << bad;
+    MakingRun run;
+    const std::optional<MakingOutcome> o = make(run, j);
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->succeeded);
+    EXPECT_FALSE(o->userStopped);
+    EXPECT_TRUE(o->message.contains("damaged.jpg")) << o->message.toStdString();
+}
+
 TEST_F(MakingRunTest, PauseResumeAndStop)
 {
     MakingJob j = job("stopped.mp4");
