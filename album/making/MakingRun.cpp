@@ -76,7 +76,11 @@ MakingRun::MakingRun(QObject* parent) : QObject(parent) {}
 
 MakingRun::~MakingRun()
 {
-    if (e_ && e_->encoder.Working())
+    if (!e_)
+        return;
+    // No event of the encoder reaches a run that is going away.
+    QObject::disconnect(&e_->encoder, nullptr, this, nullptr);
+    if (e_->encoder.Working())
         e_->encoder.Stop(true);
 }
 
@@ -386,6 +390,13 @@ bool MakingRun::start()
         failure_ = errorText(e_->encoder.LastErrMsg());
         log_ << QStringLiteral("***") + e_->encoder.LastErrMsg();
         started_ = false;
+        e_.reset();  // prepared for nothing now: a new run is prepared afresh
+        MakingOutcome o;
+        o.outputFile = outputFile_;
+        o.message = failure_;
+        setProgress([](MakingProgress& p) { p.state = MakingState::Ended; });
+        // Told like every other end, after the caller's own event has returned.
+        QMetaObject::invokeMethod(this, [this, o] { emit finished(o); }, Qt::QueuedConnection);
         return false;
     }
     setProgress([](MakingProgress& p) { p.state = MakingState::Running; });

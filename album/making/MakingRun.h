@@ -128,7 +128,8 @@ public:
     MakingPrepared prepare(const MakingJob& job);
     // The live preview of the task; call between prepare() and start().
     void setPreview(std::shared_ptr<media::PreviewSink> sink, bool on);
-    // Starts the encoder with one thread; false when not prepared or already started.
+    // Starts the encoder with one thread; false when not prepared or already started, and
+    // when the encoder cannot start (finished() then follows with its text).
     bool start();
     void pause();
     void resume();
