@@ -2,12 +2,25 @@
 
 #include "album/render/effects/Effect.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <cstring>
 
 namespace album::making {
 
 namespace {
+
+// What a picture is decoded at: twice its place in the frame covers every motion (a zoom
+// reaches at most twice the picture area), so a photograph is never held larger.
+QSize decodeTarget(const QString& file, QSize frame, bool tensile)
+{
+    const QSize original = QImageReader(file).size();
+    if (!tensile && original.isValid()) {
+        if (const std::optional<PictureArea> a = pictureArea(frame, original); a && a->PW > 0 && a->PH > 0)
+            return QSize(a->PW, a->PH) * 2;
+    }
+    return frame * 2;
+}
 
 QImage frameImage(QSize size)
 {
@@ -83,8 +96,7 @@ void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
         copyFrame(s_.trailer, destination_);
         return;
     }
-    // Decoded no larger than its motion can use: at most twice the frame.
-    if (std::optional<QImage> img = loadPicture(pic.file, s_.frame * 2))
+    if (std::optional<QImage> img = loadPicture(pic.file, decodeTarget(pic.file, s_.frame, s_.tensile)))
         loaded_ = std::move(*img);
     if (loaded_.isNull()) {
         motion_ = MotionSource();

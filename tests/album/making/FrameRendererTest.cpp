@@ -185,3 +185,34 @@ TEST(FrameRenderer, TrailerCutsIntoADisplayAndAPictureThatCannotBeReadThrows)
     QImage canvas(kSize, QImage::Format_ARGB32);
     EXPECT_THROW(b.readFrameCanvas(canvas, 0), PictureError);
 }
+
+TEST(FrameRenderer, PushStartsFromTheFittedPicturePullFromAnEnlargedOne)
+{
+    QTemporaryDir dir;
+    // A red picture with a green rim: the rim shows only while the picture is not enlarged.
+    QImage rimmed(QSize(64, 48), QImage::Format_RGB32);
+    rimmed.fill(Qt::green);
+    for (int y = 3; y < 45; ++y)
+        for (int x = 3; x < 61; ++x)
+            rimmed.setPixel(x, y, qRgb(255, 0, 0));
+    const QString file = dir.filePath("rimmed.png");
+    ASSERT_TRUE(rimmed.save(file));
+    struct Case {
+        int mode;
+        bool rimShown;
+    };
+    for (const Case c : {Case{MotionPush, true}, Case{MotionPull, false}, Case{MotionStatic, true}}) {
+        SCOPED_TRACE(c.mode);
+        RendererSetup s;
+        s.frame = QSize(64, 48);
+        s.pictures << RendererPicture{file, 1, {c.mode, 4}};
+        s.sequence.pictureRepeats = 10;
+        s.sequence.effectRepeats = 4;
+        s.sequence.timeLength = 100 * kFrame;
+        FrameRenderer r(s);
+        QImage canvas(s.frame, QImage::Format_ARGB32);
+        ASSERT_EQ(r.readFrameCanvas(canvas, 0), 0);
+        EXPECT_EQ(classify(r.destination().pixel(1, 1)) == 'g', c.rimShown);
+        EXPECT_EQ(classify(r.destination().pixel(32, 24)), 'r');
+    }
+}
