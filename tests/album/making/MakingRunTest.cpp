@@ -263,6 +263,26 @@ TEST_F(MakingRunTest, TwoSongsOfDifferentRatesKeepTheirPitch)
     EXPECT_NEAR(frequencyBetween(j.outputFile, 1.7, 2.8), 880, 15);
 }
 
+TEST_F(MakingRunTest, AShortSongLoopsUnderLongerPictures)
+{
+    MakingJob j = job("loop.mp4");
+    j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green);
+    j.pictureDelayTime = 1.0 * S;
+    j.transitionDelayTime = 0.4 * S;
+    j.music << song("short.wav", 0.7, 48000, 660);
+    j.outputMode = ModeLoopMusic;
+    MakingRun run;
+    const std::optional<MakingOutcome> o = make(run, j);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->succeeded) << o->message.toStdString();
+    EXPECT_TRUE(run.figures().loopMusic);
+    EXPECT_EQ(run.figures().arTimes, 5);
+    const Probe p = probe(j.outputFile);
+    EXPECT_NEAR(p.audioDuration, 2.8, 0.05);
+    // The song plays again and again, with no gap of silence between its plays.
+    EXPECT_NEAR(frequencyBetween(j.outputFile, 0.1, 2.7), 660, 10);
+}
+
 TEST_F(MakingRunTest, LyricsAreBurnedIntoTheFramesOfTheirLine)
 {
     MakingJob j = job("lyrics.mp4");
