@@ -3,6 +3,7 @@
 #include "platform/avs/Builtins.h"
 #include "platform/avs/ClipFilters.h"
 #include "platform/avs/ScriptParser.h"
+#include "platform/media/InputSource.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -340,7 +341,8 @@ Value ScriptEvaluator::callBuiltin(const Builtin& b, std::vector<Value> args, co
 std::string ScriptEvaluator::resolvePath(const std::string& path) const
 {
     const QString p = QString::fromStdString(path);
-    if (p.isEmpty() || QFileInfo(p).isAbsolute() || workDir_.empty())
+    // An input text of a registered scheme names no file of the working folder.
+    if (p.isEmpty() || QFileInfo(p).isAbsolute() || workDir_.empty() || media::hasRegisteredScheme(path))
         return path;
     return QDir(QString::fromStdString(workDir_)).filePath(p).toStdString();
 }

@@ -33,6 +33,8 @@ public:
     Value runText(const std::string& text, Scope& scope, int firstLine);
     int callLine() const { return callLine_; }  // line of the call being made
     Scope& globals() { return globals_; }
+    // A relative path taken from the working folder; absolute paths and input texts of a
+    // registered scheme ("opendvd:...") are kept as they are.
     std::string resolvePath(const std::string& path) const;
     void setWorkingDir(const std::string& dir) { workDir_ = dir; }
     const ProbedFile& probe(const std::string& path);

@@ -16,19 +16,6 @@ namespace {
 
 constexpr int64_t kSeekAheadUs = 10 * 1000000;  // further than this: seek instead of decoding on
 
-int64_t streamDurationUs(const AVFormatContext* fmt, const AVStream* st)
-{
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-        return av_rescale_q(st->duration, st->time_base, AVRational{1, 1000000});
-    // Matroska keeps per-stream lengths in a tag.
-    if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "DURATION", nullptr, 0)) {
-        int64_t us = 0;
-        if (media::parseDuration(e->value, us) && us > 0)
-            return us;
-    }
-    return fmt->duration > 0 ? fmt->duration : 0;
-}
-
 // Opens the decoder of one stream and keeps the run context informed so a stop unblocks it.
 class SourceReader {
 public:
@@ -44,7 +31,7 @@ public:
         if (startUs > 0)
             req.options.startUs = startUs;
         std::string error;
-        src_ = media::openFileSource(req, error);
+        src_ = media::openSchemeOrFileSource(req, error);
         if (!src_)
             throw ScriptError(error);
         int r = type_ == AVMEDIA_TYPE_VIDEO ? src_->selectStreams(stream_, -1) : src_->selectStreams(-1, stream_);
@@ -334,36 +321,31 @@ const ProbedStream* ProbedFile::byIndex(int index) const
 
 ProbedFile probeFile(const std::string& path)
 {
-    AVFormatContext* raw = nullptr;
-    int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-    if (r < 0)
-        throw ScriptError("cannot open \"" + path + "\": " + media::avErrorText(r));
-    media::InputFormatPtr fmt(raw);
-    r = avformat_find_stream_info(raw, nullptr);
-    if (r < 0)
-        throw ScriptError("cannot read \"" + path + "\": " + media::avErrorText(r));
+    media::InputRequest req;
+    req.url = path;
+    std::string error;
+    const std::unique_ptr<media::InputSource> src = media::openSchemeOrFileSource(req, error);
+    if (!src)
+        throw ScriptError("cannot open \"" + path + "\": " + error);
+    const media::SourceFacts& facts = src->facts();
     ProbedFile out;
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-        const AVStream* st = raw->streams[i];
-        const AVCodecParameters* p = st->codecpar;
+    for (const media::StreamFacts& f : facts.streams) {
         ProbedStream s;
-        s.index = static_cast<int>(i);
-        s.type = p->codec_type;
-        s.durationUs = streamDurationUs(raw, st);
-        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
-            if (p->width <= 0 || p->height <= 0 || (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        s.index = f.index;
+        s.type = f.type;
+        s.durationUs = f.durationUs > 0 ? f.durationUs : facts.durationUs;
+        if (f.type == AVMEDIA_TYPE_VIDEO) {
+            if (f.width <= 0 || f.height <= 0)
                 continue;
-            s.width = p->width;
-            s.height = p->height;
-            s.fps = av_guess_frame_rate(raw, const_cast<AVStream*>(st), nullptr);
-            if (s.fps.num <= 0 || s.fps.den <= 0)
-                s.fps = AVRational{25, 1};
-            s.frameCount = st->nb_frames;
-        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-            if (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)
+            s.width = f.width;
+            s.height = f.height;
+            s.fps = f.frameRate.num > 0 && f.frameRate.den > 0 ? f.frameRate : AVRational{25, 1};
+            s.frameCount = f.frameCount;
+        } else if (f.type == AVMEDIA_TYPE_AUDIO) {
+            if (f.sampleRate <= 0 || f.channels <= 0)
                 continue;
-            s.rate = p->sample_rate;
-            s.channels = p->ch_layout.nb_channels;
+            s.rate = f.sampleRate;
+            s.channels = f.channels;
         } else {
             continue;
         }

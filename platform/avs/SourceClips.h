@@ -1,6 +1,7 @@
 #pragma once
-// Clips read from media files: one decoder per clip, reading forward and reopened at a seek
-// point when asked for an earlier picture or a far later one.
+// Clips read from media files or from inputs of a registered scheme ("opendvd:" titles), never
+// from another script: one decoder per clip, reading forward and reopened at a seek point when
+// asked for an earlier picture or a far later one.
 
 #include "platform/avs/Clip.h"
 
@@ -25,7 +26,8 @@ struct ProbedFile {
     const ProbedStream* byIndex(int index) const;
 };
 
-// Throws ScriptError naming the file when it cannot be opened.
+// The streams the source offers, through the same source the clips read. Throws ScriptError
+// naming the file when it cannot be opened.
 ProbedFile probeFile(const std::string& path);
 
 // A picture clip at a constant rate: picture n is the source frame shown at time n / fps.

@@ -16,6 +16,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
 }
 
 namespace dvd {
@@ -23,6 +24,7 @@ namespace dvd {
 namespace {
 
 constexpr const char* kDemuxer = "mpeg";
+constexpr const char* kDeinterlaceFailed = "The DVD pictures could not be deinterlaced.";
 
 // The open title stream of an input text; throws DvdError.
 std::unique_ptr<DvdTitleStream> openTitle(const DvdInputSpec& spec, double& seconds)
@@ -96,6 +98,80 @@ private:
     AVFilterContext* sink_ = nullptr;
 };
 
+// The chosen sound in the channel count of the input text (AudioChannels; 0 keeps the
+// disc's): 5.1 sound is mixed down, mono spread, at the same rate and sample format.
+class ChannelMixer {
+public:
+    explicit ChannelMixer(int channels) : channels_(channels) {}
+    ~ChannelMixer()
+    {
+        swr_free(&swr_);
+        av_channel_layout_uninit(&inLayout_);
+    }
+    ChannelMixer(const ChannelMixer&) = delete;
+    ChannelMixer& operator=(const ChannelMixer&) = delete;
+
+    bool active() const { return channels_ > 0; }
+    int channels() const { return channels_; }
+
+    // The frame in the wanted count; nullptr when it cannot be mixed.
+    media::FramePtr mix(media::FramePtr in)
+    {
+        if (!active() || !in || in->ch_layout.nb_channels == channels_)
+            return in;
+        if (!swr_ || av_channel_layout_compare(&in->ch_layout, &inLayout_) != 0 || in->sample_rate != rate_ ||
+            in->format != format_) {
+            if (!build(in.get()))
+                return nullptr;
+        }
+        media::FramePtr out = media::makeFrame();
+        out->format = in->format;
+        out->sample_rate = in->sample_rate;
+        av_channel_layout_default(&out->ch_layout, channels_);
+        out->nb_samples = swr_get_out_samples(swr_, in->nb_samples);
+        if (out->nb_samples <= 0 || av_frame_get_buffer(out.get(), 0) < 0)
+            return nullptr;
+        const int got = swr_convert(swr_, out->extended_data, out->nb_samples,
+                                    const_cast<const uint8_t**>(in->extended_data), in->nb_samples);
+        if (got < 0)
+            return nullptr;
+        out->nb_samples = got;
+        out->pts = in->pts;
+        return out;
+    }
+
+private:
+    bool build(const AVFrame* in)
+    {
+        swr_free(&swr_);
+        av_channel_layout_uninit(&inLayout_);
+        AVChannelLayout from{}, to{};
+        if (in->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&from, in->ch_layout.nb_channels);
+        else if (av_channel_layout_copy(&from, &in->ch_layout) < 0)
+            return false;
+        av_channel_layout_default(&to, channels_);
+        const auto format = AVSampleFormat(in->format);
+        int r = swr_alloc_set_opts2(&swr_, &to, format, in->sample_rate, &from, format, in->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&from);
+        av_channel_layout_uninit(&to);
+        if (r < 0 || swr_init(swr_) < 0) {
+            swr_free(&swr_);
+            return false;
+        }
+        av_channel_layout_copy(&inLayout_, &in->ch_layout);
+        rate_ = in->sample_rate;
+        format_ = in->format;
+        return true;
+    }
+
+    int channels_;
+    SwrContext* swr_ = nullptr;
+    AVChannelLayout inLayout_{};
+    int rate_ = 0;
+    int format_ = -1;
+};
+
 class DvdSource final : public media::InputSource {
 public:
     bool open(const media::InputRequest& request, std::string& error)
@@ -120,8 +196,15 @@ public:
         for (const media::StreamFacts& s : facts_.streams) {
             if (s.type == AVMEDIA_TYPE_VIDEO && !spec.disableVideo)
                 kept.push_back(s);
-            else if (s.type == AVMEDIA_TYPE_AUDIO && isChosenAudio(s.id, spec.audioId))
+            else if (s.type == AVMEDIA_TYPE_AUDIO && isChosenAudio(s.id, spec.audioId)) {
                 kept.push_back(s);
+                if (spec.audioChannels > 0)
+                    kept.back().channels = spec.audioChannels;
+            }
+        }
+        for (media::StreamFacts& s : kept) {
+            s.durationUs = durationUs_;   // the range's length from the disc, not the demuxer's guess
+            s.frameCount = 0;
         }
         facts_.streams = std::move(kept);
         if (facts_.streams.empty()) {
@@ -129,6 +212,7 @@ public:
             return false;
         }
         deinterlace_ = spec.deinterlace;
+        mixer_ = std::make_unique<ChannelMixer>(spec.audioChannels);
         if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0)
             startUs_ = std::min(request.options.startUs, durationUs_);
         // The chosen subtitle is burnt in; a title whose subtitles cannot be read still plays.
@@ -173,11 +257,18 @@ public:
                 ended_ = true;
                 endCode_ = r;
                 if (r == AVERROR_EOF && deinterlace_ && !deinterlacer_.push(nullptr, produced))
-                    return failFilter();
+                    return fail(kDeinterlaceFailed);
             } else if (f.type == AVMEDIA_TYPE_VIDEO && deinterlace_) {
                 if (!deinterlacer_.push(f.frame.get(), produced))
-                    return failFilter();
+                    return fail(kDeinterlaceFailed);
             } else {
+                if (f.type == AVMEDIA_TYPE_AUDIO && mixer_->active()) {
+                    const int from = f.frame ? f.frame->ch_layout.nb_channels : 0;
+                    f.frame = mixer_->mix(std::move(f.frame));
+                    if (!f.frame)
+                        return fail("The DVD sound could not be mixed from " + std::to_string(from) + " to " +
+                                    std::to_string(mixer_->channels()) + " channels.");
+                }
                 produced.push_back(std::move(f));
             }
             for (media::MediaFrame& p : produced)
@@ -258,10 +349,10 @@ private:
         ready_.push_back(std::move(f));
     }
 
-    int failFilter()
+    int fail(const std::string& why)
     {
         std::lock_guard lock(mutex_);
-        filterError_ = "The DVD pictures could not be deinterlaced.";
+        filterError_ = why;
         ended_ = true;
         endCode_ = AVERROR(EINVAL);
         return endCode_;
@@ -271,6 +362,7 @@ private:
     media::SourceFacts facts_;
     bool deinterlace_ = false;
     Deinterlacer deinterlacer_;
+    std::unique_ptr<ChannelMixer> mixer_;
     std::unique_ptr<DvdSubtitleBurner> burner_;
     std::deque<media::MediaFrame> early_;   // sound before the first picture is known
     std::deque<media::MediaFrame> ready_;
@@ -349,6 +441,17 @@ bool describeDvdInput(const std::string& text, media::FileStreamInfo& info, std:
                     media::StreamInfo s = all.streams[int(i)];
                     s.index = int(info.streams.size());
                     s.duration = int64_t(seconds * 1000000.0 + 0.5);
+                    if (audio && spec.audioChannels > 0 && s.channels != spec.audioChannels) {
+                        // The source delivers the sound in the text's channel count.
+                        s.channels = spec.audioChannels;
+                        AVChannelLayout layout{};
+                        av_channel_layout_default(&layout, s.channels);
+                        char name[64] = {};
+                        s.channelLayout = av_channel_layout_describe(&layout, name, sizeof name) > 0
+                                              ? QString::fromUtf8(name)
+                                              : QString();
+                        av_channel_layout_uninit(&layout);
+                    }
                     info.streams.append(s);
                 }
             }

@@ -2,7 +2,8 @@
 // The "opendvd:" input: a DVD input text (DvdInputText.h) opened as a source like any media
 // file. The title's cells for the chapter range are read through libdvdread and demuxed as
 // an MPEG program stream; the source offers the video (unless DisableVideo), only the chosen
-// audio stream (none for AudioID 0), the exact length of the chapter range from the disc's
+// audio stream (none for AudioID 0) in AudioChannels channels (mixed down or spread; 0 keeps
+// the disc's count), the exact length of the chapter range from the disc's
 // cell times, deinterlaced pictures when Deinterlace is set (interlaced frames only), and the
 // chosen subtitle stream burnt into the pictures (none for SubtitleID 0).
 //

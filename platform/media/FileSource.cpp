@@ -22,6 +22,19 @@ namespace {
 constexpr int kMaxQueuedVideo = 6;
 constexpr size_t kMaxQueued = 96;
 
+// A stream's own length: its duration, Matroska's per-stream tag, else the file's.
+int64_t streamDurationUs(const AVFormatContext* fmt, const AVStream* st)
+{
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        return av_rescale_q(st->duration, st->time_base, AVRational{1, 1000000});
+    if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "DURATION", nullptr, 0)) {
+        int64_t us = 0;
+        if (parseDuration(e->value, us) && us > 0)
+            return us;
+    }
+    return fmt->duration > 0 ? fmt->duration : 0;
+}
+
 class FileSource final : public InputSource {
 public:
     ~FileSource() override
@@ -116,6 +129,7 @@ public:
             f.id = st->id;
             f.type = p->codec_type;
             f.codecName = avcodec_get_name(p->codec_id);
+            f.durationUs = streamDurationUs(ctx, st);
             if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
                 if (p->width <= 0 || p->height <= 0)
                     continue;
@@ -124,6 +138,7 @@ public:
                 f.pixelFormat = static_cast<AVPixelFormat>(p->format);
                 f.sampleAspect = p->sample_aspect_ratio;
                 f.frameRate = av_guess_frame_rate(ctx, st, nullptr);
+                f.frameCount = st->nb_frames > 0 ? st->nb_frames : 0;
             } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
                 if (p->sample_rate <= 0)
                     continue;

@@ -31,6 +31,15 @@ Registry& registry()
     return r;
 }
 
+// The factory of the URL's scheme prefix, or none; the caller holds the registry's lock.
+InputSourceFactory schemeFactory(const Registry& r, const std::string& url)
+{
+    for (const auto& [prefix, fac] : r.schemes)
+        if (url.size() >= prefix.size() && url.compare(0, prefix.size(), prefix) == 0)
+            return fac;
+    return {};
+}
+
 }  // namespace
 
 const StreamFacts* SourceFacts::stream(int index) const
@@ -89,15 +98,8 @@ std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::s
             if (f != r.formats.end())
                 factory = f->second;
         }
-        if (!factory) {
-            for (const auto& [prefix, fac] : r.schemes) {
-                if (request.url.size() >= prefix.size() &&
-                    request.url.compare(0, prefix.size(), prefix) == 0) {
-                    factory = fac;
-                    break;
-                }
-            }
-        }
+        if (!factory)
+            factory = schemeFactory(r, request.url);
         if (!factory && request.options.format.empty()) {
             const std::string url = lower(request.url);
             for (const auto& [ext, fac] : r.extensions) {
@@ -111,6 +113,25 @@ std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::s
     if (factory)
         return factory(request, error);
     return openFileSource(request, error);
+}
+
+std::unique_ptr<InputSource> openSchemeOrFileSource(const InputRequest& request, std::string& error)
+{
+    CNumericScope numeric;
+    InputSourceFactory factory;
+    {
+        std::lock_guard lock(registry().mutex);
+        factory = schemeFactory(registry(), request.url);
+    }
+    if (factory)
+        return factory(request, error);
+    return openFileSource(request, error);
+}
+
+bool hasRegisteredScheme(const std::string& url)
+{
+    std::lock_guard lock(registry().mutex);
+    return static_cast<bool>(schemeFactory(registry(), url));
 }
 
 }  // namespace media

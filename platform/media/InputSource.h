@@ -24,6 +24,8 @@ struct StreamFacts {
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
     AVRational sampleAspect{0, 1};
     AVRational frameRate{0, 1};
+    int64_t frameCount = 0;   // 0 when the container does not say
+    int64_t durationUs = 0;   // the stream's own length; 0 when unknown
     int sampleRate = 0;
     int channels = 0;
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
@@ -77,6 +79,15 @@ void registerInputExtension(const std::string& extension, InputSourceFactory fac
 // Opens a source: a registered format named by -f, else a registered scheme prefix of the
 // URL, else a registered file name ending, else a media file through libavformat. Returns nullptr and sets error on failure.
 std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::string& error);
+
+// A registered scheme prefix of the URL ("opendvd:"), else a media file through libavformat;
+// formats and file name endings are not looked up, so a script read through this never
+// opens another script.
+std::unique_ptr<InputSource> openSchemeOrFileSource(const InputRequest& request, std::string& error);
+
+// Whether the URL begins with a registered scheme prefix: such a text names no file and is
+// never taken relative to a folder.
+bool hasRegisteredScheme(const std::string& url);
 
 // The libavformat file source; registered sources may wrap it (e.g. a DVD title reader).
 std::unique_ptr<InputSource> openFileSource(const InputRequest& request, std::string& error);

@@ -36,7 +36,7 @@ bool run(const QString& program, const QStringList& args, const QString& workDir
     return true;
 }
 
-QStringList clipArgs(double seconds, const QString& video, const QList<int>& tones, const QString& out)
+QStringList clipArgs(double seconds, const QString& video, const QList<int>& tones, int channels, const QString& out)
 {
     QStringList a{"-loglevel", "error", "-y", "-f", "lavfi", "-i",
                   QStringLiteral("%1=size=352x288:rate=25:duration=%2").arg(video).arg(seconds)};
@@ -50,7 +50,8 @@ QStringList clipArgs(double seconds, const QString& video, const QList<int>& ton
     a << "-c:v" << "mpeg2video" << "-b:v" << "600k" << "-g" << "25" << "-bf" << "0" << "-aspect" << "4:3";
     for (int i = 0; i < tones.size(); ++i)
         a << QStringLiteral("-c:a:%1").arg(i) << (i == 0 ? "ac3" : "mp2");
-    a << "-b:a" << "128k" << "-ar" << "48000" << "-ac" << "2" << "-f" << "dvd" << out;
+    a << "-b:a" << (channels > 2 ? "384k" : "128k") << "-ar" << "48000" << "-ac" << QString::number(channels) << "-f"
+      << "dvd" << out;
     return a;
 }
 
@@ -60,8 +61,8 @@ Disc make()
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/dvdfixture";
     QDir().mkpath(base + "/scratch");
     d.scratch = (base + "/scratch").toStdString();
-    if (!run("ffmpeg", clipArgs(kTitle1Seconds, "testsrc", {kTone1, kTone2}, "a.mpg"), base, d.error) ||
-        !run("ffmpeg", clipArgs(kTitle2Seconds, "testsrc2", {kToneTitle2}, "b.mpg"), base, d.error) ||
+    if (!run("ffmpeg", clipArgs(kTitle1Seconds, "testsrc", {kTone1, kTone2}, 2, "a.mpg"), base, d.error) ||
+        !run("ffmpeg", clipArgs(kTitle2Seconds, "testsrc2", {kToneTitle2}, kTitle2Channels, "b.mpg"), base, d.error) ||
         !run("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
                         QStringLiteral("color=white:s=%1x%2").arg(kSubtitleBox[2]).arg(kSubtitleBox[3]),
                         "-frames:v", "1", "-pix_fmt", "rgb24", "sub.png"},

@@ -3,7 +3,8 @@
 // genisoimage (PAL, 352x288, 25 fps, MPEG-2 with AC3/MP2 sound):
 //   title 1: 3 s, chapters at 0, 1 and 2 s, audio 0x80 AC3 440 Hz "en" and 0xC0 MP2 1500 Hz "de",
 //            subtitle 0x20 "en": a white box (kSubtitleBox: x, y, w, h) from 0.5 s to 2.5 s
-//   title 2 (its own title set): 2 s, one chapter, audio 0x80 AC3 800 Hz "en"
+//   title 2 (its own title set): 2 s, one chapter, audio 0x80 AC3 5.1 800 Hz "en" (the tone in
+//            the centre channel)
 // folder() holds VIDEO_TS; iso() is the same disc as an image.
 
 #include <string>
@@ -13,6 +14,7 @@ namespace dvdfixture {
 inline constexpr double kTitle1Seconds = 3.0;
 inline constexpr double kTitle2Seconds = 2.0;
 inline constexpr int kTone1 = 440, kTone2 = 1500, kToneTitle2 = 800;
+inline constexpr int kTitle2Channels = 6;
 inline constexpr int kSubtitleBox[4] = {96, 192, 96, 32};
 inline constexpr const char* kSubtitleFrom = "00:00:00.50";
 inline constexpr const char* kSubtitleUntil = "00:00:02.50";

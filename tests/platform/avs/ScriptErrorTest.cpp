@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CropOutsideThePicture", "clip = clip.crop(0,0,170,120)", "Crop: the area", 3},
         FaultCase{"NoSoundTrack", "A = FFAudioSource(\"%R\",track=0)", "has no sound in track 0", 3},
         FaultCase{"SpliceOfDifferentSizes", "clip = clip + clip.crop(0,0,80,60)", "Splice: the picture sizes differ", 3},
+        // A script is never a source of a script (not even of itself).
+        FaultCase{"ScriptAsSource", "clip = FFVideoSource(\"%D/~temp3.avs\")", "~temp3.avs\"", 3},
         FaultCase{"OtherPlugin", "LoadPlugin(\"%D/Other.dll\")", "plug-in", 3},
         FaultCase{"MissingImport", "import(\"%D/lib.avsi\")", "Import: cannot open", 3},
         FaultCase{"EmptySubtitlePath", "clip=TextSub(clip,\"\")", "TextSub: no subtitle file", 3},

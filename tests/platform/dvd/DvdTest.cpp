@@ -130,7 +130,7 @@ TEST_P(DvdSources, TitlesChaptersAndStreamsAsAuthored)
     };
     const Expected expected[] = {
         {dvdfixture::kTitle1Seconds, {1.0, 1.0, 1.0}, {{kAc3, 0x80, 2, "en"}, {kMpa, 0xC0, 2, "de"}}},
-        {dvdfixture::kTitle2Seconds, {2.0}, {{kAc3, 0x80, 2, "en"}}},   // its own title set
+        {dvdfixture::kTitle2Seconds, {2.0}, {{kAc3, 0x80, dvdfixture::kTitle2Channels, "en"}}},   // its own title set
     };
     for (int t = 0; t < 2; ++t) {
         SCOPED_TRACE(t);
@@ -239,6 +239,9 @@ TEST_F(DvdConversion, TitleChapterRangeAndSecondAudioConvert)
         EXPECT_NEAR(p.duration, c.seconds, 0.041);
         ASSERT_NE(p.first("video"), nullptr);
         EXPECT_EQ(p.first("video")->width, 352);
+        // The text's channel count (title 2 is 5.1 on the disc).
+        ASSERT_NE(p.first("audio"), nullptr);
+        EXPECT_EQ(p.first("audio")->channels, s.audioChannels);
         EXPECT_NEAR(toneOf(out), c.tone, c.tone * 0.05);
     }
 }

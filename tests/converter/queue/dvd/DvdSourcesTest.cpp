@@ -5,11 +5,14 @@
 #include "DvdFixture.h"
 
 #include "converter/queue/mediainfo/FileInfoTree.h"
+#include "converter/queue/scripts/ScriptFiles.h"
 #include "converter/queue/setup/TaskSetup.h"
 #include "converter/queue/sources/DvdSources.h"
+#include "platform/avs/ScriptInput.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/media/Decoder.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -256,8 +259,25 @@ TEST(DvdTasks, UnreadableDiscGivesNoTitles)
     EXPECT_FALSE(disc.error.isEmpty());
 }
 
-TEST(DvdTasks, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
+// A DVD task read directly, and through its own task script (the external decoder), which
+// opens the "opendvd:" text through the input registry from the script's working folder.
+struct DvdRunCase {
+    const char* name;
+    bool throughScript;
+    int title;        // 0-based
+    int chapter;      // 0-based, -1: the whole title
+    uint32_t audioId;
+    double seconds;
+    int tone;
+};
+
+void PrintTo(const DvdRunCase& c, std::ostream* os) { *os << c.name; }
+
+class DvdTaskRun : public ::testing::TestWithParam<DvdRunCase> {};
+
+TEST_P(DvdTaskRun, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
 {
+    const DvdRunCase& c = GetParam();
     if (dvdfixture::folder().empty())
         GTEST_FAIL() << dvdfixture::error();
     static int argc = 1;
@@ -265,15 +285,19 @@ TEST(DvdTasks, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
     static char* argv[] = {name, nullptr};
     if (!QGuiApplication::instance())
         new QGuiApplication(argc, argv);
+    avs::registerScriptInput();
     QTemporaryDir out;
-    ProbeContext c = context(out.path());
-    c.profileLine = QStringLiteral("C||k||T||avi||0&AVI@&ffv1&&0&48000&pcm_s16le&2&0+&&&&&&&");
+    ProbeContext pc = context(out.path());
+    pc.profileLine = QStringLiteral("C||k||T||avi||0&AVI@&ffv1&&0&48000&pcm_s16le&2&0+&&&&&&&");
     TaskTree tree;
     const DvdAddResult r = AddDVDTitlesToList(tree, QString::fromStdString(dvdfixture::iso()),
-                                              ReadDvdTitles(QString::fromStdString(dvdfixture::iso())), c);
+                                              ReadDvdTitles(QString::fromStdString(dvdfixture::iso())), pc);
     ASSERT_NE(r.root, nullptr);
-    TaskNode* chapter = r.root->child(0)->child(2);   // Title1_Chapter3
-    ASSERT_EQ(ApplyDvdAudioChoice(tree, {chapter}, 0xC0).size(), 1u);
+    TaskNode* node = r.root->child(c.title);
+    if (c.chapter >= 0)
+        node = node->child(c.chapter);
+    ASSERT_EQ(ApplyDvdAudioChoice(tree, {node}, c.audioId).size(), 1u);
+    node->data().OutFileSet->chbUseExternaDecoderChecked = c.throughScript;
 
     RejectedList rejected;
     std::atomic<bool> stopped{false};
@@ -281,8 +305,15 @@ TEST(DvdTasks, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
     setup.options.outputFolder = out.path() + "/";
     setup.rejected = &rejected;
     setup.userStoppedAll = &stopped;
+    ScriptFiles scripts(out.path() + "/Temp");
+    setup.scriptFiles = &scripts;
+    // The script's working folder exists: the input text must not be taken relative to it.
+    ASSERT_TRUE(QDir().mkpath(out.path() + "/program/Plugins"));
+    setup.scriptSettings.programFolder = out.path() + "/program/";
+    setup.scriptSettings.tempFolder = scripts.tempFolder() + "/";
     media::TFFEncoder encoder;
-    ASSERT_TRUE(AddVideoFileToTaskList(encoder, chapter->data(), setup)) << rejected.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(AddVideoFileToTaskList(encoder, node->data(), setup)) << rejected.lines().join(u'\n').toStdString();
+    EXPECT_EQ(scripts.lastNumber() >= 0, c.throughScript);
     QEventLoop loop;
     bool finished = false, ended = false;
     QString message;
@@ -304,12 +335,16 @@ TEST(DvdTasks, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
     EXPECT_TRUE(finished) << message.toStdString();
 
     media::Decoder probe;
-    ASSERT_TRUE(probe.loadFile(chapter->data().OutputFileName)) << probe.lastErrMsg().toStdString();
-    EXPECT_NEAR(double(probe.fileDuration()) / 1e6, 1.0, 0.041);
-    // The second sound, 1500 Hz: about 3000 zero crossings a second.
+    ASSERT_TRUE(probe.loadFile(node->data().OutputFileName)) << probe.lastErrMsg().toStdString();
+    EXPECT_NEAR(double(probe.fileDuration()) / 1e6, c.seconds, 0.041);
+    // The task's channel count (2), also from 5.1 sound on the disc.
+    const media::FileStreamInfo info = probe.fileStreamInfo();
+    ASSERT_GE(info.firstAudioStream, 0);
+    EXPECT_EQ(info.streams[info.firstAudioStream].channels, 2);
+    // The chosen sound, from its zero crossings.
     probe.setDesiredChannels(1);
     probe.setDesiredSampleRate(48000);
-    std::vector<int16_t> pcm(48000);
+    std::vector<int16_t> pcm(size_t(48000 * c.seconds));
     int n = 0, got = 0;
     while (n < int(pcm.size()) && (got = probe.readAudio(pcm.data() + n, int(pcm.size()) - n)) > 0)
         n += got;
@@ -317,5 +352,13 @@ TEST(DvdTasks, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
     for (int i = n / 10 + 1; i < n - n / 10; ++i)
         crossings += (pcm[size_t(i) - 1] < 0) != (pcm[size_t(i)] < 0);
     ASSERT_GT(n, 0);
-    EXPECT_NEAR(crossings / 2.0 / ((n - 2 * (n / 10)) / 48000.0), dvdfixture::kTone2, dvdfixture::kTone2 * 0.05);
+    EXPECT_NEAR(crossings / 2.0 / ((n - 2 * (n / 10)) / 48000.0), c.tone, c.tone * 0.05);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DvdTasks, DvdTaskRun,
+    ::testing::Values(DvdRunCase{"Direct", false, 0, 2, 0xC0, 1.0, dvdfixture::kTone2},
+                      DvdRunCase{"Script", true, 0, 2, 0xC0, 1.0, dvdfixture::kTone2},
+                      DvdRunCase{"ScriptFiveOneToStereo", true, 1, -1, 0x80, dvdfixture::kTitle2Seconds,
+                                 dvdfixture::kToneTitle2}),
+    [](const auto& p) { return std::string(p.param.name); });
