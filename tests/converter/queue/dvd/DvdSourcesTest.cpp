@@ -269,6 +269,7 @@ struct DvdRunCase {
     uint32_t audioId;
     double seconds;
     int tone;
+    int64_t cutFromUs = 0, cutToUs = 0;   // a cut range when they differ
 };
 
 void PrintTo(const DvdRunCase& c, std::ostream* os) { *os << c.name; }
@@ -297,7 +298,11 @@ TEST_P(DvdTaskRun, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
     if (c.chapter >= 0)
         node = node->child(c.chapter);
     ASSERT_EQ(ApplyDvdAudioChoice(tree, {node}, c.audioId).size(), 1u);
-    node->data().OutFileSet->chbUseExternaDecoderChecked = c.throughScript;
+    TOutFileSet& task = *node->data().OutFileSet;
+    task.chbUseExternaDecoderChecked = c.throughScript;
+    task.chkCutClipChecked = c.cutFromUs < c.cutToUs;
+    task.trcPreviewSelStart = c.cutFromUs;
+    task.trcPreviewSelEnd = c.cutToUs;
 
     RejectedList rejected;
     std::atomic<bool> stopped{false};
@@ -360,5 +365,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DvdRunCase{"Direct", false, 0, 2, 0xC0, 1.0, dvdfixture::kTone2},
                       DvdRunCase{"Script", true, 0, 2, 0xC0, 1.0, dvdfixture::kTone2},
                       DvdRunCase{"ScriptFiveOneToStereo", true, 1, -1, 0x80, dvdfixture::kTitle2Seconds,
-                                 dvdfixture::kToneTitle2}),
+                                 dvdfixture::kToneTitle2},
+                      DvdRunCase{"ScriptCutRange", true, 0, -1, 0xC0, 1.0, dvdfixture::kTone2, 1000000, 2000000}),
     [](const auto& p) { return std::string(p.param.name); });
