@@ -40,6 +40,21 @@ const QString TfrmVexto::kApplicationTitle = QStringLiteral("ZezoruDEV电子相�
 
 namespace {
 
+album::LoadListAnswer loadListAnswer(platform::ui::YesNoToAll answer)
+{
+    switch (answer) {
+    case platform::ui::YesNoToAll::Yes:
+        return album::LoadListAnswer::Yes;
+    case platform::ui::YesNoToAll::YesToAll:
+        return album::LoadListAnswer::YesToAll;
+    case platform::ui::YesNoToAll::NoToAll:
+        return album::LoadListAnswer::NoToAll;
+    case platform::ui::YesNoToAll::No:
+        break;
+    }
+    return album::LoadListAnswer::No;
+}
+
 // A caption with its hint title in bold above the hint; "@" in a hint breaks the line.
 QString hintText(const QString& title, const QString& hint)
 {
@@ -645,9 +660,9 @@ void TfrmVexto::FormActivate()
                        QStringLiteral("Welcome"));
     } else {
         bool reload = decision.reload;
-        if (decision.ask && env_.askLoadList) {
-            const album::LoadListOutcome outcome =
-                album::applyLoadListAnswer(env_.askLoadList(albumText("Dialog", "LoadList"), kApplicationTitle));
+        if (decision.ask && env_.askYesNoToAll) {
+            const album::LoadListOutcome outcome = album::applyLoadListAnswer(
+                loadListAnswer(env_.askYesNoToAll(albumText("Dialog", "LoadList"), kApplicationTitle)));
             reload = outcome.reload;
             if (outcome.storeAutoSaveLoadList) {
                 Options.AutoSaveLoadList = *outcome.storeAutoSaveLoadList;

@@ -5,6 +5,7 @@
 #include "platform/os/SpecialFolders.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 
 namespace platform::ui {
 
@@ -22,16 +24,48 @@ QString slashed(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// The window a message belongs to: the active one, but never the splash that closes itself.
+// Texts written with LF CR (or CR LF) between lines; a message box wants one line feed.
+QString lines(QString text)
+{
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+// A window that frees itself when it closes (a splash) would free a box parented to it while
+// the box still waits.
+bool freesItself(const QWidget* w)
+{
+    return w->windowType() == Qt::SplashScreen || w->testAttribute(Qt::WA_DeleteOnClose);
+}
+
+// The window a message belongs to: the active one, unless it frees itself; else the main window.
 QWidget* dialogParent()
 {
     QWidget* active = QApplication::activeWindow();
-    if (active && active->windowType() != Qt::SplashScreen)
+    if (active && !freesItself(active))
         return active;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowType() == Qt::Window && qobject_cast<QMainWindow*>(w))
             return w;
     return nullptr;
+}
+
+QMessageBox* makeBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                     QMessageBox::StandardButtons buttons)
+{
+    return new QMessageBox(icon, caption, lines(text), buttons, dialogParent());
+}
+
+// Shows a box made on the heap: whatever frees it while it waits (its owner closing) frees it
+// once. Gives the clicked button; No when the box was freed unanswered.
+int execBox(QMessageBox* made)
+{
+    QPointer<QMessageBox> box = made;
+    const int clicked = box->exec();
+    const bool freed = !box;
+    delete box;
+    return freed ? QMessageBox::No : clicked;
 }
 
 }  // namespace
@@ -40,18 +74,41 @@ UiServices UiServices::fromSystem()
 {
     UiServices s;
     s.askYesNo = [](const QString& text, const QString& caption) {
-        return QMessageBox::question(dialogParent(), caption, text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               == QMessageBox::Yes;
+        QMessageBox* box = makeBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::No);
+        return execBox(box) == QMessageBox::Yes;
+    };
+    s.askYesNoToAll = [](const QString& text, const QString& caption) {
+        QMessageBox* box = makeBox(QMessageBox::Question, caption, text,
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::YesToAll);
+        box->setDefaultButton(QMessageBox::Yes);
+        switch (execBox(box)) {
+        case QMessageBox::Yes:
+            return YesNoToAll::Yes;
+        case QMessageBox::YesToAll:
+            return YesNoToAll::YesToAll;
+        case QMessageBox::NoToAll:
+            return YesNoToAll::NoToAll;
+        default:
+            return YesNoToAll::No;
+        }
     };
     s.showMessage = [](const QString& text, const QString& caption, bool warning) {
-        // On the heap: the splash, active at start, closes and frees its children while the
-        // box waits; a box on the stack would then be freed twice.
-        QPointer<QMessageBox> box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
-                                                    caption, text, QMessageBox::Ok, dialogParent());
+        QMessageBox* box = makeBox(warning ? QMessageBox::Warning : QMessageBox::Information, caption, text,
+                                   QMessageBox::Ok);
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
-        box->exec();
-        delete box;
+        execBox(box);
+    };
+    s.showHint = [](const QString& caption, const QString& text) {
+        QMessageBox* box = makeBox(QMessageBox::Information, caption, text, QMessageBox::Ok);
+        auto* noMore = new QCheckBox(QStringLiteral("我已经知道，下次不用再提示"), box);
+        noMore->setObjectName(QStringLiteral("chbNoShowAgain"));
+        box->setCheckBox(noMore);
+        // Followed while the box is open: it may be gone when exec returns.
+        bool ticked = false;
+        QObject::connect(noMore, &QCheckBox::toggled, [&ticked](bool on) { ticked = on; });
+        execBox(box);
+        return ticked;
     };
     s.execDialog = [](QDialog& dialog) { dialog.exec(); };
     s.openWebPage = [](const QUrl& url) { return platform::os::OpenWebAddress(url); };
@@ -61,6 +118,10 @@ UiServices UiServices::fromSystem()
     s.openFolder = [](const QString& folder) { return platform::os::OpenFolder(folder); };
     s.chooseFolder = [](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+    };
+    s.screenHeight = [](const QWidget& window) {
+        const QScreen* screen = window.screen();
+        return screen ? screen->geometry().height() : 0;
     };
     return s;
 }

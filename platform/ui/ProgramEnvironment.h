@@ -14,14 +14,22 @@
 
 class QDialog;
 class QObject;
+class QWidget;
 
 namespace platform::ui {
+
+// The answer to a question with Yes, No, No to All and Yes to All.
+enum class YesNoToAll { Yes, No, YesToAll, NoToAll };
 
 struct UiServices {
     // A Yes/No question; true for Yes.
     std::function<bool(const QString& text, const QString& caption)> askYesNo;
+    // A question with Yes, No, No to All and Yes to All.
+    std::function<YesNoToAll(const QString& text, const QString& caption)> askYesNoToAll;
     // A message with an OK button (text, caption, warning icon).
     std::function<void(const QString& text, const QString& caption, bool warning)> showMessage;
+    // A hint with a "do not show again" box; true when the box was ticked.
+    std::function<bool(const QString& caption, const QString& text)> showHint;
     // Shows a window modally.
     std::function<void(QDialog& dialog)> execDialog;
     // Opens a web page in the browser.
@@ -32,6 +40,8 @@ struct UiServices {
     std::function<bool(const QString& folder)> openFolder;
     // The folder dialog: title and start folder; empty when cancelled.
     std::function<QString(const QString& title, const QString& start)> chooseFolder;
+    // Height of the screen the window is on; 0 when unknown.
+    std::function<int(const QWidget& window)> screenHeight;
 
     // The real message boxes, dialogs and desktop services.
     static UiServices fromSystem();

@@ -17,8 +17,12 @@ struct ModalDoubles {
     QStringList questions;
     QStringList messages;
     QStringList captions;
+    QStringList hints;  // their captions
     int dialogs = 0;
     bool answerYes = true;
+    platform::ui::YesNoToAll answerToAll = platform::ui::YesNoToAll::Yes;
+    bool tickNoMore = false;  // the hint's do-not-show-again box
+    int screenHeight = 1080;
     // How long each box stays open; a real user takes longer.
     int openMs = 30;
     // Inspects a dialog while it is open (before its nested loop ends).
@@ -40,11 +44,25 @@ struct ModalDoubles {
             nestedLoop();
             return answer;
         };
+        s.askYesNoToAll = [this](const QString& text, const QString& caption) {
+            questions << text;
+            captions << caption;
+            const platform::ui::YesNoToAll answer = answerToAll;
+            nestedLoop();
+            return answer;
+        };
         s.showMessage = [this](const QString& text, const QString& caption, bool) {
             messages << text;
             captions << caption;
             nestedLoop();
         };
+        s.showHint = [this](const QString& caption, const QString&) {
+            hints << caption;
+            const bool ticked = tickNoMore;
+            nestedLoop();
+            return ticked;
+        };
+        s.screenHeight = [this](const QWidget&) { return screenHeight; };
         s.execDialog = [this](QDialog& d) {
             ++dialogs;
             if (onDialog)

@@ -1,6 +1,7 @@
 #include "apps/vexapro/VextoFrm.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/IniFile.h"
+#include "tests/support/ModalDoubles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +45,9 @@ protected:
     QString programFolder = root.filePath(QStringLiteral("bin/"));
     QString dataFolder = root.filePath(QStringLiteral("data/VexaPro/"));
     QString media = root.filePath(QStringLiteral("media/"));
-    QStringList messages, hints;
+    ModalDoubles modal;
+    QStringList& messages = modal.messages;
+    QStringList& hints = modal.hints;
 
     void SetUp() override
     {
@@ -63,14 +66,7 @@ protected:
         env.dataFolder = dataFolder;
         env.documentsFolder = root.filePath(QStringLiteral("Documents"));
         env.processorCount = 2;
-        env.askYesNo = [](const QString&, const QString&) { return true; };
-        env.askLoadList = [](const QString&, const QString&) { return album::LoadListAnswer::Yes; };
-        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
-        env.showHint = [this](const QString& caption, const QString&) {
-            hints << caption;
-            return false;
-        };
-        env.screenHeight = [](const QWidget&) { return 1080; };
+        modal.install(env);
         auto w = std::make_unique<TfrmVexto>(env);
         w->show();
         w->activateWindow();

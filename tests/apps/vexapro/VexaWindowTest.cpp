@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/ProfileScramble.h"
 #include "platform/ui/PicShow.h"
+#include "tests/support/ModalDoubles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,15 +58,13 @@ protected:
     QString programFolder = root.filePath(QStringLiteral("bin/"));
     QString dataFolder = root.filePath(QStringLiteral("data/VexaPro/"));
     QString documents = root.filePath(QStringLiteral("Documents"));
-    QStringList questions, messages, hints;
-    bool answerYes = false;
-    album::LoadListAnswer loadListAnswer = album::LoadListAnswer::No;
-    bool tickNoMore = false;
-    int screenHeight = 1080;
+    ModalDoubles modal;
 
     void SetUp() override
     {
         app();
+        modal.answerYes = false;
+        modal.answerToAll = platform::ui::YesNoToAll::No;
         QDir().mkpath(programFolder + QStringLiteral("Languages"));
         QDir().mkpath(dataFolder);
     }
@@ -82,20 +81,7 @@ protected:
         env.dataFolder = dataFolder;
         env.documentsFolder = documents;
         env.processorCount = 4;
-        env.askYesNo = [this](const QString& text, const QString&) {
-            questions << text;
-            return answerYes;
-        };
-        env.askLoadList = [this](const QString& text, const QString&) {
-            questions << text;
-            return loadListAnswer;
-        };
-        env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
-        env.showHint = [this](const QString& caption, const QString&) {
-            hints << caption;
-            return tickNoMore;
-        };
-        env.screenHeight = [this](const QWidget&) { return screenHeight; };
+        modal.install(env);
         return env;
     }
     void writeOption(const char* key, const char* value)
@@ -182,9 +168,9 @@ TEST_F(VexaWindow, StartsWithItsControlsTextsSettingsAndProfilesAndClosesInOrder
     EXPECT_EQ(w->Profile, shipped.current[0]);
     EXPECT_TRUE(w->cbxProfile->itemData(0, Qt::ToolTipRole).toString().contains(QStringLiteral("分辨率: 1280*720")));
     EXPECT_EQ(w->CPUCount, 4);
-    EXPECT_EQ(hints, QStringList{QStringLiteral("ZezoruDEV电子相册制作软件 - 欢迎使用")});
-    EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(modal.hints, QStringList{QStringLiteral("ZezoruDEV电子相册制作软件 - 欢迎使用")});
+    EXPECT_TRUE(modal.messages.isEmpty());
+    EXPECT_TRUE(modal.questions.isEmpty());
     EXPECT_TRUE(w->PanelFG->isVisible());
     EXPECT_EQ(w->PanelFG->geometry().top(), w->vsttree->geometry().top());
     EXPECT_EQ(w->PanelFG->height(), w->vsttree->height() + w->vsttree1->height());
@@ -206,7 +192,7 @@ TEST_F(VexaWindow, StartsWithItsControlsTextsSettingsAndProfilesAndClosesInOrder
 
 TEST_F(VexaWindow, WithoutLanguageFileOrProfilesTheEnglishTextsAndAnEmptyComboStand)
 {
-    screenHeight = 719;
+    modal.screenHeight = 719;
     auto w = open();
     EXPECT_EQ(w->menuFile->title(), QStringLiteral("   &File   "));
     EXPECT_EQ(w->btnStartConvert->text(), QStringLiteral("Start"));
@@ -214,9 +200,9 @@ TEST_F(VexaWindow, WithoutLanguageFileOrProfilesTheEnglishTextsAndAnEmptyComboSt
     EXPECT_TRUE(w->Profile.isEmpty());
     EXPECT_EQ(w->edtOutput->text(), documents + QStringLiteral("/Norvel软件/ZezoruDEV电子相册制作软件/Output/"));
     // The small-screen warning, with its line break.
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The current operating system display resolution is too low")));
-    EXPECT_TRUE(messages[0].contains(QStringLiteral(", \n\r\n\rplease adjust")));
+    ASSERT_EQ(modal.messages.size(), 1);
+    EXPECT_TRUE(modal.messages[0].startsWith(QStringLiteral("The current operating system display resolution is too low")));
+    EXPECT_TRUE(modal.messages[0].contains(QStringLiteral(", \n\r\n\rplease adjust")));
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(option("ProfileIndex") == QStringLiteral("-1"));
 }
@@ -226,13 +212,13 @@ TEST_F(VexaWindow, TheWelcomeHintShowsOncePerSettingsFileUntilItsBoxIsTicked)
     ship();
     open()->close();
     open()->close();
-    EXPECT_EQ(hints.size(), 2);
-    tickNoMore = true;
+    EXPECT_EQ(modal.hints.size(), 2);
+    modal.tickNoMore = true;
     open()->close();
-    EXPECT_EQ(hints.size(), 3);
+    EXPECT_EQ(modal.hints.size(), 3);
     EXPECT_TRUE(common::IniFile(dataFolder + "Settings.kts").valueExists(QStringLiteral("Hint"), QStringLiteral("Welcome")));
     open()->close();
-    EXPECT_EQ(hints.size(), 3);
+    EXPECT_EQ(modal.hints.size(), 3);
 }
 
 TEST_F(VexaWindow, FirstActivationWithListFilesAsksDeletesOrReloadsByTheStoredChoice)
@@ -240,12 +226,12 @@ TEST_F(VexaWindow, FirstActivationWithListFilesAsksDeletesOrReloadsByTheStoredCh
     struct Case {
         const char* autoSave;  // nullptr: never stored
         const char* abnormal;
-        album::LoadListAnswer answer;
+        platform::ui::YesNoToAll answer;
         bool asked;
         bool listsKept;          // reloaded (kept) rather than deleted
         const char* storedAfter;  // AutoSaveLoadList after the start
     };
-    using A = album::LoadListAnswer;
+    using A = platform::ui::YesNoToAll;
     const Case cases[] = {
         {"1", "0", A::No, false, true, "1"},
         {"0", "0", A::Yes, false, false, "0"},
@@ -262,16 +248,16 @@ TEST_F(VexaWindow, FirstActivationWithListFilesAsksDeletesOrReloadsByTheStoredCh
         writeOption("NonNormalExit", c.abnormal);
         touch(listFile(true));
         touch(listFile(false));
-        questions.clear();
-        hints.clear();
-        loadListAnswer = c.answer;
+        modal.questions.clear();
+        modal.hints.clear();
+        modal.answerToAll = c.answer;
         auto w = open();
         const std::string label = std::string(c.autoSave ? c.autoSave : "never") + "/" + c.abnormal;
-        EXPECT_EQ(!questions.isEmpty(), c.asked) << label;
+        EXPECT_EQ(!modal.questions.isEmpty(), c.asked) << label;
         if (c.asked) {
-            EXPECT_EQ(questions[0], QStringLiteral("Whether to reinstate the list of files and their parameter settings saved in the last program exit ?"));
+            EXPECT_EQ(modal.questions[0], QStringLiteral("Whether to reinstate the list of files and their parameter settings saved in the last program exit ?"));
         }
-        EXPECT_TRUE(hints.isEmpty()) << label;
+        EXPECT_TRUE(modal.hints.isEmpty()) << label;
         EXPECT_EQ(QFile::exists(listFile(true)), c.listsKept) << label;
         EXPECT_EQ(QFile::exists(listFile(false)), c.listsKept) << label;
         EXPECT_EQ(option("AutoSaveLoadList"), QString::fromLatin1(c.storedAfter)) << label;
@@ -288,16 +274,16 @@ TEST_F(VexaWindow, ClosingWhileAVideoIsMadeAsksAndNoLeavesEverythingAsItWas)
     w->Converting = true;
     touch(w->TempFolder + QStringLiteral("Pictrues1.jpg"));
     writeOption("NonNormalExit", "1");
-    answerYes = false;
+    modal.answerYes = false;
     EXPECT_FALSE(w->close());
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0], QStringLiteral("当前的制作还没有完成，现在停止吗？"));
+    ASSERT_EQ(modal.questions.size(), 1);
+    EXPECT_EQ(modal.questions[0], QStringLiteral("当前的制作还没有完成，现在停止吗？"));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->Converting);
     EXPECT_TRUE(QFile::exists(w->TempFolder + QStringLiteral("Pictrues1.jpg")));
     EXPECT_EQ(option("NonNormalExit"), QStringLiteral("1"));
 
-    answerYes = true;
+    modal.answerYes = true;
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->Converting);
     EXPECT_FALSE(QFile::exists(w->TempFolder + QStringLiteral("Pictrues1.jpg")));
@@ -335,9 +321,9 @@ TEST_F(VexaWindow, ThePreviewIsBusyWhileAPictureDecodesAndExitRunsTheCloseQuery)
 
     w->Converting = true;
     w->findChild<QAction*>(QStringLiteral("menuExit"))->trigger();
-    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(modal.questions.size(), 1);
     EXPECT_TRUE(w->isVisible());
-    answerYes = true;
+    modal.answerYes = true;
     w->findChild<QAction*>(QStringLiteral("menuExit"))->trigger();
     EXPECT_FALSE(w->isVisible());
 }
@@ -427,7 +413,7 @@ TEST_F(VexaWindow, AMessageAtStartIsNoChildOfTheSplashThatClosesMeanwhile)
         box->button(QMessageBox::YesToAll)->click();
         answered = true;
     });
-    EXPECT_EQ(system.askLoadList(QStringLiteral("?"), QStringLiteral("T")), album::LoadListAnswer::YesToAll);
+    EXPECT_EQ(system.askYesNoToAll(QStringLiteral("?"), QStringLiteral("T")), platform::ui::YesNoToAll::YesToAll);
     EXPECT_TRUE(answered);
     EXPECT_FALSE(splash);
     w->close();
