@@ -1,5 +1,6 @@
 #include "platform/media/Encoder.h"
 
+#include "common/MainThreadHandOff.h"
 #include "platform/media/MainThreadCall.h"
 #include "platform/media/NumericLocale.h"
 #include "platform/media/TaskRun.h"
@@ -273,10 +274,9 @@ void TFFEncoder::workerLoop()
         }
         d.running = false;
         const bool finished = error.isEmpty() && !stop_;
-        QMetaObject::invokeMethod(
-            this, [this, index, finished, error] { taskEnded(index, finished, error); }, Qt::QueuedConnection);
+        common::postToMainThread(this, [this, index, finished, error] { taskEnded(index, finished, error); });
     }
-    QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
+    common::postToMainThread(this, [this] { workerEnded(); });
 }
 
 void TFFEncoder::taskEnded(int index, bool finished, const QString& error)

@@ -1,5 +1,7 @@
 #include "platform/media/MainThreadCall.h"
 
+#include "common/MainThreadHandOff.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -29,7 +31,7 @@ bool runOnMainThread(const std::function<void()>& fn, const std::atomic<bool>& c
     }
     auto state = std::make_shared<CallState>();
     state->fn = fn;
-    QMetaObject::invokeMethod(
+    common::postToMainThread(
         app,
         [state] {
             {
@@ -46,8 +48,7 @@ bool runOnMainThread(const std::function<void()>& fn, const std::atomic<bool>& c
             std::lock_guard lock(state->mutex);
             state->done = true;
             state->cv.notify_all();
-        },
-        Qt::QueuedConnection);
+        });
     std::unique_lock lock(state->mutex);
     while (!state->done) {
         if (cancel.load() && !state->running) {

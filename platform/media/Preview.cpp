@@ -1,5 +1,7 @@
 #include "platform/media/Preview.h"
 
+#include "common/MainThreadHandOff.h"
+
 namespace media {
 
 TPreviewMailbox::TPreviewMailbox(QObject* parent) : QObject(parent) {}
@@ -18,7 +20,7 @@ bool TPreviewMailbox::PaintFrame(const QImage& frame, int frameNumber, int64_t p
         signalPending_ = true;
     }
     if (notify)
-        QMetaObject::invokeMethod(this, [this] { emit frameReady(); }, Qt::QueuedConnection);
+        common::postToMainThread(this, [this] { emit frameReady(); });
     return true;
 }
 

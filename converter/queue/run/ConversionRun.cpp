@@ -1,6 +1,7 @@
 #include "converter/queue/run/ConversionRun.h"
 
 #include "converter/queue/UiTextTable.h"
+#include "common/MainThreadHandOff.h"
 #include "converter/queue/run/RunTasks.h"
 
 #include <QPointer>
@@ -142,13 +143,11 @@ void ConversionRun::launchWorker(int i)
                 *setupError = uiText(QStringLiteral("Messages"), QStringLiteral("UnknownError"));
             }
         }
-        QMetaObject::invokeMethod(
-            this, [this, i, generation] {
-                // A set-up of slots freed meanwhile has nothing left to start.
-                if (generation == generation_)
-                    intiTasksDone(i);
-            },
-            Qt::QueuedConnection);
+        common::postToMainThread(this, [this, i, generation] {
+            // A set-up of slots freed meanwhile has nothing left to start.
+            if (generation == generation_)
+                intiTasksDone(i);
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "converter/queue/sources/AddFilesBatch.h"
 
+#include "common/MainThreadHandOff.h"
 #include "common/FolderScan.h"
 #include "platform/media/Encoder.h"
 
@@ -55,7 +56,7 @@ void AddFilesBatch::run(Source source, QStringList names)
 {
     // The probe encoder is used on this thread only and never started.
     media::TFFEncoder& encoder = *probeEncoder_;
-    auto post = [this](auto fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
+    auto post = [this](auto fn) { common::postToMainThread(this, std::move(fn)); };
 
     if (source == Source::Folder || source == Source::FolderWithSubfolders) {
         const QString folder = names.value(0);
@@ -97,12 +98,12 @@ void AddFilesBatch::run(Source source, QStringList names)
 
 void AddFilesBatch::probeOne(const QString& name, media::TFFEncoder& encoder)
 {
-    QMetaObject::invokeMethod(this, [this, name] { emit fileStarted(name); }, Qt::QueuedConnection);
+    common::postToMainThread(this, [this, name] { emit fileStarted(name); });
     auto result = std::make_shared<ProbedSource>(ProbeSource(name, context_, encoder));
     // A probe the cancel interrupted says nothing about the file.
     if (cancel_)
         return;
-    QMetaObject::invokeMethod(this, [this, result] { applyResult(result); }, Qt::QueuedConnection);
+    common::postToMainThread(this, [this, result] { applyResult(result); });
 }
 
 void AddFilesBatch::applyResult(std::shared_ptr<ProbedSource> result)

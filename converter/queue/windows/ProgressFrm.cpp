@@ -1,5 +1,6 @@
 #include "converter/queue/windows/ProgressFrm.h"
 
+#include "common/MainThreadHandOff.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/windows/PreviewFit.h"
 
@@ -74,12 +75,10 @@ TPreviewer::~TPreviewer()
 {
     box_->closed = true;
     // May run on an encoder thread: the tab goes on the main thread.
-    QMetaObject::invokeMethod(
-        qApp, [window = window_, box = box_] {
-            if (window)
-                window->freeTab(box);
-        },
-        Qt::QueuedConnection);
+    common::postToMainThread(qApp, [window = window_, box = box_] {
+        if (window)
+            window->freeTab(box);
+    });
 }
 
 bool TPreviewer::PaintFrame(const QImage& frame, int frameNumber, int64_t pts)
@@ -97,12 +96,10 @@ bool TPreviewer::PaintFrame(const QImage& frame, int frameNumber, int64_t pts)
     }
     // Only a request is posted; the encoder thread never waits for the main thread.
     if (post)
-        QMetaObject::invokeMethod(
-            qApp, [window = window_, box = box_] {
-                if (window)
-                    window->showFrame(box);
-            },
-            Qt::QueuedConnection);
+        common::postToMainThread(qApp, [window = window_, box = box_] {
+            if (window)
+                window->showFrame(box);
+        });
     return !box_->closed;
 }
 

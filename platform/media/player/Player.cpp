@@ -6,6 +6,7 @@
 
 #include "platform/media/player/Player.h"
 
+#include "common/MainThreadHandOff.h"
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/FilterChain.h"
 #include "platform/media/InputSource.h"
@@ -622,13 +623,10 @@ void TFFPlayer::post(std::function<void()> fn, bool fromThreads)
     // main thread queues end with the file.
     const std::atomic<uint64_t>& counter = fromThreads ? generation_ : session_;
     const uint64_t mark = counter.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, &counter, mark, fn = std::move(fn)] {
-            if (mark == counter.load())
-                fn();
-        },
-        Qt::QueuedConnection);
+    common::postToMainThread(this, [&counter, mark, fn = std::move(fn)] {
+        if (mark == counter.load())
+            fn();
+    });
 }
 
 bool TFFPlayer::Open(const QString& url, QWidget* screen, bool paused, const QString& inputOptions)
