@@ -1,7 +1,6 @@
 #include "converter/queue/run/EndOfRun.h"
 
 #include "converter/queue/UiTextTable.h"
-#include "platform/os/PowerAction.h"
 
 namespace converter {
 
@@ -42,42 +41,6 @@ int StoppedItems::failureCount() const
     for (const Entry& e : entries_)
         n += e.failure ? 1 : 0;
     return n;
-}
-
-AfterDoneDecision DecideAfterDone(int mode, bool userStoppedAll, bool anyStoppedOrFailed, bool anyRejected)
-{
-    AfterDoneDecision d;
-    if (anyStoppedOrFailed) {
-        d.showStoppedList = true;
-        return d;
-    }
-    const auto m = static_cast<AfterDoneMode>(mode);
-    if (m == AfterDoneMode::OpenFolder) {
-        d.openOutputFolder = true;
-        d.showFinishedMessage = !userStoppedAll && !anyRejected;
-        return d;
-    }
-    // Leaving the program or the computer happens only after a run that converted everything.
-    if (userStoppedAll || anyRejected)
-        return d;
-    using platform::os::PowerActionType;
-    switch (m) {
-    case AfterDoneMode::Exit:
-        d.closeMainWindow = true;
-        break;
-    case AfterDoneMode::ShutDown:
-        d.powerAction = static_cast<int>(PowerActionType::ShutDown);
-        break;
-    case AfterDoneMode::Hibernate:
-        d.powerAction = static_cast<int>(PowerActionType::Hibernate);
-        break;
-    case AfterDoneMode::StandBy:
-        d.powerAction = static_cast<int>(PowerActionType::StandBy);
-        break;
-    default:
-        break;
-    }
-    return d;
 }
 
 ExceptionReport ReportException(const QString& message, bool fromEncoder, const QString& appTitle, bool converting)

@@ -4,13 +4,16 @@
 // completion message and the after-done action), and the text of the program-wide error
 // message.
 
+#include "platform/os/AfterDone.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace converter {
 
-// After-done modes, as the menu and the settings key "AfterDone" number them.
-enum class AfterDoneMode : int { NoAction = 0, OpenFolder = 1, Exit = 2, ShutDown = 3, Hibernate = 4, StandBy = 5 };
+// After-done modes ("AfterDone") and what follows a run, shared with the album maker.
+using platform::os::AfterDoneDecision;
+using platform::os::AfterDoneMode;
 
 // The stopped-items list of a run: "n. name -- reason".
 class StoppedItems {
@@ -36,18 +39,14 @@ private:
     QList<Entry> entries_;
 };
 
-struct AfterDoneDecision {
-    bool showStoppedList = false;
-    bool showFinishedMessage = false;   // [Dialog] "Finished"
-    bool openOutputFolder = false;
-    bool closeMainWindow = false;
-    int powerAction = 0;                // platform power action number; 0 none
-};
-
 // What follows a run: a stopped-items list (stopped or failed tasks) ends it without message
 // or action; so do rejected files, except that the output folder still opens; Stop All
 // leaves only the opening of the output folder.
-AfterDoneDecision DecideAfterDone(int mode, bool userStoppedAll, bool anyStoppedOrFailed, bool anyRejected);
+inline AfterDoneDecision DecideAfterDone(int mode, bool userStoppedAll, bool anyStoppedOrFailed, bool anyRejected)
+{
+    return platform::os::DecideAfterDone(mode, userStoppedAll, anyStoppedOrFailed, anyRejected,
+                                         platform::os::AfterUserStop::OpenFolderOnly);
+}
 
 // The program-wide error message for an exception that reached the event loop.
 struct ExceptionReport {

@@ -1,0 +1,44 @@
+#include "platform/os/AfterDone.h"
+
+#include "platform/os/PowerAction.h"
+
+namespace platform::os {
+
+AfterDoneDecision DecideAfterDone(int mode, bool userStoppedAll, bool anyStoppedOrFailed, bool anyRejected,
+                                  AfterUserStop afterStop)
+{
+    AfterDoneDecision d;
+    if (anyStoppedOrFailed) {
+        d.showStoppedList = true;
+        return d;
+    }
+    const auto m = static_cast<AfterDoneMode>(mode);
+    if (m == AfterDoneMode::OpenFolder) {
+        d.openOutputFolder = true;
+        d.showFinishedMessage = !userStoppedAll && !anyRejected;
+        return d;
+    }
+    // Leaving the program or the computer happens only after a run that did everything it
+    // was asked, or after a stop where the program allows it.
+    if (anyRejected || (userStoppedAll && afterStop == AfterUserStop::OpenFolderOnly))
+        return d;
+    switch (m) {
+    case AfterDoneMode::Exit:
+        d.closeMainWindow = true;
+        break;
+    case AfterDoneMode::ShutDown:
+        d.powerAction = static_cast<int>(PowerActionType::ShutDown);
+        break;
+    case AfterDoneMode::Hibernate:
+        d.powerAction = static_cast<int>(PowerActionType::Hibernate);
+        break;
+    case AfterDoneMode::StandBy:
+        d.powerAction = static_cast<int>(PowerActionType::StandBy);
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
+}  // namespace platform::os
