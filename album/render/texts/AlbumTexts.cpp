@@ -107,6 +107,7 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Dialog", "RemovedFiles", "Please select in the list that you want to remove one or more files."},
     {"Dialog", "ErrorLRC", "Lyrics open file error! The lyrics format is not recognized."},
     {"Dialog", "ChangeTemplate", "Are you sure to use the setting of the template of \" %s \" to all image ?"},
+    {"Dialog", "NoCheckedImage", "Please tick at least one picture in the picture list !"},
     // [Editfrm]
     {"Editfrm", "Caption", "Image Editing"},
     {"Editfrm", "TranEff", "Transition effect"},
@@ -251,6 +252,8 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Selectfrm", "FrameFile", "File :"},
     {"Selectfrm", "SelectFrame", "Browse..."},
     {"Selectfrm", "RemoveFrame", "Remove"},
+    {"Selectfrm", "Overwrite", "File \" %s \" already exists , do you want to replace it ?"},
+    {"Selectfrm", "SourceFile", "File \" %s \" is used by the album , please enter another file name !"},
     // [Settingsfrm]
     {"Settingsfrm", "Caption", "Parameter settings"},
     {"Settingsfrm", "Default", "Default"},
@@ -353,6 +356,8 @@ const FixedAlbumTexts& fixedAlbumTexts()
         f.SettingsNote1 = QStringLiteral("1、一般情况下，设置分辨率越大，输出视频画面越清晰，输出速度越慢；");
         f.SettingsNote2 = QStringLiteral("2、设置分辨率的比例最好等于或接近于输入图片分辨率的比例。");
         f.Automatic = QStringLiteral("自动");
+        f.HintCaption = QStringLiteral("提示");
+        f.NoAudioHint = QStringLiteral("当前输出的视频电子相册未添加歌曲或音乐，您可以添加MP3歌曲，%0:s并设置其对应的歌词，从而制作出带歌词字幕的视频电子相册。");
         return f;
     }();
     return fixed;

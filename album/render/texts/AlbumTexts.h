@@ -40,6 +40,8 @@ struct FixedAlbumTexts {
     QString BackgroundTab, BackgroundGroup, BackgroundFileLabel;
     QString SettingsNotes, SettingsNote1, SettingsNote2;
     QString Automatic;                // "自动"
+    QString HintCaption;              // "提示", after the application title and " - "
+    QString NoAudioHint;              // Start without music; %0:s takes the line breaks
 };
 const FixedAlbumTexts& fixedAlbumTexts();
 
