@@ -231,4 +231,59 @@ bool WriteSavedProfileIndexes(common::IniFile& settings, const SavedProfileIndex
            settings.writeInteger(options, QStringLiteral("profile2"), indexes.profile);
 }
 
+void ProfileCatalog::UpdateSaveAsProfile(bool userCategoryExists, int imageIndex, const QString& title,
+                                         const QString& caption) {
+    if (!userCategoryExists || categories_.count() == 0) {
+        ProfileComboItem user;
+        user.caption = uiText(QStringLiteral("Main"), QStringLiteral("Userdefined"));
+        user.title = QStringLiteral("2");
+        categories_.append(user);
+    } else {
+        ProfileComboItem user = categories_.item(categories_.count() - 1);
+        user.title = QString::number(user.title.toInt() + 1);
+        categories_.setItem(categories_.count() - 1, user);
+    }
+    // Refilled from the table, so the list is the user category's whatever was shown before.
+    setCategoryIndex(categories_.count() - 1);
+    const int last = profiles_.count() - 1;
+    if (last < 0)
+        return;
+    ProfileComboItem item = profiles_.item(last);
+    item.title = title;
+    item.caption = caption;
+    item.imageIndex = imageIndex;
+    profiles_.setItem(last, item);
+    setProfileIndex(last);
+}
+
+void ProfileCatalog::UpdateModifyProfile(int profileIndex, const QString& title, const QString& caption) {
+    const int user = categories_.count() - 1;
+    if (user < 0)
+        return;
+    if (categoryIndex_ != user)
+        setCategoryIndex(user);
+    if (profileIndex < 0 || profileIndex >= profiles_.count())
+        return;
+    ProfileComboItem item = profiles_.item(profileIndex);
+    item.title = title;
+    item.caption = caption;
+    profiles_.setItem(profileIndex, item);
+    setProfileIndex(profileIndex);
+}
+
+void ProfileCatalog::UpdateDeleteProfile(int profileIndex) {
+    if (profileIndex < 0 || profileIndex >= profiles_.count() || categoryIndex_ < 0)
+        return;
+    profiles_.removeAt(profileIndex);
+    ProfileComboItem category = categories_.item(categoryIndex_);
+    category.title = QString::number(profiles_.count() + 1);
+    categories_.setItem(categoryIndex_, category);
+    if (profiles_.count() == 0) {
+        categories_.removeAt(categories_.count() - 1);
+        setCategoryIndex(categories_.count() - 1);
+        return;
+    }
+    setProfileIndex(std::min(profileIndex, profiles_.count() - 1));
+}
+
 }  // namespace converter

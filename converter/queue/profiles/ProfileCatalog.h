@@ -83,6 +83,17 @@ public:
 
     void clear();
 
+    // The profile editor saved, renamed or deleted a user-defined profile (its line is already
+    // in the table); the lists follow. The user-defined category is always the last one.
+    // Saved as a new profile: added to the user-defined category (made when missing) and chosen.
+    void UpdateSaveAsProfile(bool userCategoryExists, int imageIndex, const QString& title,
+                             const QString& caption);
+    // Renamed: the user-defined category and that profile are chosen.
+    void UpdateModifyProfile(int profileIndex, const QString& title, const QString& caption);
+    // Deleted: the profile at the same place (or the one before) is chosen; the last
+    // user-defined profile takes its category with it and the category before is chosen.
+    void UpdateDeleteProfile(int profileIndex);
+
 signals:
     void categoryIndexChanged(int index);
     void profileIndexChanged(int index);

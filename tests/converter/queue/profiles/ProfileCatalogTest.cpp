@@ -217,3 +217,41 @@ TEST(ProfileCatalogFile, SavedIndexesRoundTripThroughTheSettingsFile) {
 }
 
 }  // namespace
+
+// The profile editor's three updates, with the table already holding the editor's change.
+TEST_F(CatalogFile, UserProfilesSavedRenamedAndDeletedKeepTheListsInStep) {
+    writeStandard();
+    ASSERT_TRUE(catalog.GetProfileItems(path, common::ProfileScrambleKey(), 0, 1));
+    const int standard = catalog.categories()->count();
+    // First user profile: the category is made and chosen with its profile.
+    catalog.table().appendRow(standard, QStringLiteral("User||Mine||Mine||Mine||6&MP4@320*240"));
+    catalog.UpdateSaveAsProfile(false, 6, QStringLiteral("Mine"), QStringLiteral("Mine"));
+    ASSERT_EQ(catalog.categories()->count(), standard + 1);
+    EXPECT_EQ(catalog.categories()->item(standard).caption, QStringLiteral("User defined"));
+    EXPECT_EQ(catalog.categoryIndex(), standard);
+    EXPECT_EQ(catalog.profiles()->count(), 1);
+    EXPECT_EQ(catalog.profileIndex(), 0);
+    // A second one while another category is shown: the user category is shown again.
+    catalog.setCategoryIndex(0);
+    catalog.table().appendRow(standard, QStringLiteral("User||Two||Two||Two||6&MP4@320*240"));
+    catalog.UpdateSaveAsProfile(true, 6, QStringLiteral("Two"), QStringLiteral("Two"));
+    EXPECT_EQ(catalog.categoryIndex(), standard);
+    EXPECT_EQ(catalog.categories()->item(standard).title, QStringLiteral("3"));
+    EXPECT_EQ(catalog.profiles()->count(), 2);
+    EXPECT_EQ(catalog.profileIndex(), 1);
+    EXPECT_EQ(catalog.profiles()->item(1).caption, QStringLiteral("Two"));
+    // Renamed.
+    catalog.setCategoryIndex(0);
+    catalog.UpdateModifyProfile(0, QStringLiteral("New"), QStringLiteral("New name"));
+    EXPECT_EQ(catalog.categoryIndex(), standard);
+    EXPECT_EQ(catalog.profileIndex(), 0);
+    EXPECT_EQ(catalog.profiles()->item(0).caption, QStringLiteral("New name"));
+    // Deleting the last of two chooses the one before; deleting the only one drops the category.
+    catalog.UpdateDeleteProfile(1);
+    EXPECT_EQ(catalog.profileIndex(), 0);
+    EXPECT_EQ(catalog.categories()->item(standard).title, QStringLiteral("2"));
+    catalog.UpdateDeleteProfile(0);
+    EXPECT_EQ(catalog.categories()->count(), standard);
+    EXPECT_EQ(catalog.categoryIndex(), standard - 1);
+    EXPECT_GT(catalog.profiles()->count(), 0);
+}
