@@ -503,6 +503,7 @@ void TfrmMain::FormCreate()
     buildRun();
     bindList();
     bindPreview();
+    bindEdit();
     chbRealtimePreview->setChecked(Options.ShowRTPreview);
     PreviewOn = Options.ShowRTPreview;
 }

@@ -59,6 +59,10 @@ class TfrmAddFile;
 class TfrmProgress;
 }
 
+namespace converter::editing {
+class TfrmOption;
+}
+
 namespace platform::ui {
 class PictureButton;
 }
@@ -139,6 +143,11 @@ public:
     void cbxProfile2Change();
     // An exception that reached the event loop (fromEncoder: the media engine's own).
     void ApplicationEventsException(const QString& message, bool fromEncoder);
+
+    // The editing dialog on the focused task (MainFrmEdit.cpp).
+    void btnEditClick();
+    void EditVideoFileInList(converter::TaskNode* node);
+    converter::editing::TfrmOption* optionDialog();
 
     // Preview player and snapshots (MainFrmPreview.cpp).
     void btnPlayClick();
@@ -227,7 +236,9 @@ private:
     void GetMergeAVSFile(converter::TaskNode* node, int slot);  // a merged item's script
     void ApplyChosenAudioTrack();     // the audio combo's handler with Tag 1, after playing
     void ShowPreferences(int page);   // the preferences dialog, modal, on a page
+    void SetTrimItemInList(converter::TaskNode* node, bool merge);  // clips into a trimmed item
 
+    void bindEdit();
     void buildPreviewArea(QWidget* parent, QVBoxLayout* layout);
     void bindPreview();
     void FFPlayerFileOpen(const media::TPlayerFileInfo& info);
@@ -250,6 +261,7 @@ private:
     converter::FileInfoController* fileInfo_ = nullptr;
     QPointer<converter::TfrmProgress> frmProgress_;
     QPointer<converter::TfrmAddFile> frmAddFile_;
+    converter::editing::TfrmOption* frmOption_ = nullptr;
     QStackedLayout* listStack_ = nullptr;
     bool overwriteConfirmed_ = false;
     // Read by the set-up workers; fixed while a run goes.

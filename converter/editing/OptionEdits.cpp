@@ -170,7 +170,7 @@ void OptionEdits::SaveOptions(TOutFileSet& t) const
 
 QString OptionEdits::volumePercentText() const
 {
-    return QString::number(volumeTrack * 100 / 256) + QLatin1Char('%');
+    return QString::asprintf("%.0f%%", volumeTrack * 100.0 / 256);
 }
 
 bool WindowsOverlayPluginPresent()

@@ -1,0 +1,319 @@
+// The editing dialog opened from the real main window, driven offscreen as a user would, and
+// the task converted: the output is probed and sampled for every edit made in the dialog.
+
+#include "tests/support/EventWait.h"
+#include "apps/quorvid/MainFrm.h"
+#include "common/IniFile.h"
+#include "converter/editing/ui/OptionFrm.h"
+#include "converter/queue/UiTextTable.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/TaskListView.h"
+#include "platform/ui/PictureButton.h"
+#include "tests/support/ModalDoubles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using quorvid::TfrmMain;
+using converter::editing::TfrmOption;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "quorvid_edit_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+QString run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (out)
+        *out = p.readAllStandardOutput();
+    return QString::fromUtf8(p.readAllStandardError());
+}
+
+struct VideoFacts {
+    int width = 0, height = 0;
+    double seconds = 0;
+};
+VideoFacts probe(const QString& file)
+{
+    QByteArray out;
+    run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "stream=width,height:format=duration", "-of", "default=nw=1", file},
+        &out);
+    VideoFacts f;
+    for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
+        const QString key = line.section('=', 0, 0), value = line.section('=', 1);
+        if (key == "width")
+            f.width = value.toInt();
+        else if (key == "height")
+            f.height = value.toInt();
+        else if (key == "duration")
+            f.seconds = value.toDouble();
+    }
+    return f;
+}
+
+// One picture of a file at a time, as RGB.
+QImage frameAt(const QString& file, double seconds, int w, int h)
+{
+    QByteArray out;
+    run(QStringLiteral("ffmpeg"), {"-v", "error", "-ss", QString::number(seconds, 'f', 3), "-i", file, "-frames:v", "1",
+                                   "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+        &out);
+    if (out.size() != qsizetype(w) * h * 3)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(out.constData()), w, h, w * 3, QImage::Format_RGB888).copy();
+}
+
+double meanVolume(const QString& file)
+{
+    const QString err = run(QStringLiteral("ffmpeg"), {"-v", "info", "-i", file, "-vn", "-af", "volumedetect", "-f", "null", "-"});
+    const auto m = QRegularExpression(QStringLiteral("mean_volume: (-?[0-9.]+) dB")).match(err);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+int whitePixels(const QImage& img, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 220 && c.green() > 220 && c.blue() > 220;
+        }
+    return n;
+}
+
+class QuorvidEdit : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString programFolder = root.filePath(QStringLiteral("bin/"));
+    QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
+    QString media = root.filePath(QStringLiteral("media/"));
+    QString output = root.filePath(QStringLiteral("out/"));
+    ModalDoubles modal;
+    std::unique_ptr<TfrmMain> w;
+    int finished = 0;
+    std::function<void(TfrmOption&)> editInDialog;
+    int dialogsShown = 0;
+
+    void SetUp() override
+    {
+        app();
+        for (const QString& f : {programFolder + "Languages", dataFolder, media, output})
+            QDir().mkpath(f);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"), programFolder + "Languages/CHS.lang"));
+    }
+    void TearDown() override
+    {
+        if (w) {
+            modal.answerYes = true;
+            w->close();
+            w.reset();
+        }
+    }
+    void option(const char* key, const QString& value)
+    {
+        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
+        ASSERT_TRUE(f.writeString(QStringLiteral("Options"), QLatin1String(key), value));
+    }
+    // A red picture with a blue stripe on its left 40 columns, and a steady tone.
+    QString clip(const QString& name, int seconds)
+    {
+        const QString file = media + name;
+        const QString err = run(QStringLiteral("ffmpeg"),
+                                {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "color=c=red:size=320x240:rate=25,drawbox=x=0:y=0:w=40:h=240:color=blue:t=fill", "-f",
+                                 "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", QString::number(seconds),
+                                 "-ac", "2", "-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-b:a", "192k", file});
+        EXPECT_TRUE(QFile::exists(file)) << err.toStdString();
+        return file;
+    }
+    void openWindow()
+    {
+        option("ThreadCount", "1");
+        option("ShowRTPreview", "0");
+        option("AfterDone", "0");
+        option("VideoOPP", output);
+        quorvid::QuorvidEnvironment env;
+        env.programFolder = programFolder;
+        env.dataFolder = dataFolder;
+        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
+        env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
+        env.processorCount = 2;
+        env.openWebPage = [](const QUrl&) { return true; };
+        env.openFolder = [](const QString&) { return true; };
+        modal.install(env);
+        modal.onDialog = [this](QDialog& d) {
+            if (auto* o = qobject_cast<TfrmOption*>(&d)) {
+                ++dialogsShown;
+                if (editInDialog)
+                    editInDialog(*o);
+            }
+        };
+        w = std::make_unique<TfrmMain>(env);
+        QObject::connect(w.get(), &TfrmMain::runFinished, [this] { ++finished; });
+        w->show();
+        QApplication::processEvents();
+        w->catalog()->setCategoryIndex(0);
+        w->catalog()->setProfileIndex(2);   // MP4 (MPEG-4/AAC) at 640x480
+    }
+    void queue(const QStringList& files)
+    {
+        ASSERT_TRUE(w->adder()->addFiles(files));
+        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
+        ASSERT_EQ(w->taskTree().topLevelCount(), files.size());
+        w->taskList()->selectNode(w->taskTree().topLevel(0));
+    }
+    converter::TMyRec& task(int row) { return w->taskTree().topLevel(row)->data(); }
+};
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setModified(true);
+    emit box->editingFinished();
+}
+
+}  // namespace
+
+TEST_F(QuorvidEdit, EditsMadeInTheDialogReachTheConvertedFile)
+{
+    const QString source = clip("edit.mp4", 4);
+    openWindow();
+    queue({source});
+    const double sourceVolume = meanVolume(source);
+
+    editInDialog = [](TfrmOption& d) {
+        d.chkCrop->click();
+        d.edtCropLeft->setText("40");
+        d.edtCropRight->setText("40");
+        d.edtCropTop->setText("20");
+        d.edtCropBottom->setText("20");
+        d.chkAddTxt->click();
+        d.edtAddText->setText("HELLO");
+        d.sEdAddTextLeft->setValue(100);
+        d.sEdAddTextTop->setValue(100);
+        typeInto(d.edtAddTextStartTime, "00:00:01.000");
+        typeInto(d.edtAddTextEndTime, "00:00:02.000");
+        d.trbBrightness->setValue(50);
+        d.chkAudioVolume->click();
+        d.tbAudioVolume->setValue(128);   // 50 %
+        d.btnOk->click();
+    };
+    w->btnEditClick();
+    ASSERT_EQ(dialogsShown, 1);
+    const converter::TOutFileSet& s = *task(0).OutFileSet;
+    EXPECT_TRUE(s.chkCropChecked);
+    EXPECT_EQ(s.edtCropLeftText, "40");
+    EXPECT_EQ(s.AddTextStartTimeValue, 1000000);
+    EXPECT_EQ(s.edtAudioVolumeText, "128");
+    EXPECT_TRUE(w->btnEdit->isEnabled());
+
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    ASSERT_EQ(task(0).Progress, 100) << task(0).FailReason.toStdString();
+    const QString out = task(0).OutputFileName;
+    const VideoFacts f = probe(out);
+    EXPECT_EQ(f.width, 640);
+    EXPECT_EQ(f.height, 480);
+    EXPECT_NEAR(f.seconds, 4.0, 0.2);
+
+    const QImage before = frameAt(out, 0.5, 640, 480);
+    const QImage during = frameAt(out, 1.5, 640, 480);
+    const QImage after = frameAt(out, 3.0, 640, 480);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(during.isNull());
+    ASSERT_FALSE(after.isNull());
+    // The blue stripe is cropped away; the bars that keep the aspect are black, made grey by
+    // the brightness like the rest of the picture.
+    const QColor edge = before.pixelColor(20, 240);
+    EXPECT_LT(std::abs(edge.blue() - edge.red()), 30) << edge.name().toStdString();
+    EXPECT_LT(edge.blue(), 170) << edge.name().toStdString();
+    // Brightness: the red picture got lighter in every channel.
+    const QColor middle = before.pixelColor(320, 400);
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_GT(middle.green(), 90) << middle.name().toStdString();
+    // The text shows only in its time window, where it was placed (source pixels 100, 100).
+    const QRect textArea(200, 200, 240, 80);
+    EXPECT_GT(whitePixels(during, textArea), 50);
+    EXPECT_EQ(whitePixels(before, textArea), 0);
+    EXPECT_EQ(whitePixels(after, textArea), 0);
+    // Half the volume: about 6 dB lower.
+    const double outVolume = meanVolume(out);
+    EXPECT_LT(outVolume, sourceVolume - 4.5) << sourceVolume << " -> " << outVolume;
+    EXPECT_GT(outVolume, sourceVolume - 8.0) << sourceVolume << " -> " << outVolume;
+}
+
+TEST_F(QuorvidEdit, CancelKeepsTheTaskAndTheStoredTrimWindowConverts)
+{
+    const QString source = clip("trim.mp4", 4);
+    openWindow();
+    queue({source});
+    // A clip's own trim window, as a trimmed item's clip carries it.
+    converter::TOutFileSet& s = *task(0).OutFileSet;
+    s.trcPreviewSelStart = 1000000;
+    s.trcPreviewSelEnd = 2500000;
+    s.chkCutClipChecked = true;
+    editInDialog = [](TfrmOption& d) {
+        d.trbBrightness->setValue(90);
+        d.chkNegate->click();
+        d.btnCancel->click();
+    };
+    w->btnEditClick();
+    EXPECT_EQ(s.trbBrightnessPosition, 0);
+    EXPECT_FALSE(s.chkNegateChecked);
+    editInDialog = [](TfrmOption& d) {
+        EXPECT_EQ(d.edtStartTime->text(), "00:00:01.000");
+        EXPECT_EQ(d.edtEndTime->text(), "00:00:02.500");
+        d.btnOk->click();
+    };
+    w->btnEditClick();
+    EXPECT_TRUE(s.chkCutClipChecked);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    ASSERT_EQ(task(0).Progress, 100) << task(0).FailReason.toStdString();
+    EXPECT_NEAR(probe(task(0).OutputFileName).seconds, 1.5, 0.15);
+}
+
+TEST_F(QuorvidEdit, ClipsMadeInTheDialogGoBackToTheTask)
+{
+    const QString source = clip("clips.mp4", 4);
+    openWindow();
+    queue({source});
+    editInDialog = [](TfrmOption& d) {
+        typeInto(d.edtStartTime, "00:00:00.500");
+        typeInto(d.edtEndTime, "00:00:01.500");
+        d.btnAddClip->click();
+        // The end first: a start past the end would be pulled back before it.
+        typeInto(d.edtEndTime, "00:00:03.000");
+        typeInto(d.edtStartTime, "00:00:02.000");
+        d.btnAddClip->click();
+        EXPECT_EQ(d.lbClipList->count(), 2);
+        d.btnOk->click();
+    };
+    w->btnEditClick();
+    EXPECT_EQ(task(0).InputFileNameList,
+              (QStringList{"00:00:00.500-00:00:01.500", "00:00:02.000-00:00:03.000"}));
+}

@@ -1,0 +1,130 @@
+// The crop rectangle without a window: placing, dragging, the mapping back to frame pixels
+// and its drawing into luma planes of odd sizes (run under the sanitizers: every plane here
+// is exactly as large as its picture, so a write past it is caught).
+
+#include "converter/editing/CropFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace converter::editing;
+
+namespace {
+
+struct Plane {
+    int width, height;
+    std::vector<uint8_t> bytes;
+    Plane(int w, int h, uint8_t v) : width(w), height(h), bytes(size_t(w) * size_t(h), v) {}
+    uint8_t at(int x, int y) const { return bytes[size_t(y) * size_t(width) + size_t(x)]; }
+    void draw(const EdgeRect& r) { DrawCropFrame(bytes.data(), width, width, height, r); }
+};
+
+}  // namespace
+
+TEST(CropDrawing, LightensOutsideDrawsFrameAndHandles)
+{
+    Plane p(101, 77, 100);
+    const EdgeRect r{20, 10, 81, 61};
+    p.draw(r);
+    EXPECT_EQ(p.at(0, 0), 176);          // outside: 100 + 76
+    EXPECT_EQ(p.at(100, 76), 176);
+    EXPECT_EQ(p.at(19, 30), 176);
+    EXPECT_EQ(p.at(81, 30), 176);
+    EXPECT_EQ(p.at(20, 10), 252);        // frame line: 100 + 152
+    EXPECT_EQ(p.at(80, 60), 252);
+    EXPECT_EQ(p.at(23 + 1, 13 + 1), 255); // handle (4 pixels at width 101): 100 + 178, clipped
+    EXPECT_EQ(p.at(50, 30), 100);        // inside stays
+    Plane bright(33, 21, 200);
+    bright.draw({5, 5, 28, 16});
+    EXPECT_EQ(bright.at(0, 0), 255);     // 200 + 76 clipped
+}
+
+TEST(CropDrawing, WholePictureShowsOnlyTheFrameLines)
+{
+    Plane p(63, 35, 50);
+    p.draw({0, 0, 63, 35});
+    EXPECT_EQ(p.at(31, 1), 50 + 152);
+    EXPECT_EQ(p.at(31, 17), 50);
+    int lightened = 0;
+    for (uint8_t v : p.bytes)
+        lightened += v == 50 + 76;
+    EXPECT_EQ(lightened, 0);
+}
+
+TEST(CropDrawing, RectanglesReachingPastTheOddPlaneAreClipped)
+{
+    // Rectangles that a display mapping can give: past every edge, tiny, and empty.
+    const EdgeRect cases[] = {{-5, -7, 200, 150}, {90, 60, 140, 99}, {-30, 5, 3, 40}, {0, 0, 1, 1},
+                              {10, 10, 10, 30}, {50, 40, 20, 10}, {97, 73, 103, 79}};
+    for (const EdgeRect& r : cases) {
+        Plane p(99, 75, 10);
+        p.draw(r);
+        EXPECT_EQ(p.bytes.size(), 99u * 75u);
+    }
+    Plane one(1, 1, 0);
+    one.draw({0, 0, 1, 1});
+    EXPECT_EQ(one.at(0, 0), 152);
+}
+
+TEST(CropDrawing, HandleSizeFollowsFrameWidth)
+{
+    const std::pair<int, int> table[] = {{1920, 10}, {1001, 10}, {1000, 8}, {800, 8}, {799, 6}, {720, 6},
+                                         {640, 6},   {601, 6},   {600, 4},  {160, 4}};
+    for (const auto& [w, m] : table)
+        EXPECT_EQ(CropHandleSize(w), m) << w;
+}
+
+TEST(CropDrawing, ChromaPlanesOfOddFramesRoundUp)
+{
+    EXPECT_EQ(ChromaPlaneSize(101, 77, 1, 1).width, 51);
+    EXPECT_EQ(ChromaPlaneSize(101, 77, 1, 1).height, 39);
+    EXPECT_EQ(ChromaPlaneSize(100, 76, 1, 1).width, 50);
+    EXPECT_EQ(ChromaPlaneSize(101, 77, 1, 0).height, 77);
+    EXPECT_EQ(ChromaPlaneSize(3, 3, 2, 0).width, 1);
+}
+
+TEST(CropRectangle, PlacedFromTheBoxesAndMappedBack)
+{
+    const EdgeRect video{10, 20, 10 + 320, 20 + 180};   // 640x360 shown at half size
+    EXPECT_EQ(PlaceCropRect(video, 640, 360, {}), video);
+    const EdgeRect r = PlaceCropRect(video, 640, 360, {40, 20, 100, 60});
+    EXPECT_EQ(r, (EdgeRect{10 + 50, 20 + 20, 10 + 50 + 240, 20 + 20 + 150}));
+    const EdgeRect f = DisplayRectToFrame(r, video, 640, 360);
+    EXPECT_EQ(f, (EdgeRect{100, 40, 580, 340}));
+    EXPECT_EQ(CropFromFrameRect(f, 640, 360), (CropAmounts{40, 20, 100, 60}));
+    // Halves round to even.
+    EXPECT_EQ(DisplayToFrame(1, 0, 4, 2), 0);
+    EXPECT_EQ(DisplayToFrame(3, 0, 4, 2), 2);
+    EXPECT_EQ(PositionToDisplay(5, 1, 2), 2);
+}
+
+TEST(CropRectangle, ZonesAndDragLimits)
+{
+    EXPECT_EQ(CropZone({0, 0}, 100, 80), 1);
+    EXPECT_EQ(CropZone({50, 3}, 100, 80), 2);
+    EXPECT_EQ(CropZone({97, 2}, 100, 80), 3);
+    EXPECT_EQ(CropZone({99, 40}, 100, 80), 4);
+    EXPECT_EQ(CropZone({100, 80}, 100, 80), 5);
+    EXPECT_EQ(CropZone({50, 76}, 100, 80), 6);
+    EXPECT_EQ(CropZone({2, 79}, 100, 80), 7);
+    EXPECT_EQ(CropZone({3, 40}, 100, 80), 8);
+    EXPECT_EQ(CropZone({50, 40}, 100, 80), 9);
+
+    const EdgeRect video{0, 0, 320, 180};
+    const EdgeRect r{50, 50, 150, 130};
+    // Moving stays inside the picture.
+    EXPECT_EQ(DragCrop(r, 9, {90, 40}, {10, 10}, video, false), (EdgeRect{130, 80, 230, 160}));
+    EXPECT_EQ(DragCrop(r, 9, {400, 400}, {10, 10}, video, false), (EdgeRect{220, 100, 320, 180}));
+    // Never narrower or lower than 30.
+    EXPECT_EQ(DragCrop(r, 4, {5, 40}, {}, video, false).width(), 30);
+    EXPECT_EQ(DragCrop(r, 6, {40, 2}, {}, video, false).height(), 30);
+    EXPECT_EQ(DragCrop(r, 2, {40, 75}, {}, video, false), r);     // would leave 5 rows: refused
+    EXPECT_EQ(DragCrop(r, 1, {20, 10}, {}, video, false), (EdgeRect{70, 60, 150, 130}));
+    // A press outside moves the corner, no closer than 30 to the right and bottom edges.
+    const EdgeRect moved = PressOutsideCrop(r, {310, 175}, video);
+    EXPECT_EQ(moved.left, 290);
+    EXPECT_EQ(moved.top, 150);
+    EXPECT_EQ(moved.right, 320);
+    EXPECT_EQ(moved.bottom, 180);
+}
