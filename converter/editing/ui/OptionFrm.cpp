@@ -3,6 +3,7 @@
 #include "common/TimeText.h"
 #include "converter/editing/SubtitleCharsets.h"
 #include "converter/editing/TimeBoxes.h"
+#include "converter/editing/ui/CropControl.h"
 #include "converter/queue/UiTextTable.h"
 
 #include <QButtonGroup>
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -112,13 +114,53 @@ TfrmOption::TfrmOption(OptionDialogServices services, QWidget* owner)
         };
     buildWidgets();
     bindHandlers();
+    // While the mouse drags the crop rectangle, the boxes follow what the frame hook saw.
+    QPointer<TfrmOption> guard(this);
+    hooks_.cropFollowed = [guard](const CropAmounts& c) {
+        QMetaObject::invokeMethod(guard.data(), [guard, c] {
+            if (guard)
+                guard->showCropAmounts(c);
+        }, Qt::QueuedConnection);
+    };
     UpdateLanguage();
     pcOptions->setCurrentIndex(0);
     pageChanged();
     resize(720, 760);
 }
 
-TfrmOption::~TfrmOption() = default;
+TfrmOption::~TfrmOption()
+{
+    // The player in the preview area calls hooks_ until it is gone: it goes first.
+    delete PanelPreview;
+    delete PanelTrack;
+}
+
+void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
+{
+    {
+        std::lock_guard<std::mutex> hold(hooks_.cropLock());
+        hooks_.videoR = EdgeRect::fromQRect(videoR);
+        hooks_.cropDisplay = hooks_.videoR;
+    }
+    hooks_.mouseCropping = false;
+    if (screen && (!cropControl_ || cropControl_->parentWidget() != screen)) {
+        delete cropControl_;
+        cropControl_ = new CropControl(hooks_, screen);
+    }
+    updateHooks();
+}
+
+void TfrmOption::showCropAmounts(const CropAmounts& c)
+{
+    if (!hooks_.mouseCropping)
+        return;
+    loading_ = true;
+    edtCropTop->setText(QString::number(c.top));
+    edtCropBottom->setText(QString::number(c.bottom));
+    edtCropLeft->setText(QString::number(c.left));
+    edtCropRight->setText(QString::number(c.right));
+    loading_ = false;
+}
 
 void TfrmOption::UpdateLanguage()
 {
@@ -576,6 +618,8 @@ void TfrmOption::updateHooks()
         if (!hooks_.videoR.empty())
             hooks_.cropDisplay = PlaceCropRect(hooks_.videoR, w, h, c);
     }
+    if (cropControl_)
+        cropControl_->follow();
     emit previewSettingsChanged();
 }
 

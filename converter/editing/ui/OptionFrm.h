@@ -35,6 +35,8 @@ class QToolButton;
 
 namespace converter::editing {
 
+class CropControl;
+
 // What the dialog reaches outside itself. The main window hands in the real services;
 // unset choosers fall back to the standard dialogs.
 struct OptionDialogServices {
@@ -89,6 +91,10 @@ public:
     int64_t FStartTime = 0, FEndTime = 0, StartPositionFrames = 0;
     // The file's length for the end boxes (microseconds).
     int64_t FDuration = 0;
+
+    // The preview shows the picture inside screen at videoR (at the first position after each
+    // open): the crop rectangle is placed again from the boxes and takes the mouse there.
+    void previewPlaced(QWidget* screen, const QRect& videoR);
 
     // Areas the preview player and the time track under it are laid into.
     QWidget* PanelPreview = nullptr;
@@ -251,7 +257,9 @@ private:
     OverlayFont textFont_;
     QImage addBitmap_;
     uint8_t subtitleEncoding_ = 100;
+    void showCropAmounts(const CropAmounts& c);
     QList<QWidget*> pages_;
+    CropControl* cropControl_ = nullptr;
     std::vector<std::function<void()>> textSetters_;
     bool loading_ = false;
 };

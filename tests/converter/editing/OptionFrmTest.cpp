@@ -3,6 +3,7 @@
 // "Save as default", "Apply to All" and a look at every page.
 
 #include "converter/editing/ApplyToAll.h"
+#include "converter/editing/ui/CropControl.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/model/TaskTree.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,7 +25,10 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace converter;
@@ -342,4 +347,103 @@ TEST_F(OptionDialog, EveryPageLooksRight)
         EXPECT_FALSE(shot.isNull());
         shot.save(folder + QStringLiteral("/page%1.png").arg(i));
     }
+}
+
+namespace {
+
+void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+TEST_F(OptionDialog, CropRectangleDraggedOverThePictureAndSkippedWhileTheHookHoldsIt)
+{
+    PreviewHooks hooks;
+    hooks.setCropping(true);
+    hooks.videoR = {0, 0, 320, 180};
+    hooks.cropDisplay = {50, 50, 150, 130};
+    QWidget screen;
+    screen.resize(320, 180);
+    CropControl crop(hooks, &screen);
+    screen.show();
+    EXPECT_EQ(crop.geometry(), QRect(50, 50, 100, 80));
+    mouse(&crop, QEvent::MouseButtonPress, {50, 40}, Qt::LeftButton);
+    EXPECT_EQ(crop.zone(), 9);
+    mouse(&crop, QEvent::MouseMove, {80, 60}, Qt::LeftButton);
+    EXPECT_EQ(hooks.cropDisplay, (EdgeRect{80, 70, 180, 150}));
+    EXPECT_TRUE(hooks.mouseCropping);
+    // While the frame hook holds the rectangle, the move is skipped.
+    std::atomic<bool> holding{false}, moved{false};
+    std::thread hook([&] {
+        std::lock_guard<std::mutex> hold(hooks.cropLock());
+        holding = true;
+        while (!moved)
+            std::this_thread::yield();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    mouse(&crop, QEvent::MouseMove, {90, 60}, Qt::LeftButton);
+    moved = true;
+    hook.join();
+    EXPECT_EQ(hooks.cropDisplay, (EdgeRect{80, 70, 180, 150}));
+    mouse(&crop, QEvent::MouseButtonRelease, {90, 60}, Qt::NoButton);
+    EXPECT_EQ(crop.zone(), 0);
+    // A press beside it moves its corner there, kept inside the picture.
+    mouse(&screen, QEvent::MouseButtonPress, {300, 10}, Qt::LeftButton);
+    EXPECT_EQ(hooks.cropDisplay.left, 290);
+    EXPECT_EQ(hooks.cropDisplay.right, 320);
+    EXPECT_EQ(hooks.cropDisplay.top, 10);
+}
+
+TEST_F(OptionDialog, PreviewPictureFlippedNegatedAndOverlaidInTheTimeWindowOnly)
+{
+    // A 320x240 frame shown at half size: positions and the picture scale with it.
+    PreviewOverlays o;
+    o.frameWidth = 320;
+    o.frameHeight = 240;
+    o.fields.AddImgEnabled = true;
+    o.fields.FBitmapImg = QImage(40, 40, QImage::Format_RGB32);
+    o.fields.FBitmapImg.fill(QColor(0, 0, 255));
+    o.fields.AddImageLeft = 100;
+    o.fields.AddImageTop = 60;
+    o.fields.AlphaBlendValue = 255;
+    o.fields.TransparentColor = 0xFFFFFF;
+    o.fields.AddImgStartTime = 1000000;
+    o.fields.AddImgEndTime = 2000000;
+    auto shown = [&](int64_t pts) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(QColor(255, 0, 0));
+        DrawPreviewPicture(picture, o, pts);
+        return picture;
+    };
+    EXPECT_EQ(shown(1500000).pixelColor(60, 40), QColor(0, 0, 255));
+    EXPECT_EQ(shown(1500000).pixelColor(49, 40), QColor(255, 0, 0));
+    EXPECT_EQ(shown(1500000).pixelColor(70, 50), QColor(255, 0, 0));   // 20x20 shown, not 40x40
+    EXPECT_EQ(shown(1000000).pixelColor(60, 40), QColor(255, 0, 0));   // the window is open
+    EXPECT_EQ(shown(2000000).pixelColor(60, 40), QColor(255, 0, 0));
+    o.negate = true;
+    EXPECT_EQ(shown(0).pixelColor(5, 5), QColor(0, 255, 255));
+    o.negate = false;
+    o.horiFlip = true;
+    QImage half(160, 120, QImage::Format_RGB32);
+    half.fill(Qt::black);
+    for (int y = 0; y < 120; ++y)
+        half.setPixelColor(0, y, Qt::white);
+    o.fields.AddImgEnabled = false;
+    DrawPreviewPicture(half, o, 0);
+    EXPECT_EQ(half.pixelColor(159, 10), QColor(Qt::white));
+    EXPECT_EQ(half.pixelColor(0, 10), QColor(Qt::black));
+    // Left channel only: the right samples fall silent.
+    PreviewHooks hooks;
+    hooks.setAudioChannels(1);
+    int16_t samples[] = {100, 200, -300, 400};
+    hooks.audioHook(samples, 2, 2);
+    EXPECT_EQ(samples[0], 100);
+    EXPECT_EQ(samples[1], 0);
+    EXPECT_EQ(samples[2], -300);
+    EXPECT_EQ(samples[3], 0);
 }
