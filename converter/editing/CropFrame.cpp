@@ -158,6 +158,17 @@ EdgeRect PressOutsideCrop(EdgeRect r, QPoint p, const EdgeRect& v)
     return KeepInside(EdgeRect::sized(left, top, w, h), v);
 }
 
+EdgeRect OverlayRectOnDisplay(int left, int top, QSize size, const EdgeRect& v, int w, int h)
+{
+    return EdgeRect::sized(v.left + PositionToDisplay(left, v.width(), w), v.top + PositionToDisplay(top, v.height(), h),
+                           SizeToDisplay(size.width(), v.width(), w), SizeToDisplay(size.height(), v.height(), h));
+}
+
+QPoint OverlayPositionFromDisplay(QPoint p, const EdgeRect& v, int w, int h)
+{
+    return {DisplayToFrame(p.x(), v.left, v.width(), w), DisplayToFrame(p.y(), v.top, v.height(), h)};
+}
+
 int CropHandleSize(int w)
 {
     if (w > 1000)

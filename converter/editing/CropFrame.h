@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <Qt>
 #include <cstdint>
 
@@ -59,6 +60,12 @@ EdgeRect KeepInside(EdgeRect r, const EdgeRect& videoR);
 EdgeRect DragCrop(EdgeRect r, int zone, QPoint p, QPoint old, const EdgeRect& videoR, bool overPreview);
 // A press on the preview outside the rectangle moves its top-left corner there.
 EdgeRect PressOutsideCrop(EdgeRect r, QPoint p, const EdgeRect& videoR);
+
+// An overlay placed at frame position (left, top) with a size in frame pixels, on the display.
+EdgeRect OverlayRectOnDisplay(int left, int top, QSize frameSize, const EdgeRect& videoR, int frameWidth,
+                              int frameHeight);
+// The frame position of an overlay rectangle dropped at topLeft on the display.
+QPoint OverlayPositionFromDisplay(QPoint topLeft, const EdgeRect& videoR, int frameWidth, int frameHeight);
 
 // Side of the eight handles for a frame width.
 int CropHandleSize(int frameWidth);

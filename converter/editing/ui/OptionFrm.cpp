@@ -4,6 +4,7 @@
 #include "converter/editing/SubtitleCharsets.h"
 #include "converter/editing/TimeBoxes.h"
 #include "converter/editing/ui/CropControl.h"
+#include "converter/editing/ui/OverlayControl.h"
 #include "converter/queue/UiTextTable.h"
 
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -30,6 +32,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace converter::editing {
 
@@ -145,9 +148,59 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
     hooks_.mouseCropping = false;
     if (screen && (!cropControl_ || cropControl_->parentWidget() != screen)) {
         delete cropControl_;
+        delete textControl_;
+        delete imageControl_;
         cropControl_ = new CropControl(hooks_, screen);
+        textControl_ = new OverlayControl(hooks_, screen, "TextRect");
+        imageControl_ = new OverlayControl(hooks_, screen, "ImageRect");
+        const auto drop = [this](QSpinBox* left, QSpinBox* top) {
+            return [this, left, top](QPoint topLeft) {
+                EdgeRect v;
+                {
+                    std::lock_guard<std::mutex> hold(hooks_.cropLock());
+                    v = hooks_.videoR;
+                }
+                const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
+                const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
+                const QPoint p = OverlayPositionFromDisplay(topLeft, v, w, h);
+                left->setValue(std::max(0, p.x()));
+                top->setValue(std::max(0, p.y()));
+            };
+        };
+        connect(textControl_, &OverlayControl::dropped, this, drop(sEdAddTextLeft, sEdAddTextTop));
+        connect(imageControl_, &OverlayControl::dropped, this, drop(sEdAddImageLeft, sEdAddImageTop));
     }
     updateHooks();
+}
+
+void TfrmOption::placeOverlays()
+{
+    if (!textControl_ || !imageControl_)
+        return;
+    EdgeRect v;
+    {
+        std::lock_guard<std::mutex> hold(hooks_.cropLock());
+        v = hooks_.videoR;
+    }
+    const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
+    const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
+    const bool known = !v.empty() && w > 0 && h > 0;
+    // The text's size as the conversion draws it (points of a 96 dpi screen).
+    QFont font(textFont_.name);
+    font.setPixelSize(std::max(1, int(std::lround(textFont_.size * 96.0 / 72.0))));
+    font.setBold(textFont_.style.bold);
+    font.setItalic(textFont_.style.italic);
+    const QString text = edtAddText->text().isEmpty() ? QStringLiteral(" ") : edtAddText->text();
+    const QSize textSize = QFontMetrics(font).size(Qt::TextSingleLine, text).expandedTo(QSize(8, 8));
+    const QSize imageSize = addBitmap_.isNull() ? QSize(32, 32) : addBitmap_.size();
+    if (known) {
+        textControl_->place(OverlayRectOnDisplay(sEdAddTextLeft->value(), sEdAddTextTop->value(), textSize, v, w, h).toQRect());
+        imageControl_->place(
+            OverlayRectOnDisplay(sEdAddImageLeft->value(), sEdAddImageTop->value(), imageSize, v, w, h).toQRect());
+    }
+    textControl_->setVisible(known && currentPage() == EditPage::AddText && chkAddTxt->isChecked());
+    imageControl_->setVisible(known && currentPage() == EditPage::AddImage && chkAddImage->isChecked() &&
+                              !edtImageFile->text().isEmpty());
 }
 
 void TfrmOption::showCropAmounts(const CropAmounts& c)
@@ -602,6 +655,7 @@ void TfrmOption::pageChanged()
     const bool visible = DefaultButtonsVisible(currentPage());
     btnSaveAsDefault->setVisible(visible);
     btnApplyToAlls->setVisible(visible);
+    placeOverlays();
 }
 
 void TfrmOption::updateHooks()
@@ -620,6 +674,7 @@ void TfrmOption::updateHooks()
     }
     if (cropControl_)
         cropControl_->follow();
+    placeOverlays();
     emit previewSettingsChanged();
 }
 

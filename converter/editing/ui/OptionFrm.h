@@ -36,6 +36,7 @@ class QToolButton;
 namespace converter::editing {
 
 class CropControl;
+class OverlayControl;
 
 // What the dialog reaches outside itself. The main window hands in the real services;
 // unset choosers fall back to the standard dialogs.
@@ -260,6 +261,10 @@ private:
     void showCropAmounts(const CropAmounts& c);
     QList<QWidget*> pages_;
     CropControl* cropControl_ = nullptr;
+    OverlayControl* textControl_ = nullptr;
+    OverlayControl* imageControl_ = nullptr;
+    // The text and picture rectangles over the picture, where their boxes say.
+    void placeOverlays();
     std::vector<std::function<void()>> textSetters_;
     bool loading_ = false;
 };

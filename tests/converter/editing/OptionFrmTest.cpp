@@ -447,3 +447,32 @@ TEST_F(OptionDialog, PreviewPictureFlippedNegatedAndOverlaidInTheTimeWindowOnly)
     EXPECT_EQ(samples[2], -300);
     EXPECT_EQ(samples[3], 0);
 }
+
+TEST_F(OptionDialog, OverlayRectanglesShowOnTheirPageAndDroppingMovesTheOverlay)
+{
+    TOutFileSet task;
+    fillTask(task);
+    task.chkAddTextChecked = true;
+    task.edtAddTextText = "Hi";
+    task.sEdAddTextLeftValue = 40;
+    task.sEdAddTextTopValue = 20;
+    TfrmOption d(services());
+    d.InitOptions(task);
+    d.show();
+    QWidget* screen = d.PanelPreview;
+    d.previewPlaced(screen, QRect(0, 0, 160, 120));   // the 320x240 frame at half size
+    auto* text = screen->findChild<QWidget*>(QStringLiteral("TextRect"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->isVisible());
+    d.pcOptions->setCurrentIndex(int(EditPage::AddText));
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->pos(), QPoint(20, 10));
+    mouse(text, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton);
+    mouse(text, QEvent::MouseMove, {32, 27}, Qt::LeftButton);
+    mouse(text, QEvent::MouseButtonRelease, {32, 27}, Qt::NoButton);
+    EXPECT_EQ(d.sEdAddTextLeft->value(), 100);
+    EXPECT_EQ(d.sEdAddTextTop->value(), 70);
+    EXPECT_EQ(text->pos(), QPoint(50, 35));
+    d.pcOptions->setCurrentIndex(int(EditPage::Filter));
+    EXPECT_FALSE(text->isVisible());
+}
