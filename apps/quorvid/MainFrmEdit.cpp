@@ -109,6 +109,8 @@ void TfrmMain::EditVideoFileInList(converter::TaskNode* node)
     dlg->EditFileIndex = kind;
     dlg->InitOptions(*r.OutFileSet);
     execDialog(*dlg);
+    // The preview's scripts are not needed once the dialog is closed.
+    DeleteTempFile();
     if (dlg->result() == QDialog::Accepted) {
         const QStringList clips = dlg->clipCaptions();
         if (!clips.isEmpty()) {

@@ -277,6 +277,17 @@ void TfrmOption::bindHandlers()
         connect(box, &QLineEdit::textChanged, this, [this] {
             btnAddClip->setEnabled(AddClipEnabled(edtStartTime->text(), edtEndTime->text()));
         });
+    for (QWidget* box : std::initializer_list<QWidget*>{edtStartTime, edtEndTime, edtAddTextStartTime, edtAddTextEndTime,
+                                                        edtAddImgStartTime, edtAddImgEndTime, EdtSubtitleFontSize,
+                                                        edtMarginV})
+        box->installEventFilter(this);
+    // The watermark needs a plug-in this build never has; its box still takes a file.
+    connect(btnWaterMarkFile, &QToolButton::clicked, this, [this] {
+        const QString file = services_.chooseFile(uiText(QStringLiteral("Main"), QStringLiteral("OpenDialogTitle")),
+                                                  QLatin1String(kImageFilter));
+        if (!file.isEmpty())
+            edWaterMarkImageFile->setText(file);
+    });
     for (QLineEdit* box : {edtStartTime, edtEndTime, edtAddTextStartTime, edtAddTextEndTime, edtAddImgStartTime,
                            edtAddImgEndTime}) {
         connect(box, &QLineEdit::editingFinished, this, [this, box] {
@@ -337,6 +348,15 @@ void TfrmOption::bindHandlers()
 
 bool TfrmOption::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter in a time, size or margin box moves on as Tab does, and does not press Finish.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     // Typing into a crop box takes the rectangle back from the mouse.
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::Enter) && qobject_cast<QLineEdit*>(watched))
         hooks_.mouseCropping = false;
