@@ -3,11 +3,17 @@
 // environment Quorvid gets too (platform/ui/ProgramEnvironment.h); tests hand in their own
 // (tests/support/ModalDoubles.h).
 
+#include "platform/os/PowerAction.h"
 #include "platform/ui/ProgramEnvironment.h"
+
+#include <functional>
 
 namespace vexapro {
 
 struct VexaEnvironment : platform::ui::ProgramEnvironment {
+    // The power action after a video is made, through logind (never forced).
+    std::function<platform::os::PowerActionResult(int type)> powerAction;
+
     static VexaEnvironment fromSystem();
 };
 

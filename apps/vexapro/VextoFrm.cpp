@@ -97,7 +97,12 @@ TfrmVexto::TfrmVexto(VexaEnvironment env, QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TfrmVexto::~TfrmVexto() = default;
+TfrmVexto::~TfrmVexto()
+{
+    // A run still going is stopped as it is freed; its window goes with it.
+    run_.reset();
+    delete frmProgress.data();
+}
 
 QAction* TfrmVexto::addAction(QMenu* menu, const char* name)
 {
@@ -418,6 +423,13 @@ void TfrmVexto::FormCreate()
     CPUCount = std::max(1, env_.processorCount);
 
     menuCheckforupdates->setVisible(false);
+    TimerAfterDone = new QTimer(this);
+    TimerAfterDone->setObjectName(QStringLiteral("TimerAfterDone"));
+    TimerAfterDone->setSingleShot(true);
+    TimerAfterDone->setInterval(1);
+    connect(TimerAfterDone, &QTimer::timeout, this, &TfrmVexto::TimerAfterDoneTimer);
+    setAction("menuPause", false);
+    setAction("menuResume", false);
     PanelAD->hide();
     placePanelFG();
     fillProfileCombo();
@@ -751,7 +763,7 @@ bool TfrmVexto::FormCloseQuery()
     album::DeleteTempPictures(TempFolder);
     Options.NonNormalExit = false;
     settings_->SaveOptionsToINI(QStringLiteral("NonNormalExit"), 0);
-    StopConverter();
+    stopRun();
 
     FBitmap = FSource = FDestination = FTarget = OringeSource = QImage();
     HeaderBitmap = TrailerBitmap = BackgroundBitmap = QImage();
@@ -792,10 +804,5 @@ void TfrmVexto::ShowHintDialog(const QString& caption, const QString& text, cons
 
 // The lyric lines and the text format of the lyric drawing are set up here.
 void TfrmVexto::PrepareLyricDrawing() {}
-// The making run's encoder is stopped here, waiting for it.
-void TfrmVexto::StopConverter()
-{
-    Converting = false;
-}
 
 }  // namespace vexapro

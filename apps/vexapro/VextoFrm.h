@@ -10,9 +10,11 @@
 #include "album/listfiles/ListFile.h"
 #include "album/lists/AlbumListModel.h"
 #include "album/lists/TemplatePresets.h"
+#include "album/making/MakingRun.h"
 #include "album/profiles/OutputOptions.h"
 #include "album/render/settings/AlbumSettings.h"
 #include "apps/vexapro/AlbumListView.h"
+#include "apps/vexapro/ProgressFrm.h"
 #include "apps/vexapro/VexaEnvironment.h"
 
 #include <QImage>
@@ -31,8 +33,13 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QTreeView;
+
+namespace album {
+struct StartChoices;
+}
 
 namespace vexapro {
 
@@ -76,9 +83,17 @@ public:
     // Flip and rotate buttons by their tag: 0 horizontal, 1 vertical, 2 +90, 3 +270, 4 +180.
     void FlipRotateClick(int tag);
     void OpenFileLocationClick();
+    // The Start/Stop button: stops a running video, else starts as the Start menu item.
     void btnStartConvertClick();
+    // Start: the lists saved in the background, the job, the start dialog, the run and its
+    // progress window.
+    void menuStartConverterClick();
+    // Asks, and stops the running video on Yes (the Stop button, the progress window).
+    void StopConverter();
+    void menuPauseClick();
+    void menuResumeClick();
     // Fills the job table from the checked items and the output options from the chosen
-    // profile, and saves the lists in the background; false when there is no picture.
+    // profile; false when there is no checked picture.
     bool PrepareJob();
     // Renders a picture item with its edits from FSource, updates its size and edited copy,
     // and with show puts it into the preview.
@@ -127,8 +142,14 @@ public:
     album::AlbumProfiles Profiles;  // job table columns 10 (current) and 11 (shipped)
     int ProfileIndex = 0;
     QString Profile;                // the selected profile line
+    // The making run, from a prepared start to its end.
+    int OutputMode = 0;         // the start dialog's length policy; 0 cancelled
+    bool UserStop = false;      // the user stopped the run
+    QString OutputFileName;     // the start dialog's output name, without folder
+    album::making::MakingOutcome LastOutcome;
+    album::making::MakingRun* makingRun() const { return run_.get(); }
     // The progress window of a making run, while it exists.
-    QPointer<QWidget> frmProgress;
+    QPointer<TPregressFrm> frmProgress;
 
     // Work pictures of the preview and the renderer.
     QImage FBitmap, FSource, FDestination, FTarget, OringeSource;
@@ -138,6 +159,10 @@ public:
     const album::AlbumSettings& settings() const { return *settings_; }
     const VexaEnvironment& environment() const { return env_; }
     bool listsHaveItems() const;
+
+signals:
+    // A run has ended and its after-done action has been taken.
+    void runFinished();
 
 protected:
     bool event(QEvent* e) override;
@@ -161,7 +186,17 @@ private:
     int appendPicture(const QString& file);
     void appendListItem(album::TMyRec item);
     void setAction(const char* name, bool enabled);
-    void MakeVideo();  // the making run starts here
+    void MakeVideo();
+    // The start dialog; false when it was cancelled.
+    bool runStartDialog(album::StartChoices& choices);
+    void showProgressWindow();
+    // Commands while a video is made (the Start button as Stop) or idle again.
+    void setRunCommands(bool running);
+    // The end of a run (main thread, from the run's finished signal).
+    void FFEncoderTerminate(const album::making::MakingOutcome& outcome);
+    void TimerAfterDoneTimer();
+    // Stops a running video without asking (the close has asked).
+    void stopRun();
     album::TemplateDraws pictureDraws_{std::random_device{}()};  // the picture list's template draws
     album::BackgroundListSave AutoSaveList_;
 
@@ -170,9 +205,10 @@ private:
     void PrepareLyricDrawing();  // the lyric lines and text format of the lyric drawing
     void LoadListFiles();   // reads "lastimage.lif" and "lastMusic.lif" into the lists
     void SaveListFiles();   // writes both lists into their list files
-    void StopConverter();   // stops the making run's encoder, waiting for it
     void UpdateTemplateChecked(int tag);  // checks the template menu item of the tag
 
+    std::unique_ptr<album::making::MakingRun> run_;
+    QTimer* TimerAfterDone = nullptr;
     VexaEnvironment env_;
     std::unique_ptr<album::AlbumSettings> settings_;
     bool activated_ = false;

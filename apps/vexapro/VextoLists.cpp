@@ -87,7 +87,9 @@ void TfrmVexto::connectListCommands()
     on("popupClearAllAudios", &TfrmVexto::ClearAllAudiosClick);
     on("menuOpenFileLocation", &TfrmVexto::OpenFileLocationClick);
     on("popupOpenFileLocation", &TfrmVexto::OpenFileLocationClick);
-    on("menuStartConverter", &TfrmVexto::btnStartConvertClick);
+    on("menuStartConverter", &TfrmVexto::menuStartConverterClick);
+    on("menuPause", &TfrmVexto::menuPauseClick);
+    on("menuResume", &TfrmVexto::menuResumeClick);
     connect(btnAddImageFile, &QToolButton::clicked, this, &TfrmVexto::btnAddImageFileClick);
     connect(btnAddAudioFile, &QToolButton::clicked, this, &TfrmVexto::btnAddAudioFileClick);
     connect(btnRemoveSelected, &QToolButton::clicked, this, &TfrmVexto::RemoveSelectedClick);
@@ -131,8 +133,9 @@ void TfrmVexto::UpdateListCommands()
     facts.converting = Converting;
     const album::ListCommands c = album::listCommands(facts);
 
-    btnStartConvert->setEnabled(c.startAndPreview);
-    setAction("menuStartConverter", c.startAndPreview);
+    // While a video is made the Start button and menu item stop it.
+    btnStartConvert->setEnabled(c.startAndPreview || Converting);
+    setAction("menuStartConverter", c.startAndPreview || Converting);
     for (const char* n : {"menuClearAll", "popupClearAll"})
         setAction(n, c.clearAll);
     for (const char* n : {"menuClearAllImages", "popupClearAllImages"})
@@ -544,24 +547,7 @@ bool TfrmVexto::PrepareJob()
     }
     OutputOptions = album::OutputOptionsRecord{};
     OutputFields = album::SetOutputOptions(OutputOptions, Profile);
-    if (JobTotals.PicCount == 0)
-        return false;
-    // The lists are saved on a thread of their own while the video is made.
-    Extras.HeaderDuration = HeaderDuration;
-    Extras.TrailerDuration = TrailerDuration;
-    Extras.AudioStartOffset = AudioStartOffset;
-    AutoSaveList_.start(pictureModel->items(), musicModel->items(), Extras, PictureListFile, MusicListFile);
-    return true;
+    return JobTotals.PicCount > 0;
 }
-
-void TfrmVexto::btnStartConvertClick()
-{
-    if (Converting || !PrepareJob())
-        return;
-    MakeVideo();
-}
-
-// The making run (its start dialog, encoder and progress window) starts here.
-void TfrmVexto::MakeVideo() {}
 
 }  // namespace vexapro

@@ -334,12 +334,13 @@ TEST_F(VexaWindow, ALaterStartShowsTheWindowOnlyWhileAProgressWindowExists)
     w->hide();
     w->WMActivateMe();
     EXPECT_FALSE(w->isVisible());
-    QWidget progress;
-    w->frmProgress = &progress;
+    // The window's close takes the progress window with it.
+    w->frmProgress = new vexapro::TPregressFrm({}, 0);
     w->WMActivateMe();
     EXPECT_TRUE(w->isVisible());
     w->Converting = false;
     w->close();
+    EXPECT_FALSE(w->frmProgress);
 }
 
 TEST_F(VexaWindow, AStoredProfileRowAndEditsOfTheUser)

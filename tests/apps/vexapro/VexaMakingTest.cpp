@@ -1,0 +1,311 @@
+// Start in VexaPro's real window, offscreen: the start dialog, the making run, the progress
+// window and what follows the end of the run.
+#include "album/dialogs/start/SelectFrm.h"
+#include "album/render/texts/AlbumTexts.h"
+#include "apps/vexapro/ProgressFrm.h"
+#include "apps/vexapro/VextoFrm.h"
+#include "common/IniFile.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/ModalDoubles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using vexapro::TfrmVexto;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "vexapro_making_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+bool tool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return ok;
+}
+
+struct Probe {
+    double duration = 0, video = 0, audio = 0;
+    QString videoCodec;
+};
+
+Probe probe(const QString& file)
+{
+    QByteArray json;
+    Probe r;
+    if (!tool(QStringLiteral("ffprobe"), {"-v", "error", "-show_format", "-show_streams", "-of", "json", file}, &json))
+        return r;
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    r.duration = o.value("format").toObject().value("duration").toString().toDouble();
+    for (const QJsonValue& v : o.value("streams").toArray()) {
+        const QJsonObject s = v.toObject();
+        if (s.value("codec_type").toString() == "video") {
+            r.video = s.value("duration").toString().toDouble();
+            r.videoCodec = s.value("codec_name").toString();
+        }
+        if (s.value("codec_type").toString() == "audio")
+            r.audio = s.value("duration").toString().toDouble();
+    }
+    return r;
+}
+
+class VexaMaking : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString programFolder = root.filePath(QStringLiteral("bin/"));
+    QString dataFolder = root.filePath(QStringLiteral("data/VexaPro/"));
+    QString media = root.filePath(QStringLiteral("media/"));
+    ModalDoubles modal;
+    QStringList openedFolders;
+    QList<int> powerActions;
+    // What the test does while the start dialog is open; OK by default.
+    std::function<void(album::TfrmSelect&)> onStartDialog = [](album::TfrmSelect& d) { d.btnOkClick(); };
+
+    void SetUp() override
+    {
+        app();
+        QDir().mkpath(programFolder + QStringLiteral("Languages"));
+        QDir().mkpath(dataFolder);
+        QDir().mkpath(media);
+        QFile::copy(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), programFolder + QStringLiteral("KTMTV.ktm"));
+        // The profile sized after the pictures keeps the frames tiny.
+        writeOption("ProfileIndex", "2");
+        modal.openMs = 5;
+        modal.onDialog = [this](QDialog& d) {
+            if (auto* select = qobject_cast<album::TfrmSelect*>(&d))
+                onStartDialog(*select);
+        };
+    }
+    void writeOption(const char* key, const char* value)
+    {
+        common::IniFile f(dataFolder + QStringLiteral("Settings.kts"));
+        ASSERT_TRUE(f.writeString(QStringLiteral("options"), QLatin1String(key), QLatin1String(value)));
+    }
+    QString option(const char* key)
+    {
+        return common::IniFile(dataFolder + QStringLiteral("Settings.kts"))
+            .readString(QStringLiteral("options"), QLatin1String(key), QString());
+    }
+    std::unique_ptr<TfrmVexto> open()
+    {
+        vexapro::VexaEnvironment env;
+        env.programFolder = programFolder;
+        env.dataFolder = dataFolder;
+        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
+        env.processorCount = 2;
+        modal.install(env);
+        env.openFolder = [this](const QString& folder) {
+            openedFolders << folder;
+            return true;
+        };
+        env.powerAction = [this](int type) {
+            powerActions << type;
+            return platform::os::PowerActionResult{true, {}, {}};
+        };
+        auto w = std::make_unique<TfrmVexto>(env);
+        w->show();
+        w->activateWindow();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        return w;
+    }
+    QString picture(const QString& name, QColor colour)
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = media + name;
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // Three pictures and a song of one second in the lists.
+    void fill(TfrmVexto& w)
+    {
+        ASSERT_EQ(w.AddImageFiles({picture("red.png", Qt::red), picture("green.png", Qt::green),
+                                   picture("blue.png", Qt::blue)}),
+                  3);
+        const QString song = media + QStringLiteral("song.mp3");
+        ASSERT_TRUE(tool(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=1", song}));
+        ASSERT_EQ(w.AddAudioFiles({song}), 1);
+    }
+    static void setTimes(album::TfrmSelect& d, double picture, double transition)
+    {
+        d.sePictureDelay->setValue(picture);
+        d.seTransitionDelay->setValue(transition);
+    }
+    // Runs Start and waits for the end of the run and its after-done action.
+    bool startAndWait(TfrmVexto& w, const std::function<void()>& whileRunning = {})
+    {
+        bool finished = false;
+        QObject::connect(&w, &TfrmVexto::runFinished, [&] { finished = true; });
+        w.btnStartConvert->click();
+        if (!w.Converting)
+            return false;
+        if (whileRunning)
+            whileRunning();
+        return waitUntil([&] { return finished; });
+    }
+};
+
+}  // namespace
+
+TEST_F(VexaMaking, StartMakesTheVideoThroughTheDialogAndTheProgressWindow)
+{
+    auto w = open();
+    fill(*w);
+    QStringList dialogTotals;
+    onStartDialog = [&](album::TfrmSelect& d) {
+        setTimes(d, 0.4, 0.2);
+        dialogTotals << d.lblImageTotal->text();
+        d.setFixedSize(d.size());
+        EXPECT_TRUE(d.grab().save(QStringLiteral(TEST_HOME_ROOT "/../vexapro-start-dialog.png")));
+        d.btnOkClick();
+    };
+    ASSERT_TRUE(startAndWait(*w, [&] {
+        ASSERT_TRUE(w->frmProgress);
+        EXPECT_FALSE(w->isEnabled());
+        EXPECT_EQ(w->btnStartConvert->text(), QStringLiteral("St&op"));
+    }));
+    ASSERT_EQ(dialogTotals.size(), 1);
+
+    // 3 pictures x (0.4 s + 0.2 s), the one-second song looped under them (the first policy).
+    // The pictures end with one more transition, into black, its end picture and a black
+    // frame (25 frames a second); the sound ends with the album.
+    EXPECT_EQ(w->OutputMode, 1);
+    const QString output = w->Options.OutputPath + QStringLiteral("My Video Album.mp4");
+    ASSERT_TRUE(QFile::exists(output));
+    const Probe p = probe(output);
+    EXPECT_EQ(p.videoCodec, QStringLiteral("h264"));
+    EXPECT_NEAR(p.video, 1.8 + 0.2 + 2 * 0.04, 0.041);
+    EXPECT_NEAR(p.audio, 1.8, 0.05);
+    EXPECT_TRUE(w->LastOutcome.succeeded);
+
+    // The window is itself again; the dialog's OK kept the times; the folder opens after the message.
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->frmProgress);
+    EXPECT_FALSE(w->Converting);
+    EXPECT_EQ(w->btnStartConvert->text(), QStringLiteral("Start"));
+    EXPECT_EQ(option("PictureDelay"), QStringLiteral("0.4"));
+    EXPECT_EQ(option("TransitionDelay"), QStringLiteral("0.2"));
+    EXPECT_EQ(option("NonNormalExit"), QStringLiteral("1"));
+    EXPECT_EQ(modal.messages, QStringList{album::albumText("Dialog", "Finished")});
+    EXPECT_EQ(openedFolders, QStringList{w->Options.OutputPath});
+    EXPECT_TRUE(powerActions.isEmpty());
+
+    // The next start proposes the next free name.
+    QString proposed;
+    onStartDialog = [&](album::TfrmSelect& d) { proposed = d.edtOutputFile->text(); };
+    w->btnStartConvert->click();
+    EXPECT_EQ(proposed, QStringLiteral("My Video Album1.mp4"));
+    EXPECT_FALSE(w->Converting);
+    w->close();
+}
+
+TEST_F(VexaMaking, AStopAsksAndTheChosenActionStillRunsWithoutTheMessage)
+{
+    writeOption("AfterDone", "3");
+    auto w = open();
+    fill(*w);
+    onStartDialog = [](album::TfrmSelect& d) {
+        setTimes(d, 200, 1);
+        d.btnOkClick();
+    };
+    ASSERT_TRUE(startAndWait(*w, [&] {
+        ASSERT_TRUE(waitUntil([&] { return w->makingRun() && w->makingRun()->running(); }));
+        // The gauge follows the run, the preview shows its frames.
+        ASSERT_TRUE(waitUntil([&] { return w->frmProgress->spSkinGauge1->value() > 0; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(w->frmProgress->spSkinGauge1->format().startsWith(QStringLiteral("Progress: ")));
+        EXPECT_TRUE(w->frmProgress->grab().save(QStringLiteral(TEST_HOME_ROOT "/../vexapro-progress.png")));
+        modal.answerYes = false;
+        w->frmProgress->btnOK->click();
+        EXPECT_EQ(modal.questions.size(), 1);
+        EXPECT_TRUE(w->makingRun()->running());
+        EXPECT_FALSE(w->makingRun()->paused());
+        ASSERT_TRUE(w->frmProgress);
+        // Closing the progress window asks too.
+        EXPECT_FALSE(w->frmProgress->close());
+        EXPECT_EQ(modal.questions.size(), 2);
+        modal.answerYes = true;
+        w->frmProgress->btnOK->click();
+        EXPECT_TRUE(w->UserStop);
+    }));
+    EXPECT_TRUE(w->LastOutcome.userStopped);
+    EXPECT_FALSE(w->LastOutcome.succeeded);
+    EXPECT_TRUE(modal.messages.isEmpty());
+    EXPECT_EQ(powerActions, QList<int>{int(platform::os::PowerActionType::ShutDown)});
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->frmProgress);
+    w->close();
+}
+
+TEST_F(VexaMaking, AFailedRunShowsItsErrorAndNoAction)
+{
+    writeOption("AfterDone", "1");
+    auto w = open();
+    fill(*w);
+    // The second picture breaks after it joined the list.
+    QFile broken(media + QStringLiteral("green.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("not a picture");
+    broken.close();
+    onStartDialog = [](album::TfrmSelect& d) {
+        setTimes(d, 0.4, 0.2);
+        d.btnOkClick();
+    };
+    ASSERT_TRUE(startAndWait(*w));
+    EXPECT_FALSE(w->LastOutcome.succeeded);
+    EXPECT_FALSE(w->LastOutcome.userStopped);
+    waitUntil([&] { return !modal.messages.isEmpty(); }, 10000);
+    ASSERT_EQ(modal.messages.size(), 1);
+    EXPECT_EQ(modal.messages[0], w->LastOutcome.message);
+    EXPECT_NE(modal.messages[0], album::albumText("Dialog", "Finished"));
+    EXPECT_TRUE(openedFolders.isEmpty());
+    EXPECT_TRUE(w->isEnabled());
+    w->close();
+}
+
+TEST_F(VexaMaking, NothingStartsWithoutACheckedPictureOrWhenTheDialogIsCancelled)
+{
+    auto w = open();
+    fill(*w);
+    int dialogs = 0;
+    onStartDialog = [&](album::TfrmSelect&) { ++dialogs; };
+    w->btnStartConvert->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(w->Converting);
+    EXPECT_FALSE(w->makingRun());
+    EXPECT_EQ(w->OutputMode, 0);
+
+    for (int i = 0; i < 3; ++i)
+        w->pictureModel->setData(w->pictureModel->index(i, 0), Qt::Unchecked, Qt::CheckStateRole);
+    w->btnStartConvert->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(modal.messages, QStringList{album::albumText("Dialog", "NoCheckedImage")});
+    EXPECT_FALSE(w->Converting);
+    w->close();
+}
