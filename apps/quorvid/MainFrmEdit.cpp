@@ -6,6 +6,7 @@
 #include "converter/editing/ApplyToAll.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/view/TaskListLogic.h"
+#include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/ui/PictureButton.h"
 
@@ -29,9 +30,10 @@ void TfrmMain::bindEdit()
     for (const char* n : {"menuEdit", "pupmenuEdit"})
         if (auto* a = findChild<QAction*>(QLatin1String(n)))
             connect(a, &QAction::triggered, this, &TfrmMain::btnEditClick);
-    // A double click on a task edits it too, as the Edit button does.
+    // A double click on a task edits it too, as the Edit button does (the output name column
+    // is renamed in place instead).
     connect(vsttree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && btnEdit->isEnabled())
+        if (index.isValid() && index.column() != converter::TaskColumn::Output && btnEdit->isEnabled())
             btnEditClick();
     });
 }

@@ -3,9 +3,15 @@
 // is exactly as large as its picture, so a write past it is caught).
 
 #include "converter/editing/CropFrame.h"
+#include "converter/editing/PreviewHooks.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace converter::editing;
@@ -127,4 +133,40 @@ TEST(CropRectangle, ZonesAndDragLimits)
     EXPECT_EQ(moved.top, 150);
     EXPECT_EQ(moved.right, 320);
     EXPECT_EQ(moved.bottom, 180);
+}
+
+// The preview's frame hook on whole frames of odd sizes: the rectangle comes from the display,
+// only the luma plane is drawn on, and nothing is written past any plane.
+TEST(CropDrawing, FrameHookOnOddFramesDrawsOnlyTheLumaPlane)
+{
+    for (const auto& [w, h] : {std::pair{101, 77}, {33, 19}, {7, 5}}) {
+        AVFrame* f = av_frame_alloc();
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = w;
+        f->height = h;
+        ASSERT_EQ(av_frame_get_buffer(f, 1), 0);
+        const PlaneSize c = ChromaPlaneSize(w, h, 1, 1);
+        for (int y = 0; y < h; ++y)
+            std::memset(f->data[0] + y * f->linesize[0], 100, size_t(w));
+        for (int p = 1; p <= 2; ++p)
+            for (int y = 0; y < c.height; ++y)
+                std::memset(f->data[p] + y * f->linesize[p], 128, size_t(c.width));
+        PreviewHooks hooks;
+        hooks.setCropping(true);
+        hooks.videoR = {0, 0, w * 2, h * 2};
+        hooks.cropDisplay = {-10, 4, w * 2 + 10, h * 2 - 2};   // past the picture on both sides
+        hooks.mouseCropping = true;
+        CropAmounts followed;
+        hooks.cropFollowed = [&](const CropAmounts& a) { followed = a; };
+        hooks.frameHook(f);
+        if (w > 20)
+            EXPECT_EQ(f->data[0][0], 176) << w;                   // above the rectangle
+        EXPECT_EQ(followed.top, 2) << w;
+        EXPECT_EQ(followed.left, -5) << w;
+        for (int p = 1; p <= 2; ++p)
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    ASSERT_EQ(f->data[p][y * f->linesize[p] + x], 128) << w << " plane " << p;
+        av_frame_free(&f);
+    }
 }
