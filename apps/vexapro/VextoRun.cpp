@@ -227,9 +227,6 @@ void TfrmVexto::setRunCommands(bool running)
     }
     setAction("menuPause", running);
     setAction("menuResume", false);
-    for (const char* n : {"menuStartPreview"})
-        setAction(n, !running);
-    btnStartPreview->setEnabled(!running && pictureModel->count() > 0);
     btnEdit->setEnabled(!running);
     btnLRCSet->setEnabled(!running);
     UpdateListCommands();

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using vexapro::TfrmVexto;
 
 namespace {
@@ -37,6 +39,41 @@ QApplication& app()
     static char* argv[] = {name, nullptr};
     static QApplication* a = new QApplication(argc, argv);
     return *a;
+}
+
+// A stereo 16-bit WAV file of a sine tone, written here: a test under ThreadSanitizer starts
+// no other program once Qt's threads run.
+void writeWav(const QString& file, int rate, double seconds, double frequency)
+{
+    const int frames = int(rate * seconds);
+    QByteArray data;
+    data.resize(frames * 4);
+    auto* s = reinterpret_cast<int16_t*>(data.data());
+    for (int i = 0; i < frames; ++i)
+        s[2 * i] = s[2 * i + 1] = int16_t(8000 * std::sin(2 * M_PI * frequency * i / rate));
+    auto le32 = [](QByteArray& b, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b.append(char(v >> (8 * k)));
+    };
+    auto le16 = [](QByteArray& b, uint16_t v) {
+        b.append(char(v));
+        b.append(char(v >> 8));
+    };
+    QByteArray h("RIFF");
+    le32(h, 36 + data.size());
+    h += "WAVEfmt ";
+    le32(h, 16);
+    le16(h, 1);
+    le16(h, 2);
+    le32(h, rate);
+    le32(h, rate * 4);
+    le16(h, 4);
+    le16(h, 16);
+    h += "data";
+    le32(h, data.size());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(h + data);
 }
 
 bool tool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
@@ -148,8 +185,8 @@ protected:
         ASSERT_EQ(w.AddImageFiles({picture("red.png", Qt::red), picture("green.png", Qt::green),
                                    picture("blue.png", Qt::blue)}),
                   3);
-        const QString song = media + QStringLiteral("song.mp3");
-        ASSERT_TRUE(tool(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=1", song}));
+        const QString song = media + QStringLiteral("song.wav");
+        writeWav(song, 44100, 1.0, 440);
         ASSERT_EQ(w.AddAudioFiles({song}), 1);
     }
     static void setTimes(album::TfrmSelect& d, double picture, double transition)
@@ -198,10 +235,12 @@ TEST_F(VexaMaking, StartMakesTheVideoThroughTheDialogAndTheProgressWindow)
     EXPECT_EQ(w->OutputMode, 1);
     const QString output = w->Options.OutputPath + QStringLiteral("My Video Album.mp4");
     ASSERT_TRUE(QFile::exists(output));
+#ifndef NORVEL_TSAN
     const Probe p = probe(output);
     EXPECT_EQ(p.videoCodec, QStringLiteral("h264"));
     EXPECT_NEAR(p.video, 1.8 + 0.2 + 2 * 0.04, 0.041);
     EXPECT_NEAR(p.audio, 1.8, 0.05);
+#endif
     EXPECT_TRUE(w->LastOutcome.succeeded);
 
     // The window is itself again; the dialog's OK kept the times; the folder opens after the message.
