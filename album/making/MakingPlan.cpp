@@ -235,23 +235,4 @@ QString FormatProgressPair(int64_t total, int64_t current, int64_t s)
     return FormatProgressTime(s) + QStringLiteral(" / ") + FormatProgressTime(int64_t(remaining));
 }
 
-AfterDonePlan planAfterDone(int afterDoneIndex, bool succeeded, bool userStopped)
-{
-    AfterDonePlan p;
-    if (!succeeded && !userStopped)
-        return p;
-    switch (afterDoneIndex) {
-    case 1:
-        p.showFinishedMessage = succeeded;
-        p.openOutputFolder = true;
-        break;
-    case 2: p.closeMainWindow = true; break;
-    case 3: p.powerAction = 4; break;
-    case 4: p.powerAction = 6; break;
-    case 5: p.powerAction = 5; break;
-    default: break;
-    }
-    return p;
-}
-
 }  // namespace album::making

@@ -1,8 +1,9 @@
 #pragma once
 // The decisions of a making run, window-free: how long the album runs under the chosen length
-// policy, the frame size and rate, the frame counts of a picture and a transition, the
-// progress texts and what follows the end of a run. Each rule is one function returning a
-// struct; the run and the windows apply the result. Times are 64-bit microseconds.
+// policy, the frame size and rate, the frame counts of a picture and a transition and the
+// progress texts (what follows the end of a run is platform/os/AfterDone.h, shared with the
+// converter). Each rule is one function returning a struct; the run and the windows apply the
+// result. Times are 64-bit microseconds.
 
 #include <QSize>
 #include <QString>
@@ -95,17 +96,5 @@ struct ElapsedClock {
 QString FormatProgressTime(int64_t seconds);
 // Elapsed and remaining time, "00:00 / 00:00" when nothing can be said yet.
 QString FormatProgressPair(int64_t total, int64_t current, int64_t elapsedSeconds);
-
-// What follows the end of a run, by AfterDoneIndex: 1 open the output folder (with the
-// finished message when the run succeeded), 2 close the main window, 3 shut down, 4 hibernate,
-// 5 stand by. A run the user stopped still opens the folder and keeps the actions 2 to 5 he
-// set up; a run that failed gets no message and no action, so its error stays on screen.
-struct AfterDonePlan {
-    bool showFinishedMessage = false;
-    bool openOutputFolder = false;
-    bool closeMainWindow = false;
-    int powerAction = 0;  // platform power action number (4 power off, 5 stand by, 6 hibernate)
-};
-AfterDonePlan planAfterDone(int afterDoneIndex, bool succeeded, bool userStopped);
 
 }  // namespace album::making

@@ -159,21 +159,3 @@ TEST(MakingPlan, RatesRepeatsAndProgressTexts)
     EXPECT_EQ(c.elapsedMs, 2000);
 }
 
-TEST(MakingPlan, AfterDone)
-{
-    AfterDonePlan p = planAfterDone(1, true, false);
-    EXPECT_TRUE(p.showFinishedMessage);
-    EXPECT_TRUE(p.openOutputFolder);
-    p = planAfterDone(1, false, true);
-    EXPECT_FALSE(p.showFinishedMessage);
-    EXPECT_TRUE(p.openOutputFolder);
-    EXPECT_EQ(planAfterDone(3, true, false).powerAction, 4);
-    EXPECT_EQ(planAfterDone(4, false, true).powerAction, 6);
-    EXPECT_EQ(planAfterDone(5, true, false).powerAction, 5);
-    EXPECT_TRUE(planAfterDone(2, false, true).closeMainWindow);
-    // A failed run: no message, no action, the error stays on screen.
-    p = planAfterDone(3, false, false);
-    EXPECT_EQ(p.powerAction, 0);
-    EXPECT_FALSE(p.openOutputFolder);
-    EXPECT_FALSE(planAfterDone(2, false, false).closeMainWindow);
-}
