@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -346,5 +347,26 @@ TEST_F(VexaMaking, NothingStartsWithoutACheckedPictureOrWhenTheDialogIsCancelled
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(modal.messages, QStringList{album::albumText("Dialog", "NoCheckedImage")});
     EXPECT_FALSE(w->Converting);
+    w->close();
+}
+
+TEST_F(VexaMaking, WithoutMusicStartHintsAtSongsAndOffersNoPolicy)
+{
+    auto w = open();
+    ASSERT_EQ(w->AddImageFiles({picture("red.png", Qt::red)}), 1);
+    bool groupsHidden = false;
+    onStartDialog = [&](album::TfrmSelect& d) {
+        groupsHidden = d.gbPicFirst->isHidden() && d.gbMusicFirst->isHidden();
+        setTimes(d, 0.4, 0.2);
+        d.btnOkClick();
+    };
+    const qsizetype hintsBefore = modal.hints.size();
+    ASSERT_TRUE(startAndWait(*w));
+    EXPECT_EQ(modal.hints.mid(hintsBefore), QStringList{TfrmVexto::kApplicationTitle + QStringLiteral(" - 提示")});
+    EXPECT_TRUE(groupsHidden);
+    // No music: the music policy of the settings (the second, pictures repeated).
+    EXPECT_EQ(w->OutputMode, 6);
+    EXPECT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
+    EXPECT_TRUE(QFile::exists(w->Options.OutputPath + QStringLiteral("My Video Album.mp4")));
     w->close();
 }
