@@ -129,6 +129,8 @@ void TfrmVexto::MakeVideo()
 bool TfrmVexto::runStartDialog(album::StartChoices& choices)
 {
     // The output folder is made when missing, so the proposed names and the video can go there.
+    Options.OutputPath = album::outputFolder(
+        Options.OutputPath, album::defaultAlbumOutputFolder(env_.documentsFolder, text("Main", "Output")));
     QDir().mkpath(Options.OutputPath);
     album::SelectSetup s;
     s.PictureDelayTime = Options.PictureDelayTime;

@@ -20,6 +20,17 @@ QString formatted(const char* section, const char* key, const common::FormatArgs
 
 }  // namespace
 
+QString outputFolder(const QString& setting, const QString& fallback)
+{
+    QString folder = setting.trimmed();
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        folder = fallback;
+    folder = QDir::cleanPath(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 int64_t albumVideoDuration(double pictureSeconds, double transitionSeconds, int picCount)
 {
     const double us = (pictureSeconds + transitionSeconds) * picCount * 1000000.0;

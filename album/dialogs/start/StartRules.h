@@ -25,6 +25,10 @@ struct StartChoices {
     QString outputFile() const { return OutputPath + OutputFileName; }
 };
 
+// The output folder as the names are put after it: absolute, ending with "/"; an empty or
+// relative setting gives the fallback (the default output folder).
+QString outputFolder(const QString& setting, const QString& fallback);
+
 // Total picture time: (picture + transition seconds) x pictures, truncated to microseconds.
 int64_t albumVideoDuration(double pictureSeconds, double transitionSeconds, int picCount);
 

@@ -199,3 +199,14 @@ TEST(StartRules, ARunNeedsACheckedPicture)
     EXPECT_EQ(checkStartable(0).message, albumText(QStringLiteral("Dialog"), QStringLiteral("NoCheckedImage")));
     EXPECT_FALSE(checkStartable(1).refused);
 }
+
+TEST(StartRules, TheOutputFolderIsAbsoluteAndEndsWithASlash)
+{
+    const QString fallback = QStringLiteral("/home/u/Videos/Album/");
+    EXPECT_EQ(outputFolder(QStringLiteral("/data/out"), fallback), QStringLiteral("/data/out/"));
+    EXPECT_EQ(outputFolder(QStringLiteral("/data/out/"), fallback), QStringLiteral("/data/out/"));
+    EXPECT_EQ(outputFolder(QStringLiteral("/data//x/../out"), fallback), QStringLiteral("/data/out/"));
+    EXPECT_EQ(outputFolder(QString(), fallback), fallback);
+    EXPECT_EQ(outputFolder(QStringLiteral("videos"), fallback), fallback);
+    EXPECT_EQ(outputFolder(QStringLiteral("C:\\Videos\\"), fallback), fallback);
+}
