@@ -56,6 +56,21 @@ struct SoundChunk {
 
 }  // namespace
 
+namespace {
+
+// The scaler's vector code may write a little past the end of a row and of the last row: its
+// pictures get rows padded to 64 bytes and a spare row behind the last.
+QImage scalerPicture(QSize size)
+{
+    const int stride = (size.width() * 4 + 63) & ~63;
+    auto* store = new QImage(stride / 4, size.height() + 1, QImage::Format_RGB32);
+    return QImage(
+        store->bits(), size.width(), size.height(), store->bytesPerLine(), QImage::Format_RGB32,
+        [](void* p) { delete static_cast<QImage*>(p); }, store);
+}
+
+}  // namespace
+
 struct TFFPlayer::Engine {
     TFFPlayer* owner = nullptr;
 
@@ -90,6 +105,9 @@ struct TFFPlayer::Engine {
     int64_t bufferedSoundFrames = 0;
     // Master clock: microseconds at clockWall, running unless paused or held.
     int64_t clockPts = 0, clockWall = 0;
+    // Where the session started: sources opened at a time count from 0 there (as -ss does),
+    // the player's clock counts from the file's start. Set before the threads start.
+    int64_t sessionStart = 0;
     bool clockHeld = true;
     int64_t heldSince = 0;
     int64_t soundLatencyUs = 0;
@@ -246,6 +264,8 @@ struct TFFPlayer::Engine {
                     break;
                 }
                 AVFrame* f = mf.frame.get();
+                if (f->pts != AV_NOPTS_VALUE)
+                    f->pts += sessionStart;
                 if (mf.type == AVMEDIA_TYPE_VIDEO && hasVideo) {
                     std::unique_lock lock(m);
                     cv.wait(lock, [&] { return quit || pictures.size() < kMaxQueuedPictures; });
@@ -495,7 +515,7 @@ struct TFFPlayer::Engine {
                 b = QImage();
                 return picture;
             }
-        return QImage(size, QImage::Format_RGB32);
+        return scalerPicture(size);
     }
     void keepBuffer(const QImage& picture)
     {
@@ -739,6 +759,7 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
         e.sound.clear();
         e.bufferedSoundFrames = 0;
         e.clockPts = std::max<int64_t>(start, 0);
+        e.sessionStart = e.clockPts;
         e.clockWall = nowUs();
         e.clockHeld = true;
         e.heldSince = e.clockWall;
@@ -886,7 +907,7 @@ bool TFFPlayer::CurrentFrame(QImage& out) const
     }
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return false;
-    QImage picture(frame->width, frame->height, QImage::Format_RGB32);
+    QImage picture = scalerPicture(QSize(frame->width, frame->height));
     SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                                      frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!sws)
@@ -895,7 +916,7 @@ bool TFFPlayer::CurrentFrame(QImage& out) const
     int dstStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
     sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     sws_freeContext(sws);
-    out = picture;
+    out = picture.copy();
     return true;
 }
 

@@ -181,6 +181,28 @@ TEST_F(Player, PauseHoldsThePositionAndResumeGoesOn)
     EXPECT_EQ(states, (std::vector<TPlayState>{TPlayState::psPlay, TPlayState::psPause, TPlayState::psResume}));
 }
 
+TEST_F(Player, PlayingGoesOnFromWhereItWasSought)
+{
+    // Sources opened at a time count their pictures from there; the player's position and
+    // pictures stay those of the file, with and without sound.
+    for (const bool sound : {true, false}) {
+        SCOPED_TRACE(sound);
+        TFFPlayer p;
+        watch(p);
+        ASSERT_TRUE(p.Open(sound ? ramp() : halves(), screen.get()));
+        ASSERT_TRUE(nextPicture(p));
+        p.Seek(sound ? 1200000 : 500000);
+        ASSERT_TRUE(nextPicture(p));
+        ASSERT_TRUE(nextPicture(p));
+        EXPECT_GE(p.CurrentPosition(), sound ? 1200000 : 500000);
+        if (sound) {
+            QImage f;
+            ASSERT_TRUE(p.CurrentFrame(f));
+            EXPECT_GE(frameIndex(f), 29);
+        }
+    }
+}
+
 TEST_F(Player, SeekShowsTheFrameAtThePosition)
 {
     TFFPlayer p;
