@@ -1,0 +1,178 @@
+#include "converter/editing/PreviewScript.h"
+
+#include "converter/queue/TempFolder.h"
+#include "converter/queue/options/ProfileReaders.h"
+#include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/scripts/ScriptText.h"
+#include "platform/avs/ScriptInput.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace converter::editing {
+
+namespace {
+
+const QString kCatchMessage = QStringLiteral("该视频文件存在信息错误！请务必与我们联系解决。");
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString withSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool subtitleSet(const PreviewBoxes& b) { return b.subtitleGroup && !b.subtitleFile.isEmpty(); }
+
+}  // namespace
+
+bool NeedsPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, bool hideOwnSubtitles)
+{
+    if (task.chbUseExternaDecoderChecked || b.externalDecoder || b.autoPadOrCrop > 0)
+        return true;
+    if (task.IFP_IsMKVVideo)
+        return subtitleSet(b) || (task.AVSFile.SubTitleCount > 0 && !hideOwnSubtitles && task.MyExtOptions.isEmpty());
+    return subtitleSet(b) || task.IFP_IsAsfWVP2Video;
+}
+
+bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const TaskScriptSettings& settings,
+                        QStringList& lines, PreviewScriptMarks& marks, QString& error)
+{
+    lines.clear();
+    const QString P = withSlash(settings.programFolder);
+    const QString T = withSlash(settings.tempFolder);
+    const QString F = task.FileName;
+    const int ch = task.IFP_InputChannels;
+    const bool mixDown = ch >= 3 && ch <= 6;
+    const QString fps = ScriptNumber3(task.IFP_VideoFrameRate);
+    const int track = task.IFP_AudioTrackIndex;
+    const bool subtitles = subtitleSet(b);
+    for (const QString* text : {&P, &T, &F}) {
+        if (!IsScriptSafeText(*text)) {
+            error = QStringLiteral("The path cannot be written into a preview script: %1").arg(*text);
+            return false;
+        }
+    }
+    PreviewScriptMarks m{task.ChangeToDisplayAspectRatio, task.hasAutoPadBlackBar, task.hasAutoCropLeftRight};
+
+    lines << QStringLiteral("try{SetMemoryMax(128)");
+    lines << QStringLiteral("SetWorkingDir(") + quoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
+    lines << QStringLiteral("import(\"DPF.pat\")");
+    lines << DownMixFunction(ch);
+    if (subtitles)
+        lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
+    lines << QStringLiteral("files = ") + quoted(F);
+    if (!QDir(T).exists())
+        TempFolder::prepare(T);
+    lines << QStringLiteral("ffindexfile = ") + quoted(T + QFileInfo(F).fileName() + QStringLiteral(".ffindex"));
+    const bool directShowFirst = track == -1;
+    if (directShowFirst) {
+        lines << QStringLiteral("clip=DirectShowSource(files,fps=%1,convertfps=true,timeout = 30000)").arg(fps);
+        if (mixDown) {
+            lines << QStringLiteral("clip=(AudioChannels(clip)<>%1)? clip:Eval(").arg(ch) + kTripleQuote;
+            lines << QStringLiteral("A=DirectShowSource(files,fps=%1,convertfps=true,Video=false,timeout = 30000)")
+                         .arg(fps);
+            lines << QStringLiteral("A=MiltChannels(A)");
+            lines << QStringLiteral("return AudioDub(clip, A)");
+            lines << kTripleQuote + QLatin1Char(')');
+        }
+        lines << QStringLiteral("clip=(Height(clip)>0&&Width(clip)>0)? clip:Eval(") + kTripleQuote;
+    }
+    lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/ffms2.dll")) + QLatin1Char(')');
+    lines << QStringLiteral("FFIndex(files,cachefile =ffindexfile)");
+    if (track != -2) {
+        lines << QStringLiteral("A = FFAudioSource(files,cachefile =ffindexfile,track=%1)").arg(track);
+        if (mixDown)
+            lines << QStringLiteral("A=MiltChannels(A)");
+    }
+    lines << QStringLiteral("V = FFVideoSource(files,cachefile =ffindexfile)");
+    lines << (track == -2 ? QStringLiteral("clip=V") : QStringLiteral("clip=AudioDub(V, A)"));
+    if (directShowFirst) {
+        lines << QStringLiteral("return ") + Yv12Guard(QStringLiteral("clip"));
+        lines << kTripleQuote + QLatin1Char(')');
+    } else {
+        lines << QStringLiteral("clip = ") + Yv12Guard(QStringLiteral("clip"));
+    }
+
+    // No crop lines: the frame hook shows the crop. Black bars and the side crop only without it.
+    const int mode = b.autoPadOrCrop;
+    const int PW = GetVedioWidth(task.ProfileStr.options()), PH = GetVedioHeight(task.ProfileStr.options());
+    const bool sourceRatioOk = IsPlainDecimal(task.IFP_DisplayAspectRatio);
+    if (!b.crop && mode == 1 && PW > 0 && PH > 0 && task.IFP_VideoWidth >= PW) {
+        const long long d = (RoundEven(double(task.IFP_VideoWidth) * PH / PW) - task.IFP_VideoHeight) / 2;
+        if (d > 0) {
+            lines << QStringLiteral("clip=clip.AddBorders(0,%1,0,%1)").arg(d);
+            m.changeToDisplayAspectRatio = ScriptNumber3(double(PW) / PH);
+            lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
+            if (sourceRatioOk)
+                lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(task.IFP_DisplayAspectRatio);
+            m.hasAutoPadBlackBar = true;
+        }
+    }
+    if (!b.crop && mode == 2 && PH > 0 && task.IFP_VideoHeight >= PH) {
+        const long long q = (task.IFP_VideoWidth - RoundEven(double(PW) * task.IFP_VideoHeight / PH)) / 2 / 2;
+        if (q > 0) {
+            lines << QStringLiteral("clip=clip.Crop(%1,0,%2,%3)")
+                         .arg(2 * q)
+                         .arg(task.IFP_VideoWidth - 4 * q)
+                         .arg(task.IFP_VideoHeight);
+            m.changeToDisplayAspectRatio = ScriptNumber3(double(PW) / PH);
+            m.hasAutoCropLeftRight = true;
+        }
+    }
+
+    if (subtitles) {
+        const QString sub = b.subtitleFile;
+        const QString subExt = QFileInfo(sub).suffix().toLower();
+        if (!IsScriptSafeText(sub) && (subExt == u"ass" || subExt == u"sub" || subExt == u"idx")) {
+            error = QStringLiteral("The subtitle path cannot be written into a preview script: %1").arg(sub);
+            return false;
+        }
+        if (subExt == u"srt" || subExt == u"ssa") {
+            // The style file is made for the subtitle the box shows, not the task's stored one.
+            const std::unique_ptr<TOutFileSet> styled = task.clone();
+            styled->SubtitleFile = sub;
+            const QString copy = settings.setStyleFile ? settings.setStyleFile(*styled, subExt == u"srt" ? 0 : 1) : QString();
+            if (copy.isEmpty() || !IsScriptSafeText(copy)) {
+                error = QStringLiteral("The subtitle copy cannot be written into a preview script: %1").arg(copy);
+                return false;
+            }
+            lines << QStringLiteral("clip=TextSub(clip,") + quoted(copy) + QLatin1Char(')');
+        } else if (subExt == u"ass") {
+            lines << QStringLiteral("clip=TextSub(clip,") + quoted(sub) + QLatin1Char(')');
+        } else if (subExt == u"sub" || subExt == u"idx") {
+            lines << QStringLiteral("clip=VobSub(clip,") + quoted(sub.left(sub.size() - subExt.size() - 1)) +
+                         QLatin1Char(')');
+        }
+    }
+    if (!b.crop && m.hasAutoCropLeftRight && mode > 0 && PH > 0)
+        lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
+    lines << ClosingLines(kCatchMessage);
+    marks = m;
+    return true;
+}
+
+PreviewFile GetPreviewFileName(const TOutFileSet& task, const PreviewBoxes& boxes, bool hideOwnSubtitles,
+                               ScriptFiles& files, const TaskScriptSettings& settings)
+{
+    PreviewFile f;
+    if (!NeedsPreviewScript(task, boxes, hideOwnSubtitles)) {
+        f.fileName = task.FileName;
+        return f;
+    }
+    TaskScriptSettings here = settings;
+    here.tempFolder = files.tempFolder();
+    QStringList lines;
+    if (!BuildPreviewScript(task, boxes, here, lines, f.marks, f.error))
+        return f;
+    f.fileName = files.save(lines, &f.error);
+    if (f.fileName.isEmpty())
+        return f;
+    f.script = true;
+    f.inputOptions = QStringLiteral("-f ") + QLatin1String(avs::kScriptFormat);
+    return f;
+}
+
+}  // namespace converter::editing
