@@ -11,8 +11,10 @@
 #include "converter/queue/run/ConversionRun.h"
 #include "converter/queue/run/EndOfRun.h"
 #include "converter/queue/scripts/ScriptFiles.h"
+#include "converter/queue/scripts/SubtitleCopies.h"
 #include "converter/queue/setup/RejectedList.h"
 #include "converter/queue/sources/AddFileWindow.h"
+#include "converter/queue/sources/AudioTrackChoice.h"
 #include "converter/queue/windows/ProgressFrm.h"
 
 #include <QMainWindow>
@@ -207,6 +209,9 @@ private:
     void bindList();
     std::unique_ptr<converter::SlotEncoder> createSlot(int slot);
     void buildTask(converter::SlotEncoder& slot, converter::TMyRec& rec, int slotIndex);
+    // cboAudioChange for media files: the choice for every selected file, refusals shown after.
+    void fileAudioChosen(int index);
+    converter::AudioListTexts audioListTexts() const;
     void slotBeforeStart(int slot, converter::SlotEncoder& encoder);
     void slotStarted(int slot);
     void runEnded();
@@ -253,6 +258,7 @@ private:
     std::unique_ptr<converter::TaskTree> tree_;
     std::unique_ptr<converter::ConversionRun> run_;
     std::unique_ptr<converter::ScriptFiles> scriptFiles_;
+    std::unique_ptr<converter::SubtitleCopies> subtitleCopies_;
     converter::TaskListView* taskList_ = nullptr;
     converter::ProfileCatalog* catalog_ = nullptr;
     converter::AddFilesController* adder_ = nullptr;

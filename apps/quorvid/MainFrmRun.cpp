@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -96,6 +97,7 @@ bool checkedTask(const TMyRec& r)
 void TfrmMain::buildRun()
 {
     scriptFiles_ = std::make_unique<converter::ScriptFiles>(TempFolder);
+    subtitleCopies_ = std::make_unique<converter::SubtitleCopies>(TempFolder);
     converter::RunCallbacks cb;
     cb.createSlot = [this](int i) { return createSlot(i); };
     cb.buildTask = [this](converter::SlotEncoder& s, TMyRec& rec, int i) { buildTask(s, rec, i); };
@@ -177,10 +179,13 @@ void TfrmMain::bindList()
                 dvd_->FillDVDTrackLists(taskList_->focusedNode());
         } else if (st.combos == converter::ListControlState::Combos::FromAudioList) {
             if (TaskNode* n = taskList_->focusedNode()) {
+                const converter::AudioListFill fill =
+                    converter::FillFileAudioList(n->data().AudioList, n->data().AudioIndex, audioListTexts());
+                const QSignalBlocker quiet(cboAudio);
                 cboAudio->clear();
-                cboAudio->addItems(n->data().AudioList);
-                cboAudio->setEnabled(cboAudio->count() > 0 && !Converting);
-                cboAudio->setCurrentIndex(std::max(0, std::min(n->data().AudioIndex, cboAudio->count() - 1)));
+                cboAudio->addItems(fill.lines);
+                cboAudio->setEnabled(!Converting);
+                cboAudio->setCurrentIndex(fill.selected);
             }
         }
         if (catalog_ && st.profileCategory >= 0 && !Converting) {
@@ -190,6 +195,7 @@ void TfrmMain::bindList()
         }
         StopSelectedEnable();
     });
+    connect(cboAudio, &QComboBox::activated, this, &TfrmMain::fileAudioChosen);
     connect(spSkinPopupMenu1, &QMenu::aboutToShow, this, [this] { taskList_->vsttreeGetPopupMenu(popupAutoCropPad); });
     for (QAction* a : popupAutoCropPad->actions())
         connect(a, &QAction::triggered, this, [this, a] { taskList_->popupAutoCropPadNoneClick(a->data().toInt()); });
@@ -404,6 +410,48 @@ void TfrmMain::encoderTerminate(media::TFFEncoder* sender, const media::TTermina
     }
 }
 
+converter::AudioListTexts TfrmMain::audioListTexts() const
+{
+    converter::AudioListTexts t;
+    t.noAudio = converter::uiText(QStringLiteral("Main"), QStringLiteral("NoAudio"));
+    t.keepOriginal = converter::uiText(QStringLiteral("Main"), QStringLiteral("KeepOriginal"));
+    t.disableAudio = converter::uiText(QStringLiteral("Main"), QStringLiteral("DisableAudio"));
+    return t;
+}
+
+void TfrmMain::fileAudioChosen(int index)
+{
+    // Media files only; DVD titles have their own handler.
+    QStringList lines;
+    for (int i = 0; i < cboAudio->count(); ++i)
+        lines << cboAudio->itemText(i);
+    converter::AudioRefusal refusal = converter::AudioRefusal::None;
+    // Every choice is applied before anything is shown: a message runs events, and the
+    // selection it was read from may be gone after it.
+    for (TaskNode* node : taskList_->selectedNodes()) {
+        TMyRec& r = node->data();
+        if (r.ImageIndex != converter::TaskKind::MediaFile || r.Merged)
+            continue;
+        // Each file by its own list: another file's stream numbers are never taken over.
+        const int own = converter::AudioPositionFor(lines, index, r.AudioList, audioListTexts());
+        if (own < 0)
+            continue;
+        const converter::AudioChoice c = converter::ApplyAudioChoice(
+            r, own, converter::FillFileAudioList(r.AudioList, 0, audioListTexts()).lines);
+        if (c.refusal != converter::AudioRefusal::None)
+            refusal = c.refusal;
+        tree_->notifyChanged(node);
+    }
+    if (refusal == converter::AudioRefusal::None)
+        return;
+    cboAudio->setCurrentIndex(0);
+    const char* key = refusal == converter::AudioRefusal::KeepMulAudio1    ? "KeepMulAudio1"
+                      : refusal == converter::AudioRefusal::NotSupMulAudio ? "NotSupMulAudio"
+                                                                           : "CanNotDisAudio";
+    const QString text = converter::uiText(QStringLiteral("Dialog"), QLatin1String(key));
+    platform::ui::showQueued(this, [this, text] { showMessage(text, QGuiApplication::applicationDisplayName(), true); });
+}
+
 void TfrmMain::setupFailed(TaskNode* task, const QString& message)
 {
     converter::MarkTaskFailed(task->data(), message);
@@ -438,6 +486,9 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     c.scriptFiles = scriptFiles_.get();
     c.scriptSettings.programFolder = ProgramFolder;
     c.scriptSettings.tempFolder = TempFolder;
+    c.scriptSettings.setStyleFile = [copies = subtitleCopies_.get()](const converter::TOutFileSet& s, int mode) {
+        return copies->SetStyleFile(s, mode);
+    };
     c.hideOwnSubtitles = hideOwnSubtitles_;
     c.rejected = &RejectedLines;
     c.userStoppedAll = &run_->userStoppedAllFlag();
@@ -449,10 +500,7 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     const QString source = rec.OutFileSet ? rec.OutFileSet->FileName : rec.InputFileName;
     bool added = false;
     try {
-        if (rec.ImageIndex == converter::TaskKind::MergedItem)
-            added = converter::AddMergeFileToTaskList(encoder, rec, c);
-        else
-            added = converter::AddVideoFileToTaskList(encoder, rec, c);
+        added = converter::AddTaskToEncoder(encoder, rec, c);
     } catch (const std::exception& e) {
         // The run lists the task as failed; the rejected list names it like any set-up failure.
         RejectedLines.add(source, QStringLiteral("    Cannot convert, error: ") + QString::fromUtf8(e.what()));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -186,6 +187,38 @@ std::map<std::string, Builtin> makeTable()
                  fps = AVRational{toInt(a, a.integer(4), "fpsnum"), toInt(a, a.integer(5, 1), "fpsden")};
              return Value(videoSource(ev, a.function, ev.resolvePath(a.string(0)),
                                       toInt(a, a.integer(1, -1), "the track"), fps));
+         }},
+        {"BlankClip",
+         {opt("clip", 'c'), opt("length", 'i'), opt("width", 'i'), opt("height", 'i'), opt("pixel_type", 's'),
+          opt("fps", 'f'), opt("fps_denominator", 'i'), opt("audio_rate", 'i'), opt("channels", 'i'),
+          opt("sample_type", 's'), opt("color", 'i')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             // Black and silent; the template clip gives what is not named.
+             VideoInfo v;
+             AudioInfo s;
+             if (a.has(0)) {
+                 v = a.clip(0)->video();
+                 s = a.clip(0)->audio();
+             } else {
+                 v.width = 640;
+                 v.height = 480;
+                 v.frames = 240;
+                 v.fps = AVRational{24, 1};
+             }
+             if (a.has(1))
+                 v.frames = std::max<int64_t>(a.integer(1), 0);
+             if (a.has(2))
+                 v.width = toInt(a, a.integer(2), "the width");
+             if (a.has(3))
+                 v.height = toInt(a, a.integer(3), "the height");
+             if (a.has(5))
+                 v.fps = a.has(6) ? AVRational{toInt(a, a.integer(5), "fps"), toInt(a, a.integer(6), "fps_denominator")}
+                                  : frameRateOf(a.number(5));
+             if (v.width < 0 || v.height < 0 || v.width > 16384 || v.height > 16384 || v.fps.num <= 0 || v.fps.den <= 0)
+                 throw ScriptError("BlankClip: the picture size or frame rate is not usable");
+             const int rate = a.has(7) ? toInt(a, a.integer(7), "audio_rate") : (s.rate > 0 ? s.rate : 44100);
+             const int channels = a.has(8) ? toInt(a, a.integer(8), "channels") : (s.channels > 0 ? s.channels : 2);
+             return Value(blankClip(v, rate, channels));
          }},
         {"AudioDub", {req("video", 'c'), req("audio", 'c')},
          [](ScriptEvaluator&, CallArgs& a, Scope&) { return Value(audioDub(a.clip(0), a.clip(1))); }},

@@ -262,6 +262,24 @@ private:
     AVRational old_;
 };
 
+class BlankClip final : public Clip {
+public:
+    BlankClip(const VideoInfo& v, int rate, int channels)
+    {
+        vi_ = v;
+        ai_.rate = rate;
+        ai_.channels = channels;
+        ai_.samples = v.present() ? av_rescale_q(v.frames, av_inv_q(v.fps), AVRational{1, rate}) : 0;
+    }
+    media::FramePtr frame(int64_t) override
+    {
+        media::FramePtr f = newPicture(vi_.width, vi_.height);
+        fillBlack(f.get());
+        return f;
+    }
+    void samples(int64_t, int64_t count, AudioBlock& out) override { out.reset(ai_.channels, count); }
+};
+
 class DubClip final : public Clip {
 public:
     DubClip(ClipPtr v, ClipPtr a) : v_(std::move(v)), a_(std::move(a))
@@ -497,6 +515,15 @@ ClipPtr displayRatio(ClipPtr c, double ratio)
     const VideoInfo& v = c->video();
     AVRational sar = av_d2q(ratio * v.height / v.width, 100000);
     return std::make_shared<RatioClip>(std::move(c), sar);
+}
+
+ClipPtr blankClip(const VideoInfo& like, int rate, int channels)
+{
+    if (rate <= 0 || rate > 768000)
+        throw ScriptError("BlankClip: the sample rate " + std::to_string(rate) + " is not usable");
+    if (channels < 1 || channels > 64)
+        throw ScriptError("BlankClip: " + std::to_string(channels) + " channels are not usable");
+    return std::make_shared<BlankClip>(like, rate, channels);
 }
 
 ClipPtr trimClip(ClipPtr c, int64_t first, int64_t count)

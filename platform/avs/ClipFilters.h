@@ -14,6 +14,10 @@ ClipPtr addBorders(ClipPtr c, int left, int top, int right, int bottom, uint32_t
 ClipPtr lanczosResize(ClipPtr c, int width, int height);
 ClipPtr displayRatio(ClipPtr c, double ratio);
 
+// Black picture and silence: the picture of like (size, rate, length; none when like has
+// none) with sound of the given rate and channel count over the same length.
+ClipPtr blankClip(const VideoInfo& like, int rate, int channels);
+
 // Timing: frames [first, first + count) with the sound under them; two clips end to end
 // with the first one's sound cut or padded to its picture so the second stays in step.
 ClipPtr trimClip(ClipPtr c, int64_t first, int64_t count);

@@ -185,6 +185,13 @@ bool parseRate(const std::string& v, AVRational& r)
     AVRational q;
     if (av_parse_video_rate(&q, v.c_str()) < 0 || q.num <= 0 || q.den <= 0)
         return false;
+    // Rates written with three decimals ("29.970") stand for the NTSC family when that close.
+    if (v.find('.') != std::string::npos) {
+        const double d = av_q2d(q);
+        for (int base : {24, 30, 48, 60, 120})
+            if (std::fabs(d - base * 1000.0 / 1001.0) < 0.0006)
+                q = AVRational{base * 1000, 1001};
+    }
     r = q;
     return true;
 }

@@ -66,6 +66,9 @@ struct TMyRec {
     int AudioIndex = 0;
     QStringList AudioList;
     QString FailReason;       // why the task failed in its last run; empty when it did not
+    // Only in the set-up worker's copy of a merged or trimmed item: its children's settings
+    // in order (the inputs or the clips its script joins). Empty in the list.
+    std::vector<std::shared_ptr<const TOutFileSet>> PartSets;
 };
 
 class TaskTree;

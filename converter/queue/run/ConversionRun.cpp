@@ -116,7 +116,7 @@ void ConversionRun::launchWorker(int i)
     s.taskId = s.task ? s.task->data().TaskID : 0;
     s.encoder->setTaskId(s.taskId);
     SlotEncoder* encoder = s.encoder.get();
-    s.built = s.task ? CopyForSetUp(s.task->data()) : nullptr;
+    s.built = s.task ? CopyForSetUp(*s.task) : nullptr;
     TMyRec* rec = s.built.get();
     QString* setupError = &s.setupError;
     setupError->clear();

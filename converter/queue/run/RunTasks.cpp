@@ -191,7 +191,7 @@ QString StoppedItemName(const TMyRec& r)
 // Every field, so that a field added to the record is copied too (the size check fails first).
 std::unique_ptr<TMyRec> CopyForSetUp(const TMyRec& r)
 {
-    static_assert(sizeof(TMyRec) == 360, "a field was added to TMyRec: copy it here");
+    static_assert(sizeof(TMyRec) == 384, "a field was added to TMyRec: copy it here");
     auto c = std::make_unique<TMyRec>();
     c->Caption = r.Caption;
     c->FileExt = r.FileExt;
@@ -226,6 +226,20 @@ std::unique_ptr<TMyRec> CopyForSetUp(const TMyRec& r)
     c->AudioIndex = r.AudioIndex;
     c->AudioList = r.AudioList;
     c->FailReason = r.FailReason;
+    c->PartSets = r.PartSets;
+    return c;
+}
+
+std::unique_ptr<TMyRec> CopyForSetUp(const TaskNode& node)
+{
+    auto c = CopyForSetUp(node.data());
+    const TMyRec& r = node.data();
+    if (r.ImageIndex == TaskKind::MergedItem || r.ImageIndex == TaskKind::TrimmedClips) {
+        c->PartSets.clear();
+        for (int i = 0; i < node.childCount(); ++i)
+            if (const TOutFileSet* s = node.child(i)->data().OutFileSet.get())
+                c->PartSets.push_back(std::shared_ptr<const TOutFileSet>(s->clone()));
+    }
     return c;
 }
 

@@ -30,6 +30,9 @@ void ReSetTaskNode(TaskTree& tree);
 // The set-up worker's own copy of a task's record, made on the main thread when the task is
 // taken: the worker builds into it while the main thread keeps painting from the task.
 std::unique_ptr<TMyRec> CopyForSetUp(const TMyRec& task);
+// The same for a task node: a merged or trimmed item's copy also holds its children's
+// settings (PartSets), which its script is written from.
+std::unique_ptr<TMyRec> CopyForSetUp(const TaskNode& task);
 // Main thread, after the set-up: what the worker built becomes the task's (its output
 // settings, its place in the encoder, its file type).
 void ApplySetUp(TMyRec& task, TMyRec& built);

@@ -27,15 +27,17 @@ QString ScriptNumber3(double value)
     return QString::asprintf("%.3f", value);
 }
 
-QStringList DownMixFunction(int channels, const QString& suffix, bool withMono)
+QStringList DownMixFunction(int channels, const QString& suffix, bool forJoin)
 {
     const QString head = QStringLiteral("function MiltChannels%1(clip A)").arg(suffix);
-    const QString tail = QStringLiteral("return mergechannels(L,R).Amplify(2)}");
+    // The weights of each side add up to 1, so a full-scale source never clips.
+    const QString tail = QStringLiteral("return mergechannels(L,R)}");
     switch (channels) {
     case 1:
-        if (!withMono)
+        if (!forJoin)
             return {};
-        return {head, QStringLiteral("{l = A.getleftchannel"), QStringLiteral("r = A.getrightchannel"), tail};
+        // Mono has one channel: it goes to both sides as it is.
+        return {head, QStringLiteral("{l = GetChannel(A, 1)"), QStringLiteral("r = GetChannel(A, 1)"), tail};
     case 3:
         return {head,
                 QStringLiteral("{fl = GetChannel(A, 1)"),
@@ -80,8 +82,26 @@ QStringList DownMixFunction(int channels, const QString& suffix, bool withMono)
                 QStringLiteral("r = MixAudio(r_sr, c_lfe, 1.0, 1.0)"),
                 tail};
     default:
-        return {};
+        break;
     }
+    if (channels <= kMaxNamedLayoutChannels || !forJoin)
+        return {};
+    // Any larger layout: the first channel on the left, the second on the right, every other
+    // channel half on each side; each side's weights add up to 1.
+    QStringList f{head, QStringLiteral("{FL=GetChannel(A, 1)"), QStringLiteral("FR=GetChannel(A, 2)"),
+                  QStringLiteral("O=GetChannel(A, 3)")};
+    for (int k = 4; k <= channels; ++k)
+        f << QStringLiteral("O = MixAudio(O, GetChannel(A, %1), %2, %3)")
+                 .arg(k)
+                 .arg(QString::asprintf("%.6f", double(k - 3) / (k - 2)))
+                 .arg(QString::asprintf("%.6f", 1.0 / (k - 2)));
+    const double others = 0.5 * (channels - 2);
+    const QString wf = QString::asprintf("%.6f", 1.0 / (1.0 + others));
+    const QString wo = QString::asprintf("%.6f", others / (1.0 + others));
+    f << QStringLiteral("L = MixAudio(FL, O, %1, %2)").arg(wf, wo);
+    f << QStringLiteral("R = MixAudio(FR, O, %1, %2)").arg(wf, wo);
+    f << tail;
+    return f;
 }
 
 QString Yv12Guard(const QString& c)

@@ -22,9 +22,14 @@ QString ScriptNumber3(double value);
 // Three double quotes: open and close a multi-line string (the Eval blocks).
 inline const QString kTripleQuote = QStringLiteral("\"\"\"");
 
-// The down-mix function for 3 to 6 channels (name "MiltChannels" + suffix); empty for other
-// counts. Merge scripts add the 1-channel form with withMono.
-QStringList DownMixFunction(int channels, const QString& suffix = {}, bool withMono = false);
+// Layouts with a mix of their own (3 to 6 channels); larger ones take the general rule.
+inline constexpr int kMaxNamedLayoutChannels = 6;
+
+// The function (name "MiltChannels" + suffix) that mixes a layout down to two channels whose
+// weights add up to 1 on each side, so the mix never clips: 3 to 6 channels by their layouts;
+// with forJoin (merge and trim scripts, whose clips must all be stereo to join) also mono,
+// copied to both sides, and more than 6 channels by a general rule. Empty for other counts.
+QStringList DownMixFunction(int channels, const QString& suffix = {}, bool forJoin = false);
 
 // The test that cuts a YV12 picture to a width and height the script engine accepts.
 QString Yv12Guard(const QString& clip);

@@ -149,27 +149,8 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
             hasAutoCrop = true;
         }
     }
-    // Subtitles: the extension decides, in any letter case.
-    const QString sub = task.SubtitleFile;
-    const QString subExt = QFileInfo(sub).suffix().toLower();
-    if (!IsScriptSafeText(sub) && (subExt == u"ass" || subExt == u"sub" || subExt == u"idx")) {
-        error = QStringLiteral("The subtitle path cannot be written into an input script: %1").arg(sub);
+    if (!AddSubtitleLine(task, QStringLiteral("clip"), settings, lines, error))
         return false;
-    }
-    if (subExt == u"srt" || subExt == u"ssa") {
-        const QString copy = settings.setStyleFile ? settings.setStyleFile(task, subExt == u"srt" ? 0 : 1) : QString();
-        if (!IsScriptSafeText(copy)) {
-            error = QStringLiteral("The subtitle copy cannot be written into an input script: %1").arg(copy);
-            return false;
-        }
-        lines << QStringLiteral("clip=TextSub(clip,") + quoted(copy) + QLatin1Char(')');
-    } else if (subExt == u"ass") {
-        lines << QStringLiteral("clip=TextSub(clip,") + quoted(sub) + QLatin1Char(')');
-    } else if (subExt == u"sub" || subExt == u"idx") {
-        // The name without its own extension; a folder name holding ".sub" stays whole.
-        lines << QStringLiteral("clip=VobSub(clip,") + quoted(sub.left(sub.size() - subExt.size() - 1)) +
-                     QLatin1Char(')');
-    }
     if (hasAutoPad && mode == 1)
         lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
     bool cliped = false;
@@ -188,6 +169,34 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     if (cliped)
         task.chkCutClipChecked = false;
     task.AVSFile.Cliped = cliped;
+    return true;
+}
+
+bool AddSubtitleLine(const TOutFileSet& task, const QString& clip, const TaskScriptSettings& settings,
+                     QStringList& lines, QString& error)
+{
+    // The extension decides, in any letter case.
+    const QString sub = task.SubtitleFile;
+    const QString subExt = QFileInfo(sub).suffix().toLower();
+    if (!IsScriptSafeText(sub) && (subExt == u"ass" || subExt == u"sub" || subExt == u"idx")) {
+        error = QStringLiteral("The subtitle path cannot be written into an input script: %1").arg(sub);
+        return false;
+    }
+    const QString head = clip + QLatin1Char('=');
+    if (subExt == u"srt" || subExt == u"ssa") {
+        const QString copy = settings.setStyleFile ? settings.setStyleFile(task, subExt == u"srt" ? 0 : 1) : QString();
+        if (!IsScriptSafeText(copy)) {
+            error = QStringLiteral("The subtitle copy cannot be written into an input script: %1").arg(copy);
+            return false;
+        }
+        lines << head + QStringLiteral("TextSub(") + clip + QLatin1Char(',') + quoted(copy) + QLatin1Char(')');
+    } else if (subExt == u"ass") {
+        lines << head + QStringLiteral("TextSub(") + clip + QLatin1Char(',') + quoted(sub) + QLatin1Char(')');
+    } else if (subExt == u"sub" || subExt == u"idx") {
+        // The name without its own extension; a folder name holding ".sub" stays whole.
+        lines << head + QStringLiteral("VobSub(") + clip + QLatin1Char(',') +
+                     quoted(sub.left(sub.size() - subExt.size() - 1)) + QLatin1Char(')');
+    }
     return true;
 }
 

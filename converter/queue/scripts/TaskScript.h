@@ -14,7 +14,7 @@ namespace converter {
 
 // Copies a text subtitle into the temp folder with its style file; mode 0 ".srt", 1 ".ssa".
 // Returns the copy's path, empty when the copy failed.
-using SubtitleStyleWriter = std::function<QString(TOutFileSet& task, int mode)>;
+using SubtitleStyleWriter = std::function<QString(const TOutFileSet& task, int mode)>;
 
 struct TaskScriptSettings {
     QString programFolder;  // holds "Plugins/"; ends with "/"
@@ -28,6 +28,11 @@ struct TaskScriptSettings {
 // with error set when a path or text cannot be written safely or a crop text is not a number.
 bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStringList& lines,
                      QString& error);
+
+// The line that burns the task's subtitle file into the clip named clip (nothing for a file
+// of another kind or none); false with error set when a path cannot be written safely.
+bool AddSubtitleLine(const TOutFileSet& task, const QString& clip, const TaskScriptSettings& settings,
+                     QStringList& lines, QString& error);
 
 struct ScriptResult {
     QString path;   // the script written

@@ -2,6 +2,7 @@
 
 #include "common/TimeText.h"
 #include "converter/queue/options/SourceFit.h"
+#include "converter/queue/scripts/MergeScript.h"
 
 #include <QFileInfo>
 
@@ -34,9 +35,17 @@ bool isOwnScript(const QString& path)
 
 }  // namespace
 
+bool IsJoinedByScript(const TMyRec& rec)
+{
+    if (rec.ImageIndex == TaskKind::MergedItem)
+        return !rec.MergeHasDVDs;
+    return rec.ImageIndex == TaskKind::TrimmedClips;
+}
+
 bool NeedsTaskScript(const TMyRec& rec, bool hideOwnSubtitles)
 {
-    if (!rec.OutFileSet || rec.ImageIndex == TaskKind::TrimmedClips)
+    // Merged and trimmed items are read through scripts of their own.
+    if (!rec.OutFileSet || rec.ImageIndex == TaskKind::TrimmedClips || rec.ImageIndex == TaskKind::MergedItem)
         return false;
     const TOutFileSet& s = *rec.OutFileSet;
     if (s.MyExtOptions == QLatin1String(" -map 0") || !SourceHasPicture(s))
@@ -92,14 +101,35 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     s.hasAutoCropLeftRight = false;
     s.ChangeToDisplayAspectRatio = s.IFP_DisplayAspectRatio;
     bool added = false;
+    // A merged or trimmed item covers its pieces whole: its own trim range never applies.
+    const bool joined = IsJoinedByScript(rec);
+    const bool ownCut = s.chkCutClipChecked;
     auto finish = [&] {
         // The script cut the range itself; the task keeps its trim for later runs.
-        if (s.AVSFile.Cliped)
-            s.chkCutClipChecked = true;
+        if (s.AVSFile.Cliped || joined)
+            s.chkCutClipChecked = s.AVSFile.Cliped || ownCut;
         return added;
     };
     s.AVSFile.Cliped = false;
-    if (c.scriptFiles && NeedsTaskScript(rec, c.hideOwnSubtitles)) {
+    if (joined)
+        s.chkCutClipChecked = false;
+    if (joined) {
+        std::vector<const TOutFileSet*> parts;
+        for (const auto& p : rec.PartSets)
+            parts.push_back(p.get());
+        if (!c.scriptFiles) {
+            reject(c, s, QStringLiteral("    File open error! No folder for input scripts"));
+            return finish();
+        }
+        const ScriptResult script = rec.ImageIndex == TaskKind::MergedItem
+                                        ? GetMergeAVSFile(rec, parts, *c.scriptFiles, c.scriptSettings)
+                                        : GetTrimMergeAVSFile(rec, parts, *c.scriptFiles, c.scriptSettings);
+        if (!script.ok()) {
+            reject(c, s, QStringLiteral("    File open error! %1").arg(script.error));
+            return finish();
+        }
+        input = script.path;
+    } else if (c.scriptFiles && NeedsTaskScript(rec, c.hideOwnSubtitles)) {
         const ScriptResult script = AddSubTitle_AVSfile(rec, *c.scriptFiles, c.scriptSettings);
         if (!script.ok()) {
             reject(c, s, QStringLiteral("    File open error! %1").arg(script.error));
@@ -152,6 +182,13 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         CopyTaskFields(*t, out);
     added = true;
     return finish();
+}
+
+bool AddTaskToEncoder(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context)
+{
+    if (rec.ImageIndex == TaskKind::MergedItem && rec.MergeHasDVDs)
+        return AddMergeFileToTaskList(encoder, rec, context);
+    return AddVideoFileToTaskList(encoder, rec, context);
 }
 
 bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& c)

@@ -26,15 +26,23 @@ struct TaskSetupContext {
     bool stopped() const { return userStoppedAll && userStoppedAll->load(); }
 };
 
+// Merged items of files and trimmed items are read through the script that joins their
+// pieces; a merge holding DVD titles is joined by the encoder (the script reader opens files).
+bool IsJoinedByScript(const TMyRec& rec);
+
+// Hands any task to the encoder by the route its kind takes.
+bool AddTaskToEncoder(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context);
+
 // Whether the task is read through its own input script (files, DVD titles).
 bool NeedsTaskScript(const TMyRec& rec, bool hideOwnSubtitles);
 
-// A single-input task (media file, DVD title, or a merged or trimmed item's script).
+// A single-input task: a media file or DVD title, or a merged or trimmed item through its
+// script (written from the record's PartSets).
 // Returns true when the task and its output were added to the encoder. A profile that cannot
 // convert the source (sound only from a silent source) is refused before the encoder sees it.
 bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context);
 
-// A merged item whose inputs the encoder joins itself.
+// A merged item holding DVD titles: the encoder joins its inputs itself.
 bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context);
 
 // Copies the output options' per-task fields onto the encoder's task object.

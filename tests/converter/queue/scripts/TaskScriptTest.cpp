@@ -22,7 +22,7 @@ protected:
         settings.programFolder = kProgram;
         settings.tempFolder = temp;
         settings.avsMemoryMax = 32;
-        settings.setStyleFile = [this](TOutFileSet&, int mode) {
+        settings.setStyleFile = [this](const TOutFileSet&, int mode) {
             styleModes.push_back(mode);
             return temp + QStringLiteral("1.srt");
         };
@@ -79,7 +79,7 @@ c_lfe = MixAudio(LFE, C, 0.2071, 0.2071)
 r_sr = MixAudio(FR, SR, 0.2929, 0.2929)
 l = MixAudio(l_sl, c_lfe, 1.0, 1.0)
 r = MixAudio(r_sr, c_lfe, 1.0, 1.0)
-return mergechannels(L,R).Amplify(2)}
+return mergechannels(L,R)}
 LoadPlugin("{P}Plugins/VSFilter.dll")
 files = "/media/film/movie.mkv"
 ffindexfile = "{T}movie.mkv.ffindex"

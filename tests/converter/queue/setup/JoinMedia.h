@@ -1,0 +1,43 @@
+#pragma once
+// Tiny media made with the ffmpeg tool and what the tests read back from an output: its
+// length, frame rate, sound samples and pictures.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace joinmedia {
+
+// Runs the ffmpeg tool quietly; true on success.
+bool ffmpeg(const QStringList& args);
+
+// A clip of a grey picture and a full-scale sine per channel ("" for no sound).
+// channels 0 makes a clip without sound.
+bool makeClip(const QString& path, int width, int height, const QString& rate, double seconds, int channels,
+              int sampleRate, double toneHz);
+
+struct Probe {
+    double duration = 0;         // of the container
+    double audioDuration = 0;    // samples / rate of the decoded sound
+    QString frameRate;           // "num/den" of the first picture stream
+    int frames = 0;              // pictures decoded
+    int width = 0, height = 0;
+    int sampleRate = 0;
+    int channels = 0;
+};
+Probe probe(const QString& path);
+
+// The sound of a file (or of one of its audio streams) as interleaved float samples.
+std::vector<float> decodeSound(const QString& path, int channels, int rate, int streamIndex = -1);
+
+// Peak of absolute values.
+float peak(const std::vector<float>& s);
+// Root mean square of channel ch over [from, to) seconds.
+double rms(const std::vector<float>& s, int channels, int rate, int ch, double from, double to);
+// The strongest frequency of channel ch over [from, to) seconds (a scan of whole hertz).
+double dominantFrequency(const std::vector<float>& s, int channels, int rate, int ch, double from, double to);
+
+// The picture at the given second as 8-bit grey, row by row.
+std::vector<unsigned char> grayFrameAt(const QString& path, double second, int& width, int& height);
+
+}  // namespace joinmedia

@@ -1,0 +1,365 @@
+// Merged and trimmed items, subtitles and audio tracks converted for real through their
+// scripts: lengths add up, the sound runs the whole length in step, mixes never clip,
+// subtitles of any encoding are burned in, the chosen track is the one heard.
+#include "converter/queue/scripts/MergeScript.h"
+#include "converter/queue/scripts/SubtitleCopies.h"
+#include "converter/queue/sources/AudioTrackChoice.h"
+#include "platform/os/CodePages.h"
+#include "converter/queue/setup/TaskSetup.h"
+#include "platform/avs/ScriptInput.h"
+#include "tests/converter/queue/setup/JoinMedia.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace converter;
+using namespace joinmedia;
+
+namespace {
+
+// Lossless picture, float sound: a peak above full scale would show.
+const QString kAviProfile = QStringLiteral("C||k||T||avi||0&AVI@&ffv1&&0&0&pcm_f32le&2&0+&&&&&&&");
+
+struct Input {
+    int width, height;
+    const char* rate;   // frame rate as the ffmpeg tool takes it
+    double fps;
+    int channels;       // 0: no sound
+    int sampleRate;
+    double seconds;
+};
+
+class JoinConversion : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "merge_conversion";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            new QGuiApplication(argc, argv);
+        av_log_set_level(AV_LOG_QUIET);
+        avs::registerScriptInput();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        context.options.outputFolder = dir.path() + QStringLiteral("/out/");
+        ASSERT_TRUE(QDir().mkpath(context.options.outputFolder));
+        context.rejected = &rejected;
+        context.userStoppedAll = &stopped;
+        scripts.emplace(dir.filePath(QStringLiteral("Temp")));
+        context.scriptFiles = &*scripts;
+        context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
+        context.scriptSettings.tempFolder = scripts->tempFolder();
+        copies.emplace(scripts->tempFolder());
+        context.scriptSettings.setStyleFile = [this](const TOutFileSet& s, int mode) {
+            return copies->SetStyleFile(s, mode);
+        };
+    }
+
+    std::shared_ptr<TOutFileSet> source(const QString& name, const Input& in, double tone)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(makeClip(path, in.width, in.height, QString::fromLatin1(in.rate), in.seconds, in.channels,
+                             in.sampleRate, tone));
+        auto s = std::make_shared<TOutFileSet>();
+        s->FileName = path;
+        s->IFP_VideoWidth = in.width;
+        s->IFP_VideoHeight = in.height;
+        s->IFP_VideoFrameRate = in.fps;
+        s->IFP_InputChannels = static_cast<uint8_t>(in.channels);
+        s->IFP_AudioSampleRate = in.channels ? in.sampleRate : 0;
+        s->IFP_AudioTrackIndex = -1;
+        s->IFP_DisplayAspectRatio = QString::number(double(in.width) / in.height, 'f', 3);
+        s->ProfileStr = kAviProfile;
+        return s;
+    }
+
+    std::unique_ptr<TMyRec> mergedItem(const std::vector<std::shared_ptr<TOutFileSet>>& inputs)
+    {
+        auto rec = std::make_unique<TMyRec>();
+        rec->TaskID = 1;
+        rec->ImageIndex = TaskKind::MergedItem;
+        rec->OutFileSet = std::make_unique<TOutFileSet>();
+        std::vector<const TOutFileSet*> parts;
+        for (const auto& in : inputs) {
+            parts.push_back(in.get());
+            rec->PartSets.push_back(in);
+            rec->InputFileNameList << in->FileName;
+        }
+        const MergedFacts f = FoldMergedFacts(parts);
+        TOutFileSet& s = *rec->OutFileSet;
+        s.FileName = inputs.front()->FileName;
+        s.OutputFileName = QStringLiteral("Merge1.avi");
+        s.ProfileStr = kAviProfile;
+        s.IFP_VideoWidth = f.width;
+        s.IFP_VideoHeight = f.height;
+        s.IFP_VideoFrameRate = f.frameRate;
+        s.IFP_AudioSampleRate = f.audioSampleRate;
+        s.IFP_DisplayAspectRatio = f.displayAspectRatio;
+        s.IFP_InputChannels = 2;
+        return rec;
+    }
+
+    QString convert(TMyRec& rec)
+    {
+        media::TFFEncoder encoder;
+        EXPECT_TRUE(AddTaskToEncoder(encoder, rec, context)) << rejected.lines().join(u'\n').toStdString();
+        QEventLoop loop;
+        bool finished = false;
+        QString error;
+        QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
+                         [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
+                             if (info.TaskIndex >= 0) {
+                                 finished = info.Finished;
+                                 error = info.ExceptionMsg;
+                             } else {
+                                 loop.quit();
+                             }
+                         });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        encoder.Start(1);
+        loop.exec();
+        EXPECT_TRUE(finished) << error.toStdString();
+        return rec.OutFileSet->OutputFileName;
+    }
+
+    QTemporaryDir dir;
+    TaskSetupContext context;
+    RejectedList rejected;
+    std::atomic<bool> stopped{false};
+    std::optional<ScriptFiles> scripts;
+    std::optional<SubtitleCopies> copies;
+};
+
+struct MergeCase {
+    const char* name;
+    Input a, b;
+    const char* frameRate;   // of the output
+    int sampleRate;          // of the output
+};
+
+class Merges : public JoinConversion, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(Merges, JoinInStepWithSoundOverTheWholeLengthAndNoClipping)
+{
+    const MergeCase& c = GetParam();
+    auto a = source(QStringLiteral("a.mkv"), c.a, 440);
+    auto b = source(QStringLiteral("b.mkv"), c.b, 660);
+    auto item = mergedItem({a, b});
+    const QString out = convert(*item);
+    const Probe pa = probe(a->FileName), pb = probe(b->FileName), po = probe(out);
+    const double frame = 1.0 / (po.frames > 0 ? po.frames / po.duration : 25);
+    const double total = pa.duration + pb.duration;
+    EXPECT_NEAR(po.duration, total, frame) << c.name;
+    EXPECT_EQ(po.frameRate, QString::fromLatin1(c.frameRate));
+    EXPECT_EQ(po.sampleRate, c.sampleRate);
+    EXPECT_EQ(po.width % 2, 0);
+    EXPECT_EQ(po.height % 2, 0);
+    ASSERT_EQ(po.channels, 2);
+    EXPECT_NEAR(po.audioDuration, total, frame);
+    const std::vector<float> sound = decodeSound(out, 2, po.sampleRate);
+    EXPECT_LE(peak(sound), 1.0f + 1e-4f);
+    // Each input's sound in its own stretch, on both sides, in step with its pictures.
+    const double cut = pa.duration;
+    for (int ch = 0; ch < 2; ++ch) {
+        if (c.a.channels > 0) {
+            EXPECT_GT(rms(sound, 2, po.sampleRate, ch, 0.1, cut - 0.1), 0.3) << "first input, channel " << ch;
+            EXPECT_EQ(dominantFrequency(sound, 2, po.sampleRate, ch, 0.2, cut - 0.2), 440);
+        } else {
+            EXPECT_LT(rms(sound, 2, po.sampleRate, ch, 0.0, cut - 0.05), 1e-4) << "silent input, channel " << ch;
+        }
+        EXPECT_GT(rms(sound, 2, po.sampleRate, ch, cut + 0.1, total - 0.1), 0.3) << "second input, channel " << ch;
+        EXPECT_EQ(dominantFrequency(sound, 2, po.sampleRate, ch, cut + 0.2, total - 0.2), 660);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Merges,
+    ::testing::Values(
+        // Sizes and rates differ; an odd-sized 40:17 picture is padded, the smaller size and rate win.
+        MergeCase{"SizesAndRates", {161, 121, "25", 25, 2, 44100, 1.2}, {200, 85, "30000/1001", 29.97, 2, 48000, 1.0},
+                  "25/1", 44100},
+        // NTSC rates and 48 kHz are kept as they are.
+        MergeCase{"NtscAnd48k", {160, 90, "30000/1001", 29.97, 2, 48000, 1.0}, {320, 180, "30000/1001", 29.97, 2, 48000, 1.0},
+                  "30000/1001", 48000},
+        MergeCase{"MonoWithStereo", {160, 120, "25", 25, 1, 44100, 1.0}, {160, 120, "25", 25, 2, 44100, 1.0}, "25/1", 44100},
+        MergeCase{"SurroundWithStereo", {160, 120, "25", 25, 6, 44100, 1.0}, {160, 120, "25", 25, 2, 44100, 1.0}, "25/1",
+                  44100},
+        MergeCase{"SilentWithSound", {160, 120, "25", 25, 0, 0, 1.0}, {160, 120, "25", 25, 2, 44100, 1.0}, "25/1", 44100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoinConversion, TrimmedClipsJoinedIntoOneOutput)
+{
+    auto src = source(QStringLiteral("long.mkv"), {160, 120, "25", 25, 2, 44100, 4.0}, 440);
+    auto item = std::make_unique<TMyRec>();
+    item->TaskID = 1;
+    item->ImageIndex = TaskKind::TrimmedClips;
+    item->InputFileName = src->FileName;
+    item->OutFileSet = src->clone();
+    item->OutFileSet->OutputFileName = QStringLiteral("Merge clips - long.avi");
+    // 0.4 s to 1.2 s and 2.0 s to 3.0 s.
+    for (auto [from, to] : {std::pair<int64_t, int64_t>{400000, 1200000}, {2000000, 3000000}}) {
+        auto clip = std::shared_ptr<TOutFileSet>(src->clone());
+        clip->chkCutClipChecked = true;
+        clip->trcPreviewSelStart = from;
+        clip->trcPreviewSelEnd = to;
+        item->PartSets.push_back(clip);
+    }
+    const QString out = convert(*item);
+    const Probe po = probe(out);
+    // Each clip holds its end frame too.
+    EXPECT_NEAR(po.duration, 0.8 + 1.0 + 2 * 0.04, 0.04);
+    EXPECT_NEAR(po.audioDuration, po.duration, 0.04);
+    EXPECT_EQ(item->OutFileSet->FileName.endsWith(QLatin1String(".avs")), true);
+    EXPECT_FALSE(item->OutFileSet->chkCutClipChecked);
+}
+
+struct SubtitleCase {
+    const char* name;
+    const char* encoding;   // how the file is written
+    bool traditional;       // the text in traditional characters (Big5 holds no other)
+};
+
+class Subtitles : public JoinConversion, public ::testing::WithParamInterface<SubtitleCase> {
+protected:
+    // The frame at 1 s of a black clip with the subtitle file burned in.
+    std::vector<unsigned char> burned(const QString& subtitle, const QString& name)
+    {
+        const QString clip = dir.filePath(name + QStringLiteral(".mkv"));
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25", "-t", "2", "-c:v", "ffv1", clip}));
+        auto rec = std::make_unique<TMyRec>();
+        rec->TaskID = 1;
+        rec->ImageIndex = TaskKind::MediaFile;
+        rec->OutFileSet = std::make_unique<TOutFileSet>();
+        TOutFileSet& s = *rec->OutFileSet;
+        s.FileName = clip;
+        s.OutputFileName = name + QStringLiteral("-out.avi");
+        s.ProfileStr = kAviProfile;
+        s.IFP_VideoWidth = 160;
+        s.IFP_VideoHeight = 120;
+        s.IFP_VideoFrameRate = 25;
+        s.IFP_InputChannels = 0;
+        s.IFP_AudioTrackIndex = -2;
+        s.IFP_DisplayAspectRatio = QStringLiteral("1.333");
+        s.SubtitleEnabled = true;
+        s.SubtitleFile = subtitle;
+        s.SubtitleEncoding = 100;
+        s.SubtitleFontSize = 20;
+        s.SubMarginV = 10;
+        s.btnPrimaryColourValue = 0x00FFFFFF;
+        const QString out = convert(*rec);
+        int w = 0, h = 0;
+        return grayFrameAt(out, 1.0, w, h);
+    }
+};
+
+TEST_P(Subtitles, EveryEncodingIsBurnedInAsItsUnicodeText)
+{
+    const SubtitleCase& c = GetParam();
+    QString line = QStringLiteral("这是一个字幕测试的句子，中文内容在这里显示出来。");
+    if (c.traditional)
+        line = platform::os::toTraditionalChinese(line);
+    QString text;
+    for (int i = 0; i < 4; ++i)
+        text += QStringLiteral("%1\n00:00:0%2,000 --> 00:00:0%3,900\n%4\n\n").arg(i + 1).arg(i * 2).arg(i * 2 + 1).arg(line);
+    QByteArray bytes;
+    const QString enc = QString::fromLatin1(c.encoding);
+    if (enc == u"utf8")
+        bytes = text.toUtf8();
+    else if (enc == u"utf8bom")
+        bytes = "\xEF\xBB\xBF" + text.toUtf8();
+    else if (enc == u"utf16")
+        bytes = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    else
+        bytes = platform::os::WideToCodePage(text, enc == u"gbk" ? 936 : 950);
+    auto write = [&](const QString& name, const QByteArray& b) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+        return f.fileName();
+    };
+    const std::vector<unsigned char> frame = burned(write(QStringLiteral("sub.srt"), bytes), QStringLiteral("tested"));
+    const std::vector<unsigned char> reference =
+        burned(write(QStringLiteral("reference.srt"), text.toUtf8()), QStringLiteral("reference"));
+    ASSERT_EQ(frame.size(), size_t(160 * 120));
+    int bright = 0;
+    for (unsigned char v : frame)
+        bright += v > 180;
+    EXPECT_GT(bright, 100) << "no subtitle in the frame";
+    EXPECT_EQ(frame, reference) << "the text was not read as its characters";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Subtitles,
+                         ::testing::Values(SubtitleCase{"Utf8", "utf8", false}, SubtitleCase{"Utf8Bom", "utf8bom", false},
+                                           SubtitleCase{"Utf16", "utf16", false}, SubtitleCase{"Gbk", "gbk", false},
+                                           SubtitleCase{"Big5", "big5", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TrackCase {
+    const char* name;
+    int position;     // in the audio list
+    bool subtitles;   // the script picks the track
+    int hertz;        // heard in the output
+};
+
+class AudioTracks : public JoinConversion, public ::testing::WithParamInterface<TrackCase> {};
+
+TEST_P(AudioTracks, TheChosenTrackIsHeard)
+{
+    const TrackCase& c = GetParam();
+    const QString path = dir.filePath(QStringLiteral("two.mkv"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=44100", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100",
+                        "-map", "0", "-map", "1", "-map", "2", "-ac", "2", "-t", "1.5", "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                        path}));
+    auto rec = std::make_unique<TMyRec>();
+    rec->TaskID = 1;
+    rec->ImageIndex = TaskKind::MediaFile;
+    rec->AudioList = {"pcm_s16le, 2ch [x1]", "pcm_s16le, 2ch [x2]"};
+    rec->OutFileSet = std::make_unique<TOutFileSet>();
+    TOutFileSet& s = *rec->OutFileSet;
+    s.FileName = path;
+    s.OutputFileName = QStringLiteral("track.avi");
+    s.ProfileStr = kAviProfile;
+    s.IFP_VideoWidth = 160;
+    s.IFP_VideoHeight = 120;
+    s.IFP_VideoFrameRate = 25;
+    s.IFP_InputChannels = 2;
+    s.IFP_AudioSampleRate = 44100;
+    s.IFP_DisplayAspectRatio = QStringLiteral("1.333");
+    if (c.subtitles) {
+        const QString sub = dir.filePath(QStringLiteral("s.srt"));
+        QFile f(sub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+        f.close();
+        s.SubtitleEnabled = true;
+        s.SubtitleFile = sub;
+        s.SubtitleFontSize = 20;
+    }
+    const AudioChoice choice = ApplyAudioChoice(*rec, c.position, FillFileAudioList(rec->AudioList, 0).lines);
+    ASSERT_EQ(choice.refusal, AudioRefusal::None);
+    const QString out = convert(*rec);
+    const Probe p = probe(out);
+    ASSERT_EQ(p.channels, 2);
+    const std::vector<float> sound = decodeSound(out, 2, p.sampleRate);
+    EXPECT_EQ(dominantFrequency(sound, 2, p.sampleRate, 0, 0.2, 1.2), c.hertz);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AudioTracks,
+                         ::testing::Values(TrackCase{"First", 0, false, 440}, TrackCase{"Second", 1, false, 880},
+                                           TrackCase{"SecondThroughTheScript", 1, true, 880}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
