@@ -138,6 +138,13 @@ public:
     // The Merge button, its arrow part and the popup item Merge.
     bool MergeEnable();
     bool CanMergeSelection();
+    // Merging and trimming (MainFrmJoins.cpp).
+    void popupMenuMergeAllFilesClick();
+    void popupMenuMergeTheSeletedFilesClick();
+    // The editing dialog's OK when it returned clips: the first selected item becomes a
+    // trimmed item; merge is the dialog's "merge all clips into one file" box.
+    void SetTrimItemInList(bool merge);
+    int MergeCount = 0;
     void edOutPathButtonClick();
     void btnOpenFolderClick();
     void spSkinMenuButton1ShowTrackMenu();

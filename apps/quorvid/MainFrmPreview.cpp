@@ -6,11 +6,13 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/SkinPictures.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/scripts/MergeScript.h"
 #include "converter/queue/preview/PreviewPlayerLogic.h"
 #include "converter/queue/preview/Snapshots.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/player/Player.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -148,14 +150,17 @@ void TfrmMain::btnPlayClick()
     if (!node)
         return;
     const converter::TMyRec& task = node->data();
-    const converter::PlayDecision d = converter::DecidePlay(task, btnPlay->property("pictureIndex").toInt() == 1,
-                                                            FFPlayer->Paused());
+    const bool showsPause = btnPlay->property("pictureIndex").toInt() == 1;
+    converter::PlayDecision d = converter::DecidePlay(task, showsPause, FFPlayer->Paused());
     if (d.action == converter::PlayDecision::Action::RefuseMergedDvd) {
         showMessage(ui("Dialog", "MergeHasDVDPlayInfo"), QGuiApplication::applicationDisplayName());
         return;
     }
-    if (d.writeMergeScript)
+    if (d.writeMergeScript) {
+        // The script just written is what plays.
         GetMergeAVSFile(node, 0);
+        d = converter::DecidePlay(task, showsPause, FFPlayer->Paused());
+    }
     if (!previewWait_) {
         skinPicture(QStringLiteral("Previewimage"));  // makes the skin's resources available
         previewWait_ = new QMovie(QStringLiteral(":/skin/PreviewWait.gif"), QByteArray(), this);
@@ -323,10 +328,40 @@ void TfrmMain::pupmenuOpenfolderClick()
         env_.openFolder(Options.SnapshotFolder);
 }
 
-// The merge script of a merged item is written here for slot 0 before it plays.
-void TfrmMain::GetMergeAVSFile(converter::TaskNode*, int) {}
-// The audio combo's handler applies the focused file's chosen track to the player here.
-void TfrmMain::ApplyChosenAudioTrack() {}
+// The merge script of a merged item, written before it plays; its path becomes the item's
+// FileName. A script that cannot be written leaves the first input to play.
+void TfrmMain::GetMergeAVSFile(converter::TaskNode* node, int)
+{
+    if (!node || !scriptFiles_ || node->data().ImageIndex != converter::TaskKind::MergedItem)
+        return;
+    std::vector<const converter::TOutFileSet*> inputs;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (const converter::TOutFileSet* s = node->child(i)->data().OutFileSet.get())
+            inputs.push_back(s);
+    converter::TaskScriptSettings settings;
+    settings.programFolder = ProgramFolder;
+    settings.tempFolder = TempFolder;
+    settings.setStyleFile = [copies = subtitleCopies_.get()](const converter::TOutFileSet& s, int mode) {
+        return copies ? copies->SetStyleFile(s, mode) : QString();
+    };
+    converter::GetMergeAVSFile(node->data(), inputs, *scriptFiles_, settings);
+}
+// The focused file's audio choice reaches the preview player: its stream, or no sound.
+void TfrmMain::ApplyChosenAudioTrack()
+{
+    const converter::TaskNode* node = taskList_ ? taskList_->focusedNode() : nullptr;
+    if (!node || !FFPlayer || !node->data().OutFileSet || node->data().ImageIndex != converter::TaskKind::MediaFile)
+        return;
+    const converter::TMyRec& r = node->data();
+    const QStringList lines = converter::FillFileAudioList(r.AudioList, 0, audioListTexts()).lines;
+    const converter::AudioChoice c =
+        converter::SetAudioTrackOptions(*r.OutFileSet, std::clamp(r.AudioIndex, 0, int(lines.size()) - 1), lines);
+    if (c.refusal != converter::AudioRefusal::None)
+        return;
+    FFPlayer->SetMuted(c.mute);
+    if (c.previewStream >= 0)
+        FFPlayer->SetAudioStream(c.previewStream);
+}
 // The preferences dialog opens here on the given page.
 void TfrmMain::ShowPreferences(int) {}
 

@@ -196,6 +196,12 @@ void TfrmMain::bindList()
         StopSelectedEnable();
     });
     connect(cboAudio, &QComboBox::activated, this, &TfrmMain::fileAudioChosen);
+    for (const char* n : {"popupMenuMergeAllFiles", "popupMenuMergeallfiles1"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this, &TfrmMain::popupMenuMergeAllFilesClick);
+    for (const char* n : {"popupMenuMergeTheSeletedFiles", "popupMenuMergetheseletedfiles1"})
+        connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this,
+                &TfrmMain::popupMenuMergeTheSeletedFilesClick);
+    connect(btnMerge, &QAbstractButton::clicked, this, &TfrmMain::popupMenuMergeTheSeletedFilesClick);
     connect(spSkinPopupMenu1, &QMenu::aboutToShow, this, [this] { taskList_->vsttreeGetPopupMenu(popupAutoCropPad); });
     for (QAction* a : popupAutoCropPad->actions())
         connect(a, &QAction::triggered, this, [this, a] { taskList_->popupAutoCropPadNoneClick(a->data().toInt()); });

@@ -84,19 +84,6 @@ std::vector<TaskNode*> MergeAllCandidates(const TaskTree& tree)
     return out;
 }
 
-bool CanMergeSelection(const std::vector<TaskNode*>& selected)
-{
-    if (selected.size() < 2)
-        return false;
-    for (const TaskNode* n : selected) {
-        const TMyRec& r = n->data();
-        if (r.ImageIndex == TaskKind::DvdDisc || r.ImageIndex == TaskKind::MergedItem ||
-            r.ImageIndex == TaskKind::TrimmedClips || r.Merged || !r.OutFileSet)
-            return false;
-    }
-    return true;
-}
-
 MergeOutcome BuildMergedItem(TaskTree& tree, const std::vector<TaskNode*>& candidates, int mergeNumber,
                              const JoinProfile& profile, const QString& outputFolder, const JoinTexts& texts)
 {

@@ -34,10 +34,6 @@ struct JoinProfile {
 // title under its disc, in tree order.
 std::vector<TaskNode*> MergeAllCandidates(const TaskTree& tree);
 
-// Whether these selected items may be merged: at least two, none of kind 0, 3 or 6, none an
-// input inside a merged item.
-bool CanMergeSelection(const std::vector<TaskNode*>& selected);
-
 struct MergeOutcome {
     TaskNode* item = nullptr;  // the new merged item (null: fewer than two candidates)
     bool hasDvds = false;      // the window shows MergeHasDVDInfo

@@ -652,6 +652,12 @@ void TFFPlayer::post(std::function<void()> fn, bool fromThreads)
 bool TFFPlayer::Open(const QString& url, QWidget* screen, bool paused, const QString& inputOptions)
 {
     Close();
+    // A new source starts on its own default sound: a stream number chosen for the last
+    // file means nothing in this one.
+    if (url != url_) {
+        audioStreamChoice_ = -1;
+        engine_->muted = false;
+    }
     url_ = url;
     inputOptions_ = inputOptions;
     lastError_.clear();

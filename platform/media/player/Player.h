@@ -122,7 +122,7 @@ public:
     // Display aspect: 0 for the file's own, else width/height (4/3, 16/9, 1.85, 2.35).
     void SetAspectRatio(double aspect);
     // The audio stream played (-1: the file's best one). While open, playback moves to it at
-    // the current position.
+    // the current position. Opening another file goes back to that file's best one, unmuted.
     void SetAudioStream(int streamIndex);
     int AudioStream() const { return audioStreamChoice_; }
     void SetMuted(bool muted);

@@ -47,7 +47,6 @@ TEST(MergedItem, ChildCopiesFactsFromTheInputsAndTheInputsUnchecked)
     TaskNode* a = addFile(tree, "/in/a.mkv", 1280, 720, 29.97, 48000);
     TaskNode* b = addFile(tree, "/in/b.mkv", 640, 352, 59.94, 48000);
     a->data().OutFileSet->SubtitleEnabled = true;
-    EXPECT_TRUE(CanMergeSelection({a, b}));
     const MergeOutcome m = BuildMergedItem(tree, MergeAllCandidates(tree), 1, {kMp4, 2, 3}, "/out");
     ASSERT_TRUE(m.item);
     EXPECT_FALSE(m.hasDvds);
@@ -68,10 +67,8 @@ TEST(MergedItem, ChildCopiesFactsFromTheInputsAndTheInputsUnchecked)
     EXPECT_TRUE(m.item->child(0)->data().Merged);
     EXPECT_EQ(m.item->child(0)->data().CheckType, TCheckType::ctNone);
     EXPECT_EQ(a->data().CheckState, TCheckState::csUncheckedNormal);
-    // A merged item and its inputs are no candidates for another merge.
+    // A merged item and its inputs' copies are no candidates for another merge.
     EXPECT_EQ(MergeAllCandidates(tree).size(), 2u);
-    EXPECT_FALSE(CanMergeSelection({m.item, a}));
-    EXPECT_FALSE(CanMergeSelection({a}));
 }
 
 TEST(TrimmedItem, ClipsAsTasksOrMergedWithNamesFromTheirTimes)

@@ -352,6 +352,24 @@ TEST_F(Player, FiltersFlipAndAspectReachThePicture)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(Player, AnotherFilePlaysItsOwnSoundNotTheStreamChosenForTheLast)
+{
+    TFFPlayer p;
+    watch(p);
+    ASSERT_TRUE(p.Open(ramp(), screen.get(), true));
+    p.SetAudioStream(1);
+    p.SetMuted(true);
+    EXPECT_EQ(p.AudioStream(), 1);
+    p.Stop();
+    ASSERT_TRUE(p.Open(ramp(QStringLiteral("mkv")), screen.get(), true));
+    EXPECT_EQ(p.AudioStream(), -1);
+    p.SetAudioStream(1);
+    p.Stop();
+    // The same file opened again keeps the choice made for it.
+    ASSERT_TRUE(p.Open(ramp(QStringLiteral("mkv")), screen.get(), true));
+    EXPECT_EQ(p.AudioStream(), 1);
+}
+
 TEST_F(Player, StopAndDestroyFromInsideItsOwnEvents)
 {
     {
