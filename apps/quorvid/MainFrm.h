@@ -141,9 +141,6 @@ public:
     // Merging and trimming (MainFrmJoins.cpp).
     void popupMenuMergeAllFilesClick();
     void popupMenuMergeTheSeletedFilesClick();
-    // The editing dialog's OK when it returned clips: the first selected item becomes a
-    // trimmed item; merge is the dialog's "merge all clips into one file" box.
-    void SetTrimItemInList(bool merge);
     int MergeCount = 0;
     void edOutPathButtonClick();
     void btnOpenFolderClick();

@@ -126,7 +126,4 @@ void TfrmMain::EditVideoFileInList(converter::TaskNode* node)
     }
 }
 
-// A task with clips becomes a trimmed item here (its clips converted apart, or merged).
-void TfrmMain::SetTrimItemInList(converter::TaskNode*, bool) {}
-
 }  // namespace quorvid

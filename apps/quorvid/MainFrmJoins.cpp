@@ -95,14 +95,11 @@ void TfrmMain::popupMenuMergeTheSeletedFilesClick()
         showMessage(dialogText("MergeHasDVDInfo"), QGuiApplication::applicationDisplayName());
 }
 
-void TfrmMain::SetTrimItemInList(bool merge)
+// A task with clips becomes a trimmed item (its clips converted apart, or merged into one
+// output); a DVD title's clips go under a new item copied from it.
+void TfrmMain::SetTrimItemInList(TaskNode* node, bool merge)
 {
-    const auto selected = taskList_->selectedNodes();
-    if (selected.empty())
-        return;
-    // Read before the list changes: the selection's nodes may be replaced below.
-    TaskNode* item = selected.front();
-    TaskNode* trimmed = converter::SetTrimItemInList(*tree_, item, merge, edOutPath->text(), joinTexts());
+    TaskNode* trimmed = converter::SetTrimItemInList(*tree_, node, merge, edOutPath->text(), joinTexts());
     if (!trimmed)
         return;
     taskList_->selectNode(trimmed);
