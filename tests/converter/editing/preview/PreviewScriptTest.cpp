@@ -21,7 +21,7 @@ protected:
         settings.programFolder = QStringLiteral("/opt/quorvid/");
         settings.tempFolder = dir.path() + QStringLiteral("/Temp/");
         settings.avsMemoryMax = 32;
-        settings.setStyleFile = [this](TOutFileSet& t, int mode) {
+        settings.setStyleFile = [this](const TOutFileSet& t, int mode) {
             styled << t.SubtitleFile;
             return settings.tempFolder + (mode == 0 ? QStringLiteral("1.srt") : QStringLiteral("1.ssa"));
         };
