@@ -70,6 +70,8 @@ class HandOffReceiver : public QObject {
 protected:
     void customEvent(QEvent* e) override
     {
+        // Only hand-offs come here; acquired before even the type is read.
+        handOffAcquire(e);
         if (e->type() == kHandOffEvent)
             static_cast<HandOffEvent*>(e)->run();
     }

@@ -6,7 +6,7 @@
 
 #include "platform/media/EncoderOptions.h"
 
-#include <QProcess>
+#include "tests/support/ToolRun.h"
 
 using namespace media;
 using namespace media::test;
@@ -135,12 +135,11 @@ TEST_P(TargetLikeTheTool, SameCodecsSizesRatesAndBitRates)
     const QString byTool = path(QStringLiteral("tool_") + c.file);
     const QString byEngine = path(QStringLiteral("engine_") + c.file);
 
-    QProcess tool;
     QStringList args = {"-nostdin", "-v", "error", "-y", "-i", input};
     args << QString::fromLatin1(c.options).split(QLatin1Char(' '), Qt::SkipEmptyParts) << byTool;
-    tool.start(QStringLiteral("ffmpeg"), args);
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const ToolResult tool = runTool(QStringLiteral("ffmpeg"), args);
+    ASSERT_TRUE(tool.ran);
+    ASSERT_EQ(tool.exitCode, 0) << tool.errors.toStdString();
 
     TFFEncoder enc;
     const int t = enc.AddTask(input);

@@ -1,10 +1,10 @@
 #include "MediaTestSupport.h"
 
 #include "platform/media/FFmpegUtil.h"
+#include "tests/support/ToolRun.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
 extern "C" {
@@ -173,12 +173,10 @@ void EncoderTest::SetUp()
 
 QString EncoderTest::makeClip(const QString& name, const QStringList& args)
 {
-    QProcess p;
     QStringList all = {"-v", "error", "-y"};
     all << args << path(name);
-    p.start("ffmpeg", all);
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const ToolResult tool = runTool(QStringLiteral("ffmpeg"), all);
+    EXPECT_TRUE(tool.ok()) << tool.errors.toStdString();
     return path(name);
 }
 
