@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include "tests/support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,9 @@ const QStringList kX264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt"
 
 bool ffmpeg(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-v", "error"} + args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "ffmpeg failed: " << p.readAllStandardError().toStdString();
+    const ToolResult tool = runTool(QStringLiteral("ffmpeg"), QStringList{"-y", "-v", "error"} + args);
+    if (!tool.ok()) {
+        ADD_FAILURE() << "ffmpeg failed: " << tool.errors.toStdString();
         return false;
     }
     return true;
