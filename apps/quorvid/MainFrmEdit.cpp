@@ -5,9 +5,11 @@
 
 #include "converter/editing/ApplyToAll.h"
 #include "converter/editing/ui/OptionFrm.h"
+#include "converter/editing/ui/OptionPreviewBinding.h"
 #include "converter/queue/view/TaskListLogic.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
+#include "platform/media/player/Player.h"
 #include "platform/ui/PictureButton.h"
 
 #include <QAction>
@@ -50,6 +52,13 @@ converter::editing::TfrmOption* TfrmMain::optionDialog()
         s.editDefaults = &EditDefaults;
         s.options = &Options;
         frmOption_ = new converter::editing::TfrmOption(std::move(s), this);
+        converter::editing::PreviewServices p;
+        p.scriptSettings.programFolder = ProgramFolder;
+        p.scriptSettings.tempFolder = TempFolder;
+        p.scriptFiles = scriptFiles_.get();
+        p.hideOwnSubtitles = [this] { return hideOwnSubtitles_; };
+        p.audioStream = [this] { return FFPlayer ? FFPlayer->AudioStream() : -1; };
+        converter::editing::AttachPreview(*frmOption_, std::move(p));
     }
     return frmOption_;
 }

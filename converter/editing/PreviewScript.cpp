@@ -134,7 +134,9 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
             // The style file is made for the subtitle the box shows, not the task's stored one.
             const std::unique_ptr<TOutFileSet> styled = task.clone();
             styled->SubtitleFile = sub;
-            const QString copy = settings.setStyleFile ? settings.setStyleFile(*styled, subExt == u"srt" ? 0 : 1) : QString();
+            // Without a style writer the subtitle is read as it is.
+            const QString copy =
+                settings.setStyleFile ? settings.setStyleFile(*styled, subExt == u"srt" ? 0 : 1) : sub;
             if (copy.isEmpty() || !IsScriptSafeText(copy)) {
                 error = QStringLiteral("The subtitle copy cannot be written into a preview script: %1").arg(copy);
                 return false;

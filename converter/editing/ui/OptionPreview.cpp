@@ -4,7 +4,8 @@
 #include "converter/queue/UiTextTable.h"
 #include "platform/ui/SkinPictures.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
@@ -33,43 +34,50 @@ OptionPreview::OptionPreview(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
+    // The panel grows with the room it is given; the player fits the picture into it.
     ScreenPreview = new QWidget(this);
     ScreenPreview->setObjectName(QStringLiteral("ScreenPreview"));
-    ScreenPreview->setFixedSize(kPanelWidth, kPanelHeight);
+    ScreenPreview->setMinimumSize(kPanelWidth, kPanelHeight);
+    ScreenPreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ScreenPreview->setAttribute(Qt::WA_StyledBackground);
     ScreenPreview->setStyleSheet(QStringLiteral("#ScreenPreview { background: black; }"));
-    layout->addWidget(ScreenPreview);
+    layout->addWidget(ScreenPreview, 1);
+    auto* over = new QGridLayout(ScreenPreview);
+    over->setContentsMargins(0, 0, 0, 0);
 
     waitPicture_ = new QLabel(ScreenPreview);
     waitPicture_->setObjectName(QStringLiteral("PreviewWait"));
     waitPicture_->setAlignment(Qt::AlignCenter);
-    waitPicture_->setGeometry(0, 0, kPanelWidth, kPanelHeight);
     waitPicture_->hide();
+    over->addWidget(waitPicture_, 0, 0);
     message_ = new QLabel(ScreenPreview);
     message_->setObjectName(QStringLiteral("PreviewMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setStyleSheet(QStringLiteral("color: white; background: black; padding: 12px;"));
-    message_->setGeometry(0, 0, kPanelWidth, kPanelHeight);
     message_->hide();
+    over->addWidget(message_, 0, 0);
 
-    track_ = new TrimTrack(this);
-    layout->addWidget(track_);
-
-    auto* buttons = new QHBoxLayout;
-    btnPlay = new QToolButton(this);
+    // The bar under the picture: the time track, play, stop and the time.
+    bar_ = new QWidget(this);
+    bar_->setObjectName(QStringLiteral("PreviewBar"));
+    auto* buttons = new QHBoxLayout(bar_);
+    buttons->setContentsMargins(0, 2, 0, 2);
+    track_ = new TrimTrack(bar_);
+    btnPlay = new QToolButton(bar_);
     btnPlay->setObjectName(QStringLiteral("btnPlay"));
-    btnStop = new QToolButton(this);
+    btnStop = new QToolButton(bar_);
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setText(QStringLiteral("■"));
     btnStop->setToolTip(converter::uiText(QStringLiteral("Hint"), QStringLiteral("StopPreHint")));
-    lblTime = new QLabel(QStringLiteral("0:00:00/0:00:00"), this);
+    lblTime = new QLabel(QStringLiteral("0:00:00/0:00:00"), bar_);
     lblTime->setObjectName(QStringLiteral("lblTime"));
+    buttons->addWidget(track_);
     buttons->addWidget(btnPlay);
     buttons->addWidget(btnStop);
-    buttons->addStretch();
     buttons->addWidget(lblTime);
-    layout->addLayout(buttons);
+    buttons->addStretch();
+    layout->addWidget(bar_);
     showPlayPicture(false, QStringLiteral("PlayHint"));
 
     FFPlayer1 = new media::TFFPlayer(this);
@@ -268,7 +276,7 @@ void OptionPreview::openPreview(int64_t seekTo)
     placed_ = false;
     const PreviewSource src = previewFile ? previewFile() : source_;
     if (src.fileName.isEmpty()) {
-        fail(QStringLiteral("There is no file to preview."));
+        fail(src.error.isEmpty() ? QStringLiteral("There is no file to preview.") : src.error);
         return;
     }
     if (!FFPlayer1->Open(src.fileName, ScreenPreview, false, src.inputOptions)) {

@@ -15,7 +15,8 @@
 //   thread (dropped once the preview is gone), never a direct call.
 // - Opening goes Loading -> Ready or Failed. A file that cannot be opened leaves its reason on
 //   the panel and the dialog usable (readinessChanged), never stuck loading; Play tries again.
-// - The track is laid under the panel; the dialog may move it into a layout of its own.
+// - The control bar (track, play, stop, time) is laid under the panel; the dialog may move it
+//   into a layout of its own.
 // - Hiding the preview stops the player.
 
 #include "converter/editing/PreviewRules.h"
@@ -43,6 +44,7 @@ class TrimTrack;
 struct PreviewSource {
     QString fileName;
     QString inputOptions;
+    QString error;   // no file: why (shown on the panel)
 };
 
 class OptionPreview : public QWidget {
@@ -53,6 +55,8 @@ public:
 
     media::TFFPlayer* player() const { return FFPlayer1; }
     TrimTrack* track() const { return track_; }
+    // The track with play, stop and the time, under the panel unless laid elsewhere.
+    QWidget* controlBar() const { return bar_; }
     QWidget* screen() const { return ScreenPreview; }
     PreviewPhase phase() const { return phase_; }
     QString failureText() const { return failure_; }
@@ -81,6 +85,7 @@ public:
     void setHue(int v) { live_.hue->set(v); }
 
     void setRotation(int degree);           // 0, 1 clockwise, 2 counter-clockwise; replays
+    int rotation() const { return Degree; }
     void setVerticalFlip(bool on);
     void setAspectIndex(int index);         // the Norm page's aspect item
     void setAudioStream(int streamIndex);   // the main window player's track
@@ -126,6 +131,7 @@ private:
     QLabel* waitPicture_ = nullptr;
     QLabel* message_ = nullptr;
     QMovie* waitMovie_ = nullptr;
+    QWidget* bar_ = nullptr;
     TrimTrack* track_ = nullptr;
     QToolButton* btnPlay = nullptr;
     QToolButton* btnStop = nullptr;

@@ -122,7 +122,7 @@ protected:
 
     bool open(const QString& file)
     {
-        preview->setSource({file, {}});
+        preview->setSource({file, {}, {}});
         preview->play();
         return preview->phase() == PreviewPhase::Ready && freshSamples();
     }
@@ -217,7 +217,7 @@ TEST_F(Preview, AFileThatCannotBePlayedLeavesAMessageAndAUsableDialog)
     for (const QString& file : {missing, junk.fileName()}) {
         SCOPED_TRACE(file.toStdString());
         readiness.clear();
-        preview->setSource({file, {}});
+        preview->setSource({file, {}, {}});
         preview->play();
         EXPECT_EQ(preview->phase(), PreviewPhase::Failed);
         ASSERT_FALSE(readiness.empty());
@@ -265,7 +265,7 @@ TEST_F(Preview, APreviewScriptIsPlayedThroughTheScriptReader)
     PreviewFile played;
     preview->previewFile = [&] {
         played = GetPreviewFileName(task, boxes, false, files, settings);
-        return PreviewSource{played.fileName, played.inputOptions};
+        return PreviewSource{played.fileName, played.inputOptions, {}};
     };
     preview->play();
     ASSERT_EQ(preview->phase(), PreviewPhase::Ready) << preview->failureText().toStdString();

@@ -1,0 +1,205 @@
+#include "converter/editing/ui/OptionPreviewBinding.h"
+
+#include "common/TimeText.h"
+#include "converter/editing/PreviewScript.h"
+#include "converter/editing/TimeBoxes.h"
+#include "converter/editing/ui/OptionFrm.h"
+#include "converter/editing/ui/OptionPreview.h"
+#include "converter/editing/ui/TrimTrack.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace converter::editing {
+
+namespace {
+
+// The binding's own state; lives as long as the preview.
+class Binding : public QObject {
+public:
+    Binding(TfrmOption& dialog, OptionPreview& preview, PreviewServices services)
+        : QObject(&preview), dialog_(dialog), preview_(preview), services_(std::move(services))
+    {
+    }
+
+    void bind();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applySettings();
+    void shown();
+    PreviewSource previewFile();
+    void showTrim();
+
+    TfrmOption& dialog_;
+    OptionPreview& preview_;
+    PreviewServices services_;
+    PreviewScriptMarks marks_;     // what the last preview script decided in this showing
+    bool marksSet_ = false;
+    bool dragging_ = false;
+};
+
+void Binding::bind()
+{
+    TfrmOption& d = dialog_;
+    PreviewHooks& hooks = d.previewHooks();
+    preview_.setLiveValues(&d.FBrightness, &d.FContrast, &d.FHue, &d.FSaturation);
+    preview_.videoHook = [&hooks](QImage& picture, int64_t pts) { hooks.videoHook(picture, pts); };
+    preview_.frameHook = [&hooks](AVFrame* frame, int64_t) { hooks.frameHook(frame); };
+    preview_.audioHook = [&hooks](int16_t* samples, int frames, int channels) {
+        hooks.audioHook(samples, frames, channels);
+    };
+    preview_.previewFile = [this] { return previewFile(); };
+
+    connect(&d, &TfrmOption::previewSettingsChanged, this, &Binding::applySettings);
+    connect(d.chkVertFlip, &QCheckBox::toggled, this, &Binding::applySettings);
+    for (QAbstractButton* b : d.grpAspectRatio->findChildren<QAbstractButton*>())
+        connect(b, &QAbstractButton::toggled, this, &Binding::applySettings);
+    connect(&d, &TfrmOption::replayRequested, this, [this] {
+        if (dialog_.Degree != preview_.rotation())
+            preview_.setRotation(dialog_.Degree);   // reopens when open
+        else if (preview_.player()->IsOpen())
+            preview_.replay();
+    });
+    connect(&preview_, &OptionPreview::firstPosition, this,
+            [this](const QRect& videoR) { dialog_.previewPlaced(preview_.screen(), videoR); });
+    connect(&preview_, &OptionPreview::readinessChanged, this, [this](const Readiness& r) {
+        for (QPushButton* b : {dialog_.btnOk, dialog_.btnCancel, dialog_.btnSaveAsDefault, dialog_.btnApplyToAlls})
+            b->setEnabled(r.dialogButtons);
+    });
+    connect(&preview_, &OptionPreview::fileOpened, this, [this](qint64 duration) {
+        // A length the adding did not know comes from the preview.
+        if (dialog_.FDuration <= 0 && duration > 0) {
+            dialog_.FDuration = duration;
+            if (dialog_.FEndTime == 0)
+                dialog_.edtEndTime->setText(common::FormatMicroseconds(duration));
+        }
+        showTrim();
+    });
+
+    // The trim markers write their boxes; the boxes move the markers.
+    TrimTrack* track = preview_.track();
+    connect(track, &TrimTrack::markerDragStarted, this, [this](MarkerKind) { dragging_ = true; });
+    connect(track, &TrimTrack::startTextDragged, this, [this](const QString& text) {
+        dialog_.edtStartTime->setText(text);
+        dialog_.edtStartTime->setModified(true);
+    });
+    connect(track, &TrimTrack::endTextDragged, this, [this](const QString& text) {
+        dialog_.edtEndTime->setText(text);
+        dialog_.edtEndTime->setModified(true);
+    });
+    connect(track, &TrimTrack::markerDragFinished, this, [this](MarkerKind kind) {
+        dragging_ = false;
+        if (kind == MarkerKind::Start && dialog_.edtStartTime->isModified())
+            dialog_.timeBoxLeft(dialog_.edtStartTime);
+        else if (kind == MarkerKind::End && dialog_.edtEndTime->isModified())
+            dialog_.timeBoxLeft(dialog_.edtEndTime);
+        showTrim();
+    });
+    for (QLineEdit* box : {d.edtStartTime, d.edtEndTime}) {
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            if (!dragging_)
+                showTrim();
+        });
+        box->installEventFilter(this);
+    }
+    d.installEventFilter(this);
+}
+
+void Binding::applySettings()
+{
+    const PreviewHooks& hooks = dialog_.previewHooks();
+    preview_.setHooksOn(hooks.videoHookWanted(), hooks.frameHookWanted(), hooks.audioHookWanted());
+    preview_.setVerticalFlip(dialog_.chkVertFlip->isChecked());
+    preview_.setAspectIndex(std::max(0, dialog_.edits().aspectRatio));
+}
+
+void Binding::showTrim()
+{
+    const TimeText s = ReadTimeText(dialog_.edtStartTime->text());
+    const TimeText e = ReadTimeText(dialog_.edtEndTime->text());
+    if (s.ok && e.ok)
+        preview_.track()->placeTrim(s.microseconds, e.microseconds);
+}
+
+void Binding::shown()
+{
+    marksSet_ = false;
+    preview_.clearFrameView();
+    preview_.setRotation(dialog_.Degree);
+    preview_.setAudioStream(services_.audioStream ? services_.audioStream() : -1);
+    applySettings();
+    const bool trimming = dialog_.chkCutClip->isChecked() && dialog_.StartPositionFrames > 0;
+    preview_.startAfterShow(trimming ? dialog_.StartPositionFrames : -1);
+}
+
+PreviewSource Binding::previewFile()
+{
+    const TOutFileSet* task = dialog_.task();
+    if (!task)
+        return {};
+    if (!services_.scriptFiles)
+        return {task->FileName, {}, {}};
+    PreviewBoxes boxes;
+    boxes.externalDecoder = dialog_.chbUseExternaDecoder->isChecked();
+    boxes.autoPadOrCrop = std::max(0, dialog_.cboAutoPadBlackBarOrCropLeftRight->currentIndex());
+    boxes.subtitleGroup = dialog_.chkEnableSubtitle->isChecked();
+    boxes.subtitleFile = dialog_.edtSubtitleFile->text();
+    boxes.crop = dialog_.chkCrop->isChecked();
+    // Earlier scripts of this showing count as the task's own (the closing ratio line).
+    std::unique_ptr<TOutFileSet> copy = task->clone();
+    if (marksSet_) {
+        copy->ChangeToDisplayAspectRatio = marks_.changeToDisplayAspectRatio;
+        copy->hasAutoPadBlackBar = marks_.hasAutoPadBlackBar;
+        copy->hasAutoCropLeftRight = marks_.hasAutoCropLeftRight;
+    }
+    const bool hide = services_.hideOwnSubtitles && services_.hideOwnSubtitles();
+    const PreviewFile f = GetPreviewFileName(*copy, boxes, hide, *services_.scriptFiles, services_.scriptSettings);
+    if (!f.ok())
+        return {{}, {}, f.error};
+    if (f.script) {
+        marks_ = f.marks;
+        marksSet_ = true;
+    }
+    return {f.fileName, f.inputOptions, {}};
+}
+
+bool Binding::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &dialog_) {
+        if (event->type() == QEvent::Show)
+            shown();
+        else if (event->type() == QEvent::Hide)
+            preview_.stop();
+    } else if (event->type() == QEvent::FocusIn) {
+        // Typing a trim time pauses the preview.
+        media::TFFPlayer* p = preview_.player();
+        if (p->IsOpen() && !p->Paused())
+            p->TogglePause();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace
+
+OptionPreview* AttachPreview(TfrmOption& dialog, PreviewServices services)
+{
+    auto* preview = new OptionPreview(dialog.PanelPreview);
+    dialog.PanelPreview->layout()->addWidget(preview);
+    dialog.PanelTrack->layout()->addWidget(preview->controlBar());
+    auto* binding = new Binding(dialog, *preview, std::move(services));
+    binding->bind();
+    return preview;
+}
+
+}  // namespace converter::editing

@@ -1,0 +1,183 @@
+// The preview inside the editing dialog, offscreen: it starts when the dialog is shown, the
+// colour sliders change the picture while it plays, the trim markers and time boxes follow each
+// other, and a file that cannot be played leaves Cancel usable with the reason on the panel.
+
+#include "tests/support/EventWait.h"
+#include "converter/editing/TimeBoxes.h"
+#include "converter/editing/ui/OptionFrm.h"
+#include "converter/editing/ui/OptionPreview.h"
+#include "converter/editing/ui/OptionPreviewBinding.h"
+#include "converter/editing/ui/TrimTrack.h"
+#include "platform/avs/ScriptInput.h"
+#include "platform/media/filters/NativeEqFilter.h"
+#include "platform/media/filters/NativeHueFilter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace converter;
+using namespace converter::editing;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "option_dialog_preview_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = [] {
+        auto* created = new QApplication(argc, argv);
+        media::RegisterNativeEq(true);
+        media::RegisterNativeHue(true);
+        avs::registerScriptInput();
+        return created;
+    }();
+    return *a;
+}
+
+int luma(QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; }
+
+class DialogPreview : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptFiles> files;
+    std::unique_ptr<TfrmOption> dialog;
+    OptionPreview* preview = nullptr;
+    TOutFileSet task;
+    QStringList messages;
+
+    void SetUp() override
+    {
+        app();
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        files = std::make_unique<ScriptFiles>(dir.filePath(QStringLiteral("Temp")));
+        OptionDialogServices s;
+        s.showInfo = [this](const QString& text, const QString&) { messages << text; };
+        dialog = std::make_unique<TfrmOption>(std::move(s));
+        PreviewServices p;
+        p.scriptSettings.programFolder = dir.path();
+        p.scriptFiles = files.get();
+        preview = AttachPreview(*dialog, std::move(p));
+        task.IFP_VideoWidth = 64;
+        task.IFP_VideoHeight = 48;
+        task.IFP_VideoFrameRate = 10;
+        task.IFP_AudioTrackIndex = -2;
+        task.edtCropTopText = task.edtCropBottomText = task.edtCropLeftText = task.edtCropRightText = "0";
+        task.edtAudioVolumeText = "256";
+    }
+    void TearDown() override { dialog.reset(); }
+
+    // 20 s of a mid-grey 64x48 picture, a key frame every second.
+    QString grey()
+    {
+        const QString file = dir.filePath(QStringLiteral("grey.mp4"));
+        if (!QFile::exists(file)) {
+            QProcess p;
+            p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                               "nullsrc=s=64x48:r=10:d=20,geq=lum=100:cb=128:cr=128,format=yuv420p",
+                                               "-c:v", "libx264", "-qp", "0", "-g", "10", file});
+            p.waitForFinished(60000);
+            EXPECT_EQ(p.exitCode(), 0);
+        }
+        return file;
+    }
+
+    void open(const QString& file)
+    {
+        task.FileName = file;
+        task.IFP_IOFileDuration = 20000000;
+        dialog->EditFileIndex = 4;
+        dialog->InitOptions(task);
+        dialog->show();
+    }
+
+    int centreLuma()
+    {
+        QImage f;
+        if (!preview->player()->CurrentFrame(f))
+            return -1;
+        return luma(f.pixel(f.width() / 2, f.height() / 2));
+    }
+};
+
+TEST_F(DialogPreview, StartsWhenShownAndTheSlidersChangeThePicture)
+{
+    open(grey());
+    EXPECT_FALSE(dialog->btnOk->isEnabled());   // loading
+    ASSERT_TRUE(waitUntil([&] { return preview->phase() == PreviewPhase::Ready && centreLuma() >= 0; }));
+    EXPECT_TRUE(dialog->btnOk->isEnabled());
+    EXPECT_TRUE(dialog->btnCancel->isEnabled());
+    const int before = centreLuma();
+    dialog->findChild<QSlider*>(QStringLiteral("trbBrightness"))->setValue(40);
+    ASSERT_TRUE(waitUntil([&] { return centreLuma() > before + 60; }, 10000)) << before << " " << centreLuma();
+    dialog->findChild<QSlider*>(QStringLiteral("trbBrightness"))->setValue(0);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(centreLuma() - before) < 6; }, 10000));
+
+    const QString out = qEnvironmentVariable("NORVEL_SCREENSHOTS");
+    if (!out.isEmpty())
+        dialog->grab().save(out + QStringLiteral("/option-dialog.png"));
+
+    dialog->hide();
+    EXPECT_FALSE(preview->player()->IsOpen());
+}
+
+TEST_F(DialogPreview, TrimMarkersAndTimeBoxesFollowEachOther)
+{
+    open(grey());
+    ASSERT_TRUE(waitUntil([&] { return preview->phase() == PreviewPhase::Ready; }));
+    ASSERT_TRUE(waitUntil([&] { return preview->track()->sliderMaximum() == 20; }));
+    TrimTrack* track = preview->track();
+
+    // Start marker to the middle: the box shows the time and, on release, the trim window has it.
+    track->beginMarkerDrag(MarkerKind::Start, 4);
+    track->dragMarkerTo(235);
+    EXPECT_EQ(dialog->edtStartTime->text(), "00:00:10.000");
+    track->endMarkerDrag();
+    EXPECT_EQ(dialog->FStartTime, 10000000);
+    EXPECT_EQ(dialog->StartPositionFrames, 10000000);
+    EXPECT_TRUE(preview->player()->Paused());
+
+    // A typed end time moves the end marker.
+    QLineEdit* end = dialog->edtEndTime;
+    end->setFocus();
+    end->selectAll();
+    end->insert(QStringLiteral("00:00:15.000"));
+    emit end->editingFinished();
+    EXPECT_EQ(dialog->FEndTime, 15000000);
+    EXPECT_EQ(track->markers().end, EndMarkerLeft(15000000, 20));
+    // A text that is not a time is refused with a message and moves nothing.
+    const int endLeft = track->markers().end;
+    end->selectAll();
+    end->insert(QStringLiteral("ab:00:00.000"));
+    emit end->editingFinished();
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(dialog->FEndTime, 15000000);
+    EXPECT_EQ(track->markers().end, endLeft);
+}
+
+TEST_F(DialogPreview, AFileThatCannotBePlayedLeavesCancelUsable)
+{
+    open(dir.filePath(QStringLiteral("missing.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return preview->phase() == PreviewPhase::Failed; }));
+    EXPECT_TRUE(dialog->btnCancel->isEnabled());
+    EXPECT_TRUE(dialog->btnOk->isEnabled());
+    auto* message = preview->findChild<QLabel*>(QStringLiteral("PreviewMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->text().contains(QStringLiteral("missing.mp4")));
+    dialog->btnCancel->click();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+}  // namespace
