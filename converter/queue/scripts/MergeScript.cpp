@@ -28,8 +28,13 @@ QString withSlash(QString folder)
 // Every layout but stereo goes through a down-mix (mono is copied to both sides).
 bool needsMix(int channels) { return channels == 1 || channels > 2; }
 
-// A section without sound of its own: the input has none, or the user switched it off.
-bool silentInput(const TOutFileSet& in) { return in.IFP_AudioTrackIndex == -2 || in.IFP_InputChannels == 0; }
+// A section without sound of its own: the user switched it off, or a file has none. (A DVD
+// title's input gives the sound its input text chose, already stereo.)
+bool silentInput(const TOutFileSet& in)
+{
+    const bool dvd = in.IFP_FileIndex == TaskKind::DvdTitle || in.IFP_FileIndex == TaskKind::DvdChapter;
+    return in.IFP_AudioTrackIndex == -2 || (in.IFP_InputChannels == 0 && !dvd);
+}
 
 // The 40:17 pictures that are padded to 16:9 before they are joined.
 bool isCinemaScope(const TOutFileSet& in)

@@ -37,9 +37,7 @@ bool isOwnScript(const QString& path)
 
 bool IsJoinedByScript(const TMyRec& rec)
 {
-    if (rec.ImageIndex == TaskKind::MergedItem)
-        return !rec.MergeHasDVDs;
-    return rec.ImageIndex == TaskKind::TrimmedClips;
+    return rec.ImageIndex == TaskKind::MergedItem || rec.ImageIndex == TaskKind::TrimmedClips;
 }
 
 bool NeedsTaskScript(const TMyRec& rec, bool hideOwnSubtitles)
@@ -186,68 +184,8 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
 
 bool AddTaskToEncoder(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context)
 {
-    if (rec.ImageIndex == TaskKind::MergedItem && rec.MergeHasDVDs)
-        return AddMergeFileToTaskList(encoder, rec, context);
+    // One route for every kind: a merged or trimmed item is one input, its script.
     return AddVideoFileToTaskList(encoder, rec, context);
-}
-
-bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& c)
-{
-    if (!rec.OutFileSet || rec.InputFileNameList.isEmpty())
-        return false;
-    c.failure.clear();
-    if (!profileFits(c, rec))
-        return false;
-    TOutFileSet& s = *rec.OutFileSet;
-    s.hasAutoPadBlackBar = false;
-    s.hasAutoCropLeftRight = false;
-    s.ChangeToDisplayAspectRatio = s.IFP_DisplayAspectRatio;
-    if (c.stopped())
-        return false;
-    media::TInputOptions in;
-    media::TOutputOptions out;
-    SetInputOptions(in, s);
-    OutputOptionContext oc = c.options;
-    oc.moreInputs << rec.InputFileNameList;
-    SetOutputOptions(out, s, oc);
-    out.Join = true;
-    const int index = encoder.AddTask(rec.InputFileNameList.first(), in);
-    if (c.stopped())
-        return false;
-    if (index < 0) {
-        reject(c, s, QStringLiteral("    File open error: %1").arg(encoder.LastErrMsg()));
-        return false;
-    }
-    rec.TaskIndex = index;
-    rec.BakupTaskInex = rec.TaskID;
-    for (qsizetype i = 1; i < rec.InputFileNameList.size(); ++i) {
-        if (c.stopped())
-            return false;
-        if (encoder.AddInput(index, rec.InputFileNameList.at(i), in) < 0) {
-            reject(c, s, QStringLiteral("    File open error: %1").arg(encoder.LastErrMsg()));
-            encoder.RemoveTask(index);
-            return false;
-        }
-    }
-    out.Join = true;
-    if (c.stopped())
-        return false;
-    if (encoder.SetOutput(index, out.FileName, out) < 0) {
-        reject(c, s, QStringLiteral("    cannot do output file, error: %1").arg(encoder.LastErrMsg()));
-        encoder.RemoveTask(index);
-        return false;
-    }
-    if (c.stopped())
-        return false;
-    if (media::TEncoderTask* t = encoder.Task(index))
-        CopyTaskFields(*t, out);
-    if (out.mDisableVideo)
-        rec.FileType = 0;
-    else if (encoder.InputFormatName(index) == QLatin1String("image2"))
-        rec.FileType = 1;
-    else
-        rec.FileType = 2;
-    return true;
 }
 
 }  // namespace converter

@@ -26,8 +26,8 @@ struct TaskSetupContext {
     bool stopped() const { return userStoppedAll && userStoppedAll->load(); }
 };
 
-// Merged items of files and trimmed items are read through the script that joins their
-// pieces; a merge holding DVD titles is joined by the encoder (the script reader opens files).
+// Merged and trimmed items are read through the script that joins their pieces (files and
+// DVD titles alike).
 bool IsJoinedByScript(const TMyRec& rec);
 
 // Hands any task to the encoder by the route its kind takes.
@@ -42,8 +42,6 @@ bool NeedsTaskScript(const TMyRec& rec, bool hideOwnSubtitles);
 // convert the source (sound only from a silent source) is refused before the encoder sees it.
 bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context);
 
-// A merged item holding DVD titles: the encoder joins its inputs itself.
-bool AddMergeFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupContext& context);
 
 // Copies the output options' per-task fields onto the encoder's task object.
 void CopyTaskFields(media::TEncoderTask& task, media::TOutputOptions& options);

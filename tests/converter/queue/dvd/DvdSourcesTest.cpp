@@ -4,7 +4,9 @@
 
 #include "DvdFixture.h"
 
+#include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/mediainfo/FileInfoTree.h"
+#include "converter/queue/run/RunTasks.h"
 #include "converter/queue/scripts/ScriptFiles.h"
 #include "converter/queue/setup/TaskSetup.h"
 #include "converter/queue/sources/DvdSources.h"
@@ -13,6 +15,7 @@
 #include "platform/media/Decoder.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -368,3 +371,112 @@ INSTANTIATE_TEST_SUITE_P(
                                  dvdfixture::kToneTitle2},
                       DvdRunCase{"ScriptCutRange", true, 0, -1, 0xC0, 1.0, dvdfixture::kTone2, 1000000, 2000000}),
     [](const auto& p) { return std::string(p.param.name); });
+
+namespace {
+
+// The tone of one stretch of mono samples, from its zero crossings.
+double toneOf(const std::vector<int16_t>& pcm, int from, int to, int rate)
+{
+    int crossings = 0;
+    for (int i = from + 1; i < to; ++i)
+        crossings += (pcm[size_t(i) - 1] < 0) != (pcm[size_t(i)] < 0);
+    return crossings / 2.0 / (double(to - from) / rate);
+}
+
+}  // namespace
+
+TEST(DvdMerge, ATitleAndAFileJoinThroughTheMergeScript)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    static int argc = 1;
+    static char name[] = "dvd_merge";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+    avs::registerScriptInput();
+    QTemporaryDir out;
+    const QString profile = QStringLiteral("C||k||T||avi||0&AVI@&ffv1&&0&48000&pcm_s16le&2&0+&&&&&&&");
+    ProbeContext pc = context(out.path());
+    pc.profileLine = profile;
+    TaskTree tree;
+    const DvdAddResult r = AddDVDTitlesToList(tree, QString::fromStdString(dvdfixture::iso()),
+                                              ReadDvdTitles(QString::fromStdString(dvdfixture::iso())), pc);
+    ASSERT_NE(r.root, nullptr);
+    TaskNode* title = r.root->child(1);   // 2 s, 5.1 sound, 800 Hz
+
+    // A 1 s file of another size with a 440 Hz stereo tone.
+    const QString file = out.filePath(QStringLiteral("file.mkv"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:size=320x240:rate=25", "-f",
+                                        "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-ac", "2", "-t", "1",
+                                        "-c:v", "ffv1", "-c:a", "pcm_s16le", file});
+    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    TMyRec rec;
+    rec.ImageIndex = TaskKind::MediaFile;
+    rec.InputFileName = file;
+    rec.Length = rec.InputLength = 1e6;
+    TaskNode* fileNode = CloneTaskNode(tree, rec, nullptr);
+    auto set = std::make_unique<TOutFileSet>();
+    set->FileName = file;
+    set->IFP_FileIndex = TaskKind::MediaFile;
+    set->IFP_VideoWidth = 320;
+    set->IFP_VideoHeight = 240;
+    set->IFP_VideoFrameRate = 25;
+    set->IFP_InputChannels = 2;
+    set->IFP_AudioSampleRate = 44100;
+    set->IFP_DisplayAspectRatio = QStringLiteral("1.333");
+    fileNode->data().OutFileSet = std::move(set);
+
+    const MergeOutcome m = BuildMergedItem(tree, {title, fileNode}, 1, {profile, 0, 0}, out.path());
+    ASSERT_TRUE(m.item);
+    EXPECT_TRUE(m.hasDvds);
+    auto built = CopyForSetUp(*m.item);
+    RejectedList rejected;
+    std::atomic<bool> stopped{false};
+    TaskSetupContext setup;
+    setup.options.outputFolder = out.path() + "/";
+    setup.rejected = &rejected;
+    setup.userStoppedAll = &stopped;
+    ScriptFiles scripts(out.path() + "/Temp");
+    setup.scriptFiles = &scripts;
+    ASSERT_TRUE(QDir().mkpath(out.path() + "/program/Plugins"));
+    setup.scriptSettings.programFolder = out.path() + "/program/";
+    setup.scriptSettings.tempFolder = scripts.tempFolder() + "/";
+    media::TFFEncoder encoder;
+    ASSERT_TRUE(AddTaskToEncoder(encoder, *built, setup)) << rejected.lines().join(u'\n').toStdString();
+    QEventLoop loop;
+    bool finished = false, ended = false;
+    QString message;
+    QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
+                     [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
+                         if (info.TaskIndex >= 0) {
+                             finished = info.Finished;
+                             message = info.ExceptionMsg;
+                         } else {
+                             ended = true;
+                             loop.quit();
+                         }
+                     });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    encoder.Start(1);
+    if (!ended)
+        loop.exec();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(finished) << message.toStdString();
+
+    media::Decoder probe;
+    ASSERT_TRUE(probe.loadFile(built->OutFileSet->OutputFileName)) << probe.lastErrMsg().toStdString();
+    const double seconds = dvdfixture::kTitle2Seconds + 1.0;
+    EXPECT_NEAR(double(probe.fileDuration()) / 1e6, seconds, 0.041);
+    probe.setDesiredChannels(1);
+    probe.setDesiredSampleRate(48000);
+    std::vector<int16_t> pcm(size_t(48000 * seconds));
+    int n = 0, got = 0;
+    while (n < int(pcm.size()) && (got = probe.readAudio(pcm.data() + n, int(pcm.size()) - n)) > 0)
+        n += got;
+    ASSERT_GT(n, int(48000 * (seconds - 0.1)));
+    // The title's sound, mixed down from 5.1, then the file's, in step with their pictures.
+    EXPECT_NEAR(toneOf(pcm, 4800, 48000 * 2 - 4800, 48000), dvdfixture::kToneTitle2, dvdfixture::kToneTitle2 * 0.05);
+    EXPECT_NEAR(toneOf(pcm, 48000 * 2 + 4800, n - 4800, 48000), 440, 440 * 0.05);
+}

@@ -303,24 +303,32 @@ TEST_F(Conversion, MergedInputsAreJoinedOrTheTaskIsRemoved)
 {
     const QString a = makeClip(QStringLiteral("a.avi"), 0.4);
     const QString b = makeClip(QStringLiteral("b.avi"), 0.4);
+    enableScripts();
+    auto merged = [&](int id, const QStringList& inputs) {
+        auto rec = task(a, id);
+        rec->ImageIndex = TaskKind::MergedItem;
+        rec->InputFileNameList = inputs;
+        rec->OutFileSet->IFP_AudioSampleRate = 44100;
+        for (const QString& in : inputs) {
+            auto part = task(in, 0);
+            part->OutFileSet->IFP_AudioSampleRate = 44100;
+            rec->PartSets.push_back(std::shared_ptr<const TOutFileSet>(part->OutFileSet->clone()));
+        }
+        return rec;
+    };
 
-    auto broken = task(a, 5);
-    broken->ImageIndex = TaskKind::MergedItem;
-    broken->InputFileNameList = {a, dir.filePath(QStringLiteral("gone.avi"))};
+    auto broken = merged(5, {a, dir.filePath(QStringLiteral("gone.avi"))});
     media::TFFEncoder encoder;
-    EXPECT_FALSE(AddMergeFileToTaskList(encoder, *broken, context));
+    EXPECT_FALSE(AddTaskToEncoder(encoder, *broken, context));
     EXPECT_EQ(encoder.TasksCount(), 0);
     ASSERT_EQ(rejected.count(), 2);
-    EXPECT_EQ(rejected.lines()[0], QStringLiteral("1. ") + a);
-    EXPECT_TRUE(rejected.lines()[1].startsWith(QLatin1String("    File open error: ")));
+    EXPECT_TRUE(rejected.lines()[1].startsWith(QLatin1String("    File open error! ")));
 
-    auto merged = task(a, 6);
-    merged->ImageIndex = TaskKind::MergedItem;
-    merged->InputFileNameList = {a, b};
-    merged->OutFileSet->OutputFileName = QStringLiteral("Merge1.avi");
+    auto joined = merged(6, {a, b});
+    joined->OutFileSet->OutputFileName = QStringLiteral("Merge1.avi");
     media::TFFEncoder joiner;
-    ASSERT_TRUE(AddMergeFileToTaskList(joiner, *merged, context)) << rejected.lines().join(u'\n').toStdString();
-    EXPECT_EQ(merged->FileType, 2);
+    ASSERT_TRUE(AddTaskToEncoder(joiner, *joined, context)) << rejected.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(joined->OutFileSet->FileName.endsWith(QLatin1String(".avs")));
     ASSERT_TRUE(run(joiner));
     EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();
     EXPECT_EQ(frames(context.options.outputFolder + QStringLiteral("Merge1.avi")).size(), 20u);

@@ -1,6 +1,8 @@
 // Merged and trimmed items, subtitles and audio tracks converted for real through their
 // scripts: lengths add up, the sound runs the whole length in step, mixes never clip,
 // subtitles of any encoding are burned in, the chosen track is the one heard.
+#include "converter/queue/joins/JoinedItems.h"
+#include "converter/queue/run/RunTasks.h"
 #include "converter/queue/scripts/MergeScript.h"
 #include "converter/queue/scripts/SubtitleCopies.h"
 #include "converter/queue/sources/AudioTrackChoice.h"
@@ -223,6 +225,30 @@ TEST_F(JoinConversion, TrimmedClipsJoinedIntoOneOutput)
     EXPECT_NEAR(po.audioDuration, po.duration, 0.04);
     EXPECT_EQ(item->OutFileSet->FileName.endsWith(QLatin1String(".avs")), true);
     EXPECT_FALSE(item->OutFileSet->chkCutClipChecked);
+}
+
+TEST_F(JoinConversion, TrimmedClipsAsTasksOfTheirOwn)
+{
+    auto src = source(QStringLiteral("long.mkv"), {160, 120, "25", 25, 2, 44100, 4.0}, 440);
+    TaskTree tree;
+    TMyRec rec;
+    rec.ImageIndex = TaskKind::MediaFile;
+    rec.InputFileName = src->FileName;
+    rec.FileExt = QStringLiteral(".avi");
+    TaskNode* node = CloneTaskNode(tree, rec, nullptr);
+    node->data().OutFileSet = src->clone();
+    node->data().OutFileSet->IFP_FileIndex = TaskKind::MediaFile;
+    node->data().InputFileNameList = {"00:00:00.400-00:00:01.200", "00:00:02.000-00:00:03.600"};
+    ASSERT_EQ(SetTrimItemInList(tree, node, false, context.options.outputFolder), node);
+    ASSERT_EQ(node->childCount(), 2);
+    const double lengths[2] = {0.8, 1.6};
+    for (int i = 0; i < 2; ++i) {
+        auto built = CopyForSetUp(*node->child(i));
+        const QString out = convert(*built);
+        const Probe p = probe(out);
+        EXPECT_NEAR(p.duration, lengths[i], 0.041) << "clip " << i + 1;
+        EXPECT_NEAR(p.audioDuration, lengths[i], 0.041) << "clip " << i + 1;
+    }
 }
 
 struct SubtitleCase {
