@@ -297,23 +297,56 @@ TEST_F(QuorvidEdit, CancelKeepsTheTaskAndTheStoredTrimWindowConverts)
     EXPECT_NEAR(probe(task(0).OutputFileName).seconds, 1.5, 0.15);
 }
 
-TEST_F(QuorvidEdit, ClipsMadeInTheDialogGoBackToTheTask)
+TEST_F(QuorvidEdit, ClipsMadeInTheDialogConvertAsTasksOfTheirOwnOrMergedIntoOne)
 {
     const QString source = clip("clips.mp4", 4);
     openWindow();
     queue({source});
-    editInDialog = [](TfrmOption& d) {
+    bool merge = false;
+    editInDialog = [&merge](TfrmOption& d) {
         typeInto(d.edtStartTime, "00:00:00.500");
         typeInto(d.edtEndTime, "00:00:01.500");
         d.btnAddClip->click();
         // The end first: a start past the end would be pulled back before it.
-        typeInto(d.edtEndTime, "00:00:03.000");
+        typeInto(d.edtEndTime, "00:00:03.500");
         typeInto(d.edtStartTime, "00:00:02.000");
         d.btnAddClip->click();
         EXPECT_EQ(d.lbClipList->count(), 2);
+        EXPECT_TRUE(d.chbMergeOneFile->isEnabled());
+        d.chbMergeOneFile->setChecked(merge);
         d.btnOk->click();
     };
     w->btnEditClick();
-    EXPECT_EQ(task(0).InputFileNameList,
-              (QStringList{"00:00:00.500-00:00:01.500", "00:00:02.000-00:00:03.000"}));
+    converter::TaskNode* item = w->taskTree().topLevel(0);
+    EXPECT_EQ(item->data().InputFileNameList,
+              (QStringList{"00:00:00.500-00:00:01.500", "00:00:02.000-00:00:03.500"}));
+    ASSERT_EQ(item->data().ImageIndex, converter::TaskKind::TrimmedClips);
+    ASSERT_EQ(item->childCount(), 2);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    const double lengths[] = {1.0, 1.5};
+    for (int i = 0; i < 2; ++i) {
+        const converter::TMyRec& c = item->child(i)->data();
+        ASSERT_EQ(c.Progress, 100) << i << c.FailReason.toStdString();
+        EXPECT_NEAR(probe(c.OutputFileName).seconds, lengths[i], 0.15) << i;
+    }
+
+    // Opened again, the dialog lists the clips; merged this time.
+    merge = true;
+    editInDialog = [&merge](TfrmOption& d) {
+        EXPECT_EQ(d.lbClipList->count(), 2);
+        d.chbMergeOneFile->setChecked(merge);
+        d.btnOk->click();
+    };
+    w->taskList()->selectNode(item);
+    w->btnEditClick();
+    ASSERT_EQ(w->taskTree().topLevelCount(), 1);
+    item = w->taskTree().topLevel(0);
+    ASSERT_EQ(item->data().ImageIndex, converter::TaskKind::TrimmedClips);
+
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 1; }));
+    ASSERT_EQ(item->data().Progress, 100) << item->data().FailReason.toStdString();
+    // The kept clips, one after the other: 1 s and 1.5 s.
+    EXPECT_NEAR(probe(item->data().OutputFileName).seconds, 2.5, 0.2);
 }
