@@ -93,11 +93,10 @@ void postToMainThread(QObject* context, std::function<void()> fn)
 {
     if (!context || !fn)
         return;
+    // Without an application no main thread will ever take it; never run it on the poster's.
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
-        fn();
+    if (!app)
         return;
-    }
     auto* event = new HandOffEvent(context, std::move(fn));
     handOffRelease(event);
     QCoreApplication::postEvent(receiver(app), event);

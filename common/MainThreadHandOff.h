@@ -15,7 +15,7 @@ class QObject;
 
 namespace common {
 
-// context must live on the main thread; with no application object fn runs at once.
+// context must live on the main thread; with no application object nothing runs.
 void postToMainThread(QObject* context, std::function<void()> fn);
 
 // The same hand-off edge for data passed by other means (a signal's arguments, a mailbox read
