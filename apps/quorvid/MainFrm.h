@@ -138,6 +138,11 @@ public:
     // The Merge button, its arrow part and the popup item Merge.
     bool MergeEnable();
     bool CanMergeSelection();
+    // The subtitle button's menu (MainFrmJoins.cpp): attach a subtitle file to the focused
+    // task (then the editing dialog opens), detach it, hide a Matroska source's own subtitles.
+    void PopUpMenuAddSubtitleFileClick();
+    void PopUpMenuDeleteSubtitleClick();
+    void popupMenuDisableIntSubClick(bool checked);
     // Merging and trimming (MainFrmJoins.cpp).
     void popupMenuMergeAllFilesClick();
     void popupMenuMergeTheSeletedFilesClick();

@@ -9,6 +9,8 @@
 #include "converter/queue/view/TaskListView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 
@@ -93,6 +95,58 @@ void TfrmMain::popupMenuMergeTheSeletedFilesClick()
     EditEnable(false);
     if (m.hasDvds)
         showMessage(dialogText("MergeHasDVDInfo"), QGuiApplication::applicationDisplayName());
+}
+
+void TfrmMain::PopUpMenuAddSubtitleFileClick()
+{
+    TaskNode* node = taskList_->focusedNode();
+    if (!node || !node->data().OutFileSet)
+        return;
+    QStringList lines;
+    for (int i = 0; i < cboAudio->count(); ++i)
+        lines << cboAudio->itemText(i);
+    if (converter::KeepOriginalChosen(lines, cboAudio->currentIndex())) {
+        showMessage(dialogText("KeepMulAudio"), QGuiApplication::applicationDisplayName(), true);
+        return;
+    }
+    QFileDialog dialog(this, converter::uiText(QStringLiteral("OutputSettings"), QStringLiteral("OpenSubtitleFile")));
+    dialog.setObjectName(QStringLiteral("OpenSubtitleDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("All supported Subtitle File (*.srt *.ssa *.ass *.sub)"),
+                           QStringLiteral("srt Subtitle File (*.srt)"), QStringLiteral("ssa Subtitle File (*.ssa)"),
+                           QStringLiteral("ass Subtitle File (*.ass)"), QStringLiteral("Sub Subtitle File (*.sub)"),
+                           QStringLiteral("All Files (*)")});
+    execDialog(dialog);
+    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // Read again after the dialog: the list may have changed under it.
+    node = taskList_->focusedNode();
+    if (!node || !node->data().OutFileSet)
+        return;
+    converter::AttachSubtitle(*node->data().OutFileSet, dialog.selectedFiles().first());
+    tree_->notifyChanged(node);
+    btnEditClick();
+}
+
+void TfrmMain::PopUpMenuDeleteSubtitleClick()
+{
+    TaskNode* node = taskList_->focusedNode();
+    if (!node || !node->data().OutFileSet)
+        return;
+    converter::DetachSubtitle(*node->data().OutFileSet);
+    tree_->notifyChanged(node);
+    // The audio choice is made again without the subtitle.
+    if (node->data().ImageIndex == converter::TaskKind::MediaFile && cboAudio->count() > 0)
+        fileAudioChosen(cboAudio->currentIndex());
+}
+
+void TfrmMain::popupMenuDisableIntSubClick(bool checked)
+{
+    TaskNode* node = taskList_->focusedNode();
+    const converter::TOutFileSet* s = node ? node->data().OutFileSet.get() : nullptr;
+    if (!s || !s->IFP_IsMKVVideo || s->AVSFile.SubTitleCount <= 0)
+        return;
+    hideOwnSubtitles_ = checked;
 }
 
 // A task with clips becomes a trimmed item (its clips converted apart, or merged into one

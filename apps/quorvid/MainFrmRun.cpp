@@ -202,6 +202,20 @@ void TfrmMain::bindList()
         connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this,
                 &TfrmMain::popupMenuMergeTheSeletedFilesClick);
     connect(btnMerge, &QAbstractButton::clicked, this, &TfrmMain::popupMenuMergeTheSeletedFilesClick);
+    connect(findChild<QAction*>(QStringLiteral("PopUpMenuAddSubtitleFile")), &QAction::triggered, this,
+            &TfrmMain::PopUpMenuAddSubtitleFileClick);
+    connect(findChild<QAction*>(QStringLiteral("PopUpMenuDeleteSubtitle")), &QAction::triggered, this,
+            &TfrmMain::PopUpMenuDeleteSubtitleClick);
+    connect(findChild<QAction*>(QStringLiteral("popupMenuDisableIntSub")), &QAction::triggered, this,
+            &TfrmMain::popupMenuDisableIntSubClick);
+    // "Hide own subtitle" only for a Matroska source with subtitle streams of its own.
+    connect(subtitleMenu, &QMenu::aboutToShow, this, [this] {
+        QAction* hide = findChild<QAction*>(QStringLiteral("popupMenuDisableIntSub"));
+        const TaskNode* node = taskList_->focusedNode();
+        const converter::TOutFileSet* s = node ? node->data().OutFileSet.get() : nullptr;
+        hide->setVisible(s && s->IFP_IsMKVVideo && s->AVSFile.SubTitleCount > 0);
+        hide->setChecked(hideOwnSubtitles_);
+    });
     connect(spSkinPopupMenu1, &QMenu::aboutToShow, this, [this] { taskList_->vsttreeGetPopupMenu(popupAutoCropPad); });
     for (QAction* a : popupAutoCropPad->actions())
         connect(a, &QAction::triggered, this, [this, a] { taskList_->popupAutoCropPadNoneClick(a->data().toInt()); });

@@ -129,6 +129,24 @@ int AudioPositionFor(const QStringList& shown, int p, const QStringList& taskAud
     return p < taskAudioList.size() ? p : -1;                       // the same stream place
 }
 
+bool KeepOriginalChosen(const QStringList& lines, int chosen)
+{
+    return lines.size() > 3 && chosen == lines.size() - 2;
+}
+
+void AttachSubtitle(TOutFileSet& task, const QString& fileName)
+{
+    task.SubtitleEnabled = true;
+    task.SubtitleFile = fileName;
+    task.MyExtOptions.clear();
+}
+
+void DetachSubtitle(TOutFileSet& task)
+{
+    task.SubtitleEnabled = false;
+    task.SubtitleFile.clear();
+}
+
 void ResetAudioChoice(TMyRec& task)
 {
     task.AudioIndex = 0;

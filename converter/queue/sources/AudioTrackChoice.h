@@ -59,6 +59,15 @@ AudioChoice ApplyAudioChoice(TMyRec& task, int p, const QStringList& lines);
 int AudioPositionFor(const QStringList& shown, int p, const QStringList& taskAudioList,
                      const AudioListTexts& texts = {});
 
+// Whether "Keep the original" (every track) is the line chosen: a subtitle file cannot be
+// attached then, since burned-in subtitles keep one track.
+bool KeepOriginalChosen(const QStringList& lines, int chosen);
+
+// A subtitle file attached to a task: burned in, the track mapping goes (the script picks
+// the track). Detached: no subtitle file.
+void AttachSubtitle(TOutFileSet& task, const QString& fileName);
+void DetachSubtitle(TOutFileSet& task);
+
 // A task whose source is chosen anew starts on its first audio stream.
 void ResetAudioChoice(TMyRec& task);
 

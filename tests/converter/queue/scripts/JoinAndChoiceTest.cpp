@@ -228,6 +228,18 @@ TEST(AudioChoice, ListLinesChoicesAndRefusals)
     EXPECT_EQ(AudioPositionFor(fill.lines, 2, {"x, aac, 2ch [x3]"}), -1);  // no "Keep the original"
     EXPECT_EQ(AudioPositionFor(fill.lines, 1, {"x, aac, 2ch [x3]"}), -1);  // no second stream
 
+    // Subtitles cannot be attached while every track is kept; attaching drops the mapping.
+    EXPECT_TRUE(KeepOriginalChosen(fill.lines, 2));
+    EXPECT_FALSE(KeepOriginalChosen(fill.lines, 1));
+    EXPECT_FALSE(KeepOriginalChosen(FillFileAudioList({audio[0]}, 0).lines, 0));
+    rec.OutFileSet->MyExtOptions = " -map 0:v -map 0:a:1";
+    AttachSubtitle(*rec.OutFileSet, "/s/a.srt");
+    EXPECT_TRUE(rec.OutFileSet->SubtitleEnabled);
+    EXPECT_TRUE(rec.OutFileSet->MyExtOptions.isEmpty());
+    DetachSubtitle(*rec.OutFileSet);
+    EXPECT_FALSE(rec.OutFileSet->SubtitleEnabled);
+    EXPECT_TRUE(rec.OutFileSet->SubtitleFile.isEmpty());
+
     ResetAudioChoice(rec);
     EXPECT_EQ(rec.OutFileSet->IFP_AudioTrackIndex, -1);
     EXPECT_EQ(rec.AudioIndex, 0);
