@@ -5,6 +5,11 @@
 #include "converter/editing/ApplyToAll.h"
 #include "converter/editing/ui/CropControl.h"
 #include "converter/editing/ui/OptionFrm.h"
+#include "converter/editing/ui/OptionPreview.h"
+#include "converter/editing/ui/OptionPreviewBinding.h"
+#include "platform/media/filters/NativeEqFilter.h"
+#include "platform/media/filters/NativeHueFilter.h"
+#include "tests/support/EventWait.h"
 #include "converter/queue/model/TaskTree.h"
 
 #include <QApplication>
@@ -16,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -26,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -475,4 +482,57 @@ TEST_F(OptionDialog, OverlayRectanglesShowOnTheirPageAndDroppingMovesTheOverlay)
     EXPECT_EQ(text->pos(), QPoint(50, 35));
     d.pcOptions->setCurrentIndex(int(EditPage::Filter));
     EXPECT_FALSE(text->isVisible());
+}
+
+// The dialog with its preview playing a clip: the crop rectangle drawn into the picture and the
+// text shown where its boxes put it.
+TEST_F(OptionDialog, CropAndTextShowInThePlayingPreview)
+{
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    media::RegisterNativeEq(true);
+    media::RegisterNativeHue(true);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("red.mp4"));
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                       "color=c=0x606060:size=320x240:rate=25:d=10,format=yuv420p", "-c:v", "libx264",
+                                       "-g", "25", file});
+    p.waitForFinished(60000);
+    ASSERT_EQ(p.exitCode(), 0);
+    ScriptFiles files(dir.filePath(QStringLiteral("Temp")));
+    TfrmOption d(services());
+    PreviewServices ps;
+    ps.scriptSettings.programFolder = dir.path();
+    ps.scriptFiles = &files;
+    OptionPreview* preview = AttachPreview(d, std::move(ps));
+    TOutFileSet task;
+    fillTask(task);
+    task.FileName = file;
+    task.IFP_VideoFrameRate = 25;
+    task.IFP_AudioTrackIndex = -2;
+    task.chkCropChecked = true;
+    task.edtCropLeftText = "80";
+    task.edtCropTopText = "60";
+    task.chkAddTextChecked = true;
+    task.edtAddTextText = "HELLO";
+    task.sEdAddTextLeftValue = 120;
+    task.sEdAddTextTopValue = 160;
+    d.OpFileName = file;
+    d.InitOptions(task);
+    d.show();
+    auto frameLuma = [&](int x, int y) {
+        QImage f;
+        if (!preview->player()->CurrentFrame(f) || f.width() != 320)
+            return -1;
+        return qGray(f.pixel(x, y));
+    };
+    ASSERT_TRUE(waitUntil([&] { return preview->phase() == PreviewPhase::Ready && frameLuma(0, 0) >= 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return frameLuma(40, 30) > frameLuma(200, 150) + 40; }, 10000))
+        << frameLuma(40, 30) << " " << frameLuma(200, 150);
+    d.pcOptions->setCurrentIndex(int(EditPage::AddText));
+    QApplication::processEvents();
+    const QImage shot = d.grab().toImage();
+    if (qEnvironmentVariableIsSet("NORVEL_SHOTS"))
+        shot.save(qEnvironmentVariable("NORVEL_SHOTS") + QStringLiteral("/playing.png"));
+    d.hide();
 }
