@@ -1,6 +1,7 @@
 #include "platform/avs/SubtitleClip.h"
 
 #include "platform/avs/ScriptError.h"
+#include "platform/os/TextLoading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +90,21 @@ std::string readText(const QString& path, int charset)
     QString s = utf8(bytes);
     if (!utf8.hasError())
         return s.toStdString();
+    // A text whose character set no style names (0 ANSI, 1 default): its bytes decide.
+    if (charset <= 1) {
+        switch (platform::os::DetectTextEncoding(bytes.left(platform::os::kEncodingSampleSize), true)) {
+        case platform::os::kTextGB:
+            return iconvToUtf8(bytes, "GBK");
+        case platform::os::kTextBig5:
+            return iconvToUtf8(bytes, "BIG5");
+        case platform::os::kTextUtf16LE:
+            return iconvToUtf8(bytes, "UTF-16LE");
+        case platform::os::kTextUtf16BE:
+            return iconvToUtf8(bytes, "UTF-16BE");
+        default:
+            break;
+        }
+    }
     return iconvToUtf8(bytes, charsetName(charset));
 }
 

@@ -255,6 +255,7 @@ struct SubtitleCase {
     const char* name;
     const char* encoding;   // how the file is written
     bool traditional;       // the text in traditional characters (Big5 holds no other)
+    bool ass = false;       // an ".ass" file burned as it is
 };
 
 class Subtitles : public JoinConversion, public ::testing::WithParamInterface<SubtitleCase> {
@@ -297,8 +298,18 @@ TEST_P(Subtitles, EveryEncodingIsBurnedInAsItsUnicodeText)
     if (c.traditional)
         line = platform::os::toTraditionalChinese(line);
     QString text;
-    for (int i = 0; i < 4; ++i)
-        text += QStringLiteral("%1\n00:00:0%2,000 --> 00:00:0%3,900\n%4\n\n").arg(i + 1).arg(i * 2).arg(i * 2 + 1).arg(line);
+    if (c.ass) {
+        // Its own styles, no style file: the bytes alone tell the character set.
+        text = QStringLiteral("[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
+                              "Format: Name, Fontname, Fontsize, PrimaryColour, Outline, Alignment, MarginV\n"
+                              "Style: Default,Tahoma,20,&H00FFFFFF,1,2,10\n\n[Events]\n"
+                              "Format: Layer, Start, End, Style, Text\n");
+        for (int i = 0; i < 4; ++i)
+            text += QStringLiteral("Dialogue: 0,0:00:0%1.00,0:00:0%2.90,Default,%3\n").arg(i * 2).arg(i * 2 + 1).arg(line);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            text += QStringLiteral("%1\n00:00:0%2,000 --> 00:00:0%3,900\n%4\n\n").arg(i + 1).arg(i * 2).arg(i * 2 + 1).arg(line);
+    }
     QByteArray bytes;
     const QString enc = QString::fromLatin1(c.encoding);
     if (enc == u"utf8")
@@ -315,9 +326,10 @@ TEST_P(Subtitles, EveryEncodingIsBurnedInAsItsUnicodeText)
         f.write(b);
         return f.fileName();
     };
-    const std::vector<unsigned char> frame = burned(write(QStringLiteral("sub.srt"), bytes), QStringLiteral("tested"));
+    const QString ext = c.ass ? QStringLiteral(".ass") : QStringLiteral(".srt");
+    const std::vector<unsigned char> frame = burned(write(QStringLiteral("sub") + ext, bytes), QStringLiteral("tested"));
     const std::vector<unsigned char> reference =
-        burned(write(QStringLiteral("reference.srt"), text.toUtf8()), QStringLiteral("reference"));
+        burned(write(QStringLiteral("reference") + ext, text.toUtf8()), QStringLiteral("reference"));
     ASSERT_EQ(frame.size(), size_t(160 * 120));
     int bright = 0;
     for (unsigned char v : frame)
@@ -329,7 +341,9 @@ TEST_P(Subtitles, EveryEncodingIsBurnedInAsItsUnicodeText)
 INSTANTIATE_TEST_SUITE_P(Table, Subtitles,
                          ::testing::Values(SubtitleCase{"Utf8", "utf8", false}, SubtitleCase{"Utf8Bom", "utf8bom", false},
                                            SubtitleCase{"Utf16", "utf16", false}, SubtitleCase{"Gbk", "gbk", false},
-                                           SubtitleCase{"Big5", "big5", true}),
+                                           SubtitleCase{"Big5", "big5", true},
+                                           SubtitleCase{"AssGbk", "gbk", false, true},
+                                           SubtitleCase{"AssBig5", "big5", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct TrackCase {
