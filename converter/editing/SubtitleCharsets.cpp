@@ -9,15 +9,14 @@ namespace {
 struct Charset {
     const char* item;
     uint8_t code;
-    const char* encoding;
 };
 
 constexpr std::array<Charset, 20> kCharsets{{
-    {"AUTO", 100, ""},        {"ANSI", 0, "CP1252"},      {"DEFAULT", 1, ""},        {"SYMBOL", 2, ""},
-    {"SHIFTJIS", 128, "SHIFT_JIS"}, {"HANGEUL", 129, "CP949"}, {"GB2312", 134, "GBK"}, {"CHINESEBIG5", 136, "BIG5"},
-    {"OEM", 255, ""},         {"JOHAB", 130, "JOHAB"},    {"HEBREW", 177, "CP1255"}, {"ARABIC", 178, "CP1256"},
-    {"GREEK", 161, "CP1253"}, {"TURKISH", 162, "CP1254"}, {"VIETNAMESE", 163, "CP1258"}, {"THAI", 222, "CP874"},
-    {"EASTEUROPE", 238, "CP1250"}, {"RUSSIAN", 204, "CP1251"}, {"MAC", 77, ""},     {"BALTIC", 186, "CP1257"},
+    {"AUTO", 100},        {"ANSI", 0},      {"DEFAULT", 1},        {"SYMBOL", 2},
+    {"SHIFTJIS", 128}, {"HANGEUL", 129}, {"GB2312", 134}, {"CHINESEBIG5", 136},
+    {"OEM", 255},         {"JOHAB", 130},    {"HEBREW", 177}, {"ARABIC", 178},
+    {"GREEK", 161}, {"TURKISH", 162}, {"VIETNAMESE", 163}, {"THAI", 222},
+    {"EASTEUROPE", 238}, {"RUSSIAN", 204}, {"MAC", 77},     {"BALTIC", 186},
 }};
 
 }  // namespace
@@ -43,14 +42,6 @@ std::optional<int> CharsetIndexForCode(uint8_t code)
         if (kCharsets[i].code == code)
             return int(i);
     return std::nullopt;
-}
-
-QString CharsetEncodingName(uint8_t code)
-{
-    for (const Charset& c : kCharsets)
-        if (c.code == code)
-            return QLatin1String(c.encoding);
-    return {};
 }
 
 }  // namespace converter::editing

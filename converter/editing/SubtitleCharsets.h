@@ -1,7 +1,6 @@
 #pragma once
-// The character-set box of the Plug-in Subtitle page: its items, the Windows character-set
-// codes the task keeps, and the encoding names the subtitle renderer (libass, iconv) is
-// given for them.
+// The character-set box of the Plug-in Subtitle page: its items and the Windows character-set
+// codes the task keeps (the subtitle reader turns a code into its encoding's name).
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +15,5 @@ QStringList CharsetItems();
 std::optional<uint8_t> CharsetCodeForIndex(int index);
 // Item showing a code; nullopt for a code outside the table (the box stays as it was).
 std::optional<int> CharsetIndexForCode(uint8_t code);
-// The encoding name for a code ("GBK" for 134); empty for "detect" and for codes that name no
-// encoding of their own (DEFAULT, SYMBOL, OEM, MAC), where the text is read as it stands.
-QString CharsetEncodingName(uint8_t code);
 
 }  // namespace converter::editing

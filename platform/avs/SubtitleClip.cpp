@@ -33,10 +33,12 @@ const char* charsetName(int charset)
     switch (charset) {
     case 128: return "SHIFT_JIS";
     case 129: return "CP949";
+    case 130: return "JOHAB";
     case 134: return "GBK";
     case 136: return "BIG5";
     case 161: return "CP1253";
     case 162: return "CP1254";
+    case 163: return "CP1258";
     case 177: return "CP1255";
     case 178: return "CP1256";
     case 186: return "CP1257";
