@@ -68,11 +68,12 @@ TEST(SubtitleDocument, EveryCharacterSetOfTheEditingDialogIsReadByItsName)
 {
     QTemporaryDir dir;
     const QString srt = dir.path() + "/5.srt";
-    // One byte that each character set reads as its own letter.
+    // One byte that each named character set reads as its own letter (ANSI and default leave
+    // it to the bytes).
     const struct {
         int charset;
         const char* utf8;
-    } table[] = {{0, "\xC3\x90"},      {163, "\xC4\x90"}, {238, "\xC4\x90"}, {204, "\xD0\xA0"},
+    } table[] = {{163, "\xC4\x90"}, {238, "\xC4\x90"}, {204, "\xD0\xA0"},
                  {161, "\xCE\xA0"},    {162, "\xC4\x9E"}, {177, "\xD7\x80"}, {178, "\xD8\xB0"},
                  {186, "\xC5\xA0"},    {222, "\xE0\xB8\xB0"}};
     write(srt, "1\r\n00:00:00,000 --> 00:00:01,000\r\n\xD0\r\n");
