@@ -3,6 +3,7 @@
 // other, and a file that cannot be played leaves Cancel usable with the reason on the panel.
 
 #include "tests/support/EventWait.h"
+#include "tests/support/ToolRun.h"
 #include "converter/editing/TimeBoxes.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/editing/ui/OptionPreview.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -83,12 +83,11 @@ protected:
     {
         const QString file = dir.filePath(QStringLiteral("grey.mp4"));
         if (!QFile::exists(file)) {
-            QProcess p;
-            p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                               "nullsrc=s=64x48:r=10:d=20,geq=lum=100:cb=128:cr=128,format=yuv420p",
-                                               "-c:v", "libx264", "-qp", "0", "-g", "10", file});
-            p.waitForFinished(60000);
-            EXPECT_EQ(p.exitCode(), 0);
+            const ToolResult r = runTool(
+                QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "nullsrc=s=64x48:r=10:d=20,geq=lum=100:cb=128:cr=128,format=yuv420p",
+                                           "-c:v", "libx264", "-qp", "0", "-g", "10", file});
+            EXPECT_TRUE(r.ok()) << r.errors.toStdString();
         }
         return file;
     }

@@ -3,6 +3,7 @@
 // that cannot be played leaves a message and a usable dialog, and the time track's markers seek.
 
 #include "tests/support/EventWait.h"
+#include "tests/support/ToolRun.h"
 #include "converter/editing/PreviewScript.h"
 #include "converter/editing/ui/OptionPreview.h"
 #include "converter/editing/ui/TrimTrack.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,11 +47,9 @@ QApplication& app()
 
 bool ffmpeg(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return p.exitCode() == 0;
+    const ToolResult r = runTool(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    EXPECT_TRUE(r.ok()) << r.errors.toStdString();
+    return r.ok();
 }
 
 // What the video hook last saw, sampled on the player's thread.
