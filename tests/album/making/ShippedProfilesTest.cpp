@@ -1,0 +1,298 @@
+// Every shipped album profile makes a real video: a short album through the making run with
+// each line of the shipped table, read the way the program reads it, then probed.
+
+#include "album/making/MakingRun.h"
+#include "album/render/settings/AlbumProfileLine.h"
+#include "album/render/settings/ProfileTable.h"
+#include "common/ProfileScramble.h"
+#include "tests/support/EventWait.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <optional>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace album;
+using namespace album::making;
+
+namespace {
+
+constexpr int64_t S = 1000000;
+
+void ensureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "shipped_profiles_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QGuiApplication(argc, argv);
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+QStringList shippedProfiles()
+{
+    return readProfileTable(QStringLiteral(PROGRAM_DIR "/") + QLatin1String(kProfileTableFileName),
+                            common::ProfileScrambleKey())
+        .current;
+}
+
+bool runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return false;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return true;
+}
+
+// The names ffprobe reports for what a profile line names; a name not listed is reported as is.
+QString probedFormat(const QString& forceFormat, const QString& extension)
+{
+    static const QHash<QString, QString> names = {
+        {"mp4", "mp4"},   {"mov", "mov"},  {"ipod", "mp4"},   {"3gp", "3gp"},    {"matroska", "matroska"},
+        {"webm", "webm"}, {"asf", "asf"},  {"pdvd", "mpeg"},  {"ndvd", "mpeg"},  {"pvcd", "mpeg"},
+        {"nvcd", "mpeg"}, {"svcd", "mpeg"}, {"avi", "avi"},   {"flv", "flv"},    {"mpeg", "mpeg"}};
+    const QString key = forceFormat.isEmpty() ? extension.toLower() : forceFormat.toLower();
+    return names.value(key, key);
+}
+
+QString probedVideoCodec(const QString& encoder)
+{
+    static const QHash<QString, QString> names = {{"h264", "h264"}, {"libx264", "h264"}, {"xvid", "mpeg4"},
+                                                  {"libxvid", "mpeg4"}, {"flv", "flv1"}, {"libvpx", "vp8"}};
+    return names.value(encoder.toLower(), encoder.toLower());
+}
+
+QString probedAudioCodec(const QString& encoder)
+{
+    static const QHash<QString, QString> names = {{"mp3", "mp3"}, {"libmp3lame", "mp3"}, {"libvorbis", "vorbis"}};
+    return names.value(encoder.toLower(), encoder.toLower());
+}
+
+// 29.97 and 23.976 are the NTSC rates.
+QString probedRate(const QString& rate)
+{
+    if (rate == QLatin1String("29.97"))
+        return QStringLiteral("30000/1001");
+    if (rate == QLatin1String("23.976"))
+        return QStringLiteral("24000/1001");
+    return rate + QStringLiteral("/1");
+}
+
+double rateValue(const QString& fraction)
+{
+    const QStringList p = fraction.split(QLatin1Char('/'));
+    return p.size() == 2 && p[1].toDouble() > 0 ? p[0].toDouble() / p[1].toDouble() : 0;
+}
+
+struct StreamProbe {
+    QString formatName;
+    QString videoCodec, audioCodec;
+    int width = 0, height = 0;
+    QString frameRate;  // r_frame_rate
+    int frames = 0;     // video packets
+    double videoDuration = 0;  // from the first frame's start to the last one's end
+    bool hasAudio = false;
+    int audioRate = 0, audioChannels = 0;
+};
+
+StreamProbe probe(const QString& file)
+{
+    QByteArray json;
+    StreamProbe r;
+    if (!runTool("ffprobe", {"-v", "error", "-show_format", "-show_streams", "-of", "json", file}, &json))
+        return r;
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    r.formatName = o.value("format").toObject().value("format_name").toString();
+    for (const QJsonValue& v : o.value("streams").toArray()) {
+        const QJsonObject s = v.toObject();
+        if (s.value("codec_type").toString() == "video") {
+            r.videoCodec = s.value("codec_name").toString();
+            r.width = s.value("width").toInt();
+            r.height = s.value("height").toInt();
+            r.frameRate = s.value("r_frame_rate").toString();
+        } else if (s.value("codec_type").toString() == "audio") {
+            r.hasAudio = true;
+            r.audioCodec = s.value("codec_name").toString();
+            r.audioRate = s.value("sample_rate").toString().toInt();
+            r.audioChannels = s.value("channels").toInt();
+        }
+    }
+    // Frames and length from the video packets themselves: not every container stores a
+    // stream duration, and a program stream only estimates one.
+    QByteArray packets;
+    if (!runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,duration_time",
+                             "-of", "csv=p=0", file},
+                 &packets))
+        return r;
+    double first = -1;
+    for (const QByteArray& l : packets.split('\n')) {
+        const QList<QByteArray> f = l.trimmed().split(',');
+        if (f.size() < 2 || f[0].isEmpty())
+            continue;
+        ++r.frames;
+        bool known = false;  // a program stream leaves some times out ("N/A")
+        const double pts = f[0].toDouble(&known);
+        if (!known)
+            continue;
+        first = first < 0 ? pts : std::min(first, pts);
+        r.videoDuration = std::max(r.videoDuration, pts + f[1].toDouble());
+    }
+    r.videoDuration -= std::max(0.0, first);
+    return r;
+}
+
+QColor middle(const QImage& img)
+{
+    int64_t r = 0, g = 0, b = 0, n = 0;
+    for (int y = img.height() / 3; y < img.height() * 2 / 3; ++y)
+        for (int x = img.width() / 3; x < img.width() * 2 / 3; ++x) {
+            const QRgb p = img.pixel(x, y);
+            r += qRed(p), g += qGreen(p), b += qBlue(p), ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 &&
+           std::abs(a.blue() - b.blue()) < 60;
+}
+
+class ShippedProfile : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        ensureGuiApplication();
+        ASSERT_TRUE(dir_.isValid());
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    TMyRec picture(const QString& name, QColor colour, QSize size)
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        img.save(path(name));
+        TMyRec r;
+        r.Text = name;
+        r.OriginalImageFileName = r.ImageFileName = path(name);
+        r.ImageSizeW = size.width();
+        r.ImageSizeH = size.height();
+        r.TransitionID = 1;
+        return r;
+    }
+
+    TMyRec song(const QString& name, double seconds)
+    {
+        runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                           QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), "-ac", "2",
+                           path(name)});
+        TMyRec r;
+        r.Text = name;
+        r.OriginalImageFileName = r.ImageFileName = path(name);
+        r.MusicDuration = int64_t(seconds * S);
+        return r;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST(ShippedProfiles, TheTableIsThere)
+{
+    EXPECT_GE(shippedProfiles().size(), 1);
+}
+
+TEST_P(ShippedProfile, MakesAPlayableVideo)
+{
+    const QString line = GetParam();
+    SCOPED_TRACE(line.toStdString());
+    const std::optional<AlbumProfileLine> profile = parseAlbumProfileLine(line);
+    ASSERT_TRUE(profile);
+
+    // Pictures of the profile's frame size (a frame larger than the pictures would be made at
+    // the pictures' size); small ones for the automatic size.
+    const QSize profileSize(profile->frameSize.section(QLatin1Char('*'), 0, 0).toInt(),
+                            profile->frameSize.section(QLatin1Char('*'), 1, 1).toInt());
+    const QSize pictureSize = profile->frameSize.isEmpty() ? QSize(320, 240) : profileSize;
+    MakingJob j;
+    j.profileLine = line;
+    j.outputFile = path(QStringLiteral("album.") + profile->extension);
+    j.screen = QSize(1920, 1080);
+    j.outputMode = ModeEndWithPictures;
+    j.pictureDelayTime = 1.0 * S;
+    j.transitionDelayTime = 0.2 * S;
+    j.lrcStyle = defaultLrcStyle();
+    j.kscStyle = defaultKscStyle();
+    j.pictures << picture("red.png", Qt::red, pictureSize) << picture("blue.png", Qt::blue, pictureSize);
+    j.music << song("song.wav", 4);
+
+    MakingRun run;
+    const MakingPrepared prepared = run.prepare(j);
+    ASSERT_TRUE(prepared.ok) << prepared.message.toStdString();
+    std::optional<MakingOutcome> outcome;
+    QObject::connect(&run, &MakingRun::finished, [&](const MakingOutcome& o) { outcome = o; });
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->succeeded) << outcome->message.toStdString() << "\n"
+                                    << run.figures().outputOptions.toStdString();
+
+    const StreamProbe p = probe(j.outputFile);
+    const QString options = run.figures().outputOptions;
+    EXPECT_TRUE(p.formatName.split(QLatin1Char(',')).contains(probedFormat(profile->forceFormat, profile->extension)))
+        << p.formatName.toStdString() << " / " << options.toStdString();
+    EXPECT_EQ(p.videoCodec, probedVideoCodec(profile->videoEncoder)) << options.toStdString();
+    EXPECT_EQ(QSize(p.width, p.height), pictureSize) << options.toStdString();
+    EXPECT_EQ(p.frameRate, probedRate(profile->frameRate)) << options.toStdString();
+    ASSERT_TRUE(p.hasAudio) << options.toStdString();
+    EXPECT_EQ(p.audioCodec, probedAudioCodec(profile->audioEncoder)) << options.toStdString();
+
+    // The album's frames: each picture's transition and display, the closing transition into
+    // black, the end picture and a black frame.
+    const MakingFigures& f = run.figures();
+    const int frames = f.picCount * (f.effectRepeats + f.pictureRepeats) + f.effectRepeats + 2;
+    const double rate = rateValue(probedRate(profile->frameRate));
+    EXPECT_NEAR(p.frames, frames, 2) << options.toStdString();
+    EXPECT_NEAR(p.videoDuration, frames / rate, 2.0 / rate + 1e-6) << options.toStdString();
+
+    // The first picture really shows in its display time.
+    const QString still = path("frame.png");
+    const double shown = (f.effectRepeats + f.pictureRepeats / 2) / rate;
+    ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-y", "-i", j.outputFile, "-ss", QString::number(shown, 'f', 3),
+                                   "-frames:v", "1", "-f", "image2", still}));
+    const QColor seen = middle(QImage(still).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(near(seen, Qt::red)) << seen.name().toStdString();
+}
+
+std::string profileName(const ::testing::TestParamInfo<QString>& info)
+{
+    std::string name = std::string("p").append(std::to_string(info.index));
+    const std::optional<AlbumProfileLine> p = parseAlbumProfileLine(info.param);
+    if (p)
+        for (const QString& part : {p->extension, p->videoEncoder, p->audioEncoder}) {
+            name += '_';
+            for (const QChar c : part)
+                if (c.isLetterOrNumber() && c.unicode() < 128)
+                    name += char(c.unicode());
+        }
+    return name;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, ShippedProfile, ::testing::ValuesIn(shippedProfiles()), profileName);
