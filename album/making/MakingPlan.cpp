@@ -153,6 +153,9 @@ FrameSizePlan planFrameSize(const FrameSizeInputs& in)
         if (!okW || !okH) {
             w = okW ? PW : 1280;
             h = okH ? PH : 960;
+        } else if (in.fixedSize) {
+            w = PW;
+            h = PH;
         } else if ((PW > IW || PH > IH) && IW > IH) {
             w = even(IW);
             h = even(IH);

@@ -62,12 +62,14 @@ DurationChange AutoChangeVideoDuration(bool lengthen, int picCount, int64_t audi
 LengthPlan planLength(const LengthInputs& in);
 
 // Frame size. frameSize is the profile's "W*H" ("" or without "*": from the picture);
-// reference is the reference picture's size; screen the primary screen's size.
+// reference is the reference picture's size; screen the primary screen's size. A profile
+// size larger than the pictures gives the pictures' size, unless the size is fixed.
 struct FrameSizeInputs {
     QString frameSize;
     QSize reference;
     QSize screen;
     int checkedPictures = 0;
+    bool fixedSize = false;  // the profile's encoder or disc takes only its own size
 };
 struct FrameSizePlan {
     bool ok = true;

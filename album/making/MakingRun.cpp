@@ -113,8 +113,8 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
     OutputOptionsRecord record;
     OutputFields fields = SetOutputOptions(record, job.profileLine);
 
-    const FrameSizePlan size = planFrameSize(
-        {fields.LFrameSize, QSize(totals.ImageWidth, totals.ImageHeight), job.screen, totals.PicCount});
+    const FrameSizePlan size = planFrameSize({fields.LFrameSize, QSize(totals.ImageWidth, totals.ImageHeight),
+                                              job.screen, totals.PicCount, FrameSizeIsFixed(record, fields)});
     if (!size.ok)
         return fail({}, size.problem);
 

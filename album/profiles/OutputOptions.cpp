@@ -91,6 +91,12 @@ OutputFields SetOutputOptions(OutputOptionsRecord& p, const QString& line)
             AppendOutputOption(p, QStringLiteral("-target pal-dvd -r 25"));
         else if (f.LForceFormat == QLatin1String("ndvd"))
             AppendOutputOption(p, QStringLiteral("-target ntsc-dvd -r 30000/1001"));
+        // The audio options come after the target and would replace its sound: a disc keeps
+        // the sound its players take (DVD: 48 kHz; VCD: 224 kbit/s).
+        if (f.LForceFormat == QLatin1String("pdvd") || f.LForceFormat == QLatin1String("ndvd"))
+            f.LAudioSampleRate = QStringLiteral("48000");
+        else if (f.LForceFormat == QLatin1String("pvcd") || f.LForceFormat == QLatin1String("nvcd"))
+            f.LAudioBitrate = QStringLiteral("224");
         f.LForceFormat.clear();
     }
 
@@ -102,6 +108,11 @@ OutputFields SetOutputOptions(OutputOptionsRecord& p, const QString& line)
     else if (!frameRate.isEmpty())
         f.LFrameRate = frameRate + QStringLiteral("/1");
     return f;
+}
+
+bool FrameSizeIsFixed(const OutputOptionsRecord& p, const OutputFields& f)
+{
+    return contains(p.Options, "-target ") || f.LVideoCodec == QLatin1String("h263");
 }
 
 QString AspectRatioText(double x)
@@ -198,7 +209,9 @@ OptionTextResult AppendOutputOptionText(OutputOptionsRecord& p, OutputFields& f,
     f.LFrameAspectRatio.remove(QLatin1Char(' '));
     if (!f.LFrameAspectRatio.isEmpty())
         AppendOutputOption(p, QStringLiteral("-aspect ") + f.LFrameAspectRatio);
-    if (contains(p.Options, "libx264"))
+    // libvpx left to choose its own threads spins them on still frames when the processors
+    // are busy, many times slower than with the count the run gives it.
+    if (contains(p.Options, "libx264") || contains(p.Options, "libvpx"))
         AppendOutputOption(p, QStringLiteral("-threads %1").arg(in.CPUCount));
     return result;
 }

@@ -30,6 +30,10 @@ void AppendOutputOption(OutputOptionsRecord& p, const QString& option);
 // whole force-format) appends its -target option and is cleared from LForceFormat.
 OutputFields SetOutputOptions(OutputOptionsRecord& p, const QString& line);
 
+// True when the video can only be made at the profile's own frame size: a disc target, or an
+// encoder that takes only its standard sizes (H.263).
+bool FrameSizeIsFixed(const OutputOptionsRecord& p, const OutputFields& f);
+
 // "16:9" for 16/9, "2" for 2, "3 : 4" for 0.75; "262:175" and "227:151" read "3:2", "39:22" and
 // "55:31" read "16:9". A ratio that is not a finite number gives an empty text.
 QString AspectRatioText(double x);

@@ -104,6 +104,7 @@ TEST(MakingPlan, FrameSizeRules)
         int checked;
         bool ok;
         int w, h, fit;
+        bool fixed = false;
     };
     const QSize big(1920, 1080);
     const Case cases[] = {
@@ -118,10 +119,13 @@ TEST(MakingPlan, FrameSizeRules)
         {"automatic with an unknown picture size", "", QSize(0, 0), big, 1, false, 0, 0, 0},
         {"a picture 1 pixel high", "", QSize(3, 1), big, 1, false, 2, 0, 0},
         {"2 x 2 is the smallest", "", QSize(2, 2), big, 1, true, 2, 2, 0},
+        // A disc or an encoder of fixed sizes keeps the profile's size for small pictures.
+        {"fixed size, smaller landscape picture", "352*288", QSize(160, 120), big, 1, true, 352, 288, 0, true},
+        {"fixed size, smaller portrait picture", "176*144", QSize(90, 160), big, 1, true, 176, 144, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FrameSizePlan p = planFrameSize({c.profile, c.picture, c.screen, c.checked});
+        const FrameSizePlan p = planFrameSize({c.profile, c.picture, c.screen, c.checked, c.fixed});
         EXPECT_EQ(p.ok, c.ok);
         if (c.ok) {
             EXPECT_EQ(p.width, c.w);

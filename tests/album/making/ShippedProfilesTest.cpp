@@ -109,7 +109,7 @@ struct StreamProbe {
     int frames = 0;     // video packets
     double videoDuration = 0;  // from the first frame's start to the last one's end
     bool hasAudio = false;
-    int audioRate = 0, audioChannels = 0;
+    int audioRate = 0, audioChannels = 0, audioBitrate = 0;
 };
 
 StreamProbe probe(const QString& file)
@@ -131,6 +131,7 @@ StreamProbe probe(const QString& file)
             r.hasAudio = true;
             r.audioCodec = s.value("codec_name").toString();
             r.audioRate = s.value("sample_rate").toString().toInt();
+            r.audioBitrate = s.value("bit_rate").toString().toInt();
             r.audioChannels = s.value("channels").toInt();
         }
     }
@@ -261,6 +262,15 @@ TEST_P(ShippedProfile, MakesAPlayableVideo)
     EXPECT_EQ(p.frameRate, probedRate(profile->frameRate)) << options.toStdString();
     ASSERT_TRUE(p.hasAudio) << options.toStdString();
     EXPECT_EQ(p.audioCodec, probedAudioCodec(profile->audioEncoder)) << options.toStdString();
+    // A disc's sound is what its players take.
+    const QString disc = profile->forceFormat.toLower();
+    if (disc == QLatin1String("pdvd") || disc == QLatin1String("ndvd")) {
+        EXPECT_EQ(p.audioRate, 48000);
+    }
+    if (disc == QLatin1String("pvcd") || disc == QLatin1String("nvcd")) {
+        EXPECT_EQ(p.audioRate, 44100);
+        EXPECT_EQ(p.audioBitrate, 224000);
+    }
 
     // The album's frames: each picture's transition and display, the closing transition into
     // black, the end picture and a black frame.
@@ -277,6 +287,50 @@ TEST_P(ShippedProfile, MakesAPlayableVideo)
                                    "-frames:v", "1", "-f", "image2", still}));
     const QColor seen = middle(QImage(still).convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(near(seen, Qt::red)) << seen.name().toStdString();
+}
+
+// H.263 takes only its standard sizes: small pictures are fitted into the profile's frame
+// rather than setting a frame size the encoder refuses.
+TEST(ShippedProfiles, SmallPicturesKeepTheSizeOfAnH263Profile)
+{
+    ensureGuiApplication();
+    QTemporaryDir dir;
+    QString line;
+    for (const QString& l : shippedProfiles())
+        if (parseAlbumProfileLine(l)->videoEncoder.toLower() == QLatin1String("h263"))
+            line = l;
+    if (line.isEmpty())
+        GTEST_SKIP() << "no H.263 profile shipped";
+    const AlbumProfileLine profile = *parseAlbumProfileLine(line);
+    MakingJob j;
+    j.profileLine = line;
+    j.outputFile = dir.filePath(QStringLiteral("small.") + profile.extension);
+    j.screen = QSize(1920, 1080);
+    j.outputMode = ModeNoChoice;
+    j.pictureDelayTime = 0.5 * S;
+    j.transitionDelayTime = 0.1 * S;
+    j.lrcStyle = defaultLrcStyle();
+    j.kscStyle = defaultKscStyle();
+    QImage img(QSize(90, 70), QImage::Format_RGB32);
+    img.fill(Qt::green);
+    img.save(dir.filePath("small.png"));
+    TMyRec r;
+    r.Text = "small.png";
+    r.OriginalImageFileName = r.ImageFileName = dir.filePath("small.png");
+    r.ImageSizeW = 90;
+    r.ImageSizeH = 70;
+    r.TransitionID = 1;
+    j.pictures << r;
+    MakingRun run;
+    const MakingPrepared prepared = run.prepare(j);
+    ASSERT_TRUE(prepared.ok) << prepared.message.toStdString();
+    std::optional<MakingOutcome> outcome;
+    QObject::connect(&run, &MakingRun::finished, [&](const MakingOutcome& o) { outcome = o; });
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->succeeded) << outcome->message.toStdString();
+    const StreamProbe p = probe(j.outputFile);
+    EXPECT_EQ(QString("%1*%2").arg(p.width).arg(p.height), profile.frameSize);
 }
 
 std::string profileName(const ::testing::TestParamInfo<QString>& info)

@@ -46,11 +46,16 @@ TEST(AlbumOutputOptions, LinesToOptionRecords)
     const Case cases[] = {
         {"DVD NTSC||ndvd&mpg@720*480&mpeg2video&29.97&ac3", dvd,
          " -target ntsc-dvd -r 30000/1001 -q:v 0 -c:v mpeg2video -vf \"scale=720:480\" -c:a ac3 -b:a 128k -ac 2 "
-         "-ar 44100 -t 00:01:06.500 -aspect 4:3",
+         "-ar 48000 -t 00:01:06.500 -aspect 4:3",
          ".mpg", true},
         {"DVD PAL||pdvd&mpg@720*576&mpeg2video&25&ac3", dvd,
-         " -target pal-dvd -r 25 -q:v 0 -c:v mpeg2video -vf \"scale=720:576\" -c:a ac3 -b:a 128k -ac 2 -ar 44100 "
+         " -target pal-dvd -r 25 -q:v 0 -c:v mpeg2video -vf \"scale=720:576\" -c:a ac3 -b:a 128k -ac 2 -ar 48000 "
          "-t 00:01:06.500 -aspect 5:4",
+         ".mpg", false},
+        // A disc keeps the sound its players take: 48 kHz on DVD, 224 kbit/s on VCD.
+        {"VCD PAL||pvcd&mpg@352*288&mpeg1video&25&mp2", wide,
+         " -target pal-vcd -r 25 -q:v 0 -c:v mpeg1video -vf \"scale=352:288\" -c:a mp2 -b:a 224k -ac 2 -ar 44100 "
+         "-aspect 5:4",
          ".mpg", false},
         {"SVCD||svcd&mpg@480*576&mpeg2video&25&mp2", wide,
          " -q:v 0 -c:v mpeg2video -r 25/1 -vf \"scale=480:576\" -c:a mp2 -b:a 128k -ac 2 -ar 44100 -aspect 5:4",
@@ -68,6 +73,10 @@ TEST(AlbumOutputOptions, LinesToOptionRecords)
          " -q:v 0 -vprofile baseline -c:v libx264 -r 24000/1001 -vf \"scale=320:240\" -c:a aac -astrict experimental "
          "-b:a 128k -ac 2 -ar 44100 -aspect 5:4 -threads 4",
          ".mp4", false},
+        {"WebM||webm&webm@1280*720&libvpx&25&libvorbis", wide,
+         " -q:v 0 -f webm -c:v libvpx -r 25/1 -vf \"scale=1280:720\" -c:a libvorbis -b:a 128k -ac 2 -ar 44100 "
+         "-aspect 5:4 -threads 4",
+         ".webm", false},
         // Portrait pictures: the aspect goes without blanks.
         {"AVI||&avi@&XviD&25&mp3", portrait,
          " -q:v 0 -c:v libxvid -r 25/1 -c:a libmp3lame -b:a 128k -ac 2 -ar 44100 -aspect 3:4", ".avi", false},
@@ -132,4 +141,24 @@ TEST(AlbumOutputOptions, NumbersInTheCLocaleWhateverTheUserLocale)
     EXPECT_TRUE(p.Options.contains("-t 00:00:01.001"));
     EXPECT_FALSE(p.Options.contains(','));
     QLocale::setDefault(before);
+}
+
+TEST(AlbumOutputOptions, FixedFrameSizes)
+{
+    const struct {
+        const char* line;
+        bool fixed;
+    } cases[] = {
+        {"VCD||pvcd&mpg@352*288&mpeg1video&25&mp2", true},
+        {"DVD||ndvd&mpg@720*480&mpeg2video&29.97&ac3", true},
+        {"3GP||3gp&3gp@176*144&h263&15&aac", true},
+        {"3GP||3gp&3gp@176*144&mpeg4&15&aac", false},
+        {"SVCD||svcd&mpg@480*576&mpeg2video&25&mp2", false},
+        {"MP4||mp4&mp4@1280*720&h264&25&aac", false},
+    };
+    for (const auto& c : cases) {
+        OutputOptionsRecord p;
+        const OutputFields f = SetOutputOptions(p, line(c.line));
+        EXPECT_EQ(FrameSizeIsFixed(p, f), c.fixed) << c.line;
+    }
 }
