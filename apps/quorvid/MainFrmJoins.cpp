@@ -1,6 +1,7 @@
 // Merging several items into one output and trimming an item into clips.
 #include "apps/quorvid/MainFrm.h"
 
+#include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
@@ -125,7 +126,11 @@ void TfrmMain::PopUpMenuAddSubtitleFileClick()
         return;
     converter::AttachSubtitle(*node->data().OutFileSet, dialog.selectedFiles().first());
     tree_->notifyChanged(node);
+    // The dialog opens on its subtitle page for this edit only.
+    converter::editing::TfrmOption* dlg = optionDialog();
+    dlg->addingSubtitle = true;
     btnEditClick();
+    dlg->addingSubtitle = false;
 }
 
 void TfrmMain::PopUpMenuDeleteSubtitleClick()

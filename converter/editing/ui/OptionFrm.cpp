@@ -1,5 +1,6 @@
 #include "converter/editing/ui/OptionFrm.h"
 
+#include "common/MainThreadHandOff.h"
 #include "common/TimeText.h"
 #include "converter/editing/SubtitleCharsets.h"
 #include "converter/editing/TimeBoxes.h"
@@ -118,16 +119,22 @@ TfrmOption::TfrmOption(OptionDialogServices services, QWidget* owner)
     buildWidgets();
     bindHandlers();
     // While the mouse drags the crop rectangle, the boxes follow what the frame hook saw.
-    QPointer<TfrmOption> guard(this);
-    hooks_.cropFollowed = [guard](const CropAmounts& c) {
-        QMetaObject::invokeMethod(guard.data(), [guard, c] {
-            if (guard)
-                guard->showCropAmounts(c);
-        }, Qt::QueuedConnection);
+    hooks_.cropFollowed = [this](const CropAmounts& c) {
+        common::postToMainThread(this, [this, c] { showCropAmounts(c); });
     };
     UpdateLanguage();
     pcOptions->setCurrentIndex(0);
     pageChanged();
+    // The turn to the subtitle page waits until the showing has settled, so that the page
+    // InitOptions chose does not win over it.
+    TimerAddSubtitle = new QTimer(this);
+    TimerAddSubtitle->setObjectName(QStringLiteral("TimerAddSubtitle"));
+    TimerAddSubtitle->setSingleShot(true);
+    TimerAddSubtitle->setInterval(500);
+    connect(TimerAddSubtitle, &QTimer::timeout, this, [this] {
+        if (isVisible() && pcOptions->isTabVisible(int(EditPage::Subtitle)))
+            pcOptions->setCurrentIndex(int(EditPage::Subtitle));
+    });
     resize(720, 760);
 }
 
@@ -367,6 +374,10 @@ void TfrmOption::showEvent(QShowEvent* event)
 {
     hooks_.mouseCropping = false;
     QDialog::showEvent(event);
+    if (addingSubtitle)
+        TimerAddSubtitle->start();
+    else
+        TimerAddSubtitle->stop();
 }
 
 void TfrmOption::InitOptions(TOutFileSet& task)

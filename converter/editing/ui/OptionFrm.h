@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
@@ -66,6 +67,9 @@ public:
     // Set by the caller before InitOptions.
     QString OpFileName;
     int EditFileIndex = 4;
+    // Set by the main window's add-subtitle command for the time of its showing: once on
+    // screen the dialog turns to the Plug-in Subtitle page.
+    bool addingSubtitle = false;
 
     // Loads the task into the pages (the task is written only by SaveOptions).
     void InitOptions(TOutFileSet& task);
@@ -223,6 +227,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QTimer* TimerAddSubtitle = nullptr;
     void buildWidgets();
     QWidget* buildTrimPage();
     QWidget* buildTextPage();

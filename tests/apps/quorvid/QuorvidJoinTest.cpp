@@ -209,17 +209,28 @@ TEST_F(QuorvidJoin, AnAttachedSubtitleFileIsBurnedIn)
     queue({source});
     w->taskList()->selectNode(w->taskTree().topLevel(0));
     int optionDialogs = 0;
+    std::vector<converter::editing::EditPage> pagesShown;
     inDialog = [&](QDialog& dialog) {
         if (auto* f = qobject_cast<QFileDialog*>(&dialog)) {
             f->selectFile(srt);
             static_cast<QDialog*>(f)->accept();
         } else if (auto* d = qobject_cast<TfrmOption*>(&dialog)) {
             ++optionDialogs;
+            // On screen, the dialog made for adding the subtitle turns to its subtitle page.
+            d->show();
+            waitUntil([&] { return d->currentPage() == converter::editing::EditPage::Subtitle; }, 3000);
+            pagesShown.push_back(d->currentPage());
             d->btnOk->click();
         }
     };
     w->PopUpMenuAddSubtitleFileClick();
     EXPECT_EQ(optionDialogs, 1);
+    ASSERT_EQ(pagesShown.size(), 1u);
+    EXPECT_EQ(pagesShown[0], converter::editing::EditPage::Subtitle);
+    // A plain Edit afterwards stays on the first page.
+    w->btnEditClick();
+    ASSERT_EQ(pagesShown.size(), 2u);
+    EXPECT_EQ(pagesShown[1], converter::editing::EditPage::Trim);
     EXPECT_TRUE(task(0).OutFileSet->SubtitleEnabled);
     EXPECT_EQ(task(0).OutFileSet->SubtitleFile, srt);
     convert();
