@@ -55,6 +55,10 @@ converter::editing::TfrmOption* TfrmMain::optionDialog()
         converter::editing::PreviewServices p;
         p.scriptSettings.programFolder = ProgramFolder;
         p.scriptSettings.tempFolder = TempFolder;
+        // An .srt or .ssa subtitle is previewed from its styled copy, as the conversion reads it.
+        p.scriptSettings.setStyleFile = [this](const converter::TOutFileSet& s, int mode) {
+            return subtitleCopies_ ? subtitleCopies_->SetStyleFile(s, mode) : QString();
+        };
         p.scriptFiles = scriptFiles_.get();
         p.hideOwnSubtitles = [this] { return hideOwnSubtitles_; };
         p.audioStream = [this] { return FFPlayer ? FFPlayer->AudioStream() : -1; };
@@ -124,14 +128,17 @@ void TfrmMain::EditVideoFileInList(converter::TaskNode* node)
     DeleteTempFile();
     if (dlg->result() == QDialog::Accepted) {
         const QStringList clips = dlg->clipCaptions();
+        bool kept = true;
         if (!clips.isEmpty()) {
             r.InputFileNameList = clips;
             SetTrimItemInList(node, dlg->chbMergeOneFile->isChecked());
         } else if (kind == TrimmedClips) {
-            converter::ResetTrimNode(*tree_, node, edOutPath->text());
+            // A trimmed DVD title is removed with its clips: the node is freed then.
+            kept = converter::ResetTrimNode(*tree_, node, edOutPath->text());
         }
         dlg->clearClipList();
-        tree_->notifyChanged(node);
+        if (kept)
+            tree_->notifyChanged(node);
     }
 }
 

@@ -227,15 +227,15 @@ void ReorderTopLevel(TaskTree& tree, const std::vector<TaskNode*>& nodes, TaskNo
     }
 }
 
-void ResetTrimNode(TaskTree& tree, TaskNode* node, const QString& outputFolder)
+bool ResetTrimNode(TaskTree& tree, TaskNode* node, const QString& outputFolder)
 {
     if (!node)
-        return;
+        return false;
     TMyRec& r = node->data();
     const int earlierKind = r.OutFileSet ? r.OutFileSet->IFP_FileIndex : TaskKind::MediaFile;
     if (earlierKind <= TaskKind::DvdChapter) {
         tree.remove(node);
-        return;
+        return false;
     }
     while (node->childCount() > 0)
         tree.remove(node->child(node->childCount() - 1));
@@ -256,6 +256,7 @@ void ResetTrimNode(TaskTree& tree, TaskNode* node, const QString& outputFolder)
     if (r.OutFileSet)
         r.OutFileSet->OutputFileName = name;
     tree.notifyChanged(node);
+    return true;
 }
 
 void RemoveNodes(TaskTree& tree, const std::vector<TaskNode*>& selected, const QString& outputFolder)

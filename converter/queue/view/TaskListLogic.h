@@ -61,8 +61,8 @@ void ReorderTopLevel(TaskTree& tree, const std::vector<TaskNode*>& nodes, TaskNo
                      DropPosition position);
 
 // A trimmed item loses its clips: a trimmed DVD title goes, anything else becomes a plain
-// checked task again with a free output name.
-void ResetTrimNode(TaskTree& tree, TaskNode* node, const QString& outputFolder);
+// checked task again with a free output name. False when the node went: it is freed then.
+bool ResetTrimNode(TaskTree& tree, TaskNode* node, const QString& outputFolder);
 
 // Remove (menuMainRemoveClick) for the selected nodes in selection order. A node that an
 // earlier step already removed (a child of a removed parent, ...) is passed over, never read.

@@ -5,6 +5,8 @@
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/editing/ui/OptionFrm.h"
+#include "converter/editing/ui/OptionPreview.h"
+#include "converter/queue/sources/AudioTrackChoice.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/sources/AddFilesController.h"
@@ -26,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using quorvid::TfrmMain;
 using converter::editing::TfrmOption;
@@ -104,6 +108,17 @@ int whitePixels(const QImage& img, const QRect& area)
     return n;
 }
 
+int greenPixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.green() > 180 && c.red() < 90 && c.blue() < 90;
+        }
+    return n;
+}
+
 class QuorvidEdit : public ::testing::Test {
 protected:
     QTemporaryDir root;
@@ -120,6 +135,7 @@ protected:
     void SetUp() override
     {
         app();
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         for (const QString& f : {programFolder + "Languages", dataFolder, media, output})
             QDir().mkpath(f);
         ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
@@ -349,4 +365,41 @@ TEST_F(QuorvidEdit, ClipsMadeInTheDialogConvertAsTasksOfTheirOwnOrMergedIntoOne)
     ASSERT_EQ(item->data().Progress, 100) << item->data().FailReason.toStdString();
     // The kept clips, one after the other: 1 s and 1.5 s.
     EXPECT_NEAR(probe(item->data().OutputFileName).seconds, 2.5, 0.2);
+}
+
+// The subtitle attached to a task shows in the dialog's preview with the task's own style (its
+// colour): the preview reads the styled copy the conversion reads.
+TEST_F(QuorvidEdit, AnAttachedSubtitleShowsInTheDialogsPreviewInTheTasksStyle)
+{
+    const QString source = clip("sub.mp4", 4);
+    const QString srt = media + "sub.srt";
+    {
+        QFile f(srt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:00:04,000\nHELLO\n");
+    }
+    openWindow();
+    queue({source});
+    converter::TOutFileSet& s = *task(0).OutFileSet;
+    converter::AttachSubtitle(s, srt);
+    s.btnPrimaryColourValue = 0x00FF00;
+    s.btnOutlineColourValue = 0x00FF00;
+    s.SubtitleFontSize = 48;
+
+    int green = -1;
+    editInDialog = [&](TfrmOption& d) {
+        auto* preview = d.findChild<converter::editing::OptionPreview*>();
+        ASSERT_NE(preview, nullptr);
+        d.show();
+        QImage frame;
+        waitUntil([&] {
+            return preview->phase() == converter::editing::PreviewPhase::Ready &&
+                   preview->player()->CurrentFrame(frame) && greenPixels(frame) > 50;
+        }, 20000);
+        green = greenPixels(frame);
+        d.btnCancel->click();
+    };
+    w->btnEditClick();
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_GT(green, 50);
 }

@@ -5,6 +5,7 @@
 #include "apps/quorvid/MainFrm.h"
 #include "platform/ui/PictureButton.h"
 #include "common/IniFile.h"
+#include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/run/RunTasks.h"
@@ -616,4 +617,29 @@ TEST_F(QuorvidRun, TheRejectedListStaysUsableWhileThePreviewHoldsTheMainWindow)
     EXPECT_TRUE(w->menuMailnStopAllClick());
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
     EXPECT_EQ(dialogLabels, QStringList{converter::uiText("AddFile", "Error")});
+}
+
+// Under AddressSanitizer: a trimmed DVD title whose clips are all deleted in the editing dialog
+// goes from the list after OK, and nothing reads its freed node.
+TEST_F(QuorvidRun, ATrimmedDvdTitleLeftWithoutClipsGoesAndIsNotReadAgain)
+{
+    openWindow(1);
+    queue({clip("dvd.mp4", 1), clip("other.mp4", 1)});
+    converter::TMyRec& r = task(0);
+    r.OutFileSet->IFP_FileIndex = converter::TaskKind::DvdTitle;
+    r.ImageIndex = converter::TaskKind::TrimmedClips;
+    r.InputFileNameList = {QStringLiteral("00:00:00.000 - 00:00:00.500")};
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    int edited = 0;
+    modal.onDialog = [&](QDialog& d) {
+        if (auto* o = qobject_cast<converter::editing::TfrmOption*>(&d)) {
+            ++edited;
+            o->clearClipList();
+            o->btnOk->click();
+        }
+    };
+    w->btnEditClick();
+    EXPECT_EQ(edited, 1);
+    ASSERT_EQ(w->taskTree().topLevelCount(), 1);
+    EXPECT_EQ(task(0).InputFileName, media + "other.mp4");
 }
