@@ -12,6 +12,7 @@
 #include "album/render/overlays/PictureComposition.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "common/MainThreadHandOff.h"
 #include "platform/media/Encoder.h"
 #include "platform/media/InputAdapters.h"
 
@@ -323,8 +324,7 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
     lyrics::LyricStyleStore* styles = &e->styles;
     supply->onStyleChanged = [styles](const QString& style) { styles->SetLrcProperty(style); };
     supply->onFailure = [this](const AudioFailure& failure) {
-        QMetaObject::invokeMethod(this, [this, failure] { audioFailed(failure.file, failure.message); },
-                                  Qt::QueuedConnection);
+        common::postToMainThread(this, [this, failure] { audioFailed(failure.file, failure.message); });
     };
     e->wia.OnReadWaveData = [supply](uint8_t* data, const media::TInputWaveInfo& info) {
         try {

@@ -1,5 +1,7 @@
 #include "platform/ui/PicShow.h"
 
+#include "common/MainThreadHandOff.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -91,12 +93,9 @@ private:
             }
             QImage frame = job.run->frameAt(job.style, job.progress);
             TPicShow* control = m_control;
-            QMetaObject::invokeMethod(
-                control,
-                [control, id = job.runId, p = job.progress, f = std::move(frame)] {
-                    control->showStep(id, p, f);
-                },
-                Qt::QueuedConnection);
+            common::postToMainThread(control, [control, id = job.runId, p = job.progress, f = std::move(frame)] {
+                control->showStep(id, p, f);
+            });
         }
     }
 

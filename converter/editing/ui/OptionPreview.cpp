@@ -1,5 +1,6 @@
 #include "converter/editing/ui/OptionPreview.h"
 
+#include "common/MainThreadHandOff.h"
 #include "converter/editing/ui/TrimTrack.h"
 #include "converter/queue/UiTextTable.h"
 #include "platform/ui/SkinPictures.h"
@@ -147,7 +148,7 @@ OptionPreview::~OptionPreview()
 
 void OptionPreview::postToUi(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    common::postToMainThread(this, std::move(fn));
 }
 
 void OptionPreview::showPlayPicture(bool pause, const QString& hintKey)
