@@ -129,6 +129,8 @@ struct MixCase {
     double left, right;
 };
 
+void PrintTo(const MixCase& c, std::ostream* os) { *os << "Channels" << c.channels; }
+
 class DownMixTest : public ScriptEndToEnd, public testing::WithParamInterface<MixCase> {};
 
 TEST_P(DownMixTest, ChannelLevelsFollowTheMix)
@@ -309,6 +311,8 @@ struct LanguageCase {
     int luma;  // top-left luma while the subtitle shows
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "Index" << c.langidx; }
+
 class PictureSubtitleLanguageTest : public ScriptEndToEnd, public testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(PictureSubtitleLanguageTest, TheMarkedLanguageIsShown)
@@ -326,7 +330,8 @@ TEST_P(PictureSubtitleLanguageTest, TheMarkedLanguageIsShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Index, PictureSubtitleLanguageTest,
-                         testing::Values(LanguageCase{0, 82}, LanguageCase{1, 145}, LanguageCase{7, 82}));
+                         testing::Values(LanguageCase{0, 82}, LanguageCase{1, 145}, LanguageCase{7, 82}),
+                         [](const auto& info) { return "Index" + std::to_string(info.param.langidx); });
 
 TEST_F(ScriptEndToEnd, StartAndLengthOptionsCutTheScriptResult)
 {

@@ -16,6 +16,8 @@ struct FaultCase {
     int line;              // 0: no line expected
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class ScriptFailureTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(ScriptFailureTest, OpenFailsWithAClearMessage)

@@ -43,6 +43,8 @@ struct ValueCase {
     const char* expected;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
 class ScriptValueTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(ScriptValueTest, EvaluatesTo)
@@ -90,6 +92,8 @@ struct ErrorCase {
     const char* message;  // part of the message
     int line;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptFaultTest : public testing::TestWithParam<ErrorCase> {};
 

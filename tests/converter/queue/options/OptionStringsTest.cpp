@@ -83,6 +83,8 @@ struct OptionCase {
     std::vector<std::string> absent;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
 class OptionTable : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionTable, ContainsWhatTheTaskAsksFor)

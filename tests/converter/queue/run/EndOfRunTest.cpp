@@ -29,6 +29,14 @@ struct AfterDoneCase {
     const char* logindMethod;  // "" when no power action
 };
 
+// "Mode3StoppedAll": the mode and the run's end that the case decides for.
+std::string CaseName(const AfterDoneCase& c)
+{
+    return "Mode" + std::to_string(c.mode) + (c.stoppedAll ? "StoppedAll" : "") + (c.failed ? "Failed" : "") +
+           (c.rejected ? "Rejected" : "");
+}
+void PrintTo(const AfterDoneCase& c, std::ostream* os) { *os << CaseName(c); }
+
 class AfterDoneTable : public ::testing::TestWithParam<AfterDoneCase> {};
 
 TEST_P(AfterDoneTable, DecidesMessageAndAction)
@@ -66,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         AfterDoneCase{4, false, true, false, false, false, false, ""},
         AfterDoneCase{4, true, true, false, false, false, false, ""},
         AfterDoneCase{5, false, false, false, false, false, false, "Suspend"},
-        AfterDoneCase{5, true, false, false, false, false, false, ""}));
+        AfterDoneCase{5, true, false, false, false, false, false, ""}),
+    [](const auto& info) { return CaseName(info.param); });
 
 TEST(StoppedItems, NumbersLinesAndStopAllKeepsFailures)
 {

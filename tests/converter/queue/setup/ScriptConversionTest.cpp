@@ -151,6 +151,8 @@ struct MergeCase {
     int sampleRate;          // of the output
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
 class Merges : public JoinConversion, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(Merges, JoinInStepWithSoundOverTheWholeLengthAndNoClipping)
@@ -258,6 +260,8 @@ struct SubtitleCase {
     bool ass = false;       // an ".ass" file burned as it is
 };
 
+void PrintTo(const SubtitleCase& c, std::ostream* os) { *os << c.name; }
+
 class Subtitles : public JoinConversion, public ::testing::WithParamInterface<SubtitleCase> {
 protected:
     // The frame at 1 s of a black clip with the subtitle file burned in.
@@ -352,6 +356,8 @@ struct TrackCase {
     bool subtitles;   // the script picks the track
     int hertz;        // heard in the output
 };
+
+void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
 
 class AudioTracks : public JoinConversion, public ::testing::WithParamInterface<TrackCase> {};
 

@@ -27,6 +27,8 @@ struct ConversionCase {
     double duration;         // seconds
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
 const ConversionCase kCases[] = {
     {"PalDvd", "dvd.mpg", "", "-target pal-dvd", "mpeg", "mpeg2video", 720, 576, "ac3", 2, 48000, 2.0},
     {"AviMpeg4Mp3", "a.avi", "", "-c:v mpeg4 -c:a libmp3lame -s 320x240 -b:v 800k -b:a 128k -ar 44100 -ac 2", "avi",

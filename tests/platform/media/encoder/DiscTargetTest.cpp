@@ -34,6 +34,8 @@ struct TargetParseCase {
     const char* gop;
 };
 
+void PrintTo(const TargetParseCase& c, std::ostream* os) { *os << c.name; }
+
 // What the ffmpeg tool 5.1 encodes with for the same strings.
 const TargetParseCase kParseCases[] = {
     {"BitRatesBeforeTheTarget", "-b:v 5000k -b:a 192k -target pal-dvd", "5000k", "192k", "9000000", "1835008", "15"},
@@ -106,6 +108,8 @@ struct ToolCase {
     const char* options;
     const char* file;
 };
+
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
 
 const ToolCase kToolCases[] = {
     {"PalDvdAsTheConverterWritesIt", "-b:v 5000k -b:a 192k -target pal-dvd -s 720x576 -r 25", "pdvd.vob"},
