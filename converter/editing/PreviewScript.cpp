@@ -44,10 +44,6 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
     const QString P = withSlash(settings.programFolder);
     const QString T = withSlash(settings.tempFolder);
     const QString F = task.FileName;
-    const int ch = task.IFP_InputChannels;
-    const bool mixDown = ch >= 3 && ch <= 6;
-    const QString fps = ScriptNumber3(task.IFP_VideoFrameRate);
-    const int track = task.IFP_AudioTrackIndex;
     const bool subtitles = subtitleSet(b);
     for (const QString* text : {&P, &T, &F}) {
         if (!IsScriptSafeText(*text)) {
@@ -58,43 +54,7 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
     PreviewScriptMarks m{task.ChangeToDisplayAspectRatio, task.hasAutoPadBlackBar, task.hasAutoCropLeftRight};
 
     lines << QStringLiteral("try{SetMemoryMax(128)");
-    lines << QStringLiteral("SetWorkingDir(") + quoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
-    lines << QStringLiteral("import(\"DPF.pat\")");
-    lines << DownMixFunction(ch);
-    if (subtitles)
-        lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
-    lines << QStringLiteral("files = ") + quoted(F);
-    if (!QDir(T).exists())
-        TempFolder::prepare(T);
-    lines << QStringLiteral("ffindexfile = ") + quoted(T + QFileInfo(F).fileName() + QStringLiteral(".ffindex"));
-    const bool directShowFirst = track == -1;
-    if (directShowFirst) {
-        lines << QStringLiteral("clip=DirectShowSource(files,fps=%1,convertfps=true,timeout = 30000)").arg(fps);
-        if (mixDown) {
-            lines << QStringLiteral("clip=(AudioChannels(clip)<>%1)? clip:Eval(").arg(ch) + kTripleQuote;
-            lines << QStringLiteral("A=DirectShowSource(files,fps=%1,convertfps=true,Video=false,timeout = 30000)")
-                         .arg(fps);
-            lines << QStringLiteral("A=MiltChannels(A)");
-            lines << QStringLiteral("return AudioDub(clip, A)");
-            lines << kTripleQuote + QLatin1Char(')');
-        }
-        lines << QStringLiteral("clip=(Height(clip)>0&&Width(clip)>0)? clip:Eval(") + kTripleQuote;
-    }
-    lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/ffms2.dll")) + QLatin1Char(')');
-    lines << QStringLiteral("FFIndex(files,cachefile =ffindexfile)");
-    if (track != -2) {
-        lines << QStringLiteral("A = FFAudioSource(files,cachefile =ffindexfile,track=%1)").arg(track);
-        if (mixDown)
-            lines << QStringLiteral("A=MiltChannels(A)");
-    }
-    lines << QStringLiteral("V = FFVideoSource(files,cachefile =ffindexfile)");
-    lines << (track == -2 ? QStringLiteral("clip=V") : QStringLiteral("clip=AudioDub(V, A)"));
-    if (directShowFirst) {
-        lines << QStringLiteral("return ") + Yv12Guard(QStringLiteral("clip"));
-        lines << kTripleQuote + QLatin1Char(')');
-    } else {
-        lines << QStringLiteral("clip = ") + Yv12Guard(QStringLiteral("clip"));
-    }
+    AddSourceLines(task, P, T, subtitles, lines);
 
     // No crop lines: the frame hook shows the crop. Black bars and the side crop only without it.
     const int mode = b.autoPadOrCrop;

@@ -36,34 +36,20 @@ QString withSlash(QString folder)
 
 }  // namespace
 
-bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStringList& lines, QString& error)
+void AddSourceLines(const TOutFileSet& task, const QString& programFolder, const QString& tempFolder,
+                    bool loadSubtitleFilter, QStringList& lines)
 {
-    lines.clear();
-    const QString P = withSlash(settings.programFolder);
-    const QString T = withSlash(settings.tempFolder);
+    const QString& P = programFolder;
+    const QString& T = tempFolder;
     const QString F = task.FileName;
     const int ch = task.IFP_InputChannels;
     const bool mixDown = ch >= 3 && ch <= 6;
     const QString fps = ScriptNumber3(task.IFP_VideoFrameRate);
     const int track = task.IFP_AudioTrackIndex;
-
-    for (const QString* text : {&P, &T, &F}) {
-        if (!IsScriptSafeText(*text)) {
-            error = QStringLiteral("The path cannot be written into an input script: %1").arg(*text);
-            return false;
-        }
-    }
-
-    // What the script decides about the task, kept apart until every line could be made.
-    bool darChanged = task.DARChanged;
-    QString changeDar = task.ChangeToDisplayAspectRatio;
-    bool hasAutoPad = task.hasAutoPadBlackBar;
-    bool hasAutoCrop = task.hasAutoCropLeftRight;
-    lines << QStringLiteral("try{SetMemoryMax(%1)").arg(settings.avsMemoryMax);
     lines << QStringLiteral("SetWorkingDir(") + quoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
     lines << QStringLiteral("import(\"DPF.pat\")");
     lines << DownMixFunction(ch);
-    if (task.SubtitleEnabled)
+    if (loadSubtitleFilter)
         lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
     lines << QStringLiteral("files = ") + quoted(F);
     if (!QDir(T).exists())
@@ -71,7 +57,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     lines << QStringLiteral("ffindexfile = ") + quoted(T + QFileInfo(F).fileName() + QStringLiteral(".ffindex"));
     const bool directShowFirst = track == -1;
     if (directShowFirst) {
-        darChanged = false;
         lines << QStringLiteral("clip=DirectShowSource(files,fps=%1,convertfps=true,timeout = 30000)").arg(fps);
         if (mixDown) {
             lines << QStringLiteral("clip=(AudioChannels(clip)<>%1)? clip:Eval(").arg(ch) + kTripleQuote;
@@ -98,6 +83,31 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     } else {
         lines << QStringLiteral("clip = ") + Yv12Guard(QStringLiteral("clip"));
     }
+}
+
+bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStringList& lines, QString& error)
+{
+    lines.clear();
+    const QString P = withSlash(settings.programFolder);
+    const QString T = withSlash(settings.tempFolder);
+    const QString F = task.FileName;
+
+    for (const QString* text : {&P, &T, &F}) {
+        if (!IsScriptSafeText(*text)) {
+            error = QStringLiteral("The path cannot be written into an input script: %1").arg(*text);
+            return false;
+        }
+    }
+
+    // What the script decides about the task, kept apart until every line could be made.
+    bool darChanged = task.DARChanged;
+    QString changeDar = task.ChangeToDisplayAspectRatio;
+    bool hasAutoPad = task.hasAutoPadBlackBar;
+    bool hasAutoCrop = task.hasAutoCropLeftRight;
+    lines << QStringLiteral("try{SetMemoryMax(%1)").arg(settings.avsMemoryMax);
+    if (task.IFP_AudioTrackIndex == -1)
+        darChanged = false;
+    AddSourceLines(task, P, T, task.SubtitleEnabled, lines);
     if (task.chkCropChecked) {
         int top = 0, left = 0, right = 0, bottom = 0;
         toInt(task.edtCropTopText, top);

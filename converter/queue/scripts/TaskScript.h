@@ -23,6 +23,13 @@ struct TaskScriptSettings {
     SubtitleStyleWriter setStyleFile;  // none: subtitle copies are not made
 };
 
+// The lines after the script's first that open the task's source into the clip named clip: the
+// plugins, the down-mix of 3 to 6 channels, the source read through its index (first through
+// DirectShow when no audio track is chosen) and the YV12 guard. Both folders end with "/" and
+// were checked safe for a script; loadSubtitleFilter loads the filter that burns subtitles in.
+void AddSourceLines(const TOutFileSet& task, const QString& programFolder, const QString& tempFolder,
+                    bool loadSubtitleFilter, QStringList& lines);
+
 // The lines of the task script. Fills the task fields the script decides (ratio, automatic
 // pad or crop marks, the trim hand-over) only when the lines could be made; returns false
 // with error set when a path or text cannot be written safely or a crop text is not a number.
