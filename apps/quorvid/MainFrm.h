@@ -236,6 +236,8 @@ private:
     void execDialog(QDialog& dialog);
     void setPaused(bool paused);
     std::vector<converter::TaskNode*> selectedNodes() const;
+    // Joins the nodes into one merged item under the current profile and selects it.
+    void mergeIntoOne(const std::vector<converter::TaskNode*>& nodes);
 
     // Call points of work that other parts of the converter add.
     void StartCodecRegistration();    // codec-registration thread

@@ -45,13 +45,8 @@ bool allRootsChecked(const converter::TaskTree& tree)
 
 }  // namespace
 
-void TfrmMain::popupMenuMergeAllFilesClick()
+void TfrmMain::mergeIntoOne(const std::vector<TaskNode*>& nodes)
 {
-    const auto candidates = converter::MergeAllCandidates(*tree_);
-    if (candidates.size() < 2) {
-        showMessage(dialogText("MergeLess2"), dialogText("CaptionError"), true);
-        return;
-    }
     converter::JoinProfile profile;
     if (catalog_) {
         profile.line = catalog_->currentProfileLine();
@@ -59,7 +54,7 @@ void TfrmMain::popupMenuMergeAllFilesClick()
         profile.profileIndex = catalog_->profileIndex();
     }
     const converter::MergeOutcome m =
-        converter::BuildMergedItem(*tree_, candidates, ++MergeCount, profile, edOutPath->text(), joinTexts());
+        converter::BuildMergedItem(*tree_, nodes, ++MergeCount, profile, edOutPath->text(), joinTexts());
     if (!m.item)
         return;
     taskList_->selectNode(m.item);
@@ -67,6 +62,16 @@ void TfrmMain::popupMenuMergeAllFilesClick()
     EditEnable(false);
     if (m.hasDvds)
         showMessage(dialogText("MergeHasDVDInfo"), QGuiApplication::applicationDisplayName());
+}
+
+void TfrmMain::popupMenuMergeAllFilesClick()
+{
+    const auto candidates = converter::MergeAllCandidates(*tree_);
+    if (candidates.size() < 2) {
+        showMessage(dialogText("MergeLess2"), dialogText("CaptionError"), true);
+        return;
+    }
+    mergeIntoOne(candidates);
 }
 
 void TfrmMain::popupMenuMergeTheSeletedFilesClick()
@@ -81,21 +86,7 @@ void TfrmMain::popupMenuMergeTheSeletedFilesClick()
         showMessage(dialogText("CannotMerge"), dialogText("CaptionError"), true);
         return;
     }
-    converter::JoinProfile profile;
-    if (catalog_) {
-        profile.line = catalog_->currentProfileLine();
-        profile.categoryIndex = catalog_->categoryIndex();
-        profile.profileIndex = catalog_->profileIndex();
-    }
-    const converter::MergeOutcome m =
-        converter::BuildMergedItem(*tree_, selected, ++MergeCount, profile, edOutPath->text(), joinTexts());
-    if (!m.item)
-        return;
-    taskList_->selectNode(m.item);
-    chkAll->setChecked(allRootsChecked(*tree_));
-    EditEnable(false);
-    if (m.hasDvds)
-        showMessage(dialogText("MergeHasDVDInfo"), QGuiApplication::applicationDisplayName());
+    mergeIntoOne(selected);
 }
 
 void TfrmMain::PopUpMenuAddSubtitleFileClick()
