@@ -1,7 +1,7 @@
 // The editing dialog opened from the real main window, driven offscreen as a user would, and
 // the task converted: the output is probed and sampled for every edit made in the dialog.
 
-#include "tests/support/EventWait.h"
+#include "tests/apps/quorvid/QuorvidWindowFixture.h"
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/editing/ui/OptionFrm.h"
@@ -119,15 +119,10 @@ int greenPixels(const QImage& img)
     return n;
 }
 
-class QuorvidEdit : public ::testing::Test {
+class QuorvidEdit : public QuorvidWindowFixture {
 protected:
-    QTemporaryDir root;
-    QString programFolder = root.filePath(QStringLiteral("bin/"));
-    QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
-    QString media = root.filePath(QStringLiteral("media/"));
     QString output = root.filePath(QStringLiteral("out/"));
     ModalDoubles modal;
-    std::unique_ptr<TfrmMain> w;
     int finished = 0;
     std::function<void(TfrmOption&)> editInDialog;
     int dialogsShown = 0;
@@ -136,23 +131,12 @@ protected:
     {
         app();
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const QString& f : {programFolder + "Languages", dataFolder, media, output})
-            QDir().mkpath(f);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"), programFolder + "Languages/CHS.lang"));
+        makeFolders({output});
     }
     void TearDown() override
     {
-        if (w) {
-            modal.answerYes = true;
-            w->close();
-            w.reset();
-        }
-    }
-    void option(const char* key, const QString& value)
-    {
-        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
-        ASSERT_TRUE(f.writeString(QStringLiteral("Options"), QLatin1String(key), value));
+        modal.answerYes = true;
+        QuorvidWindowFixture::TearDown();
     }
     // A red picture with a blue stripe on its left 40 columns, and a steady tone.
     QString clip(const QString& name, int seconds)
@@ -172,13 +156,7 @@ protected:
         option("ShowRTPreview", "0");
         option("AfterDone", "0");
         option("VideoOPP", output);
-        quorvid::QuorvidEnvironment env;
-        env.programFolder = programFolder;
-        env.dataFolder = dataFolder;
-        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
-        env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
-        env.processorCount = 2;
-        env.openWebPage = [](const QUrl&) { return true; };
+        quorvid::QuorvidEnvironment env = environment(2);
         env.openFolder = [](const QString&) { return true; };
         modal.install(env);
         modal.onDialog = [this](QDialog& d) {
@@ -197,12 +175,10 @@ protected:
     }
     void queue(const QStringList& files)
     {
-        ASSERT_TRUE(w->adder()->addFiles(files));
-        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
-        ASSERT_EQ(w->taskTree().topLevelCount(), files.size());
-        w->taskList()->selectNode(w->taskTree().topLevel(0));
+        QuorvidWindowFixture::queue(files);
+        if (!HasFatalFailure())
+            w->taskList()->selectNode(w->taskTree().topLevel(0));
     }
-    converter::TMyRec& task(int row) { return w->taskTree().topLevel(row)->data(); }
 };
 
 void typeInto(QLineEdit* box, const QString& text)

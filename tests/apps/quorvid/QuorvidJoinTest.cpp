@@ -1,6 +1,6 @@
 // Merging, trimming and subtitles from the real main window, driven offscreen as a user
 // would, and converted: the outputs are probed.
-#include "tests/support/EventWait.h"
+#include "tests/apps/quorvid/QuorvidWindowFixture.h"
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/editing/ui/OptionFrm.h"
@@ -61,38 +61,22 @@ void typeInto(QLineEdit* box, const QString& text)
     emit box->editingFinished();
 }
 
-class QuorvidJoin : public ::testing::Test {
+class QuorvidJoin : public QuorvidWindowFixture {
 protected:
-    QTemporaryDir root;
-    QString programFolder = root.filePath(QStringLiteral("bin/"));
-    QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
-    QString media = root.filePath(QStringLiteral("media/"));
     QString output = root.filePath(QStringLiteral("out/"));
     ModalDoubles modal;
-    std::unique_ptr<TfrmMain> w;
     int finished = 0;
     std::function<void(QDialog&)> inDialog;
 
     void SetUp() override
     {
         app();
-        for (const QString& f : {programFolder + "Languages", dataFolder, media, output})
-            QDir().mkpath(f);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"), programFolder + "Languages/CHS.lang"));
+        makeFolders({output});
     }
     void TearDown() override
     {
-        if (w) {
-            modal.answerYes = true;
-            w->close();
-            w.reset();
-        }
-    }
-    void option(const char* key, const QString& value)
-    {
-        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
-        ASSERT_TRUE(f.writeString(QStringLiteral("Options"), QLatin1String(key), value));
+        modal.answerYes = true;
+        QuorvidWindowFixture::TearDown();
     }
     QString clip(const QString& name, double secs, const QString& size)
     {
@@ -110,13 +94,7 @@ protected:
         option("ShowRTPreview", "0");
         option("AfterDone", "0");
         option("VideoOPP", output);
-        quorvid::QuorvidEnvironment env;
-        env.programFolder = programFolder;
-        env.dataFolder = dataFolder;
-        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
-        env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
-        env.processorCount = 2;
-        env.openWebPage = [](const QUrl&) { return true; };
+        quorvid::QuorvidEnvironment env = environment(2);
         env.openFolder = [](const QString&) { return true; };
         modal.install(env);
         modal.onDialog = [this](QDialog& d) {
@@ -130,13 +108,6 @@ protected:
         w->catalog()->setCategoryIndex(0);
         w->catalog()->setProfileIndex(2);   // MP4 (MPEG-4/AAC) at 640x480
     }
-    void queue(const QStringList& files)
-    {
-        ASSERT_TRUE(w->adder()->addFiles(files));
-        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
-        ASSERT_EQ(w->taskTree().topLevelCount(), files.size());
-    }
-    converter::TMyRec& task(int row) { return w->taskTree().topLevel(row)->data(); }
     void convert()
     {
         w->btnStartClick();

@@ -1,7 +1,7 @@
 // The preview player of the real main window, offscreen: Play, Pause, Stop, the slider and label,
 // the end of a file, following the focused task, and snapshots into the snapshot folder.
 
-#include "tests/support/EventWait.h"
+#include "tests/apps/quorvid/QuorvidWindowFixture.h"
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/queue/UiTextTable.h"
@@ -38,41 +38,18 @@ QApplication& app()
     return *a;
 }
 
-class QuorvidPreview : public ::testing::Test {
+class QuorvidPreview : public QuorvidWindowFixture {
 protected:
-    QTemporaryDir root;
-    QString programFolder = root.filePath(QStringLiteral("bin/"));
-    QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
-    QString media = root.filePath(QStringLiteral("media/"));
     QString shots = root.filePath(QStringLiteral("shots/"));
     QStringList messages;
     QString chosenFolder;
-    std::unique_ptr<TfrmMain> w;
     std::vector<TPlayState> states;
 
     void SetUp() override
     {
         app();
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        QDir().mkpath(programFolder + QStringLiteral("Languages"));
-        QDir().mkpath(dataFolder);
-        QDir().mkpath(media);
-        QDir().mkpath(shots);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"),
-                                programFolder + QStringLiteral("Languages/CHS.lang")));
-    }
-    void TearDown() override
-    {
-        if (w) {
-            w->close();
-            w.reset();
-        }
-    }
-    void option(const char* key, const QString& value)
-    {
-        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
-        ASSERT_TRUE(f.writeString(QStringLiteral("Options"), QLatin1String(key), value));
+        makeFolders({shots});
     }
     QString clip(const QString& name, double seconds)
     {
@@ -90,13 +67,7 @@ protected:
     {
         option("ImgOPP", shots);
         option("ImageFormats", QString::number(imageFormat));
-        quorvid::QuorvidEnvironment env;
-        env.programFolder = programFolder;
-        env.dataFolder = dataFolder;
-        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
-        env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
-        env.processorCount = 2;
-        env.openWebPage = [](const QUrl&) { return true; };
+        quorvid::QuorvidEnvironment env = environment(2);
         env.askYesNo = [](const QString&, const QString&) { return true; };
         env.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
         env.chooseFolder = [this](const QString&, const QString&) { return chosenFolder; };

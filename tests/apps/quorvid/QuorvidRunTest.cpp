@@ -1,7 +1,7 @@
 // Conversion runs through the real main window, offscreen: files queued by the adding
 // controller, a profile chosen in the catalog, Start, and the outputs read back.
 
-#include "tests/support/EventWait.h"
+#include "tests/apps/quorvid/QuorvidWindowFixture.h"
 #include "apps/quorvid/MainFrm.h"
 #include "platform/ui/PictureButton.h"
 #include "common/IniFile.h"
@@ -76,12 +76,8 @@ Probe probe(const QString& file)
     return r;
 }
 
-class QuorvidRun : public ::testing::Test {
+class QuorvidRun : public QuorvidWindowFixture {
 protected:
-    QTemporaryDir root;
-    QString programFolder = root.filePath(QStringLiteral("bin/"));
-    QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
-    QString media = root.filePath(QStringLiteral("media/"));
     QString output = root.filePath(QStringLiteral("out/"));
     ModalDoubles modal;
     QStringList& messages = modal.messages;
@@ -92,32 +88,17 @@ protected:
     QString chosenFolder;
     QStringList openedFolders;
     QList<int> powerActions;
-    std::unique_ptr<TfrmMain> w;
     int finished = 0;
 
     void SetUp() override
     {
         app();
-        QDir().mkpath(programFolder + QStringLiteral("Languages"));
-        QDir().mkpath(dataFolder);
-        QDir().mkpath(media);
-        QDir().mkpath(output);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"),
-                                programFolder + QStringLiteral("Languages/CHS.lang")));
+        makeFolders({output});
     }
     void TearDown() override
     {
-        if (w) {
-            answerYes = true;
-            w->close();
-            w.reset();
-        }
-    }
-    void option(const char* key, const QString& value)
-    {
-        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
-        ASSERT_TRUE(f.writeString(QStringLiteral("Options"), QLatin1String(key), value));
+        answerYes = true;
+        QuorvidWindowFixture::TearDown();
     }
     QString clip(const QString& name, int seconds, const char* size = "160x120")
     {
@@ -160,13 +141,7 @@ protected:
         option("ShowRTPreview", preview ? "1" : "0");
         option("AfterDone", QString::number(afterDone));
         option("VideoOPP", output);
-        quorvid::QuorvidEnvironment env;
-        env.programFolder = programFolder;
-        env.dataFolder = dataFolder;
-        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
-        env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
-        env.processorCount = 4;
-        env.openWebPage = [](const QUrl&) { return true; };
+        quorvid::QuorvidEnvironment env = environment(4);
         modal.install(env);
         env.chooseFolder = [this](const QString&, const QString&) { return chosenFolder; };
         modal.onDialog = [this](QDialog& d) {
@@ -193,13 +168,6 @@ protected:
         w->catalog()->setCategoryIndex(0);
         w->catalog()->setProfileIndex(2);
     }
-    void queue(const QStringList& files)
-    {
-        ASSERT_TRUE(w->adder()->addFiles(files));
-        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
-        ASSERT_EQ(w->taskTree().topLevelCount(), files.size());
-    }
-    converter::TMyRec& task(int row) { return w->taskTree().topLevel(row)->data(); }
 };
 
 TEST_F(QuorvidRun, ABatchConvertsOnTwoSlotsAndEveryOutputReadsBack)

@@ -1,0 +1,67 @@
+#pragma once
+// Common ground of the tests that drive the real Quorvid main window: one temporary folder
+// holding a program folder with the shipped profiles and language file, a data folder and a
+// media folder; the options written before the window reads them, the environment it is made
+// with, and the files queued through its adding controller.
+
+#include "tests/support/EventWait.h"
+#include "apps/quorvid/MainFrm.h"
+#include "common/IniFile.h"
+#include "converter/queue/sources/AddFilesController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class QuorvidWindowFixture : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString programFolder = root.filePath(QStringLiteral("bin/"));
+    QString dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));
+    QString media = root.filePath(QStringLiteral("media/"));
+    std::unique_ptr<quorvid::TfrmMain> w;
+
+    // Makes the folders, and the test's own ones, and copies the program files in.
+    void makeFolders(const QStringList& more)
+    {
+        for (const QString& f : QStringList{programFolder + QStringLiteral("Languages"), dataFolder, media} + more)
+            QDir().mkpath(f);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"),
+                                programFolder + QStringLiteral("Languages/CHS.lang")));
+    }
+    void TearDown() override
+    {
+        if (w) {
+            w->close();
+            w.reset();
+        }
+    }
+    void option(const char* key, const QString& value)
+    {
+        common::IniFile f(dataFolder + QStringLiteral("Options.kts"));
+        ASSERT_TRUE(f.writeString(QStringLiteral("Options"), QLatin1String(key), value));
+    }
+    // The folders of the window and no web browser; the modal services are the test's.
+    quorvid::QuorvidEnvironment environment(int processorCount) const
+    {
+        quorvid::QuorvidEnvironment env;
+        env.programFolder = programFolder;
+        env.dataFolder = dataFolder;
+        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
+        env.systemTempFolder = root.filePath(QStringLiteral("tmp"));
+        env.processorCount = processorCount;
+        env.openWebPage = [](const QUrl&) { return true; };
+        return env;
+    }
+    void queue(const QStringList& files)
+    {
+        ASSERT_TRUE(w->adder()->addFiles(files));
+        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
+        ASSERT_EQ(w->taskTree().topLevelCount(), files.size());
+    }
+    converter::TMyRec& task(int row) { return w->taskTree().topLevel(row)->data(); }
+};
