@@ -49,6 +49,55 @@ TDVDTitle makeTitle(double length, std::vector<double> chapters, std::vector<std
     return t;
 }
 
+// A task set-up that writes into folder. The script's working folder exists: the input text
+// must not be taken relative to it.
+struct SetupInFolder {
+    RejectedList rejected;
+    std::atomic<bool> stopped{false};
+    TaskSetupContext setup;
+    ScriptFiles scripts;
+    bool programMade = false;
+
+    explicit SetupInFolder(const QString& folder) : scripts(folder + "/Temp")
+    {
+        setup.options.outputFolder = folder + "/";
+        setup.rejected = &rejected;
+        setup.userStoppedAll = &stopped;
+        setup.scriptFiles = &scripts;
+        programMade = QDir().mkpath(folder + "/program/Plugins");
+        setup.scriptSettings.programFolder = folder + "/program/";
+        setup.scriptSettings.tempFolder = scripts.tempFolder() + "/";
+    }
+};
+
+// How an encoder's run ended: ended false when it never did; finished and message of its task.
+struct EncoderEnd {
+    bool ended = false;
+    bool finished = false;
+    QString message;
+};
+
+EncoderEnd runToEnd(media::TFFEncoder& encoder)
+{
+    EncoderEnd r;
+    QEventLoop loop;
+    QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
+                     [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
+                         if (info.TaskIndex >= 0) {
+                             r.finished = info.Finished;
+                             r.message = info.ExceptionMsg;
+                         } else {
+                             r.ended = true;
+                             loop.quit();
+                         }
+                     });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    encoder.Start(1);
+    if (!r.ended)
+        loop.exec();
+    return r;
+}
+
 ProbeContext context(const QString& folder)
 {
     ProbeContext c;
@@ -307,40 +356,17 @@ TEST_P(DvdTaskRun, ChapterWithTheSecondSoundConvertsThroughTheTaskSetUp)
     task.trcPreviewSelStart = c.cutFromUs;
     task.trcPreviewSelEnd = c.cutToUs;
 
-    RejectedList rejected;
-    std::atomic<bool> stopped{false};
-    TaskSetupContext setup;
-    setup.options.outputFolder = out.path() + "/";
-    setup.rejected = &rejected;
-    setup.userStoppedAll = &stopped;
-    ScriptFiles scripts(out.path() + "/Temp");
-    setup.scriptFiles = &scripts;
-    // The script's working folder exists: the input text must not be taken relative to it.
-    ASSERT_TRUE(QDir().mkpath(out.path() + "/program/Plugins"));
-    setup.scriptSettings.programFolder = out.path() + "/program/";
-    setup.scriptSettings.tempFolder = scripts.tempFolder() + "/";
+    SetupInFolder in(out.path());
+    ASSERT_TRUE(in.programMade);
+    TaskSetupContext& setup = in.setup;
+    ScriptFiles& scripts = in.scripts;
+    RejectedList& rejected = in.rejected;
     media::TFFEncoder encoder;
     ASSERT_TRUE(AddVideoFileToTaskList(encoder, node->data(), setup)) << rejected.lines().join(u'\n').toStdString();
     EXPECT_EQ(scripts.lastNumber() >= 0, c.throughScript);
-    QEventLoop loop;
-    bool finished = false, ended = false;
-    QString message;
-    QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
-                     [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
-                         if (info.TaskIndex >= 0) {
-                             finished = info.Finished;
-                             message = info.ExceptionMsg;
-                         } else {
-                             ended = true;
-                             loop.quit();
-                         }
-                     });
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    encoder.Start(1);
-    if (!ended)
-        loop.exec();
-    ASSERT_TRUE(ended);
-    EXPECT_TRUE(finished) << message.toStdString();
+    const EncoderEnd end = runToEnd(encoder);
+    ASSERT_TRUE(end.ended);
+    EXPECT_TRUE(end.finished) << end.message.toStdString();
 
     media::Decoder probe;
     ASSERT_TRUE(probe.loadFile(node->data().OutputFileName)) << probe.lastErrMsg().toStdString();
@@ -432,38 +458,15 @@ TEST(DvdMerge, ATitleAndAFileJoinThroughTheMergeScript)
     ASSERT_TRUE(m.item);
     EXPECT_TRUE(m.hasDvds);
     auto built = CopyForSetUp(*m.item);
-    RejectedList rejected;
-    std::atomic<bool> stopped{false};
-    TaskSetupContext setup;
-    setup.options.outputFolder = out.path() + "/";
-    setup.rejected = &rejected;
-    setup.userStoppedAll = &stopped;
-    ScriptFiles scripts(out.path() + "/Temp");
-    setup.scriptFiles = &scripts;
-    ASSERT_TRUE(QDir().mkpath(out.path() + "/program/Plugins"));
-    setup.scriptSettings.programFolder = out.path() + "/program/";
-    setup.scriptSettings.tempFolder = scripts.tempFolder() + "/";
+    SetupInFolder in(out.path());
+    ASSERT_TRUE(in.programMade);
+    TaskSetupContext& setup = in.setup;
+    RejectedList& rejected = in.rejected;
     media::TFFEncoder encoder;
     ASSERT_TRUE(AddTaskToEncoder(encoder, *built, setup)) << rejected.lines().join(u'\n').toStdString();
-    QEventLoop loop;
-    bool finished = false, ended = false;
-    QString message;
-    QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
-                     [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
-                         if (info.TaskIndex >= 0) {
-                             finished = info.Finished;
-                             message = info.ExceptionMsg;
-                         } else {
-                             ended = true;
-                             loop.quit();
-                         }
-                     });
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    encoder.Start(1);
-    if (!ended)
-        loop.exec();
-    ASSERT_TRUE(ended);
-    ASSERT_TRUE(finished) << message.toStdString();
+    const EncoderEnd end = runToEnd(encoder);
+    ASSERT_TRUE(end.ended);
+    ASSERT_TRUE(end.finished) << end.message.toStdString();
 
     media::Decoder probe;
     ASSERT_TRUE(probe.loadFile(built->OutFileSet->OutputFileName)) << probe.lastErrMsg().toStdString();
