@@ -1,5 +1,6 @@
 // Real conversions through the encoder with the task set-up: overlays land where and when
 // they should, a channel is silenced, failures become rejected-list lines.
+#include "tests/converter/queue/setup/ConversionFixture.h"
 #include "converter/queue/setup/OverlayHooks.h"
 #include "converter/queue/setup/TaskProgress.h"
 #include "converter/queue/setup/TaskSetup.h"
@@ -37,27 +38,9 @@ struct Rgb {
     int r, g, b;
 };
 
-class Conversion : public ::testing::Test {
+class Conversion : public ConversionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "setup_conversion";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-        av_log_set_level(AV_LOG_QUIET);
-        avs::registerScriptInput();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        context.options.outputFolder = dir.path() + QStringLiteral("/out/");
-        ASSERT_TRUE(QDir().mkpath(context.options.outputFolder));
-        context.rejected = &rejected;
-        context.userStoppedAll = &stopped;
-    }
+    static void SetUpTestSuite() { startApplication("setup_conversion"); }
 
     // A dark grey 3 s clip, 440 Hz on the left and 660 Hz on the right.
     QString makeClip(const QString& name, double seconds = 3, int w = W, int h = H)
@@ -87,15 +70,6 @@ protected:
         s.IFP_FirstVideoStreamIndex = 0;
         s.IFP_DisplayAspectRatio = QStringLiteral("1.333");
         return rec;
-    }
-
-    // Tasks that need a script get one, written into the test's own temp folder.
-    void enableScripts()
-    {
-        scripts.emplace(dir.filePath(QStringLiteral("Temp")));
-        context.scriptFiles = &*scripts;
-        context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
-        context.scriptSettings.tempFolder = scripts->tempFolder();
     }
 
     // Sets the task up on an encoder of its own and runs it to its end.
@@ -149,11 +123,6 @@ protected:
         return {qRed(p), qGreen(p), qBlue(p)};
     }
 
-    QTemporaryDir dir;
-    RejectedList rejected;
-    std::atomic<bool> stopped{false};
-    TaskSetupContext context;
-    std::optional<ScriptFiles> scripts;
     std::vector<media::TTerminateInfo> terminates;
 };
 

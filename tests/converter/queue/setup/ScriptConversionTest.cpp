@@ -1,6 +1,7 @@
 // Merged and trimmed items, subtitles and audio tracks converted for real through their
 // scripts: lengths add up, the sound runs the whole length in step, mixes never clip,
 // subtitles of any encoding are burned in, the chosen track is the one heard.
+#include "tests/converter/queue/setup/ConversionFixture.h"
 #include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/run/RunTasks.h"
 #include "converter/queue/scripts/MergeScript.h"
@@ -39,30 +40,16 @@ struct Input {
     double seconds;
 };
 
-class JoinConversion : public ::testing::Test {
+class JoinConversion : public ConversionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "merge_conversion";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-        av_log_set_level(AV_LOG_QUIET);
-        avs::registerScriptInput();
-    }
+    static void SetUpTestSuite() { startApplication("merge_conversion"); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        context.options.outputFolder = dir.path() + QStringLiteral("/out/");
-        ASSERT_TRUE(QDir().mkpath(context.options.outputFolder));
-        context.rejected = &rejected;
-        context.userStoppedAll = &stopped;
-        scripts.emplace(dir.filePath(QStringLiteral("Temp")));
-        context.scriptFiles = &*scripts;
-        context.scriptSettings.programFolder = dir.filePath(QStringLiteral("program"));
-        context.scriptSettings.tempFolder = scripts->tempFolder();
+        ConversionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        enableScripts();
         copies.emplace(scripts->tempFolder());
         context.scriptSettings.setStyleFile = [this](const TOutFileSet& s, int mode) {
             return copies->SetStyleFile(s, mode);
@@ -136,11 +123,6 @@ protected:
         return rec.OutFileSet->OutputFileName;
     }
 
-    QTemporaryDir dir;
-    TaskSetupContext context;
-    RejectedList rejected;
-    std::atomic<bool> stopped{false};
-    std::optional<ScriptFiles> scripts;
     std::optional<SubtitleCopies> copies;
 };
 
