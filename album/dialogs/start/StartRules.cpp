@@ -3,6 +3,7 @@
 #include "album/lists/DurationText.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/RegularFile.h"
+#include "common/SameFile.h"
 #include "common/TextChecks.h"
 
 #include <QDir>
@@ -133,16 +134,6 @@ NameLeave checkNameOnLeave(const QString& box, const QString& ext, const QString
     return r;
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
 NameOk checkNameOnOk(const QString& box, const QString& ext, const QString& outputPath, const QStringList& sources)
 {
     NameOk r;
@@ -159,7 +150,7 @@ NameOk checkNameOnOk(const QString& box, const QString& ext, const QString& outp
     r.fileName = withOutputExt(box, ext);
     const QString target = outputPath + r.fileName;
     for (const QString& source : sources) {
-        if (sameFile(source, target)) {
+        if (common::sameFile(source, target)) {
             r.action = NameOk::Refuse;
             r.message = formatted("Selectfrm", "SourceFile", {r.fileName});
             return r;

@@ -90,9 +90,6 @@ struct NameOk {
 NameOk checkNameOnOk(const QString& box, const QString& ext, const QString& outputPath,
                      const QStringList& sources);
 
-// The same file on disk (links followed), or the same clean path when either is missing.
-bool sameFile(const QString& a, const QString& b);
-
 // The dialog's Tag on OK from the first ticked button of the shown group.
 int lengthPolicyTag(bool picFirstShown, const std::array<bool, 4>& picButtons,
                     const std::array<bool, 3>& musicButtons);

@@ -1,5 +1,6 @@
 #include "converter/queue/options/OptionStrings.h"
 
+#include "common/SameFile.h"
 #include "common/TimeText.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
@@ -29,17 +30,6 @@ int64_t roundEven(double v)
 QString fixed3(double v)
 {
     return QString::asprintf("%.3f", v);  // asprintf formats in the C locale
-}
-
-// The same file on disk, or the same path when neither exists.
-bool samePath(const QString& a, const QString& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 QString h264ProfileOptions(const QString& key, QString& fmt)
@@ -154,10 +144,10 @@ QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const Output
     const QString out = task.OutputFileName;
 
     auto isInput = [&](const QString& path) {
-        if (samePath(path, task.FileName) || context.queueInputs.contains(path))
+        if (common::sameFile(path, task.FileName) || context.queueInputs.contains(path))
             return true;
         for (const QString& in : context.moreInputs)
-            if (samePath(path, in))
+            if (common::sameFile(path, in))
                 return true;
         return false;
     };
