@@ -9,9 +9,7 @@
 #include "converter/editing/ui/OptionPreview.h"
 #include "converter/editing/ui/OptionPreviewBinding.h"
 #include "converter/editing/ui/TrimTrack.h"
-#include "platform/avs/ScriptInput.h"
-#include "platform/media/filters/NativeEqFilter.h"
-#include "platform/media/filters/NativeHueFilter.h"
+#include "tests/converter/editing/preview/PreviewApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,20 +29,7 @@ using namespace converter::editing;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "option_dialog_preview_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        auto* created = new QApplication(argc, argv);
-        media::RegisterNativeEq(true);
-        media::RegisterNativeHue(true);
-        avs::registerScriptInput();
-        return created;
-    }();
-    return *a;
-}
+QApplication& app() { return previewApplication("option_dialog_preview_tests"); }
 
 int luma(QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; }
 

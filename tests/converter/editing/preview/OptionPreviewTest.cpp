@@ -7,9 +7,7 @@
 #include "converter/editing/PreviewScript.h"
 #include "converter/editing/ui/OptionPreview.h"
 #include "converter/editing/ui/TrimTrack.h"
-#include "platform/media/filters/NativeEqFilter.h"
-#include "platform/media/filters/NativeHueFilter.h"
-#include "platform/avs/ScriptInput.h"
+#include "tests/converter/editing/preview/PreviewApplication.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,20 +28,7 @@ using media::TPlayState;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "converter_editing_preview_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        auto* created = new QApplication(argc, argv);
-        media::RegisterNativeEq(true);
-        media::RegisterNativeHue(true);
-        avs::registerScriptInput();
-        return created;
-    }();
-    return *a;
-}
+QApplication& app() { return previewApplication("converter_editing_preview_tests"); }
 
 bool ffmpeg(const QStringList& args)
 {
