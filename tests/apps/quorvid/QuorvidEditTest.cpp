@@ -45,16 +45,6 @@ QApplication& app()
     return *a;
 }
 
-QString run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (out)
-        *out = p.readAllStandardOutput();
-    return QString::fromUtf8(p.readAllStandardError());
-}
-
 struct VideoFacts {
     int width = 0, height = 0;
     double seconds = 0;
@@ -180,13 +170,6 @@ protected:
             w->taskList()->selectNode(w->taskTree().topLevel(0));
     }
 };
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setText(text);
-    box->setModified(true);
-    emit box->editingFinished();
-}
 
 }  // namespace
 

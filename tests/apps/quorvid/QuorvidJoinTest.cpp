@@ -36,29 +36,12 @@ QApplication& app()
     return *a;
 }
 
-QString run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (out)
-        *out = p.readAllStandardOutput();
-    return QString::fromUtf8(p.readAllStandardError());
-}
-
 double seconds(const QString& file)
 {
     QByteArray out;
     run(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file},
         &out);
     return out.trimmed().toDouble();
-}
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setText(text);
-    box->setModified(true);
-    emit box->editingFinished();
 }
 
 class QuorvidJoin : public QuorvidWindowFixture {

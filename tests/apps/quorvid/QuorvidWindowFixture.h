@@ -11,10 +11,31 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// Runs a tool to its end (a minute at most); its error output, and its output into out.
+inline QString run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (out)
+        *out = p.readAllStandardOutput();
+    return QString::fromUtf8(p.readAllStandardError());
+}
+
+// Text typed into a box and the box left, as a user does.
+inline void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setModified(true);
+    emit box->editingFinished();
+}
 
 class QuorvidWindowFixture : public ::testing::Test {
 protected:
