@@ -58,7 +58,7 @@ struct Probe {
     QString videoCodec;
 };
 
-Probe probe(const QString& file)
+[[maybe_unused]] Probe probe(const QString& file)
 {
     QByteArray json;
     Probe r;

@@ -14,6 +14,13 @@ using namespace converter;
 
 namespace {
 
+OutputOptionContext outContext()
+{
+    OutputOptionContext c;
+    c.outputFolder = QStringLiteral("/out");
+    return c;
+}
+
 // category||key||title||format key||image&container@res&venc&fps&vbr&rate&aenc&ch&abr+lists
 QString profile(const QString& key, const QString& container, const QString& values)
 {
@@ -278,7 +285,7 @@ TEST(OptionStrings, AutoPadClearsThePadTexts)
     s.edtPadTopText = QStringLiteral("7");
     s.edtPadBottomText = QStringLiteral("7");
     media::TOutputOptions o;
-    SetOutputOptions(o, s, OutputOptionContext{QStringLiteral("/out")});
+    SetOutputOptions(o, s, outContext());
     // (7 + 120) rounded down to even
     EXPECT_TRUE(contains(o.Options, "pad=1280:972:0:126:black")) << o.Options;
     EXPECT_EQ(s.edtPadTopText, QStringLiteral("0"));
@@ -318,7 +325,7 @@ TEST(OptionStrings, ThreadsOnlyForX264WhenAllowed)
     TOutFileSet s;
     baseTask(s);
     s.ProfileStr = profile("mkv", "MKV", "&x264&&1000&44100&mp3&2&128");
-    OutputOptionContext c{QStringLiteral("/out")};
+    OutputOptionContext c = outContext();
     c.cpuThreadsCount = 8;
     c.multiThreadingEncoding = true;
     media::TOutputOptions o;
@@ -360,7 +367,7 @@ TEST(OptionStrings, OverlayCopyWithoutAPictureSwitchesThePictureOff)
     s.AddTextStartTimeValue = 1;
     s.AddTextEndTimeValue = 2;
     media::TOutputOptions o;
-    SetOutputOptions(o, s, OutputOptionContext{QStringLiteral("/out")});
+    SetOutputOptions(o, s, outContext());
     EXPECT_FALSE(s.chkAddImageChecked);
     EXPECT_TRUE(s.edtImageFileText.isEmpty());
     EXPECT_FALSE(o.AddImgEnabled);
@@ -376,7 +383,7 @@ TEST(OptionStrings, OverlayCopyWithoutAPictureSwitchesThePictureOff)
     p.AddBitmap.fill(Qt::red);
     p.edtAlphaBlendValue = 128;
     p.AudioFilterChennls = 2;
-    SetOutputOptions(o, p, OutputOptionContext{QStringLiteral("/out")});
+    SetOutputOptions(o, p, outContext());
     EXPECT_TRUE(o.AddImgEnabled);
     EXPECT_EQ(o.FBitmapImg.size(), QSize(8, 4));
     EXPECT_EQ(o.AlphaBlendValue, 128);

@@ -246,7 +246,10 @@ std::string CaseName(const ::testing::TestParamInfo<ShippedProfile>& info) {
     std::string key = ParseProfileString(info.param.line).FileFormats.toStdString();
     for (char& ch : key)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return "c" + std::to_string(info.param.category) + "_p" + std::to_string(info.param.row) + "_" + key;
+    std::string name = "c";
+    name += std::to_string(info.param.category);
+    name += "_p" + std::to_string(info.param.row) + "_";
+    return name + key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDiscProfile, ::testing::ValuesIn(ShippedDiscProfiles()), CaseName);

@@ -201,8 +201,9 @@ TEST_F(Conversion, ProgressTotalsRespectSeekLengthAndJoin)
         TInputOptions in;
         in.Options = c.input;
         int t = enc.AddTask(smallClip(), in);
-        if (c.join)
+        if (c.join) {
             ASSERT_GE(enc.AddInput(t, smallClip(), in), 0);
+        }
         TOutputOptions out;
         out.Options = std::string("-c:v mpeg4 -c:a mp2 ") + c.output;
         out.Join = c.join;
