@@ -3,53 +3,23 @@
 #include "album/listfiles/BackgroundListSave.h"
 #include "album/render/settings/AlbumSettings.h"
 #include "platform/media/Encoder.h"
+#include "tests/album/making/MakingTestSupport.h"
 #include "tests/support/EventWait.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <optional>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 using namespace album;
 using namespace album::making;
 
 namespace {
 
-constexpr int64_t S = 1000000;
-
-void ensureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "making_run_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QGuiApplication(argc, argv);
-    av_log_set_level(AV_LOG_QUIET);
-}
-
-bool runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return false;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    return true;
-}
+using namespace making_test;
 
 struct Probe {
     double duration = 0;       // the container's
@@ -90,59 +60,14 @@ QImage frameAt(const QString& file, double seconds, const QString& scratch)
     return QImage(scratch).convertToFormat(QImage::Format_RGB32);
 }
 
-// The mean colour of a frame's middle.
-QColor middle(const QImage& img)
-{
-    int64_t r = 0, g = 0, b = 0, n = 0;
-    for (int y = img.height() / 3; y < img.height() * 2 / 3; ++y)
-        for (int x = img.width() / 3; x < img.width() * 2 / 3; ++x) {
-            const QRgb p = img.pixel(x, y);
-            r += qRed(p), g += qGreen(p), b += qBlue(p), ++n;
-        }
-    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
-}
-
 bool near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 50 && std::abs(a.green() - b.green()) < 50 && std::abs(a.blue() - b.blue()) < 50;
+    return making_test::near(a, b, 50);
 }
 
-class MakingRunTest : public ::testing::Test {
+class MakingRunTest : public ::testing::Test, protected AlbumFolder {
 protected:
-    void SetUp() override
-    {
-        ensureGuiApplication();
-        ASSERT_TRUE(dir_.isValid());
-    }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    TMyRec picture(const QString& name, QColor colour, QSize size = QSize(320, 240), int transition = 1)
-    {
-        QImage img(size, QImage::Format_RGB32);
-        img.fill(colour);
-        const QString file = path(name);
-        img.save(file);
-        TMyRec r;
-        r.Text = name;
-        r.OriginalImageFileName = r.ImageFileName = file;
-        r.ImageSizeW = size.width();
-        r.ImageSizeH = size.height();
-        r.TransitionID = transition;
-        return r;
-    }
-
-    TMyRec song(const QString& name, double seconds, int rate, int frequency)
-    {
-        const QString file = path(name);
-        runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                           QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=%3").arg(frequency).arg(rate).arg(seconds),
-                           "-ac", "2", file});
-        TMyRec r;
-        r.Text = name;
-        r.OriginalImageFileName = r.ImageFileName = file;
-        r.MusicDuration = int64_t(seconds * S);
-        return r;
-    }
+    void SetUp() override { ASSERT_TRUE(isValid()); }
 
     QString stillPicture(const QString& name, QColor colour)
     {
@@ -179,8 +104,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
         return outcome;
     }
-
-    QTemporaryDir dir_;
 };
 
 // Mean frequency of a stretch of the output's sound, from its zero crossings.

@@ -5,60 +5,30 @@
 #include "album/render/settings/AlbumProfileLine.h"
 #include "album/render/settings/ProfileTable.h"
 #include "common/ProfileScramble.h"
+#include "tests/album/making/MakingTestSupport.h"
 #include "tests/support/EventWait.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <optional>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 using namespace album;
 using namespace album::making;
 
 namespace {
 
-constexpr int64_t S = 1000000;
-
-void ensureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "shipped_profiles_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QGuiApplication(argc, argv);
-    av_log_set_level(AV_LOG_QUIET);
-}
+using namespace making_test;
 
 QStringList shippedProfiles()
 {
     return readProfileTable(QStringLiteral(PROGRAM_DIR "/") + QLatin1String(kProfileTableFileName),
                             common::ProfileScrambleKey())
         .current;
-}
-
-bool runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return false;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    return true;
 }
 
 // The names ffprobe reports for what a profile line names; a name not listed is reported as is.
@@ -159,59 +129,14 @@ StreamProbe probe(const QString& file)
     return r;
 }
 
-QColor middle(const QImage& img)
-{
-    int64_t r = 0, g = 0, b = 0, n = 0;
-    for (int y = img.height() / 3; y < img.height() * 2 / 3; ++y)
-        for (int x = img.width() / 3; x < img.width() * 2 / 3; ++x) {
-            const QRgb p = img.pixel(x, y);
-            r += qRed(p), g += qGreen(p), b += qBlue(p), ++n;
-        }
-    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
-}
-
 bool near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 &&
-           std::abs(a.blue() - b.blue()) < 60;
+    return making_test::near(a, b, 60);
 }
 
-class ShippedProfile : public ::testing::TestWithParam<QString> {
+class ShippedProfile : public ::testing::TestWithParam<QString>, protected AlbumFolder {
 protected:
-    void SetUp() override
-    {
-        ensureGuiApplication();
-        ASSERT_TRUE(dir_.isValid());
-    }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    TMyRec picture(const QString& name, QColor colour, QSize size)
-    {
-        QImage img(size, QImage::Format_RGB32);
-        img.fill(colour);
-        img.save(path(name));
-        TMyRec r;
-        r.Text = name;
-        r.OriginalImageFileName = r.ImageFileName = path(name);
-        r.ImageSizeW = size.width();
-        r.ImageSizeH = size.height();
-        r.TransitionID = 1;
-        return r;
-    }
-
-    TMyRec song(const QString& name, double seconds)
-    {
-        runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                           QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), "-ac", "2",
-                           path(name)});
-        TMyRec r;
-        r.Text = name;
-        r.OriginalImageFileName = r.ImageFileName = path(name);
-        r.MusicDuration = int64_t(seconds * S);
-        return r;
-    }
-
-    QTemporaryDir dir_;
+    void SetUp() override { ASSERT_TRUE(isValid()); }
 };
 
 TEST(ShippedProfiles, TheTableIsThere)
@@ -293,8 +218,7 @@ TEST_P(ShippedProfile, MakesAPlayableVideo)
 // rather than setting a frame size the encoder refuses.
 TEST(ShippedProfiles, SmallPicturesKeepTheSizeOfAnH263Profile)
 {
-    ensureGuiApplication();
-    QTemporaryDir dir;
+    AlbumFolder dir;
     QString line;
     for (const QString& l : shippedProfiles())
         if (parseAlbumProfileLine(l)->videoEncoder.toLower() == QLatin1String("h263"))
@@ -304,23 +228,14 @@ TEST(ShippedProfiles, SmallPicturesKeepTheSizeOfAnH263Profile)
     const AlbumProfileLine profile = *parseAlbumProfileLine(line);
     MakingJob j;
     j.profileLine = line;
-    j.outputFile = dir.filePath(QStringLiteral("small.") + profile.extension);
+    j.outputFile = dir.path(QStringLiteral("small.") + profile.extension);
     j.screen = QSize(1920, 1080);
     j.outputMode = ModeNoChoice;
     j.pictureDelayTime = 0.5 * S;
     j.transitionDelayTime = 0.1 * S;
     j.lrcStyle = defaultLrcStyle();
     j.kscStyle = defaultKscStyle();
-    QImage img(QSize(90, 70), QImage::Format_RGB32);
-    img.fill(Qt::green);
-    img.save(dir.filePath("small.png"));
-    TMyRec r;
-    r.Text = "small.png";
-    r.OriginalImageFileName = r.ImageFileName = dir.filePath("small.png");
-    r.ImageSizeW = 90;
-    r.ImageSizeH = 70;
-    r.TransitionID = 1;
-    j.pictures << r;
+    j.pictures << dir.picture("small.png", Qt::green, QSize(90, 70));
     MakingRun run;
     const MakingPrepared prepared = run.prepare(j);
     ASSERT_TRUE(prepared.ok) << prepared.message.toStdString();
