@@ -73,12 +73,7 @@ protected:
     }
     void openWindow()
     {
-        option("ThreadCount", "1");
-        option("ShowRTPreview", "0");
-        option("AfterDone", "0");
-        option("VideoOPP", output);
-        quorvid::QuorvidEnvironment env = environment(2);
-        env.openFolder = [](const QString&) { return true; };
+        quorvid::QuorvidEnvironment env = oneAtATimeEnvironment(output);
         modal.install(env);
         modal.onDialog = [this](QDialog& d) {
             if (inDialog)

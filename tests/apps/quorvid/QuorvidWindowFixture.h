@@ -78,6 +78,18 @@ protected:
         env.openWebPage = [](const QUrl&) { return true; };
         return env;
     }
+    // One conversion at a time into the output folder, no live preview, no action after it,
+    // and a folder that "opens" without a file manager.
+    quorvid::QuorvidEnvironment oneAtATimeEnvironment(const QString& output)
+    {
+        option("ThreadCount", "1");
+        option("ShowRTPreview", "0");
+        option("AfterDone", "0");
+        option("VideoOPP", output);
+        quorvid::QuorvidEnvironment env = environment(2);
+        env.openFolder = [](const QString&) { return true; };
+        return env;
+    }
     void queue(const QStringList& files)
     {
         ASSERT_TRUE(w->adder()->addFiles(files));
