@@ -54,8 +54,10 @@ StartTotals startTotals(double pictureSeconds, double transitionSeconds, int pic
     t.musicTotal = formatted("Selectfrm", "MusicTotal", {FormatDuration(1, audioDuration), int64_t(musicCount)});
     const bool picturesLonger = audioDuration < t.VideoDuration;
     t.group = picturesLonger ? PolicyGroup::PicFirst : PolicyGroup::MusicFirst;
+    // ImageMusic1 says the pictures are longer, ImageMusic that they are shorter: each is shown
+    // when it is true.
     const QString label = albumText(QStringLiteral("Selectfrm"),
-                                    picturesLonger ? QStringLiteral("ImageMusic") : QStringLiteral("ImageMusic1"));
+                                    picturesLonger ? QStringLiteral("ImageMusic1") : QStringLiteral("ImageMusic"));
     const int64_t difference = picturesLonger ? t.VideoDuration - audioDuration : audioDuration - t.VideoDuration;
     t.imageMusic = label + QStringLiteral(" : ") + FormatDuration(1, difference);
     return t;

@@ -110,7 +110,7 @@ TEST_F(SelectDialog, ShowsTheTotalsAndThePicturesGroupWhenThePicturesAreLonger)
     EXPECT_FALSE(d.gbPicFirst->isHidden());
     EXPECT_TRUE(d.gbMusicFirst->isHidden());
     EXPECT_EQ(d.lblImageMusic->text(),
-              albumText(QStringLiteral("Selectfrm"), QStringLiteral("ImageMusic")) + QStringLiteral(" : ")
+              albumText(QStringLiteral("Selectfrm"), QStringLiteral("ImageMusic1")) + QStringLiteral(" : ")
                   + FormatDuration(1, 6000000));
     EXPECT_EQ(d.height(), 490);
     EXPECT_TRUE(d.RadioButtons[2]->isChecked());

@@ -156,13 +156,14 @@ TEST(StartRules, TotalsChooseThePolicyGroup)
     StartTotals t = startTotals(2.0, 1.0, 12, 3, 30000000);
     EXPECT_EQ(t.VideoDuration, 36000000);
     EXPECT_EQ(t.group, PolicyGroup::PicFirst);
-    EXPECT_EQ(t.imageMusic, selectText("ImageMusic") + QStringLiteral(" : ") + FormatDuration(1, 6000000));
+    EXPECT_EQ(t.imageMusic, selectText("ImageMusic1") + QStringLiteral(" : ") + FormatDuration(1, 6000000));
+    EXPECT_TRUE(t.imageMusic.contains(QStringLiteral("longer"))) << t.imageMusic.toStdString();
     EXPECT_EQ(t.imageTotal, QStringLiteral("The display time of all images : %1 ( 12 files )").arg(FormatDuration(1, 36000000)));
     EXPECT_EQ(t.musicTotal, QStringLiteral("Music total duration : %1 ( 3 files )").arg(FormatDuration(1, 30000000)));
 
     t = startTotals(2.0, 1.0, 12, 1, 36000000);
     EXPECT_EQ(t.group, PolicyGroup::MusicFirst);
-    EXPECT_EQ(t.imageMusic, selectText("ImageMusic1") + QStringLiteral(" : ") + FormatDuration(1, 0));
+    EXPECT_EQ(t.imageMusic, selectText("ImageMusic") + QStringLiteral(" : ") + FormatDuration(1, 0));
 
     t = startTotals(2.0, 1.0, 12, 0, 0);
     EXPECT_EQ(t.group, PolicyGroup::None);
