@@ -1,6 +1,7 @@
 #include "apps/vexapro/VextoFrm.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/IniFile.h"
+#include "tests/apps/vexapro/VexaWindowFixture.h"
 #include "tests/support/ModalDoubles.h"
 
 #include <QAction>
@@ -39,41 +40,19 @@ bool ffmpeg(const QStringList& args)
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-class VexaLists : public ::testing::Test {
+class VexaLists : public VexaWindowFixture {
 protected:
-    QTemporaryDir root;
-    QString programFolder = root.filePath(QStringLiteral("bin/"));
-    QString dataFolder = root.filePath(QStringLiteral("data/VexaPro/"));
-    QString media = root.filePath(QStringLiteral("media/"));
-    ModalDoubles modal;
     QStringList& messages = modal.messages;
     QStringList& hints = modal.hints;
 
     void SetUp() override
     {
         app();
-        QDir().mkpath(programFolder + QStringLiteral("Languages"));
-        QDir().mkpath(dataFolder);
-        QDir().mkpath(media);
-        QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/Vexa_CHS.lang"),
-                    programFolder + QStringLiteral("Languages/Vexa_CHS.lang"));
-        QFile::copy(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), programFolder + QStringLiteral("KTMTV.ktm"));
+        makeFolders();
+        shipLanguage();
+        shipProfiles();
     }
-    std::unique_ptr<TfrmVexto> open()
-    {
-        vexapro::VexaEnvironment env;
-        env.programFolder = programFolder;
-        env.dataFolder = dataFolder;
-        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
-        env.processorCount = 2;
-        modal.install(env);
-        auto w = std::make_unique<TfrmVexto>(env);
-        w->show();
-        w->activateWindow();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        return w;
-    }
+    std::unique_ptr<TfrmVexto> open() { return showWindow(environment(2)); }
     QString picture(const QString& name, int w, int h, QColor colour = Qt::darkCyan)
     {
         QImage image(w, h, QImage::Format_RGB32);
@@ -82,11 +61,6 @@ protected:
         const QByteArray format = QFileInfo(name).suffix().toLower() == "jpeg" ? "JPEG" : QByteArray();
         EXPECT_TRUE(image.save(path, format.isEmpty() ? nullptr : format.constData())) << name.toStdString();
         return path;
-    }
-    void writeOption(const char* key, const char* value)
-    {
-        common::IniFile f(dataFolder + QStringLiteral("Settings.kts"));
-        ASSERT_TRUE(f.writeString(QStringLiteral("options"), QLatin1String(key), QLatin1String(value)));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "apps/vexapro/VextoFrm.h"
 #include "common/IniFile.h"
 #include "tests/support/EventWait.h"
+#include "tests/apps/vexapro/VexaWindowFixture.h"
 #include "tests/support/ModalDoubles.h"
 #include "tests/support/WavWriter.h"
 
@@ -78,13 +79,8 @@ struct Probe {
     return r;
 }
 
-class VexaMaking : public ::testing::Test {
+class VexaMaking : public VexaWindowFixture {
 protected:
-    QTemporaryDir root;
-    QString programFolder = root.filePath(QStringLiteral("bin/"));
-    QString dataFolder = root.filePath(QStringLiteral("data/VexaPro/"));
-    QString media = root.filePath(QStringLiteral("media/"));
-    ModalDoubles modal;
     QStringList openedFolders;
     QList<int> powerActions;
     // What the test does while the start dialog is open; OK by default.
@@ -93,10 +89,8 @@ protected:
     void SetUp() override
     {
         app();
-        QDir().mkpath(programFolder + QStringLiteral("Languages"));
-        QDir().mkpath(dataFolder);
-        QDir().mkpath(media);
-        QFile::copy(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), programFolder + QStringLiteral("KTMTV.ktm"));
+        makeFolders();
+        shipProfiles();
         // The profile sized after the pictures keeps the frames tiny.
         writeOption("ProfileIndex", "2");
         modal.openMs = 5;
@@ -105,11 +99,6 @@ protected:
                 onStartDialog(*select);
         };
     }
-    void writeOption(const char* key, const char* value)
-    {
-        common::IniFile f(dataFolder + QStringLiteral("Settings.kts"));
-        ASSERT_TRUE(f.writeString(QStringLiteral("options"), QLatin1String(key), QLatin1String(value)));
-    }
     QString option(const char* key)
     {
         return common::IniFile(dataFolder + QStringLiteral("Settings.kts"))
@@ -117,12 +106,7 @@ protected:
     }
     std::unique_ptr<TfrmVexto> open()
     {
-        vexapro::VexaEnvironment env;
-        env.programFolder = programFolder;
-        env.dataFolder = dataFolder;
-        env.documentsFolder = root.filePath(QStringLiteral("Documents"));
-        env.processorCount = 2;
-        modal.install(env);
+        vexapro::VexaEnvironment env = environment(2);
         env.openFolder = [this](const QString& folder) {
             openedFolders << folder;
             return true;
@@ -131,12 +115,7 @@ protected:
             powerActions << type;
             return platform::os::PowerActionResult{true, {}, {}};
         };
-        auto w = std::make_unique<TfrmVexto>(env);
-        w->show();
-        w->activateWindow();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        return w;
+        return showWindow(env);
     }
     QString picture(const QString& name, QColor colour)
     {

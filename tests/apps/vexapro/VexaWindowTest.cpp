@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/ProfileScramble.h"
 #include "platform/ui/PicShow.h"
+#include "tests/apps/vexapro/VexaWindowFixture.h"
 #include "tests/support/ModalDoubles.h"
 
 #include <QAction>
@@ -52,57 +53,26 @@ void touch(const QString& path)
     f.write("[1]\r\n");
 }
 
-class VexaWindow : public ::testing::Test {
+class VexaWindow : public VexaWindowFixture {
 protected:
-    QTemporaryDir root;
-    QString programFolder = root.filePath(QStringLiteral("bin/"));
-    QString dataFolder = root.filePath(QStringLiteral("data/VexaPro/"));
-    QString documents = root.filePath(QStringLiteral("Documents"));
-    ModalDoubles modal;
-
     void SetUp() override
     {
         app();
         modal.answerYes = false;
         modal.answerToAll = platform::ui::YesNoToAll::No;
-        QDir().mkpath(programFolder + QStringLiteral("Languages"));
-        QDir().mkpath(dataFolder);
+        makeFolders();
     }
     void ship()
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/Vexa_CHS.lang"),
-                                programFolder + QStringLiteral("Languages/Vexa_CHS.lang")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), programFolder + QStringLiteral("KTMTV.ktm")));
+        shipLanguage();
+        shipProfiles();
     }
-    vexapro::VexaEnvironment environment()
-    {
-        vexapro::VexaEnvironment env;
-        env.programFolder = programFolder;
-        env.dataFolder = dataFolder;
-        env.documentsFolder = documents;
-        env.processorCount = 4;
-        modal.install(env);
-        return env;
-    }
-    void writeOption(const char* key, const char* value)
-    {
-        common::IniFile f(dataFolder + QStringLiteral("Settings.kts"));
-        ASSERT_TRUE(f.writeString(QStringLiteral("options"), QLatin1String(key), QLatin1String(value)));
-    }
+    vexapro::VexaEnvironment environment() { return VexaWindowFixture::environment(4); }
     QString listFile(bool pictures) const
     {
         return dataFolder + (pictures ? QStringLiteral("lastimage.lif") : QStringLiteral("lastMusic.lif"));
     }
-    // Shows the window and lets its first activation run.
-    std::unique_ptr<TfrmVexto> open()
-    {
-        auto w = std::make_unique<TfrmVexto>(environment());
-        w->show();
-        w->activateWindow();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        return w;
-    }
+    std::unique_ptr<TfrmVexto> open() { return showWindow(environment()); }
     QString option(const char* key) const
     {
         return common::IniFile(dataFolder + QStringLiteral("Settings.kts"))
