@@ -1,5 +1,6 @@
 #include "platform/os/CodePages.h"
 #include "platform/os/TextLoading.h"
+#include "tests/support/ByteFileFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,18 +34,7 @@ QByteArray utf16be(const QString& s)
     return b;
 }
 
-class TextFiles : public ::testing::Test {
-protected:
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    QTemporaryDir dir;
-};
+class TextFiles : public ByteFileFolder {};
 
 }  // namespace
 
@@ -210,8 +200,9 @@ TEST_F(TextFiles, TruncatedFilesOfEveryLengthLoadSafely)
                             bytes.size() - 1}) {
             const QString path = write(QStringLiteral("t%1").arg(k++), bytes.left(n));
             const LoadedText t = LoadTextFile(path, true, true, kSimplifiedSystem);
-            if (t.stream.startsWith("\xFF\xFE"))
+            if (t.stream.startsWith("\xFF\xFE")) {
                 EXPECT_EQ(t.stream.size() % 2, 0);
+            }
             LoadTextToMemo(path, kSimplifiedSystem);
             DetectLrcFileEncoding(path);
         }

@@ -1,5 +1,6 @@
 #include "album/render/lyrics/LyricTimeline.h"
 #include "platform/os/CodePages.h"
+#include "tests/support/ByteFileFolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,18 +16,7 @@ namespace {
 constexpr int64_t kSecond = 1000000;
 const TextSystem kSystem{ChineseVariant::Simplified, 936};
 
-class LyricFiles : public ::testing::Test {
-protected:
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    QTemporaryDir dir;
-};
+class LyricFiles : public ByteFileFolder {};
 
 LyricTimeline timelineOf(std::initializer_list<std::pair<int64_t, const char*>> entries)
 {
@@ -68,8 +58,9 @@ TEST(LyricFileEntries, ClosingEntryAndDroppedLines)
         appendLyricFile(t, c.lines, c.duration, c.base);
         EXPECT_EQ(t.times, c.times) << c.what;
         ASSERT_EQ(t.texts.size(), t.times.size()) << c.what;
-        if (!t.texts.isEmpty())
+        if (!t.texts.isEmpty()) {
             EXPECT_TRUE(t.texts.last().isEmpty()) << c.what;
+        }
     }
     LyricTimeline huge;
     appendLyricFile(huge, {QStringLiteral("[offset:-9223372036854775807]"), QStringLiteral("[00:01.00]a")},
