@@ -4,45 +4,26 @@
 
 namespace album {
 
-QString JobTable::cell(int column, int row) const
-{
-    if (column < 0 || column >= kColumns || row < 0 || row >= columns_[column].size())
-        return {};
-    return columns_[column][row];
-}
+namespace {
 
-void JobTable::setCell(int column, int row, const QString& text)
-{
-    if (column < 0 || column >= kColumns || row < 0)
-        return;
-    QStringList& c = columns_[column];
-    while (c.size() <= row)
-        c.append(QString());
-    c[row] = text;
-}
+int64_t secondsToMicroseconds(double seconds) { return int64_t(std::llround(seconds * 1e6)); }
 
-int JobTable::rowCount() const
-{
-    qsizetype rows = 0;
-    for (const QStringList& c : columns_)
-        rows = std::max(rows, c.size());
-    return int(rows);
-}
+}  // namespace
 
-int JobTable::pictureNumber(int column, int index, int picCount) const
+const JobPicture& JobTable::pictureAt(int index) const
 {
-    if (picCount <= 0)
-        return 1;
-    bool ok = false;
-    const int v = cell(column, ((index % picCount) + picCount) % picCount).toInt(&ok);
-    return ok ? v : 1;
+    static const JobPicture none;
+    const int n = int(pictures.size());
+    if (n == 0)
+        return none;
+    return pictures[((index % n) + n) % n];
 }
 
 int GetPictruePara(JobTable& table, const QList<TMyRec>& pictures, double pictureDelayTime,
                    double transitionDelayTime, JobTotals& totals)
 {
     totals.ImageWidth = totals.ImageHeight = 0;
-    int row = 0;
+    table.pictures.clear();
     bool referenceSet = false;
     const TMyRec* last = nullptr;
     for (const TMyRec& r : pictures) {
@@ -53,54 +34,58 @@ int GetPictruePara(JobTable& table, const QList<TMyRec>& pictures, double pictur
             totals.ImageHeight = totals.OrgImageHeight = r.ImageSizeH;
             referenceSet = true;
         }
-        table.setCell(0, row, r.ImageFileName);
-        table.setCell(1, row, QString::number(r.TransitionID));
-        table.setCell(2, row, QString::number(r.TransitionDelay, 'f', 1));
-        table.setCell(3, row, QString::number(r.PictureDelay, 'f', 1));
-        table.setCell(14, row, QString::number(int(r.PushPullLen)));
-        table.setCell(15, row, QString::number(int(r.LenDirection)));
+        JobPicture p;
+        p.file = r.ImageFileName;
+        p.transition = r.TransitionID;
+        p.transitionTime = secondsToMicroseconds(r.TransitionDelay);
+        p.displayTime = secondsToMicroseconds(r.PictureDelay);
+        p.motion.PushPullLen = r.PushPullLen;
+        p.motion.LenDirection = r.LenDirection;
+        table.pictures << p;
         last = &r;
-        ++row;
     }
-    table.setCell(0, row, QLatin1String(kEndRow));
     if (last && !referenceSet) {
         totals.ImageWidth = totals.OrgImageWidth = last->ImageSizeW;
         totals.ImageHeight = totals.OrgImageHeight = last->ImageSizeH;
     }
-    totals.PicCount = row;
-    totals.VideoDuration = int64_t(std::trunc((pictureDelayTime + transitionDelayTime) * row));
-    return row;
+    const int count = int(table.pictures.size());
+    totals.PicCount = count;
+    totals.VideoDuration = int64_t(std::trunc((pictureDelayTime + transitionDelayTime) * count));
+    return count;
 }
 
 int GetMusicPara(JobTable& table, const QList<TMyRec>& music, JobTotals& totals)
 {
     totals.AudioDuration = 0;
-    int row = 0;
+    table.songs.clear();
     for (const TMyRec& r : music) {
         if (!r.checked())
             continue;
         totals.AudioDuration += r.MusicDuration;
-        table.setCell(8, row, r.ImageFileName);
-        table.setCell(9, row, QString::number(r.MusicDuration));
-        table.setCell(13, row, r.LrcTextProperty);
-        ++row;
+        JobSong s;
+        s.file = r.ImageFileName;
+        s.duration = r.MusicDuration;
+        s.lyricStyle = r.LrcTextProperty;
+        table.songs << s;
     }
-    table.setCell(8, row, QLatin1String(kEndRow));
-    totals.MusicCount = row;
-    return row;
+    totals.MusicCount = int(table.songs.size());
+    return totals.MusicCount;
 }
 
 void GetPreMusicsDuration(JobTable& table, const QList<TMyRec>& music)
 {
     int row = 0;
     for (const TMyRec& r : music)
-        if (r.checked())
-            table.setCell(12, row++, QString::number(r.PreMusicDuration));
+        if (r.checked() && row < table.songs.size())
+            table.songs[row++].preDuration = r.PreMusicDuration;
 }
 
 void markListCleared(JobTable& table, bool pictures)
 {
-    table.setCell(pictures ? 0 : 8, 0, QLatin1String(kEndRow));
+    if (pictures)
+        table.pictures.clear();
+    else
+        table.songs.clear();
 }
 
 }  // namespace album

@@ -1,41 +1,45 @@
 #pragma once
-// The job table: the album as the stages of a making run read it, by column and row, all
-// cells text. Rows grow as needed (no cap); a cell never written reads empty.
+// The job table: the album as the stages of a making run (and the slide-show preview) read
+// it, one typed row per checked picture and per checked song, in list order. A row's fields
+// keep the order of the table's columns (picture: file, transition, transition time, display
+// time, motion; song: file, length, songs before, lyric style). Times are microseconds.
 //
-//  0 picture file (the edited copy when there is one), then "END"   8 music file, then "END"
-//  1 transition number                                              9 music length, microseconds
-//  2 transition time "%.1f" s                                      10 current profile line
-//  3 display time "%.1f" s                                         11 shipped profile line
-// 14 motion  15 direction (one row per checked picture)            12 songs before, microseconds
-//                                                                  13 lyric style text
-// Rows after an "END" row keep what an earlier run left there; readers bound themselves by the
-// counts in JobTotals. Filled on the main thread before a run; read-only while it runs.
+// The album profile lines (current and shipped) live in the main window's AlbumProfiles, which
+// the start dialog and the encoder-settings dialog read and write.
+//
+// Filled on the main thread before a run; read-only while it runs (the run keeps its own copy).
 
 #include "album/lists/AlbumItem.h"
+#include "album/render/motion/Motion.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 
 namespace album {
 
-inline constexpr char kEndRow[] = "END";
+struct JobPicture {
+    QString file;                // the edited copy when there is one
+    int transition = kFirstTransition;  // 1..176
+    int64_t transitionTime = 0;  // the picture's own, microseconds (the run uses the album-wide ones)
+    int64_t displayTime = 0;     // likewise; rewritten when the length policy fits the pictures
+    MotionParams motion;
+};
 
-class JobTable {
-public:
-    static constexpr int kColumns = 16;
+struct JobSong {
+    QString file;
+    int64_t duration = 0;     // microseconds, as measured when the song was added
+    int64_t preDuration = 0;  // summed length of the songs before it
+    QString lyricStyle;       // LrcTextProperty
+};
 
-    QString cell(int column, int row) const;
-    void setCell(int column, int row, const QString& text);
-    int rowCount() const;  // rows of the longest column written
+struct JobTable {
+    QList<JobPicture> pictures;
+    QList<JobSong> songs;
 
-    // A picture-column cell read as a number for the renderer: a cell that is not a whole
-    // number reads as 1.
-    int pictureNumber(int column, int index, int picCount) const;
-
-private:
-    QList<QStringList> columns_ = QList<QStringList>(kColumns);
+    // Rows addressed as index mod count, so a sequence that repeats wraps around; a picture
+    // row of an empty table is a default one.
+    const JobPicture& pictureAt(int index) const;
 };
 
 struct JobTotals {
@@ -47,17 +51,16 @@ struct JobTotals {
     int OrgImageWidth = 0, OrgImageHeight = 0;
 };
 
-// Fills columns 0-3, 14, 15 from the checked pictures (in list order) and "END"; sets PicCount,
+// Fills the picture rows from the checked pictures (in list order); sets PicCount,
 // VideoDuration ((pictureDelayTime + transitionDelayTime) x PicCount, microseconds) and the
 // reference size: the first checked picture wider than tall, else the last checked one.
 int GetPictruePara(JobTable& table, const QList<TMyRec>& pictures, double pictureDelayTime,
                    double transitionDelayTime, JobTotals& totals);
-// Fills columns 8, 9, 13 from the checked music items and "END"; sets MusicCount and
-// AudioDuration.
+// Fills the song rows from the checked music items; sets MusicCount and AudioDuration.
 int GetMusicPara(JobTable& table, const QList<TMyRec>& music, JobTotals& totals);
-// Fills column 12 from PreMusicDuration of the checked music items.
+// Sets the songs' preDuration from PreMusicDuration of the checked music items.
 void GetPreMusicsDuration(JobTable& table, const QList<TMyRec>& music);
-// What clearing a list writes: "END" at row 0 of column 0 (pictures) or 8 (music).
+// What clearing a list does to the table: no picture rows, or no song rows.
 void markListCleared(JobTable& table, bool pictures);
 
 }  // namespace album

@@ -13,6 +13,7 @@
 // Threads: one FrameRenderer per run, used by the one thread that asks for frames (the frame
 // input's callback); trailerShowing() may be read from any thread.
 
+#include "album/job/JobTable.h"
 #include "album/render/frames/FrameSequence.h"
 #include "album/render/motion/Motion.h"
 #include "album/render/pictures/PictureLoading.h"
@@ -26,12 +27,8 @@
 
 namespace album::making {
 
-// One picture row of the job table.
-struct RendererPicture {
-    QString file;
-    int transition = 1;  // 1..176
-    MotionParams motion;
-};
+// The renderer reads the job table's picture rows.
+using RendererPicture = JobPicture;
 
 struct RendererSetup {
     QSize frame;

@@ -94,194 +94,240 @@ MakingPrepared MakingRun::fail(const QString& logLine, const QString& message)
     return p;
 }
 
+// What prepare() builds up, step by step; handed to the run when every step has passed.
+struct MakingRun::Setup {
+    const MakingJob& job;
+    JobTable table;
+    JobTotals totals;
+    OutputOptionsRecord record;
+    OutputFields fields;
+    FrameSizePlan size;
+    LengthPlan length;
+    MakingFigures f;
+    int64_t headerDuration = 0, trailerDuration = 0, audioStartOffset = 0;
+    QString rate;  // the frame input's rate text
+    lyrics::LyricTimelineBuild lyricBuild;
+    std::unique_ptr<Engine> e;
+    int task = -1;
+    bool stretchForAspect = false;
+    MakingPrepared result;  // the failure, when a step returns false
+};
+
 MakingPrepared MakingRun::prepare(const MakingJob& job)
 {
-    if (started_ || (e_ && e_->encoder.Working()))
+    if (running())
         return fail({}, QStringLiteral("A video is being made already."));
-    MakingPrepared done;
     if (job.outputMode == ModeCancelled) {
-        done.cancelled = true;
-        return done;
+        MakingPrepared cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
     }
     media::registerAdapterInputs();
+    Setup s{job};
+    const bool ok = fillTable(s) && planFigures(s) && addVideoInput(s) && addAudioInput(s) && setOutput(s);
+    if (!ok)
+        return s.result;
+    buildRenderer(s);
+    buildHook(s);
+    connectEngine(s);
+    adopt(s);
+    MakingPrepared done;
+    done.ok = true;
+    return done;
+}
 
-    // The job table and its totals, from the checked items.
-    table_ = JobTable();
-    JobTotals totals;
-    GetPictruePara(table_, job.pictures, job.pictureDelayTime, job.transitionDelayTime, totals);
-    GetMusicPara(table_, job.music, totals);
+bool MakingRun::failStep(Setup& s, const QString& logLine, const QString& message, bool cancelled)
+{
+    if (s.e && s.task >= 0)
+        s.e->encoder.RemoveTask(s.task);
+    s.result = fail(logLine, message);
+    s.result.cancelled = cancelled;
+    return false;
+}
 
-    OutputOptionsRecord record;
-    OutputFields fields = SetOutputOptions(record, job.profileLine);
+// The job table and its totals, from the checked items.
+bool MakingRun::fillTable(Setup& s)
+{
+    GetPictruePara(s.table, s.job.pictures, s.job.pictureDelayTime, s.job.transitionDelayTime, s.totals);
+    GetMusicPara(s.table, s.job.music, s.totals);
+    s.fields = SetOutputOptions(s.record, s.job.profileLine);
+    return true;
+}
 
-    const FrameSizePlan size = planFrameSize({fields.LFrameSize, QSize(totals.ImageWidth, totals.ImageHeight),
-                                              job.screen, totals.PicCount, FrameSizeIsFixed(record, fields)});
-    if (!size.ok)
-        return fail({}, size.problem);
+// Frame size, length policy and the figures the windows show.
+bool MakingRun::planFigures(Setup& s)
+{
+    const JobTotals& t = s.totals;
+    s.size = planFrameSize({s.fields.LFrameSize, QSize(t.ImageWidth, t.ImageHeight), s.job.screen, t.PicCount,
+                            FrameSizeIsFixed(s.record, s.fields)});
+    if (!s.size.ok)
+        return failStep(s, {}, s.size.problem);
 
     LengthInputs li;
-    li.outputMode = job.outputMode;
-    li.picCount = totals.PicCount;
-    li.videoDuration = totals.VideoDuration;
-    li.audioDuration = totals.AudioDuration;
-    li.pictureDelayTime = job.pictureDelayTime;
-    li.transitionDelayTime = job.transitionDelayTime;
-    const LengthPlan length = planLength(li);
-    if (!length.ok) {
-        MakingPrepared p = fail({}, length.problem);
-        p.cancelled = length.problem.isEmpty();
-        return p;
-    }
-    if (length.delaysChanged) {
-        const QString shown = QString::asprintf("%.1f", length.pictureDelayTime / 1000000.0);
-        for (int r = 0; r < totals.PicCount; ++r)
-            table_.setCell(3, r, shown);
-    }
+    li.outputMode = s.job.outputMode;
+    li.picCount = t.PicCount;
+    li.videoDuration = t.VideoDuration;
+    li.audioDuration = t.AudioDuration;
+    li.pictureDelayTime = s.job.pictureDelayTime;
+    li.transitionDelayTime = s.job.transitionDelayTime;
+    s.length = planLength(li);
+    if (!s.length.ok)
+        return failStep(s, {}, s.length.problem, s.length.problem.isEmpty());
+    if (s.length.delaysChanged)
+        for (JobPicture& p : s.table.pictures)
+            p.displayTime = int64_t(std::llround(s.length.pictureDelayTime));
 
-    const AlbumExtras& x = job.extras;
-    const int64_t headerDuration = x.HeaderEnabled ? std::max<int64_t>(0, x.HeaderDuration) : 0;
-    const int64_t trailerDuration = x.TrailerEnabled ? std::max<int64_t>(0, x.TrailerDuration) : 0;
-    const int64_t audioStartOffset = x.HeaderEnabled ? x.AudioStartOffset : 0;
+    const AlbumExtras& x = s.job.extras;
+    s.headerDuration = x.HeaderEnabled ? std::max<int64_t>(0, x.HeaderDuration) : 0;
+    s.trailerDuration = x.TrailerEnabled ? std::max<int64_t>(0, x.TrailerDuration) : 0;
+    s.audioStartOffset = x.HeaderEnabled ? x.AudioStartOffset : 0;
 
-    MakingFigures f;
-    f.frameWidth = size.width;
-    f.frameHeight = size.height;
-    f.fitMode = size.fitMode;
-    f.frameRate = frameRateOf(fields.LFrameRate);
-    f.pictureDelayTime = length.pictureDelayTime;
-    f.transitionDelayTime = length.transitionDelayTime;
-    f.pictureRepeats = repeatsFor(length.pictureDelayTime, f.frameRate);
-    f.effectRepeats = repeatsFor(length.transitionDelayTime, f.frameRate);
-    f.vrTimes = length.vrTimes;
-    f.arTimes = length.arTimes;
-    f.loopMusic = length.loopMusic;
-    f.outputDuration = length.outputDuration;
-    f.timeLength = length.timeLength + headerDuration + audioStartOffset + trailerDuration;
-    f.picCount = totals.PicCount;
-    f.musicCount = totals.MusicCount;
-    f.sampleRate = positiveOr(fields.LAudioSampleRate, 44100, 384000);
-    f.channels = positiveOr(fields.LAudioChannels, 2, 8);
-    fields.LFrameSize = size.text;
+    MakingFigures& f = s.f;
+    f.frameWidth = s.size.width;
+    f.frameHeight = s.size.height;
+    f.fitMode = s.size.fitMode;
+    f.frameRate = frameRateOf(s.fields.LFrameRate);
+    f.pictureDelayTime = s.length.pictureDelayTime;
+    f.transitionDelayTime = s.length.transitionDelayTime;
+    f.pictureRepeats = repeatsFor(s.length.pictureDelayTime, f.frameRate);
+    f.effectRepeats = repeatsFor(s.length.transitionDelayTime, f.frameRate);
+    f.vrTimes = s.length.vrTimes;
+    f.arTimes = s.length.arTimes;
+    f.loopMusic = s.length.loopMusic;
+    f.outputDuration = s.length.outputDuration;
+    f.timeLength = s.length.timeLength + s.headerDuration + s.audioStartOffset + s.trailerDuration;
+    f.picCount = t.PicCount;
+    f.musicCount = t.MusicCount;
+    f.sampleRate = positiveOr(s.fields.LAudioSampleRate, 44100, 384000);
+    f.channels = positiveOr(s.fields.LAudioChannels, 2, 8);
+    s.fields.LFrameSize = s.size.text;
+    s.rate = s.fields.LFrameRate.trimmed().isEmpty() ? QString::number(f.frameRate) : s.fields.LFrameRate.trimmed();
+    return true;
+}
 
-    // The first song must be there: a run never drops it silently.
-    const QString firstSong = totals.MusicCount > 0 ? table_.cell(8, 0) : QString();
-    if (!firstSong.isEmpty() && !QFileInfo(firstSong).isFile())
-        return fail(QStringLiteral("***Music file not found: ") + firstSong,
-                    errorText(dialogText("NoAudioFile")) + QLatin1Char('\n') + firstSong);
-
-    auto e = std::make_unique<Engine>(job.lrcStyle, job.kscStyle);
-    media::TFFEncoder& enc = e->encoder;
+// Video: the renderer's frames through the frame input, drawn off the main thread a few
+// ahead of the encoder (RenderAhead), so the windows stay responsive.
+bool MakingRun::addVideoInput(Setup& s)
+{
+    s.e = std::make_unique<Engine>(s.job.lrcStyle, s.job.kscStyle);
+    media::TFFEncoder& enc = s.e->encoder;
     enc.ClearTasks();
-    // Frames are drawn off the main thread, a few ahead of the encoder (RenderAhead): the
-    // renderer is the run's own, and the windows stay responsive while a long album is made.
-    e->fia.TriggerEventInMainThread = false;
-
-    // Video: the renderer through the frame input.
-    const QString rate = fields.LFrameRate.trimmed().isEmpty() ? QString::number(f.frameRate) : fields.LFrameRate.trimmed();
-    f.inputOptions = QStringLiteral("-f frameinput -re -input_type canvas -pix_fmt bgra -r ") + rate +
-                     QStringLiteral(" -s ") + size.text;
+    s.e->fia.TriggerEventInMainThread = false;
+    s.f.inputOptions = QStringLiteral("-f frameinput -re -input_type canvas -pix_fmt bgra -r ") + s.rate +
+                       QStringLiteral(" -s ") + s.size.text;
     media::TInputOptions vin;
-    vin.Options = f.inputOptions.toStdString();
-    const int task = enc.AddTask(QString::number(e->fia.Handle()), vin);
-    if (task < 0)
-        return fail(QStringLiteral("***File open error: ") + enc.LastErrMsg(), dialogText("FileError"));
+    vin.Options = s.f.inputOptions.toStdString();
+    s.task = enc.AddTask(QString::number(s.e->fia.Handle()), vin);
+    if (s.task < 0)
+        return failStep(s, QStringLiteral("***File open error: ") + enc.LastErrMsg(), dialogText("FileError"));
+    return true;
+}
 
-    // Audio: the music through the wave input, every song at one rate and channel count.
-    std::vector<MusicRow> rows;
+// Audio: every song through the wave input at one rate and channel count; the lyric timeline
+// gives each song the summed length of the songs before it.
+bool MakingRun::addAudioInput(Setup& s)
+{
     QList<lyrics::LyricMusicItem> lyricItems;
-    for (const TMyRec& m : job.music) {
+    for (const TMyRec& m : s.job.music) {
         if (!m.checked())
             continue;
-        lyrics::LyricMusicItem li2;
-        li2.musicDuration = m.MusicDuration;
-        li2.lrcFileName = m.LrcFileName;
-        li2.lrcDelayTime = m.LrcDelayTime;
-        lyricItems << li2;
+        lyrics::LyricMusicItem item;
+        item.musicDuration = m.MusicDuration;
+        item.lrcFileName = m.LrcFileName;
+        item.lrcDelayTime = m.LrcDelayTime;
+        lyricItems << item;
     }
-    lyrics::LyricTimelineBuild lyricBuild = lyrics::buildLyricTimeline(lyricItems);
-    for (const QString& problem : lyricBuild.problems)
+    s.lyricBuild = lyrics::buildLyricTimeline(lyricItems);
+    for (const QString& problem : s.lyricBuild.problems)
         log_ << problem;
-    for (int r = 0; r < totals.MusicCount; ++r) {
-        MusicRow row;
-        row.file = table_.cell(8, r);
-        row.preDuration = r < lyricBuild.preMusicDurations.size() ? lyricBuild.preMusicDurations[r] : 0;
-        row.lyricStyle = table_.cell(13, r);
-        table_.setCell(12, r, QString::number(row.preDuration));
-        rows.push_back(row);
+    std::vector<MusicRow> rows;
+    for (int r = 0; r < s.table.songs.size(); ++r) {
+        JobSong& song = s.table.songs[r];
+        song.preDuration = r < s.lyricBuild.preMusicDurations.size() ? s.lyricBuild.preMusicDurations[r] : 0;
+        rows.push_back(MusicRow{song.file, song.preDuration, song.lyricStyle});
     }
-    AudioSupplySettings as;
-    as.outputDuration = length.outputDuration;
-    as.loopMusic = length.loopMusic;
-    as.headerEnabled = x.HeaderEnabled;
-    as.headerDuration = headerDuration;
-    as.trailerEnabled = x.TrailerEnabled;
-    as.trailerDuration = trailerDuration;
-    as.audioStartOffset = audioStartOffset;
-    e->decoder = std::make_unique<MediaAudioDecoder>(f.sampleRate, f.channels);
-    e->supply = std::make_unique<AudioSupply>(*e->decoder, rows, as);
-    e->supply->setClockOrigin(&e->clock);
-    if (!rows.empty()) {
-        if (!e->supply->start()) {
-            const QString why = e->supply->failure() ? e->supply->failure()->message : QString();
-            return fail(why, errorText(dialogText("NoAudioFile")) + QLatin1Char('\n') + firstSong +
-                                 (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
-        }
-        f.audioOptions = QStringLiteral("-f waveinput -ar %1 -ac %2 -sample_fmt s16").arg(f.sampleRate).arg(f.channels);
-        media::TInputOptions ain;
-        ain.Options = f.audioOptions.toStdString();
-        if (enc.AddInput(task, QString::number(e->wia.Handle()), ain) < 0) {
-            const QString last = enc.LastErrMsg();
-            enc.RemoveTask(task);
-            return fail(QStringLiteral("***File open error: ") + last, errorText(last));
-        }
-    }
+    // The first song must be there: a run never drops it silently.
+    const QString firstSong = rows.empty() ? QString() : rows.front().file;
+    if (!firstSong.isEmpty() && !QFileInfo(firstSong).isFile())
+        return failStep(s, QStringLiteral("***Music file not found: ") + firstSong,
+                        errorText(dialogText("NoAudioFile")) + QLatin1Char('\n') + firstSong);
 
-    // Output: the profile's options for the whole length.
+    AudioSupplySettings as;
+    as.outputDuration = s.length.outputDuration;
+    as.loopMusic = s.length.loopMusic;
+    as.headerEnabled = s.job.extras.HeaderEnabled;
+    as.headerDuration = s.headerDuration;
+    as.trailerEnabled = s.job.extras.TrailerEnabled;
+    as.trailerDuration = s.trailerDuration;
+    as.audioStartOffset = s.audioStartOffset;
+    Engine& e = *s.e;
+    e.decoder = std::make_unique<MediaAudioDecoder>(s.f.sampleRate, s.f.channels);
+    e.supply = std::make_unique<AudioSupply>(*e.decoder, rows, as);
+    e.supply->setClockOrigin(&e.clock);
+    if (rows.empty())
+        return true;
+    if (!e.supply->start()) {
+        const QString why = e.supply->failure() ? e.supply->failure()->message : QString();
+        return failStep(s, why, errorText(dialogText("NoAudioFile")) + QLatin1Char('\n') + firstSong +
+                                    (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+    }
+    s.f.audioOptions = QStringLiteral("-f waveinput -ar %1 -ac %2 -sample_fmt s16").arg(s.f.sampleRate).arg(s.f.channels);
+    media::TInputOptions ain;
+    ain.Options = s.f.audioOptions.toStdString();
+    if (e.encoder.AddInput(s.task, QString::number(e.wia.Handle()), ain) < 0) {
+        const QString last = e.encoder.LastErrMsg();
+        return failStep(s, QStringLiteral("***File open error: ") + last, errorText(last));
+    }
+    return true;
+}
+
+// Output: the profile's options for the whole length.
+bool MakingRun::setOutput(Setup& s)
+{
     OptionTextInputs oi;
-    oi.timeLength = f.timeLength;
-    oi.fitMode = f.fitMode;
-    oi.frameWidth = f.frameWidth;
-    oi.frameHeight = f.frameHeight;
-    oi.ImageWidth = totals.ImageWidth;
-    oi.ImageHeight = totals.ImageHeight;
-    oi.OrgImageWidth = totals.OrgImageWidth;
-    oi.OrgImageHeight = totals.OrgImageHeight;
-    oi.CPUCount = std::max(1, job.cpuCount);
-    const OptionTextResult optionText = AppendOutputOptionText(record, fields, oi);
-    f.outputOptions = QString::fromUtf8(record.Options);
+    oi.timeLength = s.f.timeLength;
+    oi.fitMode = s.f.fitMode;
+    oi.frameWidth = s.f.frameWidth;
+    oi.frameHeight = s.f.frameHeight;
+    oi.ImageWidth = s.totals.ImageWidth;
+    oi.ImageHeight = s.totals.ImageHeight;
+    oi.OrgImageWidth = s.totals.OrgImageWidth;
+    oi.OrgImageHeight = s.totals.OrgImageHeight;
+    oi.CPUCount = std::max(1, s.job.cpuCount);
+    const OptionTextResult optionText = AppendOutputOptionText(s.record, s.fields, oi);
+    s.stretchForAspect = optionText.StretchForAspect;
+    s.f.outputOptions = QString::fromUtf8(s.record.Options);
     media::TOutputOptions out;
-    out.Options = record.Options.toStdString();
+    out.Options = s.record.Options.toStdString();
     out.VideoOutputHook = true;
     out.VideoHookBitsPixel = 32;
-    if (enc.SetOutput(task, job.outputFile, out) < 0) {
-        const QString last = enc.LastErrMsg();
-        enc.RemoveTask(task);
-        return fail(QStringLiteral("***Cannot do convert, error: ") + last, errorText(last));
+    if (s.e->encoder.SetOutput(s.task, s.job.outputFile, out) < 0) {
+        const QString last = s.e->encoder.LastErrMsg();
+        return failStep(s, QStringLiteral("***Cannot do convert, error: ") + last, errorText(last));
     }
     log_ << QStringLiteral("***Can do convert.");
+    return true;
+}
 
-    // The pictures of the run at the frame size.
-    const QSize frame(f.frameWidth, f.frameHeight);
+// The renderer over the job table's pictures at the frame size, with header, trailer and
+// background, and the thread that draws ahead of the encoder.
+void MakingRun::buildRenderer(Setup& s)
+{
+    const AlbumExtras& x = s.job.extras;
+    const QSize frame(s.f.frameWidth, s.f.frameHeight);
     RendererSetup rs;
     rs.frame = frame;
-    for (int r = 0; r < totals.PicCount; ++r) {
-        RendererPicture pic;
-        pic.file = table_.cell(0, r);
-        pic.transition = table_.pictureNumber(1, r, totals.PicCount);
-        pic.motion.PushPullLen = table_.pictureNumber(14, r, totals.PicCount);
-        pic.motion.LenDirection = table_.pictureNumber(15, r, totals.PicCount);
-        rs.pictures << pic;
-    }
-    rs.sequence.vrTimes = f.vrTimes;
-    rs.sequence.pictureRepeats = f.pictureRepeats;
-    rs.sequence.effectRepeats = f.effectRepeats;
-    rs.sequence.timeLength = f.timeLength;
+    rs.pictures = s.table.pictures;
+    rs.sequence.vrTimes = s.f.vrTimes;
+    rs.sequence.pictureRepeats = s.f.pictureRepeats;
+    rs.sequence.effectRepeats = s.f.effectRepeats;
+    rs.sequence.timeLength = s.f.timeLength;
     rs.sequence.headerEnabled = x.HeaderEnabled;
-    rs.sequence.headerDuration = headerDuration;
+    rs.sequence.headerDuration = s.headerDuration;
     rs.sequence.trailerEnabled = x.TrailerEnabled;
-    rs.sequence.trailerDuration = trailerDuration;
-    rs.tensile = job.tensile;
-    rs.stretchForAspect = optionText.StretchForAspect;
+    rs.sequence.trailerDuration = s.trailerDuration;
+    rs.tensile = s.job.tensile;
+    rs.stretchForAspect = s.stretchForAspect;
     if (x.HeaderEnabled)
         LoadImage(x.HeaderFile, rs.header, frame.width(), frame.height(),
                   overlays::headerTrailerOverlays(
@@ -292,49 +338,58 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
                       headerEdits(x.TrailerAddTexts, x.TrailerAddImages, x.TrailerEdgeImage, x.TrailerEnableEdge)));
     rs.sequence.backgroundEnabled =
         x.BackgroundEnabled && LoadBGImage(x.BackgroundFile, frame.width(), frame.height(), rs.background);
-    e->renderer = std::make_unique<FrameRenderer>(std::move(rs));
-    AVRational inputRate{f.frameRate, 1};
-    if (av_parse_video_rate(&inputRate, rate.toLatin1().constData()) < 0 || inputRate.num <= 0 || inputRate.den <= 0)
-        inputRate = AVRational{f.frameRate, 1};
-    e->ahead = std::make_unique<RenderAhead>(*e->renderer, inputRate.num, inputRate.den);
+    s.e->renderer = std::make_unique<FrameRenderer>(std::move(rs));
+    AVRational inputRate{s.f.frameRate, 1};
+    if (av_parse_video_rate(&inputRate, s.rate.toLatin1().constData()) < 0 || inputRate.num <= 0 || inputRate.den <= 0)
+        inputRate = AVRational{s.f.frameRate, 1};
+    s.e->ahead = std::make_unique<RenderAhead>(*s.e->renderer, inputRate.num, inputRate.den);
+}
 
-    // The hook: album frame and lyrics.
-    e->clock.reset();
-    e->lyrics.publish(lyricBuild.timeline);
-    if (totals.MusicCount > 0) {
-        const QString problem = e->styles.SetLrcProperty(table_.cell(13, 0));
+// The output hook: album frame and lyrics.
+void MakingRun::buildHook(Setup& s)
+{
+    Engine& e = *s.e;
+    e.clock.reset();
+    e.lyrics.publish(s.lyricBuild.timeline);
+    if (!s.table.songs.isEmpty()) {
+        const QString problem = e.styles.SetLrcProperty(s.table.songs.front().lyricStyle);
         if (!problem.isEmpty())
             log_ << problem;
     }
-    RenderAhead* ahead = e->ahead.get();
-    e->hook = std::make_unique<OutputHook>(e->lyrics, e->clock, [ahead] { return ahead->trailerShowing(); });
+    RenderAhead* ahead = e.ahead.get();
+    e.hook = std::make_unique<OutputHook>(e.lyrics, e.clock, [ahead] { return ahead->trailerShowing(); });
     HookSnapshot hs;
-    hs.headerDuration = headerDuration;
-    hs.audioStartOffset = audioStartOffset;
-    if (x.FrameImageEnabled)
-        hs.frameImage = LoadFrameImage(x.FrameImageFile);
-    e->hook->publish(std::move(hs), frame);
+    hs.headerDuration = s.headerDuration;
+    hs.audioStartOffset = s.audioStartOffset;
+    if (s.job.extras.FrameImageEnabled)
+        hs.frameImage = LoadFrameImage(s.job.extras.FrameImageFile);
+    e.hook->publish(std::move(hs), QSize(s.f.frameWidth, s.f.frameHeight));
+}
 
-    // Callbacks: every one on an encoder thread, none lets an exception out but the
-    // frame input's, which fails the task with its text.
-    e->fia.OnReadFrameCanvas = [ahead](QImage& canvas, const media::TFrameInfo& info) {
+// Callbacks: every one on an encoder thread, none lets an exception out but the frame
+// input's, which fails the task with its text.
+void MakingRun::connectEngine(Setup& s)
+{
+    Engine& e = *s.e;
+    RenderAhead* ahead = e.ahead.get();
+    e.fia.OnReadFrameCanvas = [ahead](QImage& canvas, const media::TFrameInfo& info) {
         return ahead->read(canvas, info.FrameNumber, info.TimeStamp);
     };
-    AudioSupply* supply = e->supply.get();
-    lyrics::LyricStyleStore* styles = &e->styles;
+    AudioSupply* supply = e.supply.get();
+    lyrics::LyricStyleStore* styles = &e.styles;
     supply->onStyleChanged = [styles](const QString& style) { styles->SetLrcProperty(style); };
     supply->onFailure = [this](const AudioFailure& failure) {
         common::postToMainThread(this, [this, failure] { audioFailed(failure.file, failure.message); });
     };
-    e->wia.OnReadWaveData = [supply](uint8_t* data, const media::TInputWaveInfo& info) {
+    e.wia.OnReadWaveData = [supply](uint8_t* data, const media::TInputWaveInfo& info) {
         try {
             return supply->readWaveData(data, info.FrameSize, info.TimeStamp);
         } catch (...) {
             return -1;
         }
     };
-    OutputHook* hook = e->hook.get();
-    enc.OnVideoOutputHook = [hook](media::TFFEncoder*, media::THookInfo& info) {
+    OutputHook* hook = e.hook.get();
+    e.encoder.OnVideoOutputHook = [hook](media::TFFEncoder*, media::THookInfo& info) {
         if (!info.Bitmap)
             return;
         if (hook->idle()) {
@@ -349,26 +404,36 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
             // A frame without its overlay is better than a failed video.
         }
     };
-    enc.ThreadPriority = 2;  // below the windows
-    connect(&enc, &media::TFFEncoder::OnProgress, this,
+    e.encoder.ThreadPriority = 2;  // below the windows
+    connect(&e.encoder, &media::TFFEncoder::OnProgress, this,
             [this](media::TFFEncoder*, const media::TProgressInfo& info) { onProgress(info); });
-    connect(&enc, &media::TFFEncoder::OnTerminate, this,
+    connect(&e.encoder, &media::TFFEncoder::OnTerminate, this,
             [this](media::TFFEncoder*, const media::TTerminateInfo& info) { onTerminate(info); });
+}
 
-    e_ = std::move(e);
-    figures_ = f;
-    outputFile_ = job.outputFile;
+// The prepared run replaces the one before. An earlier engine may still be inside its own
+// end event (prepare called from finished): it is freed after that event has returned.
+void MakingRun::adopt(Setup& s)
+{
+    if (e_) {
+        QObject::disconnect(&e_->encoder, nullptr, this, nullptr);
+        std::shared_ptr<Engine> old(std::move(e_));
+        QMetaObject::invokeMethod(this, [old] {}, Qt::QueuedConnection);
+    }
+    e_ = std::move(s.e);
+    table_ = std::move(s.table);
+    figures_ = s.f;
+    outputFile_ = s.job.outputFile;
+    started_ = false;
     userStop_ = false;
     failure_.clear();
     elapsed_ = ElapsedClock();
     setProgress([&](MakingProgress& p) {
         p = MakingProgress();
         p.state = MakingState::Prepared;
-        p.timeLength = f.timeLength;
+        p.timeLength = s.f.timeLength;
         p.timePair = QStringLiteral("00:00 / 00:00");
     });
-    done.ok = true;
-    return done;
 }
 
 void MakingRun::setPreview(std::shared_ptr<media::PreviewSink> sink, bool on)

@@ -150,13 +150,25 @@ signals:
 
 private:
     struct Engine;
+    struct Setup;
     MakingPrepared fail(const QString& logLine, const QString& message);
+    // The steps of prepare(), in order; a step that returns false has set the failure.
+    bool failStep(Setup& s, const QString& logLine, const QString& message, bool cancelled = false);
+    bool fillTable(Setup& s);
+    bool planFigures(Setup& s);
+    bool addVideoInput(Setup& s);
+    bool addAudioInput(Setup& s);
+    bool setOutput(Setup& s);
+    void buildRenderer(Setup& s);
+    void buildHook(Setup& s);
+    void connectEngine(Setup& s);
+    void adopt(Setup& s);
     void onProgress(const media::TProgressInfo& info);
     void onTerminate(const media::TTerminateInfo& info);
     void audioFailed(const QString& file, const QString& text);
     void setProgress(const std::function<void(MakingProgress&)>& change);
 
-    std::unique_ptr<Engine> e_;
+    std::unique_ptr<Engine> e_;  // the prepared run; replaced by the next prepare()
     JobTable table_;
     MakingFigures figures_;
     QStringList log_;

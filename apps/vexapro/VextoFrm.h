@@ -139,7 +139,7 @@ public:
     bool CanEditImage = false;
     QStringList ListFileProblems;     // corrections made while reading the list files
     album::AlbumOptions Options;
-    album::AlbumProfiles Profiles;  // job table columns 10 (current) and 11 (shipped)
+    album::AlbumProfiles Profiles;  // the album profile lines, current and shipped
     int ProfileIndex = 0;
     QString Profile;                // the selected profile line
     // The making run, from a prepared start to its end.

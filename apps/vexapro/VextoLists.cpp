@@ -541,10 +541,6 @@ bool TfrmVexto::PrepareJob()
                           JobTotals);
     album::GetMusicPara(PicPram, musicModel->items(), JobTotals);
     AudioDuration = JobTotals.AudioDuration;
-    for (int r = 0; r < Profiles.count(); ++r) {
-        PicPram.setCell(10, r, Profiles.current[r]);
-        PicPram.setCell(11, r, Profiles.shipped.value(r));
-    }
     OutputOptions = album::OutputOptionsRecord{};
     OutputFields = album::SetOutputOptions(OutputOptions, Profile);
     return JobTotals.PicCount > 0;

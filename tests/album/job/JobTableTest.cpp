@@ -44,52 +44,51 @@ TEST(JobTable, SmallAlbum)
                                  picture("/c.jpg", 1280, 720), picture("/d.jpg", 640, 480)};
     EXPECT_EQ(GetPictruePara(table, pictures, 3000000, 1000000, totals), 3);
     EXPECT_EQ(totals.PicCount, 3);
-    EXPECT_EQ(table.cell(0, 0), "/a.jpg");
-    EXPECT_EQ(table.cell(0, 1), "/c.jpg");
-    EXPECT_EQ(table.cell(0, 2), "/d.jpg");
-    EXPECT_EQ(table.cell(0, 3), "END");
-    EXPECT_EQ(table.cell(1, 0), "33");
-    EXPECT_EQ(table.cell(2, 0), "1.6");
-    EXPECT_EQ(table.cell(3, 0), "2.5");
-    EXPECT_EQ(table.cell(14, 1), "3");
-    EXPECT_EQ(table.cell(15, 1), "7");
+    ASSERT_EQ(table.pictures.size(), 3);
+    EXPECT_EQ(table.pictures[0].file, "/a.jpg");
+    EXPECT_EQ(table.pictures[1].file, "/c.jpg");
+    EXPECT_EQ(table.pictures[2].file, "/d.jpg");
+    EXPECT_EQ(table.pictures[0].transition, 33);
+    EXPECT_EQ(table.pictures[0].transitionTime, 1600000);
+    EXPECT_EQ(table.pictures[0].displayTime, 2500000);
+    EXPECT_EQ(table.pictures[1].motion.PushPullLen, 3);
+    EXPECT_EQ(table.pictures[1].motion.LenDirection, 7);
     // The first checked landscape picture is the reference.
     EXPECT_EQ(totals.ImageWidth, 1280);
     EXPECT_EQ(totals.OrgImageHeight, 720);
     EXPECT_EQ(totals.VideoDuration, 12000000);
-    EXPECT_EQ(table.pictureNumber(1, 4, totals.PicCount), 33);  // index wraps over PicCount
-    table.setCell(14, 0, "x");
-    EXPECT_EQ(table.pictureNumber(14, 0, totals.PicCount), 1);
+    EXPECT_EQ(table.pictureAt(4).file, "/c.jpg");  // index wraps over PicCount
+    EXPECT_EQ(table.pictureAt(-1).file, "/d.jpg");
 
-    // All portrait: the last checked picture.
+    // All portrait: the last checked picture; the rows of an earlier fill are gone.
     GetPictruePara(table, {picture("/p.jpg", 300, 400), picture("/q.jpg", 500, 900)}, 3000000, 1000000, totals);
     EXPECT_EQ(totals.ImageWidth, 500);
     EXPECT_EQ(totals.ImageHeight, 900);
-    EXPECT_EQ(table.cell(0, 2), "END");
-    EXPECT_EQ(table.cell(0, 3), "END");  // rows after END keep what an earlier run left
+    EXPECT_EQ(table.pictures.size(), 2);
 
-    // Nothing checked: size 0.
+    // Nothing checked: size 0, and a wrapped row is a default one.
     GetPictruePara(table, {picture("/p.jpg", 300, 400, false)}, 3000000, 1000000, totals);
     EXPECT_EQ(totals.PicCount, 0);
     EXPECT_EQ(totals.ImageWidth, 0);
-    EXPECT_EQ(table.cell(0, 0), "END");
+    EXPECT_TRUE(table.pictures.isEmpty());
+    EXPECT_EQ(table.pictureAt(3).transition, kFirstTransition);
 
     QList<TMyRec> music{song("/s1.mp3", 4000000000LL), song("/s2.mp3", 5, false), song("/s3.mp3", 7000000)};
     EXPECT_EQ(GetMusicPara(table, music, totals), 2);
     EXPECT_EQ(totals.AudioDuration, 4007000000LL);
-    EXPECT_EQ(table.cell(8, 1), "/s3.mp3");
-    EXPECT_EQ(table.cell(9, 0), "4000000000");
-    EXPECT_EQ(table.cell(13, 1), "0-Arial|40");
-    EXPECT_EQ(table.cell(8, 2), "END");
+    ASSERT_EQ(table.songs.size(), 2);
+    EXPECT_EQ(table.songs[1].file, "/s3.mp3");
+    EXPECT_EQ(table.songs[0].duration, 4000000000LL);
+    EXPECT_EQ(table.songs[1].lyricStyle, "0-Arial|40");
     GetPreMusicsDuration(table, music);
-    EXPECT_EQ(table.cell(12, 1), "3500000");
+    EXPECT_EQ(table.songs[1].preDuration, 3500000);
 
     EXPECT_EQ(GetMusicPara(table, {song("/x.mp3", 1, false)}, totals), 0);
-    EXPECT_EQ(table.cell(8, 0), "END");
+    EXPECT_TRUE(table.songs.isEmpty());
     EXPECT_EQ(totals.AudioDuration, 0);
 }
 
-TEST(JobTable, NoRowCap)
+TEST(JobTable, NoRowCapAndClearing)
 {
     JobTable table;
     JobTotals totals;
@@ -97,11 +96,11 @@ TEST(JobTable, NoRowCap)
     for (int i = 0; i < 500; ++i)
         many << picture("/x.jpg", 10, 10);
     EXPECT_EQ(GetPictruePara(table, many, 1, 1, totals), 500);
-    EXPECT_EQ(table.cell(0, 500), "END");
-    EXPECT_EQ(table.rowCount(), 501);
+    EXPECT_EQ(table.pictures.size(), 500);
+    GetMusicPara(table, {song("/s.mp3", 1)}, totals);
     markListCleared(table, true);
+    EXPECT_TRUE(table.pictures.isEmpty());
+    EXPECT_EQ(table.songs.size(), 1);
     markListCleared(table, false);
-    EXPECT_EQ(table.cell(0, 0), "END");
-    EXPECT_EQ(table.cell(8, 0), "END");
-    EXPECT_EQ(table.cell(99, 0), "");
+    EXPECT_TRUE(table.songs.isEmpty());
 }

@@ -205,7 +205,7 @@ TEST(FrameRenderer, PushStartsFromTheFittedPicturePullFromAnEnlargedOne)
         SCOPED_TRACE(c.mode);
         RendererSetup s;
         s.frame = QSize(64, 48);
-        s.pictures << RendererPicture{file, 1, {c.mode, 4}};
+        s.pictures << RendererPicture{file, 1, 0, 0, {c.mode, 4}};
         s.sequence.pictureRepeats = 10;
         s.sequence.effectRepeats = 4;
         s.sequence.timeLength = 100 * kFrame;

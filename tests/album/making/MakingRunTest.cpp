@@ -345,6 +345,14 @@ TEST_F(MakingRunTest, PauseResumeAndStop)
     const MakingProgress p = run.progress();
     EXPECT_GT(p.timeLength, 0);
     EXPECT_LT(p.percent, 100);
+
+    // The same run is prepared again after its end and makes a short album.
+    j.pictures.resize(2);
+    j.pictureDelayTime = 0.5 * S;
+    j.outputFile = path("again.mp4");
+    const std::optional<MakingOutcome> again = make(run, j);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->succeeded) << again->message.toStdString();
 }
 
 TEST_F(MakingRunTest, TheAbnormalExitMarkAndTheListSave)

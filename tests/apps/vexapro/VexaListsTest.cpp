@@ -123,7 +123,7 @@ TEST_F(VexaLists, PicturesAndMusicJoinTheirListsWithIdsDurationsAndLyrics)
     EXPECT_EQ(w->musicModel->count(), 0);
     w->ClearAllImagesClick();
     EXPECT_EQ(w->pictureModel->count(), 0);
-    EXPECT_EQ(w->PicPram.cell(0, 0), "END");
+    EXPECT_TRUE(w->PicPram.pictures.isEmpty());
     EXPECT_TRUE(w->PanelFG->isVisible());
     EXPECT_FALSE(w->btnStartConvert->isEnabled());
     // Ids keep growing after a clear.
@@ -223,10 +223,10 @@ TEST_F(VexaLists, BothListsAndTheExtrasComeBackAfterARestart)
     w->btnStartConvert->click();
     EXPECT_EQ(w->JobTotals.PicCount, 2);
     EXPECT_EQ(w->JobTotals.MusicCount, 1);
-    EXPECT_EQ(w->PicPram.cell(0, 0), a);
-    EXPECT_EQ(w->PicPram.cell(0, 1), w->TempFolder + "Pictrues3.jpg");
-    EXPECT_EQ(w->PicPram.cell(0, 2), "END");
-    EXPECT_EQ(w->PicPram.cell(10, w->ProfileIndex), w->Profile);
+    ASSERT_EQ(w->PicPram.pictures.size(), 2);
+    EXPECT_EQ(w->PicPram.pictures[0].file, a);
+    EXPECT_EQ(w->PicPram.pictures[1].file, w->TempFolder + "Pictrues3.jpg");
+    EXPECT_EQ(w->Profiles.current.value(w->ProfileIndex), w->Profile);
     EXPECT_EQ(w->JobTotals.ImageWidth, 64);
     EXPECT_FALSE(w->OutputFields.LFileExt.isEmpty());
 
