@@ -182,6 +182,17 @@ FrameSizePlan planFrameSize(const FrameSizeInputs& in)
     return p;
 }
 
+QSize drawingSize(QSize output, const QString& displayAspect)
+{
+    const QStringList parts = displayAspect.split(QLatin1Char(':'));
+    bool okN = false, okD = false;
+    const int num = parts.size() == 2 ? parts[0].trimmed().toInt(&okN) : 0;
+    const int den = parts.size() == 2 ? parts[1].trimmed().toInt(&okD) : 0;
+    if (!okN || !okD || num <= 0 || den <= 0 || output.height() < 2)
+        return output;
+    return QSize(std::max(2, even(int(std::lround(double(output.height()) * num / den)))), output.height());
+}
+
 int frameRateOf(const QString& rate)
 {
     const QString r = rate.trimmed();

@@ -80,6 +80,11 @@ struct FrameSizePlan {
 };
 FrameSizePlan planFrameSize(const FrameSizeInputs& in);
 
+// The size the frames are drawn at: the output's own, or for a display aspect ("4:3") the
+// square-pixel size of that aspect at the output's height (even width). The encoder scales it
+// to the output size and writes the aspect, so pictures keep their shape on non-square pixels.
+QSize drawingSize(QSize output, const QString& displayAspect);
+
 // Whole frames per second of a profile rate ("30000/1001" -> 30, "25/1" -> 25, else 25).
 int frameRateOf(const QString& rate);
 // Frames of a time at a rate, at least 1.

@@ -110,6 +110,8 @@ struct MakingRun::Setup {
     std::unique_ptr<Engine> e;
     int task = -1;
     bool stretchForAspect = false;
+    QString discAspect;  // a disc's display aspect; the frames are drawn at it
+    QSize drawn;         // the size the frames are drawn at
     MakingPrepared result;  // the failure, when a step returns false
 };
 
@@ -151,6 +153,7 @@ bool MakingRun::fillTable(Setup& s)
     GetPictruePara(s.table, s.job.pictures, s.job.pictureDelayTime, s.job.transitionDelayTime, s.totals);
     GetMusicPara(s.table, s.job.music, s.totals);
     s.fields = SetOutputOptions(s.record, s.job.profileLine);
+    s.discAspect = DiscDisplayAspect(s.record, s.job.profileLine);
     return true;
 }
 
@@ -213,8 +216,9 @@ bool MakingRun::addVideoInput(Setup& s)
     media::TFFEncoder& enc = s.e->encoder;
     enc.ClearTasks();
     s.e->fia.TriggerEventInMainThread = false;
+    s.drawn = drawingSize(QSize(s.size.width, s.size.height), s.discAspect);
     s.f.inputOptions = QStringLiteral("-f frameinput -re -input_type canvas -pix_fmt bgra -r ") + s.rate +
-                       QStringLiteral(" -s ") + s.size.text;
+                       QStringLiteral(" -s %1*%2").arg(s.drawn.width()).arg(s.drawn.height());
     media::TInputOptions vin;
     vin.Options = s.f.inputOptions.toStdString();
     s.task = enc.AddTask(QString::number(s.e->fia.Handle()), vin);
@@ -294,6 +298,7 @@ bool MakingRun::setOutput(Setup& s)
     oi.OrgImageWidth = s.totals.OrgImageWidth;
     oi.OrgImageHeight = s.totals.OrgImageHeight;
     oi.CPUCount = std::max(1, s.job.cpuCount);
+    oi.displayAspect = s.discAspect;
     const OptionTextResult optionText = AppendOutputOptionText(s.record, s.fields, oi);
     s.stretchForAspect = optionText.StretchForAspect;
     s.f.outputOptions = QString::fromUtf8(s.record.Options);
@@ -314,7 +319,7 @@ bool MakingRun::setOutput(Setup& s)
 void MakingRun::buildRenderer(Setup& s)
 {
     const AlbumExtras& x = s.job.extras;
-    const QSize frame(s.f.frameWidth, s.f.frameHeight);
+    const QSize frame = s.drawn;
     RendererSetup rs;
     rs.frame = frame;
     rs.pictures = s.table.pictures;

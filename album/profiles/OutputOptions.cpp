@@ -115,6 +115,14 @@ bool FrameSizeIsFixed(const OutputOptionsRecord& p, const OutputFields& f)
     return contains(p.Options, "-target ") || f.LVideoCodec == QLatin1String("h263");
 }
 
+QString DiscDisplayAspect(const OutputOptionsRecord& p, const QString& profileLine)
+{
+    if (!contains(p.Options, "-target "))
+        return {};
+    const QString caption = profileLine.left(profileLine.indexOf(QStringLiteral("||")));
+    return caption.contains(QStringLiteral("16:9")) ? QStringLiteral("16:9") : QStringLiteral("4:3");
+}
+
 QString AspectRatioText(double x)
 {
     if (!std::isfinite(x))
@@ -195,7 +203,10 @@ OptionTextResult AppendOutputOptionText(OutputOptionsRecord& p, OutputFields& f,
         AppendOutputOption(p, QStringLiteral("-t ") + FormatDuration(3, in.timeLength));
 
     const QString original = ratioOf(in.OrgImageWidth, in.OrgImageHeight);
-    if (original == QLatin1String("4:3") && contains(p.Options, "ntsc-dvd")) {
+    if (!in.displayAspect.isEmpty()) {
+        // The frames are drawn at this aspect already (square pixels, scaled to the disc's size).
+        f.LFrameAspectRatio = in.displayAspect;
+    } else if (original == QLatin1String("4:3") && contains(p.Options, "ntsc-dvd")) {
         result.StretchForAspect = true;
         f.LFrameAspectRatio = original;
     } else if (in.fitMode == 1) {

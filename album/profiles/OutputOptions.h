@@ -34,6 +34,10 @@ OutputFields SetOutputOptions(OutputOptionsRecord& p, const QString& line);
 // encoder that takes only its standard sizes (H.263).
 bool FrameSizeIsFixed(const OutputOptionsRecord& p, const OutputFields& f);
 
+// The display aspect a disc target's players expect: "16:9" when the profile's caption says
+// so, else "4:3"; empty when the profile makes no disc.
+QString DiscDisplayAspect(const OutputOptionsRecord& p, const QString& profileLine);
+
 // "16:9" for 16/9, "2" for 2, "3 : 4" for 0.75; "262:175" and "227:151" read "3:2", "39:22" and
 // "55:31" read "16:9". A ratio that is not a finite number gives an empty text.
 QString AspectRatioText(double x);
@@ -49,6 +53,7 @@ struct OptionTextInputs {
     int ImageWidth = 0, ImageHeight = 0;
     int OrgImageWidth = 0, OrgImageHeight = 0;
     int CPUCount = 1;
+    QString displayAspect;  // a disc's own display aspect: written as it is, no stretch
 };
 
 struct OptionTextResult {

@@ -87,18 +87,15 @@ FrameStep FrameSequence::next(int64_t ts)
 
     if (doTransition_) {
         step.output = FrameBitmap::Target;
-        const int pct = int(int64_t(effectProgress_) * 100 / s_.effectRepeats);
-        if (pct != lastEffectProgress_) {
-            lastEffectProgress_ = pct;
-            step.transitionPicture = pictureIndex_ + 1;
-            step.transitionMotion = !lastImage_;
-            step.effectProgress = effectProgress_;
-            step.composePercent = pct;
-        }
+        const int done = effectProgress_ + 1;
+        step.transitionPicture = pictureIndex_ + 1;
+        step.transitionMotion = !lastImage_;
+        step.effectProgress = done;
+        // This frame's exact share, to the nearest percent: 100 on the last frame.
+        step.composePercent = int((int64_t(done) * 200 + s_.effectRepeats) / (2 * int64_t(s_.effectRepeats)));
         if (++effectProgress_ >= s_.effectRepeats) {
             ++pictureIndex_;
             effectProgress_ = 0;
-            lastEffectProgress_ = -1;
             doTransition_ = false;
         }
     } else if (atTrailer) {
@@ -106,18 +103,18 @@ FrameStep FrameSequence::next(int64_t ts)
         trailerShowing_ = true;
     } else {
         step.output = FrameBitmap::Destination;
-        if (++pictureProgress_ >= s_.pictureRepeats) {
+        const int shown = ++pictureProgress_;
+        if (pictureProgress_ >= s_.pictureRepeats) {
             pictureProgress_ = 0;
             doTransition_ = true;
         }
+        if (!lastImage_) {
+            step.displayMotion = true;
+            step.displayPicture = pictureIndex_;
+            step.pictureProgress = shown;
+        }
     }
     step.trailerShowing = trailerShowing_;
-
-    if (!doTransition_ && !atTrailer && !lastImage_) {
-        step.displayMotion = true;
-        step.displayPicture = pictureIndex_;
-        step.pictureProgress = pictureProgress_;
-    }
     return step;
 }
 

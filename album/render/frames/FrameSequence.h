@@ -8,6 +8,9 @@
 // motion frame) and which picture goes out; it draws nothing itself. The drawing side applies
 // each FrameStep to its bitmaps. Times are 64-bit microseconds, counts whole frames, so
 // nothing is lost to truncation and the trailer holds until the output length.
+// Every frame moves on by the same share: frame k (1..ER) of a transition shows k / ER of it,
+// so its last frame is the incoming picture as its display begins, and frame k (1..R) of a
+// display time draws the motion k frames on; no frame repeats the one before it.
 // Used on the thread that renders frames only; the making run builds a new one per run.
 
 #include <QString>
@@ -49,11 +52,11 @@ struct FrameStep {
     int composePercent = -1;       // a transition percent to compose, -1 none
     int transitionPicture = -1;    // sequence index of the incoming picture
     bool transitionMotion = false; // advance its motion before composing
-    int effectProgress = 0;        // frames of the transition already output (for that motion)
+    int effectProgress = 0;        // frames of the transition done with this one (its motion)
 
     bool displayMotion = false;    // draw the display motion into the output bitmap first
     int displayPicture = -1;       // sequence index of the picture shown
-    int pictureProgress = 0;       // frames of its display time already output
+    int pictureProgress = 0;       // frames of its display time done with this one
 
     bool trailerShowing = false;
 };
@@ -81,7 +84,6 @@ private:
     int pictureIndex_ = -1;
     int pictureProgress_ = 0;
     int effectProgress_ = 0;
-    int lastEffectProgress_ = -1;
     bool lastImage_ = false;
     bool trailerShowing_ = false;
 };

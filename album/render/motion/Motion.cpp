@@ -84,24 +84,12 @@ MotionPlacement zoomPlacement(QSize frame, QSize original, double z, int dir)
     if (!area)
         return p;
     const PictureArea& a = *area;
-    const int FW = frame.width(), FH = frame.height();
-    const int g = a.g, pw = a.PW, ph = a.PH;
-    int zw = trunc((1 + z) * a.PW);
-    int zh = trunc((1 + z) * a.PH);
-    if (a.letterbox) {
-        if (dir == 4) {
-            zw = even(zw);
-            zh = even(zh);
-        } else if (dir == 5 || dir == 7) {
-            zh = even(zh);
-        } else if (dir == 6 || dir == 8) {
-            zw = even(zw);
-        }
-    } else if (dir >= 4 && dir <= 8) {
-        zw = even(zw);
-        zh = even(zh);
-    }
-    int x = 0, y = 0;
+    const double FW = frame.width(), FH = frame.height();
+    const double g = a.g, pw = a.PW, ph = a.PH;
+    // Exact sizes and places: whole pixels would move the picture in uneven jumps.
+    const double zw = (1 + z) * a.PW;
+    const double zh = (1 + z) * a.PH;
+    double x = 0, y = 0;
     if (a.letterbox) {
         switch (dir) {
         case 0: x = 0; y = g; break;
@@ -130,7 +118,7 @@ MotionPlacement zoomPlacement(QSize frame, QSize original, double z, int dir)
         }
     }
     p.drawPicture = zw > 0 && zh > 0;
-    p.picture = QRect(x, y, zw, zh);
+    p.picture = QRectF(x, y, zw, zh);
     fillBars(p, frame, a);
     return p;
 }
@@ -143,22 +131,22 @@ MotionPlacement panPlacement(QSize frame, QSize original, int repeats, double pr
     if (!area)
         return p;
     const PictureArea& a = *area;
-    const int FW = frame.width(), FH = frame.height();
-    const int PW = a.PW, PH = a.PH;
-    const int zw = trunc(1.1 * PW);
-    const int zh = trunc(1.1 * PH);
+    const double FW = frame.width(), FH = frame.height();
+    const double PW = a.PW, PH = a.PH;
+    const double zw = 1.1 * PW;
+    const double zh = 1.1 * PH;
     const double steps = 10.0 * std::max(repeats, 1);
-    const int dx = trunc(PW * progress / steps);
-    const int dy = trunc(PH * progress / steps);
-    const int ox = inTransition ? trunc(PW * 0.1 / safeRate(peRate)) : 0;
-    const int oy = inTransition ? trunc(PH * 0.1 / safeRate(peRate)) : 0;
-    const int PX = a.letterbox ? 0 : a.g;
-    const int PR = a.letterbox ? FW : a.g + a.PW;
-    const int PY = a.letterbox ? a.g : 0;
-    const int PB = a.letterbox ? FH - a.g : FH;
-    const int L = PX + ox - dx, R = PR - zw + dx - ox, C = PX - (zw - PW) / 2;
-    const int U = PY + oy - dy, D = PB - zh + dy - oy, M = (FH - zh) / 2;
-    int x = 0, y = 0;
+    const double dx = PW * progress / steps;
+    const double dy = PH * progress / steps;
+    const double ox = inTransition ? PW * 0.1 / safeRate(peRate) : 0;
+    const double oy = inTransition ? PH * 0.1 / safeRate(peRate) : 0;
+    const double PX = a.letterbox ? 0 : a.g;
+    const double PR = a.letterbox ? FW : a.g + a.PW;
+    const double PY = a.letterbox ? a.g : 0;
+    const double PB = a.letterbox ? FH - a.g : FH;
+    const double L = PX + ox - dx, R = PR - zw + dx - ox, C = PX - (zw - PW) / 2;
+    const double U = PY + oy - dy, D = PB - zh + dy - oy, M = (FH - zh) / 2;
+    double x = 0, y = 0;
     switch (dir) {
     case 1: x = R; y = D; break;
     case 2: x = R; y = M; break;
@@ -171,7 +159,7 @@ MotionPlacement panPlacement(QSize frame, QSize original, int repeats, double pr
     default: fillBars(p, frame, a); return p;
     }
     p.drawPicture = zw > 0 && zh > 0;
-    p.picture = QRect(x, y, zw, zh);
+    p.picture = QRectF(x, y, zw, zh);
     fillBars(p, frame, a);
     return p;
 }
@@ -262,7 +250,7 @@ bool MotionSource::drawLoaded(QImage& bitmap) const
     }
 }
 
-void MotionSource::drawTransition(QImage& bitmap, int effectProgress) const
+void MotionSource::drawTransition(QImage& bitmap, double effectProgress) const
 {
     const int dir = params_.LenDirection;
     const int ER = timing_.EffectRepeats;
@@ -274,7 +262,7 @@ void MotionSource::drawTransition(QImage& bitmap, int effectProgress) const
     }
 }
 
-void MotionSource::drawDisplay(QImage& bitmap, int pictureProgress) const
+void MotionSource::drawDisplay(QImage& bitmap, double pictureProgress) const
 {
     const int dir = params_.LenDirection;
     const int R = timing_.PictureRepeats;

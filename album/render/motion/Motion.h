@@ -4,6 +4,8 @@
 //
 // - The geometry (picture area, zoom factor, where the enlarged picture lands, the bars) is
 //   computed by pure functions, so every placement is tested without drawing.
+// - Placements are exact (fractions of a pixel): a motion advances evenly from frame to
+//   frame instead of in whole-pixel jumps, and the picture is drawn filtered at that place.
 // - Drawing never stretches the photograph itself per frame: MotionSource makes one copy of
 //   it per picture, at the largest size its motion needs and never above twice the picture
 //   area, and every frame is drawn from that copy with smooth filtering. The per-frame cost
@@ -14,6 +16,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <optional>
 
@@ -51,7 +54,7 @@ double zoomFactorInTransition(int flag, double progress, int repeats, int dir, d
 // Where the enlarged picture lands and which bars are refilled.
 struct MotionPlacement {
     bool drawPicture = false;
-    QRect picture;     // target of the enlarged copy (may reach outside the frame)
+    QRectF picture;    // target of the enlarged copy (may reach outside the frame)
     bool bars = false;
     QRect bar1, bar2;  // refilled with the background brush when bars is set
 };
@@ -88,8 +91,9 @@ public:
     // the mode wants the plainly fitted picture instead), at each new transition percent and
     // at each display frame.
     bool drawLoaded(QImage& bitmap) const;
-    void drawTransition(QImage& bitmap, int effectProgress) const;
-    void drawDisplay(QImage& bitmap, int pictureProgress) const;
+    // Progress counts frames and may fall between them.
+    void drawTransition(QImage& bitmap, double effectProgress) const;
+    void drawDisplay(QImage& bitmap, double pictureProgress) const;
 
 private:
     void drawPlacement(QImage& bitmap, const MotionPlacement& p) const;

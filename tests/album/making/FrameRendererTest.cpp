@@ -92,24 +92,24 @@ TEST(FrameRenderer, TwoPicturesFifteenRequests)
     FrameRenderer r(s);
     const std::vector<std::string> got = requestAll(r, 15);
     const std::vector<std::string> want = {
-        "k",  "kr",                                // 1-2: black into picture 0 at 0 % and 50 %
+        "kr", "r",                                 // 1-2: black into picture 0 at 50 % and 100 %
         "r",  "r",  "r",                           // 3-5: picture 0 shown
-        "r",  "gr",                                // 6-7: into picture 1
+        "gr", "g",                                 // 6-7: into picture 1
         "g",  "g",  "g",                           // 8-10: picture 1 shown
-        "g",  "kg",                                // 11-12: into black
+        "kg", "k",                                 // 11-12: into black
         "k",  "k",                                 // 13 the end picture, 14 a black frame
         "E",                                       // 15 the end of the stream
     };
     EXPECT_EQ(got, want);
 }
 
-TEST(FrameRenderer, PercentZeroShowsExactlyTheOutgoingPicture)
+TEST(FrameRenderer, ATransitionStartsOneShareAwayFromTheOutgoingPicture)
 {
     QTemporaryDir dir;
     RendererSetup s;
     s.frame = kSize;
     s.pictures << RendererPicture{writePicture(dir, "red.png", kSize, Qt::red), 37, {}}
-               << RendererPicture{writePicture(dir, "green.png", kSize, Qt::green), 90, {}};
+               << RendererPicture{writePicture(dir, "green.png", kSize, Qt::green), 119, {}};
     s.sequence.pictureRepeats = 2;
     s.sequence.effectRepeats = 4;
     s.sequence.timeLength = 100 * kFrame;
@@ -117,10 +117,13 @@ TEST(FrameRenderer, PercentZeroShowsExactlyTheOutgoingPicture)
     QImage canvas(kSize, QImage::Format_ARGB32);
     for (int i = 0; i < 6; ++i)
         ASSERT_EQ(r.readFrameCanvas(canvas, i * kFrame), 0);
-    // Request 7 starts the transition into picture 1 at 0 %: the red picture, unchanged.
-    ASSERT_EQ(r.readFrameCanvas(canvas, 6 * kFrame), 0);
-    EXPECT_EQ(r.lastStep().composePercent, 0);
     EXPECT_EQ(canvas.convertToFormat(QImage::Format_RGB32), plain(Qt::red));
+    // Request 7 starts the fade into picture 1: a quarter of the way, not the red frame again.
+    ASSERT_EQ(r.readFrameCanvas(canvas, 6 * kFrame), 0);
+    EXPECT_EQ(r.lastStep().composePercent, 25);
+    EXPECT_EQ(canvas.pixel(5, 5), r.target().pixel(5, 5));
+    EXPECT_NEAR(qGreen(canvas.pixel(5, 5)), 64, 2);
+    EXPECT_NEAR(qRed(canvas.pixel(5, 5)), 191, 2);
 }
 
 TEST(FrameRenderer, HeaderTrailerAndBackground)
@@ -146,11 +149,11 @@ TEST(FrameRenderer, HeaderTrailerAndBackground)
     const std::vector<std::string> got = requestAll(r, 20);
     const std::vector<std::string> want = {
         "b",   "b",               // the header
-        "b",   "bmr",             // from the header into picture 0, its bars on the background
+        "bmr", "mr",              // from the header into picture 0, its bars on the background
         "mr",  "mr",  "mr",       // picture 0 with background bars
-        "mr",  "gmr",             // into picture 1
+        "gmr", "g",               // into picture 1
         "g",   "g",   "g",        // picture 1
-        "g",   "gy",              // the last transition goes into the trailer picture
+        "gy",  "y",               // the last transition goes into the trailer picture
         "y",   "y",   "y",  "y",  // the trailer holds until the output length
         "E",   "E",
     };
@@ -171,7 +174,7 @@ TEST(FrameRenderer, TrailerCutsIntoADisplayAndAPictureThatCannotBeReadThrows)
     s.sequence.timeLength = 6 * kFrame;
     s.trailer = plain(Qt::yellow);
     FrameRenderer r(s);
-    EXPECT_EQ(requestAll(r, 7), (std::vector<std::string>{"k", "r", "r", "r", "y", "y", "y"}));
+    EXPECT_EQ(requestAll(r, 7), (std::vector<std::string>{"r", "r", "r", "r", "y", "y", "y"}));
 
     QFile junk(dir.filePath("junk.jpg"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));

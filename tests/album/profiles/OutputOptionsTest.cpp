@@ -42,8 +42,22 @@ TEST(AlbumOutputOptions, LinesToOptionRecords)
     dvd.OrgImageWidth = 1024;
     dvd.OrgImageHeight = 768;
     dvd.timeLength = 65500000;
+    OptionTextInputs disc = dvd;
+    disc.displayAspect = "4:3";
+    OptionTextInputs vcd = wide;
+    vcd.displayAspect = "4:3";
     OptionTextInputs noSize;
     const Case cases[] = {
+        // A disc gets its players' display aspect; its frames are drawn at it, so no stretch.
+        {"DVD NTSC||ndvd&mpg@720*480&mpeg2video&29.97&ac3", disc,
+         " -target ntsc-dvd -r 30000/1001 -q:v 0 -c:v mpeg2video -vf \"scale=720:480\" -c:a ac3 -b:a 128k -ac 2 "
+         "-ar 48000 -t 00:01:06.500 -aspect 4:3",
+         ".mpg", false},
+        {"DVD PAL||pdvd&mpg@720*576&mpeg2video&25&ac3", disc,
+         " -target pal-dvd -r 25 -q:v 0 -c:v mpeg2video -vf \"scale=720:576\" -c:a ac3 -b:a 128k -ac 2 -ar 48000 "
+         "-t 00:01:06.500 -aspect 4:3",
+         ".mpg", false},
+        // Without one the frame's own ratio, and the NTSC stretch of 4:3 pictures.
         {"DVD NTSC||ndvd&mpg@720*480&mpeg2video&29.97&ac3", dvd,
          " -target ntsc-dvd -r 30000/1001 -q:v 0 -c:v mpeg2video -vf \"scale=720:480\" -c:a ac3 -b:a 128k -ac 2 "
          "-ar 48000 -t 00:01:06.500 -aspect 4:3",
@@ -53,9 +67,9 @@ TEST(AlbumOutputOptions, LinesToOptionRecords)
          "-t 00:01:06.500 -aspect 5:4",
          ".mpg", false},
         // A disc keeps the sound its players take: 48 kHz on DVD, 224 kbit/s on VCD.
-        {"VCD PAL||pvcd&mpg@352*288&mpeg1video&25&mp2", wide,
+        {"VCD PAL||pvcd&mpg@352*288&mpeg1video&25&mp2", vcd,
          " -target pal-vcd -r 25 -q:v 0 -c:v mpeg1video -vf \"scale=352:288\" -c:a mp2 -b:a 224k -ac 2 -ar 44100 "
-         "-aspect 5:4",
+         "-aspect 4:3",
          ".mpg", false},
         {"SVCD||svcd&mpg@480*576&mpeg2video&25&mp2", wide,
          " -q:v 0 -c:v mpeg2video -r 25/1 -vf \"scale=480:576\" -c:a mp2 -b:a 128k -ac 2 -ar 44100 -aspect 5:4",
@@ -95,6 +109,27 @@ TEST(AlbumOutputOptions, LinesToOptionRecords)
         EXPECT_EQ(p.Options.toStdString(), std::string(c.options)) << c.line;
         EXPECT_EQ(r.StretchForAspect, c.stretch) << c.line;
         EXPECT_EQ(GetOutputFileExt(line(c.line)), QString::fromLatin1(c.ext)) << c.line;
+    }
+}
+
+TEST(AlbumOutputOptions, DiscsTakeTheirPlayersDisplayAspect)
+{
+    struct Case {
+        const char* line;
+        const char* aspect;
+    };
+    const Case cases[] = {
+        {"DVD PAL||pdvd&mpg@720*576&mpeg2video&25&ac3", "4:3"},
+        {"DVD NTSC||ndvd&mpg@720*480&mpeg2video&29.97&ac3", "4:3"},
+        {"DVD PAL 16:9||pdvd&mpg@720*576&mpeg2video&25&ac3", "16:9"},
+        {"VCD||nvcd&mpg@352*240&mpeg1video&29.97&mp2", "4:3"},
+        {"MPEG-2 16:9||mpeg&mpg@720*576&mpeg2video&25&mp2", ""},
+        {"MP4||mp4&mp4@1280*720&h264&25&aac", ""},
+    };
+    for (const Case& c : cases) {
+        OutputOptionsRecord p;
+        SetOutputOptions(p, line(c.line));
+        EXPECT_EQ(DiscDisplayAspect(p, line(c.line)), QString::fromLatin1(c.aspect)) << c.line;
     }
 }
 

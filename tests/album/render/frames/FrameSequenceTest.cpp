@@ -1,6 +1,7 @@
 #include "album/render/frames/FrameSequence.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,26 +46,28 @@ TEST(FrameSequence, TwoPicturesWithoutHeaderOrTrailer)
     std::vector<FrameStep> s;
     EXPECT_EQ(run(seq, 16, &s), "TTDDDTTDDDTTDDEE");
 
-    // 1-2: black into picture 0, percents 0 and 50.
+    // 1-2: black into picture 0: each frame its share, the last one the picture itself.
     EXPECT_EQ(s[0].startSource, PlainPicture::Black);
     EXPECT_EQ(s[0].preparePicture, 0);
-    EXPECT_EQ(s[0].composePercent, 0);
-    EXPECT_EQ(s[1].composePercent, 50);
+    EXPECT_EQ(s[0].composePercent, 50);
+    EXPECT_EQ(s[1].composePercent, 100);
     EXPECT_EQ(s[1].transitionPicture, 0);
-    // The request ending a transition already draws the first display motion frame.
-    EXPECT_TRUE(s[1].displayMotion);
-    EXPECT_EQ(s[1].pictureProgress, 0);
-    // 3-5: display of picture 0; the request ending it outputs the last frame unchanged.
-    EXPECT_TRUE(s[2].displayMotion);
-    EXPECT_EQ(s[2].pictureProgress, 1);
-    EXPECT_EQ(s[3].pictureProgress, 2);
-    EXPECT_FALSE(s[4].displayMotion);
+    // The request ending a transition shows the incoming motion at its end, where the
+    // display's motion begins.
+    EXPECT_EQ(s[1].effectProgress, 2);
+    EXPECT_FALSE(s[1].displayMotion);
+    // 3-5: display of picture 0; every request moves on, the last one to the motion's end.
+    for (int i = 2; i <= 4; ++i) {
+        EXPECT_TRUE(s[size_t(i)].displayMotion);
+        EXPECT_EQ(s[size_t(i)].pictureProgress, i - 1);
+    }
     // 6-7: from the shown frame into picture 1.
     EXPECT_TRUE(s[5].sourceFromDestination);
     EXPECT_EQ(s[5].preparePicture, 1);
     EXPECT_EQ(s[5].transitionPicture, 1);
     EXPECT_TRUE(s[5].transitionMotion);
-    EXPECT_EQ(s[6].displayPicture, 1);
+    EXPECT_EQ(s[5].effectProgress, 1);
+    EXPECT_EQ(s[7].displayPicture, 1);
     // 11-12: into black, no motion on the end picture.
     EXPECT_EQ(s[10].endPicture, PlainPicture::Black);
     EXPECT_EQ(s[10].preparePicture, -1);
@@ -124,19 +127,26 @@ TEST(FrameSequence, TrailerCutsIntoADisplayAndHoldsUntilTheEnd)
         EXPECT_EQ(s[i].composePercent, -1);
 }
 
-TEST(FrameSequence, ManyFramesPerTransitionComposeEachPercentOnce)
+TEST(FrameSequence, EveryTransitionFrameComposesItsOwnShare)
 {
-    FrameSequenceSetup setup;
-    setup.pictureCount = 1;
-    setup.pictureRepeats = 1;
-    setup.effectRepeats = 250;
-    setup.timeLength = 1000 * kFrame;
-    FrameSequence seq(setup);
-    int composed = 0;
-    for (int i = 0; i < 250; ++i)
-        if (seq.next(i * kFrame).composePercent >= 0)
-            ++composed;
-    EXPECT_EQ(composed, 100);
+    for (int repeats : {3, 7, 25, 30}) {
+        SCOPED_TRACE(repeats);
+        FrameSequenceSetup setup;
+        setup.pictureCount = 1;
+        setup.pictureRepeats = 1;
+        setup.effectRepeats = repeats;
+        setup.timeLength = 1000 * kFrame;
+        FrameSequence seq(setup);
+        int before = 0;
+        for (int i = 0; i < repeats; ++i) {
+            const int pct = seq.next(i * kFrame).composePercent;
+            const double exact = 100.0 * (i + 1) / repeats;
+            EXPECT_LE(std::abs(pct - exact), 0.5);
+            EXPECT_GT(pct, before);
+            before = pct;
+        }
+        EXPECT_EQ(before, 100);
+    }
 }
 
 TEST(FrameSequence, NoPicturesGoStraightToTheEndPicture)

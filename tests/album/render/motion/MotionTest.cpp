@@ -42,16 +42,17 @@ TEST(MotionGeometry, ZoomPlacementsFollowTheAnchorTable)
         QSize frame, picture;
         double z;
         int dir;
-        QRect picRect, bar1, bar2;
+        QRectF picRect;
+        QRect bar1, bar2;
     };
     const Case cases[] = {
-        // Pillarbox: pw 720, g 280. A display push at half time, R 100: z 0.07.
-        {{1280, 720}, {1000, 1000}, zoomFactor(-1, 50, 100, 0), 0, {280, 0, 770, 770}, {0, 0, 280, 720}, {1000, 0, 280, 720}},
+        // Pillarbox: pw 720, g 280. A display push at half time, R 100: z 0.07, exact sizes.
+        {{1280, 720}, {1000, 1000}, zoomFactor(-1, 50, 100, 0), 0, {280, 0, 770.4, 770.4}, {0, 0, 280, 720}, {1000, 0, 280, 720}},
         // The same push anchored at the centre doubles: z 0.14.
-        {{1280, 720}, {1000, 1000}, zoomFactor(-1, 50, 100, 4), 4, {230, -50, 820, 820}, {0, 0, 280, 720}, {1000, 0, 280, 720}},
+        {{1280, 720}, {1000, 1000}, zoomFactor(-1, 50, 100, 4), 4, {229.6, -50.4, 820.8, 820.8}, {0, 0, 280, 720}, {1000, 0, 280, 720}},
         // Letterbox: ph 640, g 40; bottom-right anchor.
         {{1280, 720}, {2000, 1000}, 0.1, 2, {-128, -24, 1408, 704}, {0, 0, 1280, 40}, {0, 680, 1280, 40}},
-        // Letterbox, right edge centred: zh made even (704), y = 40 - 32.
+        // Letterbox, right edge centred: y = 40 - 32.
         {{1280, 720}, {2000, 1000}, 0.1, 7, {-128, 8, 1408, 704}, {0, 0, 1280, 40}, {0, 680, 1280, 40}},
         // Pillarbox top-right: x = FW - g - zw.
         {{1280, 720}, {1000, 1000}, 0.1, 3, {1280 - 280 - 792, 0, 792, 792}, {0, 0, 280, 720}, {1000, 0, 280, 720}},
@@ -94,14 +95,21 @@ TEST(MotionGeometry, MotionRunsOnWithoutAJumpFromTransitionIntoDisplay)
     const QSize frame(640, 360), pic(800, 450);
     for (int dir = 1; dir <= 8; ++dir) {
         SCOPED_TRACE(dir);
-        const QRect endOfTransition = panPlacement(frame, pic, R, ER, dir, true, peRate).picture;
-        const QRect startOfDisplay = panPlacement(frame, pic, R, 0, dir, false, peRate).picture;
-        EXPECT_LE(std::abs(endOfTransition.x() - startOfDisplay.x()), 1);
-        EXPECT_LE(std::abs(endOfTransition.y() - startOfDisplay.y()), 1);
-        const QRect endOfDisplay = panPlacement(frame, pic, R, R, dir, false, peRate).picture;
-        const int travelled = std::abs(endOfDisplay.x() - startOfDisplay.x()) + std::abs(endOfDisplay.y() - startOfDisplay.y());
-        EXPECT_GE(travelled, 36 - 1);  // at least one axis moves PW/10 or PH/10
-        EXPECT_EQ(startOfDisplay.size(), QSize(704, 396));
+        const QRectF endOfTransition = panPlacement(frame, pic, R, ER, dir, true, peRate).picture;
+        const QRectF startOfDisplay = panPlacement(frame, pic, R, 0, dir, false, peRate).picture;
+        EXPECT_NEAR(endOfTransition.x(), startOfDisplay.x(), 1e-9);
+        EXPECT_NEAR(endOfTransition.y(), startOfDisplay.y(), 1e-9);
+        const QRectF endOfDisplay = panPlacement(frame, pic, R, R, dir, false, peRate).picture;
+        const double travelled = std::abs(endOfDisplay.x() - startOfDisplay.x()) + std::abs(endOfDisplay.y() - startOfDisplay.y());
+        EXPECT_GE(travelled, 36.0 - 1e-9);  // at least one axis moves PW/10 or PH/10
+        EXPECT_EQ(startOfDisplay.size(), QSizeF(704, 396));
+        // Every frame moves by the same fraction of a pixel: no whole-pixel jumps.
+        const double step = panPlacement(frame, pic, R, 1, dir, false, peRate).picture.x() - startOfDisplay.x();
+        for (int p = 1; p < R; ++p) {
+            const double x0 = panPlacement(frame, pic, R, p, dir, false, peRate).picture.x();
+            const double x1 = panPlacement(frame, pic, R, p + 1, dir, false, peRate).picture.x();
+            ASSERT_NEAR(x1 - x0, step, 1e-9) << p;
+        }
     }
     EXPECT_FALSE(panPlacement(frame, pic, R, 10, 0, false, peRate).drawPicture);
 }
@@ -156,7 +164,8 @@ TEST(MotionSource, FramesDrawnFromTheCopyMatchTheFullPictureStretched)
         reference.fill(Qt::black);
         {
             QPainter painter(&reference);
-            painter.drawImage(p.picture.topLeft(), photo.scaled(p.picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(p.picture, photo);
             painter.fillRect(p.bar1, Qt::black);
             painter.fillRect(p.bar2, Qt::black);
         }
