@@ -15,6 +15,10 @@ ListCommands listCommands(const ListFacts& f)
     c.openFileLocation = f.selectedPictures > 0 || f.selectedMusic > 0;
     c.canEditImage = idle && f.selectedPictures == 1;
     c.addFiles = idle;
+    c.editPicture = f.built.pictureEditor && c.canEditImage;
+    c.lyricSettings = f.built.lyricSettings && idle;
+    c.slideShow = f.built.slideShow && c.startAndPreview;
+    c.albumExtras = f.built.albumExtras && idle;
     return c;
 }
 

@@ -1,8 +1,19 @@
 #pragma once
-// Which list commands the album window offers, decided from the state of the two lists; the
-// window applies the result to its buttons, menu items and panels.
+// Which commands the album window offers, decided from the state of the two lists and the run;
+// the window applies the result to its tool bar, menu and popup items and panels, and the start
+// dialog to its buttons and boxes: one rule per command for all of them.
 
 namespace album {
+
+// The dialogs of the album maker that are part of the program. A command that would open one
+// not built yet stays disabled; offering it is setting its flag here.
+struct BuiltDialogs {
+    bool pictureEditor = false;  // edit picture: tool bar, menu, popup
+    bool lyricSettings = false;  // lyric settings: tool bar, menu, popup
+    bool slideShow = false;      // effect preview: tool bar, menu, start dialog
+    bool albumExtras = false;    // header, trailer and frame: the start dialog's More and boxes
+};
+inline constexpr BuiltDialogs kBuiltDialogs{};
 
 struct ListFacts {
     int pictureCount = 0;
@@ -10,6 +21,7 @@ struct ListFacts {
     int selectedPictures = 0;
     int selectedMusic = 0;
     bool converting = false;  // a video is being made
+    BuiltDialogs built = kBuiltDialogs;
 };
 
 struct ListCommands {
@@ -22,6 +34,10 @@ struct ListCommands {
     bool openFileLocation = false;
     bool canEditImage = false;      // exactly one picture selected, no video being made
     bool addFiles = true;
+    bool editPicture = false;       // the picture editor for the one selected picture
+    bool lyricSettings = false;
+    bool slideShow = false;         // the effect preview of the album
+    bool albumExtras = false;       // header, trailer and frame settings
 };
 
 ListCommands listCommands(const ListFacts& f);

@@ -9,6 +9,7 @@
 #include "album/listfiles/BackgroundListSave.h"
 #include "album/listfiles/ListFile.h"
 #include "album/lists/AlbumListModel.h"
+#include "album/lists/ListCommands.h"
 #include "album/lists/TemplatePresets.h"
 #include "album/making/MakingRun.h"
 #include "album/profiles/OutputOptions.h"
@@ -100,6 +101,8 @@ public:
     void showPreviewPic(album::TMyRec& data, bool show);
     // Applies the list command rule to buttons, menus and the empty-list panel.
     void UpdateListCommands();
+    // The enabling rule of every command, from the lists and the run as they stand.
+    album::ListCommands currentCommands() const;
 
     // A long loop that pumps events (adding files, loading a list) holds one of these; a close
     // asked for meanwhile cancels the loop and happens when the loop has let go.

@@ -123,7 +123,7 @@ void TfrmVexto::connectListCommands()
     UpdateListCommands();
 }
 
-void TfrmVexto::UpdateListCommands()
+album::ListCommands TfrmVexto::currentCommands() const
 {
     album::ListFacts facts;
     facts.pictureCount = pictureModel->count();
@@ -131,7 +131,12 @@ void TfrmVexto::UpdateListCommands()
     facts.selectedPictures = int(vsttree->selectedRows().size());
     facts.selectedMusic = int(vsttree1->selectedRows().size());
     facts.converting = Converting;
-    const album::ListCommands c = album::listCommands(facts);
+    return album::listCommands(facts);
+}
+
+void TfrmVexto::UpdateListCommands()
+{
+    const album::ListCommands c = currentCommands();
 
     // While a video is made the Start button and menu item stop it.
     btnStartConvert->setEnabled(c.startAndPreview || Converting);
@@ -151,6 +156,14 @@ void TfrmVexto::UpdateListCommands()
     btnAddImageFile->setEnabled(c.addFiles && !inLongLoop());
     btnAddAudioFile->setEnabled(c.addFiles && !inLongLoop());
     btnRemoveSelected->setEnabled(!Converting);
+    btnEdit->setEnabled(c.editPicture);
+    for (const char* n : {"menuEditImage", "popupMenuEdit"})
+        setAction(n, c.editPicture);
+    btnLRCSet->setEnabled(c.lyricSettings);
+    for (const char* n : {"menuAddLRCFile", "popUpmenuLRC"})
+        setAction(n, c.lyricSettings);
+    btnStartPreview->setEnabled(c.slideShow);
+    setAction("menuStartPreview", c.slideShow);
     CanEditImage = c.canEditImage;
     for (QToolButton* b : {btnTurnRigth90, btnTurnRigth270, btnTurnRigth180, btnHoriFlip, btnVertFlip})
         b->setEnabled(CanEditImage);

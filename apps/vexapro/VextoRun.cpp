@@ -146,16 +146,15 @@ bool TfrmVexto::runStartDialog(album::StartChoices& choices)
     s.PicFirstIndex = Options.PicFirstIndex;
     s.MusicFirstIndex = Options.MusicFirstIndex;
     s.extrasEnabled = {Extras.HeaderEnabled, Extras.TrailerEnabled, Extras.FrameImageEnabled};
+    const album::ListCommands commands = currentCommands();
+    s.previewOffered = commands.slideShow;
+    s.extrasOffered = commands.albumExtras;
     s.sources = albumSources(pictureModel->items(), musicModel->items(), Extras);
     s.applicationTitle = kApplicationTitle;
     s.settings = settings_.get();
     s.services = env_;
 
     album::TfrmSelect dialog(std::move(s), this);
-    // The slide-show preview and the header, trailer and frame dialog are not part of this
-    // program yet; their buttons wait for them.
-    dialog.btnPreview->setEnabled(false);
-    dialog.btnMore->setEnabled(false);
     connect(&dialog, &album::TfrmSelect::delaysChanged, this, [this](double picture, double transition) {
         Options.PictureDelayTime = picture;
         Options.TransitionDelayTime = transition;
@@ -229,8 +228,6 @@ void TfrmVexto::setRunCommands(bool running)
     }
     setAction("menuPause", running);
     setAction("menuResume", false);
-    btnEdit->setEnabled(!running);
-    btnLRCSet->setEnabled(!running);
     UpdateListCommands();
 }
 

@@ -66,6 +66,10 @@ TfrmSelect::TfrmSelect(SelectSetup setup, QWidget* parent) : QDialog(parent), se
     if (music >= 0 && music < 3)
         RadioButtons[4 + music]->setChecked(true);
     setExtrasEnabled(setup_.extrasEnabled);
+    btnPreview->setEnabled(setup_.previewOffered);
+    btnMore->setEnabled(setup_.extrasOffered);
+    for (QCheckBox* c : {chkAddHeader, chkAddTrailer, chkAddVedioFrame})
+        c->setEnabled(setup_.extrasOffered);
     UpdateStr();
     Creating = false;
 
@@ -390,6 +394,8 @@ bool TfrmSelect::eventFilter(QObject* watched, QEvent* e)
     for (int page = 0; page < 3; ++page) {
         if (watched != checks[page])
             continue;
+        if (!checks[page]->isEnabled())
+            break;  // the extras dialog is not offered
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab)

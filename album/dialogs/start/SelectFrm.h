@@ -39,6 +39,8 @@ struct SelectSetup {
     int PicFirstIndex = 0;
     int MusicFirstIndex = 1;
     std::array<bool, 3> extrasEnabled{};   // header, trailer, album frame
+    bool previewOffered = false;           // the effect preview can open (btnPreview)
+    bool extrasOffered = false;            // the extras dialog can open (btnMore and the boxes)
     QStringList sources;                   // the album's own files, never overwritten
     QString applicationTitle;
     const AlbumSettings* settings = nullptr;

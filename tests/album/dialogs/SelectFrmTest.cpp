@@ -245,7 +245,23 @@ TEST_F(SelectDialog, OkNeverWritesOverAFileOfTheAlbum)
 
 TEST_F(SelectDialog, TheExtrasBoxesOpenTheirPageAndNeverToggle)
 {
-    TfrmSelect d(setup(1, 60000000));
+    {
+        // Without the extras dialog the boxes and More show the extras and do nothing.
+        TfrmSelect d(setup(1, 60000000));
+        d.show();
+        QList<int> more;
+        QObject::connect(&d, &TfrmSelect::moreRequested, [&](int page) { more << page; });
+        click(d.chkAddTrailer);
+        d.btnMore->click();
+        EXPECT_TRUE(more.isEmpty());
+        EXPECT_FALSE(d.btnMore->isEnabled());
+        EXPECT_FALSE(d.chkAddTrailer->isEnabled());
+        EXPECT_FALSE(d.chkAddTrailer->isChecked());
+        EXPECT_TRUE(d.chkAddVedioFrame->isChecked());
+    }
+    SelectSetup offered = setup(1, 60000000);
+    offered.extrasOffered = true;
+    TfrmSelect d(std::move(offered));
     d.show();
     QList<int> more;
     QObject::connect(&d, &TfrmSelect::moreRequested, [&](int page) { more << page; });

@@ -281,3 +281,31 @@ TEST(ListCommands, FollowTheListsAndTheRun)
     EXPECT_FALSE(c.addFiles);
     EXPECT_TRUE(c.openFileLocation);
 }
+
+TEST(ListCommands, DialogCommandsActOnlyWhenTheirDialogIsBuiltAndNothingIsMade)
+{
+    struct Case {
+        bool built, converting;
+        int selectedPictures;
+        bool edit, lyrics, preview, extras;
+    };
+    const Case cases[] = {
+        {false, false, 1, false, false, false, false},  // dialogs not part of the program
+        {true, false, 1, true, true, true, true},
+        {true, false, 2, false, true, true, true},      // the editor takes one picture
+        {true, true, 1, false, false, false, false},    // while a video is made
+    };
+    for (const Case& c : cases) {
+        ListFacts f;
+        f.pictureCount = 3;
+        f.musicCount = 1;
+        f.selectedPictures = c.selectedPictures;
+        f.converting = c.converting;
+        f.built = BuiltDialogs{c.built, c.built, c.built, c.built};
+        const ListCommands got = listCommands(f);
+        EXPECT_EQ(got.editPicture, c.edit) << c.built << c.converting << c.selectedPictures;
+        EXPECT_EQ(got.lyricSettings, c.lyrics) << c.built << c.converting;
+        EXPECT_EQ(got.slideShow, c.preview) << c.built << c.converting;
+        EXPECT_EQ(got.albumExtras, c.extras) << c.built << c.converting;
+    }
+}

@@ -11,6 +11,7 @@
 #include "tests/support/WavWriter.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -313,5 +314,59 @@ TEST_F(VexaMaking, WithoutMusicStartHintsAtSongsAndOffersNoPolicy)
     EXPECT_EQ(w->OutputMode, 6);
     EXPECT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
     EXPECT_TRUE(QFile::exists(w->Options.OutputPath + QStringLiteral("My Video Album.mp4")));
+    w->close();
+}
+
+// Tool bar, menu, popup and start dialog follow one rule per command, before a run and after
+// it: a command whose dialog is not part of the program never looks usable.
+TEST_F(VexaMaking, EveryCommandFollowsItsOneRuleBeforeAndAfterARun)
+{
+    auto w = open();
+    fill(*w);
+    w->vsttree->selectRows({0});
+    auto action = [&](const char* name) { return w->findChild<QAction*>(QLatin1String(name)); };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const album::ListCommands c = w->currentCommands();
+        EXPECT_TRUE(c.canEditImage);  // one picture selected, nothing made: the rule is asked
+        struct Row {
+            QToolButton* button;
+            std::vector<const char*> actions;
+            bool on;
+        };
+        const Row rows[] = {
+            {w->btnEdit, {"menuEditImage", "popupMenuEdit"}, c.editPicture},
+            {w->btnLRCSet, {"menuAddLRCFile", "popUpmenuLRC"}, c.lyricSettings},
+            {w->btnStartPreview, {"menuStartPreview"}, c.slideShow},
+            {w->btnStartConvert, {"menuStartConverter"}, c.startAndPreview},
+            {w->btnAddImageFile, {"menuAddImageFile", "popupAddimage"}, c.addFiles},
+        };
+        for (const Row& r : rows) {
+            EXPECT_EQ(r.button->isEnabled(), r.on) << r.button->objectName().toStdString();
+            for (const char* a : r.actions) {
+                ASSERT_TRUE(action(a)) << a;
+                EXPECT_EQ(action(a)->isEnabled(), r.on) << a;
+            }
+        }
+        EXPECT_EQ(c.editPicture, album::kBuiltDialogs.pictureEditor);
+        EXPECT_EQ(c.lyricSettings, album::kBuiltDialogs.lyricSettings);
+    };
+    check("before a run");
+    bool dialogChecked = false;
+    onStartDialog = [&](album::TfrmSelect& d) {
+        const album::ListCommands c = w->currentCommands();
+        EXPECT_EQ(d.btnPreview->isEnabled(), c.slideShow);
+        EXPECT_EQ(d.btnMore->isEnabled(), c.albumExtras);
+        for (QCheckBox* box : {d.chkAddHeader, d.chkAddTrailer, d.chkAddVedioFrame})
+            EXPECT_EQ(box->isEnabled(), c.albumExtras) << box->objectName().toStdString();
+        dialogChecked = true;
+        setTimes(d, 0.4, 0.2);
+        d.btnOkClick();
+    };
+    ASSERT_TRUE(startAndWait(*w));
+    EXPECT_TRUE(dialogChecked);
+    waitUntil([&] { return !modal.messages.isEmpty(); }, 10000);
+    w->vsttree->selectRows({0});
+    check("after a run");
     w->close();
 }
