@@ -8,6 +8,7 @@
 #include "apps/vexapro/VexaPictures.h"
 #include "common/ProfileScramble.h"
 
+#include <QCursor>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -212,6 +213,8 @@ void TfrmVexto::buildWidgets()
     ImageHF->setObjectName(QStringLiteral("ImageHF"));
     ImageHF->setScaledContents(true);
     ImageHF->setFixedHeight(78);
+    // The banner picture is wider than small screens: it is scaled, never a minimum width.
+    ImageHF->setMinimumWidth(1);
     auto* toolbar = new QHBoxLayout(ImageHF);
     toolbar->setContentsMargins(8, 2, 8, 2);
     toolbar->setSpacing(2);
@@ -232,7 +235,13 @@ void TfrmVexto::buildWidgets()
             toolbar->addStretch(1);
         toolbar->addWidget(b);
     }
-    ImageHF->setStyleSheet(QStringLiteral("QToolButton { color: white; } QToolButton:disabled { color: #d8c8e8; }"));
+    // White icons and captions on the banner: a hovered or pressed button is tinted, never
+    // given the style's near-white box.
+    ImageHF->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; border: none; border-radius: 4px; background: transparent; padding: 2px; }"
+        " QToolButton:hover { background: rgba(255, 255, 255, 48); }"
+        " QToolButton:pressed { background: rgba(0, 0, 0, 48); }"
+        " QToolButton:disabled { color: #d8c8e8; background: transparent; }"));
     root->addWidget(ImageHF);
 
     auto* body = new QHBoxLayout;
@@ -272,6 +281,7 @@ void TfrmVexto::buildWidgets()
     Image1 = new QLabel(PanelFG);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
+    Image1->setMinimumSize(1, 1);  // the empty-list picture is cut, not the window widened
     Image1->setStyleSheet(QStringLiteral("background: #f6f4fa;"));
     fg->addWidget(Image1);
     PanelList->installEventFilter(this);
@@ -611,6 +621,18 @@ bool TfrmVexto::listsHaveItems() const
 
 bool TfrmVexto::event(QEvent* e)
 {
+    if (e->type() == QEvent::WindowActivate) {
+        // A dialog that opened from a tool bar button took the mouse away without a leave:
+        // the button would stay highlighted.
+        for (QToolButton* b : ImageHF->findChildren<QToolButton*>()) {
+            if (b->underMouse() && !b->rect().contains(b->mapFromGlobal(QCursor::pos()))) {
+                b->setAttribute(Qt::WA_UnderMouse, false);
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(b, &leave);
+                b->update();
+            }
+        }
+    }
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         // Questions of the first activation open once the activation itself is over.
