@@ -9,8 +9,8 @@ namespace album {
 // not built yet stays disabled; offering it is setting its flag here.
 struct BuiltDialogs {
     bool pictureEditor = false;  // edit picture: tool bar, menu, popup
-    bool lyricSettings = false;  // lyric settings: tool bar, menu, popup
-    bool slideShow = false;      // effect preview: tool bar, menu, start dialog
+    bool lyricSettings = true;   // lyric settings: tool bar, menu, popup
+    bool slideShow = true;       // effect preview: tool bar, menu, start dialog
     bool albumExtras = false;    // header, trailer and frame: the start dialog's More and boxes
 };
 inline constexpr BuiltDialogs kBuiltDialogs{};

@@ -99,6 +99,12 @@ public:
     // Renders a picture item with its edits from FSource, updates its size and edited copy,
     // and with show puts it into the preview.
     void showPreviewPic(album::TMyRec& data, bool show);
+    // The lyric command (tool-bar button, list pop-up and Edit menu item): the lyrics dialog on
+    // the first selected song; its OK writes the file, style and shift into the song.
+    void menuAddLRCFileClick();
+    // The Preview button and menu item, and the start dialog's Preview (over): the slide show
+    // of the checked pictures with the album's music; its times become the album's.
+    void btnStartPreviewClick(QWidget* over = nullptr);
     // Applies the list command rule to buttons, menus and the empty-list panel.
     void UpdateListCommands();
     // The enabling rule of every command, from the lists and the run as they stand.

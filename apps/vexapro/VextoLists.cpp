@@ -89,11 +89,16 @@ void TfrmVexto::connectListCommands()
     on("popupOpenFileLocation", &TfrmVexto::OpenFileLocationClick);
     on("menuStartConverter", &TfrmVexto::menuStartConverterClick);
     on("menuPause", &TfrmVexto::menuPauseClick);
+    on("menuAddLRCFile", &TfrmVexto::menuAddLRCFileClick);
+    on("menuStartPreview", [this] { btnStartPreviewClick(); });
+    on("popUpmenuLRC", &TfrmVexto::menuAddLRCFileClick);
     on("menuResume", &TfrmVexto::menuResumeClick);
     connect(btnAddImageFile, &QToolButton::clicked, this, &TfrmVexto::btnAddImageFileClick);
     connect(btnAddAudioFile, &QToolButton::clicked, this, &TfrmVexto::btnAddAudioFileClick);
     connect(btnRemoveSelected, &QToolButton::clicked, this, &TfrmVexto::RemoveSelectedClick);
     connect(btnStartConvert, &QToolButton::clicked, this, &TfrmVexto::btnStartConvertClick);
+    connect(btnLRCSet, &QToolButton::clicked, this, &TfrmVexto::menuAddLRCFileClick);
+    connect(btnStartPreview, &QToolButton::clicked, this, [this] { btnStartPreviewClick(); });
 
     btnHoriFlip->setCheckable(true);
     btnVertFlip->setCheckable(true);

@@ -155,6 +155,10 @@ bool TfrmVexto::runStartDialog(album::StartChoices& choices)
     s.services = env_;
 
     album::TfrmSelect dialog(std::move(s), this);
+    connect(&dialog, &album::TfrmSelect::previewRequested, this, [this, &dialog] {
+        btnStartPreviewClick(&dialog);
+        dialog.setDelays(Options.PictureDelayTime, Options.TransitionDelayTime);
+    });
     connect(&dialog, &album::TfrmSelect::delaysChanged, this, [this](double picture, double transition) {
         Options.PictureDelayTime = picture;
         Options.TransitionDelayTime = transition;

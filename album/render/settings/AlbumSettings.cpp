@@ -189,6 +189,28 @@ bool AlbumSettings::SaveOptionsToINI(const QString& key, int value) const
     return SaveOptionsToINI(key, QString::number(value));
 }
 
+bool AlbumSettings::saveLyricStyle(const LyricStyleSettings& style, bool karaoke) const
+{
+    common::IniFile f(path_);
+    const QString section = karaoke ? QStringLiteral("KSC") : QStringLiteral("LRC");
+    bool ok = f.writeString(section, QStringLiteral("Name"), style.Name);
+    const auto put = [&](const char* key, int value) { ok = f.writeInteger(section, QLatin1String(key), value) && ok; };
+    put("Size", style.Size);
+    put("Style", style.Style);
+    if (!karaoke)
+        put("Position", style.Position);
+    put("Shadow", style.Shadow);
+    if (karaoke) {
+        put("AfterfColor", int(style.AfterfColor));
+        put("AftertColor", int(style.AftertColor));
+    }
+    put("fColor", int(style.fColor));
+    put("tColor", int(style.tColor));
+    put("Direction", style.Direction);
+    put("AlphaValue", style.AlphaValue);
+    return ok;
+}
+
 bool AlbumSettings::saveProfileEdit(int row, const QString& line) const
 {
     return common::IniFile(path_).writeString(QStringLiteral("Profile"), QString::number(row),

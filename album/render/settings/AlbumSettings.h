@@ -102,6 +102,8 @@ public:
     // Writes one value of [options].
     bool SaveOptionsToINI(const QString& key, const QString& value) const;
     bool SaveOptionsToINI(const QString& key, int value) const;
+    // Writes a lyric style into [LRC] (karaoke: [KSC]) with the keys the reader takes.
+    bool saveLyricStyle(const LyricStyleSettings& style, bool karaoke) const;
     // Writes the edited line of one profile row into [Profile].
     bool saveProfileEdit(int row, const QString& line) const;
 

@@ -42,6 +42,10 @@ struct FixedAlbumTexts {
     QString Automatic;                // "自动"
     QString HintCaption;              // "提示", after the application title and " - "
     QString NoAudioHint;              // Start without music; %0:s takes the line breaks
+    QString ExplainCaption;           // "说明", after the application title and " - "
+    QString PreviewDialogHint;        // before the slide-show preview; %0:s as above
+    QString ImportLrcHint;            // lyrics for a song without any; %0:s as above
+    QString PreviewLrcHint;           // after a lyric file was chosen; %0:s as above
 };
 const FixedAlbumTexts& fixedAlbumTexts();
 

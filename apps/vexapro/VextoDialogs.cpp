@@ -1,0 +1,102 @@
+// The main window's commands that open the lyrics dialog and the slide-show preview.
+
+#include "apps/vexapro/VextoFrm.h"
+
+#include "album/dialogs/lyrics/LRCFrm.h"
+#include "album/dialogs/preview/PreviewFrm.h"
+#include "album/dialogs/start/StartRules.h"
+#include "album/render/lyrics/LyricCommand.h"
+#include "album/render/texts/AlbumTexts.h"
+
+#include <QTimer>
+
+namespace vexapro {
+
+using album::albumText;
+
+void TfrmVexto::menuAddLRCFileClick()
+{
+    using namespace album::lyrics;
+    if (Converting || inLongLoop())
+        return;
+    const QList<int> selected = vsttree1->selectedRows();
+    const LyricCommandStart start = lyricCommandStart(musicModel->count(), int(selected.size()));
+    if (start.action != LyricCommandStart::Action::OpenDialog) {
+        if (env_.showMessage)
+            env_.showMessage(albumText(QStringLiteral("Dialog"), start.warningKey), kApplicationTitle, true);
+        if (start.thenAddMusic)
+            btnAddAudioFileClick();
+        return;
+    }
+    const album::TMyRec item = musicModel->at(*std::min_element(selected.begin(), selected.end()));
+    LyricStyleStore styles(Options.LRC, Options.KSC);
+    styles.SetLrcProperty(item.LrcTextProperty);  // the dialog opens with the song's style
+
+    LyricsDialogSetup s;
+    s.applicationTitle = kApplicationTitle;
+    s.settings = settings_.get();
+    s.styles = &styles;
+    s.lyricFolder = Options.LOD;
+    s.services = env_;
+    TLRCFrm dialog(std::move(s), this);
+    dialog.AudioFileName = item.OriginalImageFileName;
+    dialog.AudioFileDuration = item.MusicDuration;
+    if (!item.LrcFileName.isEmpty()) {
+        dialog.AudioDelayTime = dialogDelayFor(item.LrcDelayTime);
+        dialog.setFileName(item.LrcFileName);
+    } else {
+        const album::FixedAlbumTexts& fixed = album::fixedAlbumTexts();
+        QString hint = fixed.ImportLrcHint;
+        hint.replace(QStringLiteral("%0:s"), QStringLiteral("\n\n\n"));
+        ShowHintDialog(kApplicationTitle + QStringLiteral(" - ") + fixed.HintCaption, hint, QStringLiteral("Hint"),
+                       QStringLiteral("inportLRC"));
+        // The file dialog opens over the lyrics dialog once that is shown.
+        QTimer::singleShot(0, &dialog, &TLRCFrm::btnAddLRCClick);
+    }
+    if (env_.execDialog)
+        env_.execDialog(dialog);
+
+    // A cancelled dialog leaves the song's style in force, as the next making run starts it.
+    Options.LRC = *styles.lrc();
+    Options.KSC = *styles.ksc();
+    Options.LOD = dialog.lyricFolder();
+    const int row = musicModel->rowOfId(item.Id);
+    if (!dialog.accepted() || row < 0)
+        return;
+    const LyricItemFields f =
+        lyricItemFields({dialog.fileName(), dialog.LyricsMode, dialog.AudioDelayTime}, styles);
+    album::TMyRec changed = musicModel->at(row);
+    changed.LrcFileName = f.LrcFileName;
+    changed.LrcTextProperty = f.LrcTextProperty;
+    changed.LrcDelayTime = f.LrcDelayTime;
+    musicModel->replace(row, changed);
+}
+
+void TfrmVexto::btnStartPreviewClick(QWidget* over)
+{
+    if (Converting || inLongLoop())
+        return;
+    const album::FixedAlbumTexts& fixed = album::fixedAlbumTexts();
+    QString hint = fixed.PreviewDialogHint;
+    hint.replace(QStringLiteral("%0:s"), QStringLiteral("\n\n\n"));
+    ShowHintDialog(kApplicationTitle + QStringLiteral(" - ") + fixed.ExplainCaption, hint, QStringLiteral("Hint"),
+                   QStringLiteral("PreviewDialog"));
+    PrepareJob();
+    const album::StartRefusal refusal = album::checkStartable(JobTotals.PicCount);
+    if (refusal.refused) {
+        if (env_.showMessage)
+            env_.showMessage(refusal.message, kApplicationTitle, true);
+        return;
+    }
+    album::preview::TfrmPreview dialog(
+        album::preview::slideShowFromJob(PicPram, Options.PictureDelayTime, Options.TransitionDelayTime),
+        env_, kApplicationTitle, over ? over : this);
+    connect(&dialog, &album::preview::TfrmPreview::delaysChanged, this, [this](double picture, double transition) {
+        Options.PictureDelayTime = picture;
+        Options.TransitionDelayTime = transition;
+    });
+    if (env_.execDialog)
+        env_.execDialog(dialog);
+}
+
+}  // namespace vexapro

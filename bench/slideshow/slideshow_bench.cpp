@@ -1,0 +1,88 @@
+// Runs the slide-show preview over the given pictures with 1 s transitions and prints how well
+// the transitions keep their step cadence and how long the main thread was ever held up.
+// Usage: slideshow_bench [--full-screen] [--transitions N] PICTURE...
+//
+// step lateness: the longest time between two 1 % steps of one transition, less the step
+// delay (10 ms for a 1 s transition); the goal is no step later than twice its delay.
+// main-thread stall: the longest gap between two turns of a 1 ms timer on the main thread,
+// less its interval; picture loads must never hold it up for more than 16 ms.
+
+#include "album/dialogs/preview/PreviewFrm.h"
+#include "platform/ui/PicShow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    bool fullScreen = false;
+    int transitions = 10;
+    album::preview::SlideShowSetup setup;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--full-screen")
+            fullScreen = true;
+        else if (args[i] == "--transitions" && i + 1 < args.size())
+            transitions = args[++i].toInt();
+        else
+            setup.pictures << args[i];
+    }
+    if (setup.pictures.isEmpty()) {
+        std::fprintf(stderr, "usage: slideshow_bench [--full-screen] [--transitions N] PICTURE...\n");
+        return 2;
+    }
+    for (int i = 0; i < setup.pictures.size(); ++i)
+        setup.transitions << 1 + (i * 17) % 176;  // slides, regions and pixel effects alike
+    setup.PictureDelayTime = 300000;
+    setup.TransitionDelayTime = 1000000;
+
+    album::preview::TfrmPreview show(setup, {}, QStringLiteral("slideshow_bench"));
+    const int stepDelay = show.TransitionDelay();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastStep = -1, worstStep = 0, worstGap = 0, lastTick = -1, started = 0;
+    int done = 0;
+    QObject::connect(show.PicShow, &platform::ui::TPicShow::OnStart, [&] { lastStep = clock.nsecsElapsed(); });
+    QObject::connect(show.PicShow, &platform::ui::TPicShow::OnProgress, [&](int) {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastStep >= 0)
+            worstStep = std::max(worstStep, now - lastStep);
+        lastStep = now;
+    });
+    QObject::connect(show.PicShow, &platform::ui::TPicShow::OnStop, [&] {
+        lastStep = -1;
+        if (++done >= transitions)
+            app.quit();
+    });
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        // The first second holds the window's creation, not the show.
+        if (lastTick >= 0 && now - started > 1000000000LL)
+            worstGap = std::max(worstGap, now - lastTick - 1000000);
+        lastTick = now;
+    });
+    show.show();
+    if (fullScreen)
+        show.SetFullScreen(true);
+    started = clock.nsecsElapsed();
+    ticker.start();
+    app.exec();
+
+    const QSize area = show.PicShow->size();
+    std::printf("area %dx%d\n", area.width(), area.height());
+    std::printf("transitions %d\n", done);
+    std::printf("step_delay_ms %d\n", stepDelay);
+    std::printf("worst_step_ms %.1f\n", worstStep / 1e6);
+    std::printf("worst_step_lateness_ms %.1f\n", std::max<qint64>(0, worstStep - stepDelay * 1000000LL) / 1e6);
+    std::printf("longest_main_thread_stall_ms %.1f\n", worstGap / 1e6);
+    show.reject();
+    return 0;
+}
