@@ -259,7 +259,7 @@ ConverterOptions ConverterSettings::readOptions(const OptionDefaults& defaults) 
     o.SubTitleMarginV = i("SubTitleMarginV", 20);
     o.SubTitleColorValue = readColor(f, kOptions, "SubTitleColorValue", 0xFFFFFF);
     o.SubTitleOutlineColorValue = readColor(f, kOptions, "SubTitleOutlineColorValue", 0);
-    o.AutoCheckNewVer = true;
+    o.AutoCheckNewVer = b("AutoCheckNewVer", true);
     o.EnableThreadMode = true;
     return o;
 }

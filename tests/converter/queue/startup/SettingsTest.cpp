@@ -110,7 +110,7 @@ TEST_F(SettingsFile, OptionValuesAndTheirFallbacks)
         {"SubTitleColorValue", "255", [](auto& o) { return int64_t{o.SubTitleColorValue}; }, 255},
         {"OpenDialogFilterIndex", "1.5", [](auto& o) { return int64_t{o.OpenDialogFilterIndex}; }, 2},
         {"profile2", " 12 ", [](auto& o) { return int64_t{o.profile2}; }, 12},
-        {"AutoCheckNewVer", "0", [](auto& o) { return int64_t{o.AutoCheckNewVer}; }, 1},
+        {"AutoCheckNewVer", "0", [](auto& o) { return int64_t{o.AutoCheckNewVer}; }, 0},  // never contacted when turned off
     };
     for (const auto& c : cases) {
         QFile::remove(path);

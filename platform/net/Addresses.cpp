@@ -1,0 +1,50 @@
+#include "platform/net/Addresses.h"
+
+#include "common/IniFile.h"
+
+#include <QHostAddress>
+
+namespace platform::net {
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isPermittedAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"https" || (scheme == u"http" && isLoopbackHost(url.host()));
+}
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name.size() < 100 && !name.contains(QLatin1Char('/'))
+           && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String("..")) && name != u"."
+           && !name.contains(QChar(0));
+}
+
+QUrl endpoint(const common::IniFile& settings, const QString& key, const QString& defaultPath)
+{
+    const QString web = QStringLiteral("Web");
+    QUrl host(settings.readString(web, QStringLiteral("Host"), QLatin1String(kDefaultWebHost)).trimmed());
+    if (!host.isValid() || host.host().isEmpty())
+        host = QUrl(QLatin1String(kDefaultWebHost));
+    if (!host.path().endsWith(QLatin1Char('/')))
+        host.setPath(host.path() + QLatin1Char('/'));
+    const QString value = settings.readString(web, key, defaultPath).trimmed();
+    return host.resolved(QUrl(value.isEmpty() ? defaultPath : value));
+}
+
+QUrl endpoint(const QString& settingsFile, const QString& key, const QString& defaultPath)
+{
+    const common::IniFile settings(settingsFile);
+    return endpoint(settings, key, defaultPath);
+}
+
+}  // namespace platform::net

@@ -1,0 +1,31 @@
+#pragma once
+// Which addresses the programs may talk to, and where their web endpoints live.
+//
+// - isPermittedAddress: https to any host; plain http only to loopback hosts (the tests'
+//   servers). Everything that leaves the programs is checked with it, redirects included.
+// - isPlainFileName: a name taken from the network that may become a local file name: no
+//   folder separators, no "..", not empty, not a dot name, shorter than 100 characters.
+// - endpoint: every web address is a key of section [Web] in the program's settings file,
+//   resolved against the one "Host" key there; both have https defaults.
+
+#include <QString>
+#include <QUrl>
+
+namespace common {
+class IniFile;
+}
+
+namespace platform::net {
+
+inline constexpr const char* kDefaultWebHost = "https://www.norvelsoft.com/";
+
+bool isLoopbackHost(const QString& host);
+bool isPermittedAddress(const QUrl& url);
+bool isPlainFileName(const QString& name);
+
+// The address of one endpoint: [Web] key (an absolute address or a path below the host),
+// defaultPath when the key is missing, resolved against [Web] "Host".
+QUrl endpoint(const QString& settingsFile, const QString& key, const QString& defaultPath);
+QUrl endpoint(const common::IniFile& settings, const QString& key, const QString& defaultPath);
+
+}  // namespace platform::net

@@ -1,0 +1,152 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/net/Addresses.h"
+
+#include <QEventLoop>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace platform::net {
+
+namespace {
+
+constexpr qint64 kChunk = 256 * 1024;
+// Enough in flight to keep a fast link busy while the disk catches up, small enough that a
+// slow disk never makes memory grow.
+constexpr qint64 kReadBuffer = 2 * 1024 * 1024;
+
+// "bytes 5999-9999/20000" -> 5999; -1 when unreadable.
+qint64 contentRangeStart(const QByteArray& header)
+{
+    const QByteArray h = header.trimmed();
+    if (!h.startsWith("bytes "))
+        return -1;
+    const int dash = h.indexOf('-');
+    bool ok = false;
+    const qint64 first = h.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    return ok && dash > 6 ? first : -1;
+}
+
+}  // namespace
+
+HttpClient::HttpClient() : HttpClient(platform::os::ReadProxySettings()) {}
+
+HttpClient::HttpClient(platform::os::ProxySettings proxy)
+    : proxy_(std::move(proxy)), manager_(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpResult HttpClient::get(const HttpRequest& request)
+{
+    return run(request, nullptr, {});
+}
+
+HttpResult HttpClient::getToFile(const HttpRequest& request, QIODevice& out, const std::function<void(qint64)>& progress)
+{
+    return run(request, &out, progress);
+}
+
+HttpResult HttpClient::run(const HttpRequest& request, QIODevice* out, const std::function<void(qint64)>& progress)
+{
+    HttpResult result;
+    if (!isPermittedAddress(request.url)) {
+        result.error = QStringLiteral("Address not permitted: %1").arg(request.url.toDisplayString());
+        return result;
+    }
+    const bool ranged = request.rangeFirst >= 0 && request.rangeLast >= request.rangeFirst;
+    // What the body may hold at most.
+    const qint64 limit = ranged ? request.rangeLast - request.rangeFirst + 1 : out ? -1 : request.maxBytes;
+
+    QNetworkRequest r(request.url);
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    r.setMaximumRedirectsAllowed(5);
+    r.setTransferTimeout(request.timeoutMs);
+    if (!request.userAgent.isEmpty())
+        r.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+    if (!request.referer.isEmpty())
+        r.setRawHeader("Referer", request.referer);
+    if (ranged)
+        r.setRawHeader("Range", "bytes=" + QByteArray::number(request.rangeFirst) + '-'
+                                    + QByteArray::number(request.rangeLast));
+    manager_->setProxy(request.useProxy ? proxy_.proxyFor(request.url) : QNetworkProxy(QNetworkProxy::NoProxy));
+
+    std::unique_ptr<QNetworkReply> reply(manager_->get(r));
+    if (out)
+        reply->setReadBufferSize(kReadBuffer);
+    QEventLoop loop;
+    QString refusal;  // our own reason to end the request
+    bool checked = false;
+    QByteArray chunk;
+    chunk.resize(kChunk);
+
+    const auto refuse = [&](const QString& why) {
+        if (refusal.isEmpty())
+            refusal = why;
+        reply->abort();
+    };
+    const auto drain = [&] {
+        if (!refusal.isEmpty())
+            return;
+        if (!checked && reply->bytesAvailable() > 0) {
+            checked = true;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (ranged && (status != 206 || contentRangeStart(reply->rawHeader("Content-Range")) != request.rangeFirst))
+                return refuse(QStringLiteral("The server did not send the asked range (HTTP %1)").arg(status));
+        }
+        while (reply->bytesAvailable() > 0) {
+            const qint64 n = reply->read(chunk.data(), kChunk);
+            if (n <= 0)
+                break;
+            if (limit >= 0 && result.bytes + n > limit)
+                return refuse(QStringLiteral("The server sent more than was asked"));
+            if (out) {
+                if (out->write(chunk.constData(), n) != n)
+                    return refuse(QStringLiteral("Cannot write: %1").arg(out->errorString()));
+            } else {
+                result.body.append(chunk.constData(), n);
+            }
+            result.bytes += n;
+        }
+        if (progress)
+            progress(result.bytes);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
+        if (isPermittedAddress(target))
+            emit reply->redirectAllowed();
+        else
+            refuse(QStringLiteral("Redirect to an address not permitted: %1").arg(target.toDisplayString()));
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    if (cancel_) {
+        QObject::connect(&poll, &QTimer::timeout, reply.get(), [&] {
+            if (cancel_->load())
+                refuse(QStringLiteral("Cancelled"));
+        });
+        poll.start(50);
+    }
+    if (!reply->isFinished())
+        loop.exec();
+    poll.stop();
+    drain();
+
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!refusal.isEmpty())
+        result.error = refusal;
+    else if (reply->error() != QNetworkReply::NoError)
+        result.error = reply->errorString();
+    else if (ranged ? result.status != 206 : result.status != 200)
+        result.error = QStringLiteral("HTTP %1").arg(result.status);
+    else if (ranged && result.bytes != limit)
+        result.error = QStringLiteral("The connection ended early");
+    result.ok = result.error.isEmpty();
+    return result;
+}
+
+}  // namespace platform::net

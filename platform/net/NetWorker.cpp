@@ -1,0 +1,48 @@
+#include "platform/net/NetWorker.h"
+
+#include "common/MainThreadHandOff.h"
+
+#include <QThread>
+
+namespace platform::net {
+
+struct NetWorker::Shared {
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::function<void()> done;  // read and cleared on the main thread only
+};
+
+NetWorker::NetWorker(QObject* context, std::function<void(const std::atomic<bool>& cancel)> work,
+                     std::function<void()> done)
+    : shared_(std::make_shared<Shared>())
+{
+    shared_->done = std::move(done);
+    std::weak_ptr<Shared> weak = shared_;
+    thread_.reset(QThread::create([work = std::move(work), weak, context, shared = shared_.get()] {
+        work(shared->cancel);
+        shared->finished = true;
+        if (shared->cancel)
+            return;
+        common::postToMainThread(context, [weak] {
+            if (auto s = weak.lock(); s && !s->cancel && s->done) {
+                auto done = std::move(s->done);
+                s->done = nullptr;
+                done();
+            }
+        });
+    }));
+    thread_->start();
+}
+
+NetWorker::~NetWorker()
+{
+    shared_->cancel = true;
+    thread_->wait();
+}
+
+bool NetWorker::finished() const
+{
+    return shared_->finished;
+}
+
+}  // namespace platform::net

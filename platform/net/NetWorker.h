@@ -1,0 +1,35 @@
+#pragma once
+// One piece of network work on a thread of its own (the HTTP client runs its own event loop
+// there), then its completion on the main thread.
+//
+// work runs at once on the worker thread with a cancel flag it hands to its clients; done
+// runs afterwards on context's thread, after the current event has returned, and reads what
+// work wrote (the hand-off orders it). Destroying the worker sets the flag and waits for the
+// thread, which never waits for the main thread; done then never runs. The worker never
+// outlives context (its owner).
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QObject;
+class QThread;
+
+namespace platform::net {
+
+class NetWorker {
+public:
+    NetWorker(QObject* context, std::function<void(const std::atomic<bool>& cancel)> work, std::function<void()> done);
+    ~NetWorker();
+    NetWorker(const NetWorker&) = delete;
+    NetWorker& operator=(const NetWorker&) = delete;
+
+    bool finished() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::unique_ptr<QThread> thread_;
+};
+
+}  // namespace platform::net

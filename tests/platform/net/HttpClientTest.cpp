@@ -1,0 +1,128 @@
+#include "platform/net/Addresses.h"
+#include "platform/net/HttpClient.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::net::HttpClient;
+using platform::net::HttpRequest;
+
+namespace {
+
+HttpClient directClient()
+{
+    ensureApplication();
+    return HttpClient(platform::os::ProxySettings{});
+}
+
+}  // namespace
+
+TEST(Addresses, OnlyHttpsOrLoopbackHttpArePermitted)
+{
+    struct Case {
+        const char* url;
+        bool permitted;
+    } cases[] = {
+        {"https://www.norvelsoft.com/update/index.php", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"http://[::1]/x", true},
+        {"http://localhost/x", true},
+        {"http://www.norvelsoft.com/x", false},
+        {"http://10.0.0.1/x", false},
+        {"ftp://127.0.0.1/x", false},
+        {"file:///etc/passwd", false},
+        {"https://user:pw@host/x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::net::isPermittedAddress(QUrl(QLatin1String(c.url))), c.permitted) << c.url;
+}
+
+TEST(Addresses, PlainFileNames)
+{
+    for (const char* bad : {"", "..", ".", "../x.gif", "a/b", "a\\b", "x..gif"})
+        EXPECT_FALSE(platform::net::isPlainFileName(QLatin1String(bad))) << bad;
+    EXPECT_FALSE(platform::net::isPlainFileName(QString(100, QLatin1Char('a'))));
+    EXPECT_TRUE(platform::net::isPlainFileName(QStringLiteral("setup-1.2.deb")));
+}
+
+TEST(Addresses, EndpointsResolveAgainstTheHostSetting)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("Options.kts"));
+    EXPECT_EQ(platform::net::endpoint(settings, QStringLiteral("Update"), QStringLiteral("update/index.php")),
+              QUrl(QStringLiteral("https://www.norvelsoft.com/update/index.php")));
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Web]\nHost=http://127.0.0.1:9/base\nHelp=https://help.example.org/h\n");
+    f.close();
+    EXPECT_EQ(platform::net::endpoint(settings, QStringLiteral("Update"), QStringLiteral("update/index.php")),
+              QUrl(QStringLiteral("http://127.0.0.1:9/base/update/index.php")));
+    EXPECT_EQ(platform::net::endpoint(settings, QStringLiteral("Help"), QStringLiteral("help/")),
+              QUrl(QStringLiteral("https://help.example.org/h")));
+}
+
+TEST(HttpClient, FetchesBodiesAndRangesFromLoopback)
+{
+    LoopbackHttpServer server;
+    server.serve(QStringLiteral("/reply"), "0020130507&u=x");
+    QByteArray data;
+    for (int i = 0; i < 10000; ++i)
+        data.append(char(i * 7));
+    server.serve(QStringLiteral("/data"), data);
+    HttpClient client = directClient();
+
+    const auto text = client.get({QUrl(server.url(QStringLiteral("/reply?id=50")))});
+    ASSERT_TRUE(text.ok) << text.error.toStdString();
+    EXPECT_EQ(text.body, "0020130507&u=x");
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    HttpRequest ranged{QUrl(server.url(QStringLiteral("/data")))};
+    ranged.rangeFirst = 5999;
+    ranged.rangeLast = 7999;
+    const auto part = client.getToFile(ranged, out);
+    ASSERT_TRUE(part.ok) << part.error.toStdString();
+    EXPECT_EQ(out.data(), data.mid(5999, 2001));
+    EXPECT_EQ(server.requests().back().range, "bytes=5999-7999");
+
+    HttpRequest bounded{QUrl(server.url(QStringLiteral("/data")))};
+    bounded.maxBytes = 100;
+    EXPECT_FALSE(client.get(bounded).ok);
+    EXPECT_FALSE(client.get({QUrl(server.url(QStringLiteral("/missing")))}).ok);
+}
+
+TEST(HttpClient, RefusesPlainHttpElsewhereWithoutAsking)
+{
+    HttpClient client = directClient();
+    const auto r = client.get({QUrl(QStringLiteral("http://192.0.2.1/update"))});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(HttpClient, RefusesASelfSignedCertificate)
+{
+    QFile certFile(QStringLiteral(TEST_SOURCE_DIR "/tests/platform/net/data/selfsigned.crt"));
+    QFile keyFile(QStringLiteral(TEST_SOURCE_DIR "/tests/platform/net/data/selfsigned.key"));
+    ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    int handshakes = 0;
+    QObject::connect(&server, &QSslServer::startedEncryptionHandshake, [&](QSslSocket*) { ++handshakes; });
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+
+    HttpClient client = directClient();
+    const auto r = client.get({QUrl(QStringLiteral("https://127.0.0.1:%1/update").arg(server.serverPort()))});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 0);  // no HTTP answer was ever read
+    EXPECT_GE(handshakes, 1);
+}
