@@ -17,6 +17,7 @@
 #include "platform/media/Logger.h"
 #include "platform/media/filters/NativeEqFilter.h"
 #include "platform/media/filters/NativeHueFilter.h"
+#include "platform/net/NetWorker.h"
 #include "platform/os/OsInfo.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/SkinPictures.h"
@@ -504,6 +505,7 @@ void TfrmMain::FormCreate()
     bindList();
     bindPreview();
     bindEdit();
+    bindWeb();
     chbRealtimePreview->setChecked(Options.ShowRTPreview);
     PreviewOn = Options.ShowRTPreview;
 }
@@ -823,6 +825,9 @@ bool TfrmMain::FormCloseQuery()
     writeChosenProfiles();
     StopAllEncoders();
     DeleteTempFile();
+    // A verified update goes to the desktop's installer as the program ends.
+    if (!updateToInstall_.isEmpty() && env_.openFile)
+        env_.openFile(updateToInstall_);
     return true;
 }
 
@@ -891,13 +896,6 @@ void TfrmMain::GetProfileItems()
     if (!problem.isEmpty())
         reportStartProblem(problem);
     converter::BindProfileCombos(cbxProfile1, cbxProfile2, *catalog_, [this] { cbxProfile2Change(); });
-}
-// The advertisement banner thread starts here.
-void TfrmMain::StartAdvertisementDownload() {}
-// One-shot: the silent update check starts from here.
-void TfrmMain::TimerUpdateTimer()
-{
-    TimerUpdate->stop();
 }
 // DVD input texts become readable by the engine and the probe decoder.
 void TfrmMain::LoadDVDLibrary()

@@ -15,12 +15,14 @@
 #include "converter/queue/setup/RejectedList.h"
 #include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AudioTrackChoice.h"
+#include "converter/queue/update/AdvertBanner.h"
 #include "converter/queue/windows/ProgressFrm.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -67,6 +69,10 @@ class TfrmOption;
 
 namespace platform::ui {
 class PictureButton;
+}
+
+namespace platform::net {
+class NetWorker;
 }
 
 namespace quorvid {
@@ -245,6 +251,14 @@ private:
     void GetProfileItems();           // profile data file into the combos and the grid
     void StartAdvertisementDownload();  // advertisement banner thread
     void TimerUpdateTimer();          // silent update check
+    void menuCheckforupdatesClick();
+    void UpdateCheckDone(const std::optional<QString>& reply);  // the reply's evaluation
+    void AdImageDone(const converter::BannerResult& result);
+    void menuHelpcontentClick();
+    void menuSupportClick();
+    QUrl webEndpoint(const char* key, const char* defaultPath) const;
+    QString updateFolder() const;
+    void bindWeb();
     void LoadDVDLibrary();            // DVD library
     void AddDVDSourceMenuItems();     // DVD source entries of the three menus
     void StopAllEncoders();           // stop every slot encoder, waiting
@@ -297,6 +311,12 @@ private:
     QString logFileName_;
     bool activated_ = false;
     bool closing_ = false;
+    // The update check and the advertisement banner run on workers of their own.
+    std::unique_ptr<platform::net::NetWorker> updateCheck_;
+    std::unique_ptr<platform::net::NetWorker> advert_;
+    bool silentCheck_ = false;  // TimerUpdate's Tag: the running check is the automatic one
+    QString updateToInstall_;   // verified; handed to the desktop when the window closes
+    converter::BannerResult banner_;
 
 public:
     // Controls named as the rest of the converter knows them.

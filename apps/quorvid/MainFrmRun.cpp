@@ -659,6 +659,15 @@ void TfrmMain::StartConvertList()
         hooks.askYesNo = env_.askYesNo;
         hooks.afterDoneMode = Options.AfterConversionDoneMode;
         hooks.banner = ImageBanner->pixmap();
+        if (banner_.animated)
+            hooks.bannerAnimation = banner_.pictureFile;
+        hooks.bannerCaption = banner_.caption;
+        hooks.noBanner = banner_.noBanner;
+        hooks.bannerClicked = [this, page = converter::AdvertQueryAddress(webEndpoint("BannerPage", "myad/index.php"),
+                                                                           OSVersionText)] {
+            if (env_.openWebPage)
+                env_.openWebPage(page);
+        };
         frmProgress_ = new converter::TfrmProgress(hooks, this);
         connect(frmProgress_, &converter::TfrmProgress::pauseResumeRequested, this, &TfrmMain::btnPauseResumeClick);
         connect(frmProgress_, &converter::TfrmProgress::stopAllRequested, this, &TfrmMain::menuMailnStopAllClick);

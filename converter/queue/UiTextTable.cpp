@@ -364,6 +364,9 @@ constexpr UiTextEntry kEntries[] = {
     {"Welcome", "Description", "Video and audio converter"},
     {"Welcome", "Version", "Version: %s"},
     {"Banner", "Text", "Photos + music = your own music video"},
+    // A download is offered for installation only once verified.
+    {"UpdateCheck", "NotVerified", "The downloaded update could not be verified, so it will not be installed. Click \"OK\" to open the download page."},
+    {"UpdateCheck", "SaveFailed", "The update could not be saved. Click \"OK\" to open the download page."},
     {"Messages", "OutputOnCdRom", "Output folder cannot be located in CD-ROM."},
     {"Messages", "UnknownError", "Unknown error"},
 

@@ -3,8 +3,14 @@
 #include "common/IniFile.h"
 
 #include <QHostAddress>
+#include <QStandardPaths>
 
 namespace platform::net {
+
+QString webSettingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/norvel/Web.ini");
+}
 
 bool isLoopbackHost(const QString& host)
 {

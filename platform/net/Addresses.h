@@ -5,8 +5,9 @@
 //   servers). Everything that leaves the programs is checked with it, redirects included.
 // - isPlainFileName: a name taken from the network that may become a local file name: no
 //   folder separators, no "..", not empty, not a dot name, shorter than 100 characters.
-// - endpoint: every web address is a key of section [Web] in the program's settings file,
-//   resolved against the one "Host" key there; both have https defaults.
+// - endpoint: every web address is a key of section [Web] of the web settings file, resolved
+//   against the one "Host" key there; both have https defaults. The file is read, never
+//   written: a user or an administrator points both programs elsewhere with it.
 
 #include <QString>
 #include <QUrl>
@@ -22,6 +23,9 @@ inline constexpr const char* kDefaultWebHost = "https://www.norvelsoft.com/";
 bool isLoopbackHost(const QString& host);
 bool isPermittedAddress(const QUrl& url);
 bool isPlainFileName(const QString& name);
+
+// "norvel/Web.ini" in the user's configuration folder.
+QString webSettingsFile();
 
 // The address of one endpoint: [Web] key (an absolute address or a path below the host),
 // defaultPath when the key is missing, resolved against [Web] "Host".

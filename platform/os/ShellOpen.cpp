@@ -13,6 +13,14 @@ bool OpenFolder(const QString& folder)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
+bool OpenFileWithDesktop(const QString& file)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.isFile())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
 bool OpenWebAddress(const QUrl& address)
 {
     const QString scheme = address.scheme().toLower();

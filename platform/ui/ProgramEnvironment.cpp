@@ -116,6 +116,7 @@ UiServices UiServices::fromSystem()
         return QProcess::startDetached(program, args, folder);
     };
     s.openFolder = [](const QString& folder) { return platform::os::OpenFolder(folder); };
+    s.openFile = [](const QString& file) { return platform::os::OpenFileWithDesktop(file); };
     s.chooseFolder = [](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
     };

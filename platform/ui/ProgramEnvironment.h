@@ -34,6 +34,9 @@ struct UiServices {
     std::function<void(QDialog& dialog)> execDialog;
     // Opens a web page in the browser.
     std::function<bool(const QUrl&)> openWebPage;
+    // Hands a local file to the desktop's handler for its type (a package opens in the
+    // system's installer); the file itself is never run.
+    std::function<bool(const QString& file)> openFile;
     // Starts a program detached: program, arguments, working folder.
     std::function<bool(const QString&, const QStringList&, const QString&)> startDetached;
     // Opens a folder in the file manager.

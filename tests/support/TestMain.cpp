@@ -2,6 +2,7 @@
 // so tests that CTest runs in parallel never share settings, data or sockets.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,13 @@ int main(int argc, char** argv)
         ::setenv(variable, p.c_str(), 1);
     }
     fs::permissions(home / "run", fs::perms::owner_all, ec);
+    // No test reaches the internet: the programs' web host is a closed loopback port unless a
+    // test points it at its own server.
+    fs::create_directories(home / "config" / "norvel", ec);
+    if (FILE* web = std::fopen((home / "config" / "norvel" / "Web.ini").c_str(), "w")) {
+        std::fputs("[Web]\nHost=http://127.0.0.1:9/\n", web);
+        std::fclose(web);
+    }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     ::testing::InitGoogleTest(&argc, argv);

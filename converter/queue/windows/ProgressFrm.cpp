@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -167,10 +168,19 @@ TfrmProgress::TfrmProgress(Hooks hooks, QWidget* mainWindow)
     UpdateLanguage();
     cmbAfterConversionDone->setCurrentIndex(hooks_.afterDoneMode);
     cmbAfterConversionDone->setMinimumWidth(100);
-    if (hooks_.banner.isNull())
+    if (hooks_.noBanner || (hooks_.banner.isNull() && hooks_.bannerAnimation.isEmpty())) {
         gbAD->hide();
-    else
+    } else if (!hooks_.bannerAnimation.isEmpty()) {
+        auto* movie = new QMovie(hooks_.bannerAnimation, QByteArray(), Image1);
+        Image1->setMovie(movie);
+        movie->start();
+    } else {
         Image1->setPixmap(hooks_.banner);
+    }
+    if (hooks_.bannerClicked) {
+        Image1->setCursor(Qt::PointingHandCursor);
+        Image1->installEventFilter(this);
+    }
 
     connect(PageControlFPreview, &QTabWidget::currentChanged, this, &TfrmProgress::TabSheetShow);
     connect(PageControlFPreview, &QTabWidget::tabCloseRequested, this, &TfrmProgress::PageControlFPreviewClose);
@@ -191,10 +201,19 @@ TfrmProgress::~TfrmProgress()
     setMainEnabled(true);
 }
 
+bool TfrmProgress::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Image1 && e->type() == QEvent::MouseButtonRelease && hooks_.bannerClicked) {
+        hooks_.bannerClicked();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
 void TfrmProgress::UpdateLanguage()
 {
     setWindowTitle(ui("ProgressTexts", "Title"));
-    gbAD->setTitle(ui("ProgressTexts", "Product"));
+    gbAD->setTitle(hooks_.bannerCaption.isEmpty() ? ui("ProgressTexts", "Product") : hooks_.bannerCaption);
     btnPauseResume->setText(ui("Main", "Menu_Actions_Pause"));
     btnMin->setText(ui("ProgressTexts", "Min"));
     btnStop->setText(ui("ProgressTexts", "Stop"));

@@ -65,6 +65,10 @@ public:
         std::function<bool(const QString& text, const QString& caption)> askYesNo;
         int afterDoneMode = 1;
         QPixmap banner;
+        QString bannerAnimation;  // a GIF file shown animated in place of banner
+        QString bannerCaption;    // the advertisement's caption; empty: the group's own title
+        bool noBanner = false;    // the advertisement service asked for none
+        std::function<void()> bannerClicked;
     };
 
     explicit TfrmProgress(Hooks hooks, QWidget* mainWindow = nullptr);
@@ -108,6 +112,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void reject() override;
 
 private:

@@ -108,6 +108,7 @@ TEST(HttpClient, RefusesPlainHttpElsewhereWithoutAsking)
 
 TEST(HttpClient, RefusesASelfSignedCertificate)
 {
+    ensureApplication();
     QFile certFile(QStringLiteral(TEST_SOURCE_DIR "/tests/platform/net/data/selfsigned.crt"));
     QFile keyFile(QStringLiteral(TEST_SOURCE_DIR "/tests/platform/net/data/selfsigned.key"));
     ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));

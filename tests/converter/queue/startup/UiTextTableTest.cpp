@@ -29,9 +29,10 @@ TEST(UiTextTable, HoldsEverySectionWithItsKeyCount)
         {"OutputSettings", 91}, {"AddFile", 6}, {"RunningMode", 4}, {"ProgressTexts", 5}, {"Saveas", 5},
         {"Finished", 4}, {"Update", 7},   {"FileInfo", 10},
         // Our own texts beyond the original 323.
-        {"Startup", 5}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 2}, {"RunResult", 7}};
+        {"Startup", 5}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 2}, {"RunResult", 7},
+        {"UpdateCheck", 2}};
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(uiTextEntries().size(), 323u + 17u);
+    EXPECT_EQ(uiTextEntries().size(), 323u + 19u);
 }
 
 TEST(UiTextTable, WithoutALanguageFileEveryTextIsEnglish)

@@ -1,3 +1,4 @@
+#include "converter/queue/update/AdvertBanner.h"
 #include "converter/queue/update/UpdateDownloader.h"
 #include "converter/queue/update/UpdatePlan.h"
 #include "converter/queue/update/UpdateReply.h"
@@ -204,4 +205,51 @@ TEST_F(DownloadFixture, NothingIsOfferedWithoutAMatchingChecksum)
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("setup.deb")));
         EXPECT_FALSE(UpdateFileVerified(folder + QStringLiteral("setup.deb"), installer.size(), sum));
     }
+}
+
+TEST(AdvertBanner, RepliesAreReadFromCodePage936AndOnlyPlainNamedPicturesAreKept)
+{
+    LoopbackHttpServer server;
+    QTemporaryDir temp;
+    const QString folder = temp.path() + QStringLiteral("/Temp/");
+    QDir().mkpath(folder);
+    // The smallest GIF: one transparent pixel.
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    server.serve(QStringLiteral("/pics/banner.GIF"), gif);
+    server.serve(QStringLiteral("/pics/x.gif"), gif);
+    server.serve(QStringLiteral("/pics/note.gif"), "<html>not a picture</html>");
+    const QByteArray caption = QByteArray::fromHex("d0c2b0e6b1be");  // "新版本" in GBK
+    const auto fetch = [&](const QByteArray& reply) {
+        server.serve(QStringLiteral("/myad/product.php"), reply);
+        std::atomic<bool> cancel{false};
+        return FetchBanner(AdvertQueryAddress(QUrl(server.url(QStringLiteral("/myad/product.php"))), QStringLiteral("Linux 6.1")),
+                           "https://www.norvelsoft.com/", folder, cancel);
+    };
+
+    const auto banner = fetch("|OK|" + caption + "|" + server.url(QStringLiteral("/pics/banner.GIF")).toUtf8() + "|");
+    EXPECT_TRUE(banner.replied);
+    EXPECT_EQ(banner.caption, QStringLiteral("新版本"));
+    EXPECT_EQ(banner.pictureFile, folder + QStringLiteral("banner.GIF"));
+    EXPECT_TRUE(banner.animated);
+    const auto query = server.requests().front();
+    EXPECT_EQ(query.target, QStringLiteral("/myad/product.php?soid=50&aid=1&ver=20130506&os=Linux%206.1"));
+    // Kept in the temp folder: the next start does not fetch it again.
+    fetch("|OK|" + caption + "|" + server.url(QStringLiteral("/pics/banner.GIF")).toUtf8() + "|");
+    EXPECT_EQ(server.requestCount(QStringLiteral("/pics/banner.GIF")), 1);
+
+    const auto hostile = fetch("|OK|ad|" + server.url(QStringLiteral("/pics/..%2Fx.gif")).toUtf8() + "|");
+    EXPECT_TRUE(hostile.pictureFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(temp.path() + QStringLiteral("/x.gif")));
+
+    const auto notPicture = fetch("|OK|ad|" + server.url(QStringLiteral("/pics/note.gif")).toUtf8() + "|");
+    EXPECT_TRUE(notPicture.replied);
+    EXPECT_TRUE(notPicture.pictureFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("note.gif")));
+
+    const auto none = fetch("|OK|" + QByteArray::fromHex("b2bbcfd4cabe") + "|" + server.url(QStringLiteral("/pics/x.gif")).toUtf8() + "|");
+    EXPECT_TRUE(none.noBanner);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/pics/x.gif")), 0);
+
+    EXPECT_FALSE(fetch("|ok|ad|x|").replied);
 }

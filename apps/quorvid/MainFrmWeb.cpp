@@ -1,0 +1,180 @@
+// The main window's network services: the update check and download, the advertisement
+// banner, and the Help pages.
+#include "apps/quorvid/MainFrm.h"
+
+#include "common/TextFormat.h"
+#include "converter/queue/update/UpdateReply.h"
+#include "converter/queue/windows/UpdateFrm.h"
+#include "platform/net/Addresses.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/NetWorker.h"
+#include "platform/os/OsInfo.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTimer>
+
+namespace quorvid {
+
+using converter::uiText;
+
+namespace {
+
+const QString kProductTitle = QStringLiteral("Norvel全能视频转换器(Opalis)");
+
+}  // namespace
+
+QUrl TfrmMain::webEndpoint(const char* key, const char* defaultPath) const
+{
+    return platform::net::endpoint(platform::net::webSettingsFile(), QLatin1String(key), QLatin1String(defaultPath));
+}
+
+QString TfrmMain::updateFolder() const
+{
+    return env_.dataFolder + QStringLiteral("update/");
+}
+
+void TfrmMain::bindWeb()
+{
+    if (auto* a = findChild<QAction*>(QStringLiteral("menuCheckforupdates")))
+        connect(a, &QAction::triggered, this, &TfrmMain::menuCheckforupdatesClick);
+    if (auto* a = findChild<QAction*>(QStringLiteral("menuHelpcontent")))
+        connect(a, &QAction::triggered, this, &TfrmMain::menuHelpcontentClick);
+    if (auto* a = findChild<QAction*>(QStringLiteral("menuSupport"))) {
+        connect(a, &QAction::triggered, this, &TfrmMain::menuSupportClick);
+        a->setVisible(false);  // nothing shows it
+    }
+}
+
+// One-shot: the automatic check, about a second after start.
+void TfrmMain::TimerUpdateTimer()
+{
+    TimerUpdate->stop();
+    silentCheck_ = true;
+    menuCheckforupdatesClick();
+}
+
+void TfrmMain::menuCheckforupdatesClick()
+{
+    auto* menu = findChild<QAction*>(QStringLiteral("menuCheckforupdates"));
+    if (updateCheck_ && !updateCheck_->finished())
+        return;
+    if (menu)
+        menu->setEnabled(false);
+    TimerUpdate->stop();
+    platform::net::HttpRequest request{
+        converter::UpdateQueryAddress(webEndpoint("Update", "update/index.php"), OSVersionText)};
+    auto reply = std::make_shared<std::optional<QString>>();
+    updateCheck_ = std::make_unique<platform::net::NetWorker>(
+        this,
+        [request, reply](const std::atomic<bool>& cancel) {
+            platform::net::HttpClient client;
+            client.setCancelFlag(&cancel);
+            const auto r = client.get(request);
+            if (r.ok)
+                *reply = QString::fromLatin1(r.body);
+        },
+        [this, reply] { UpdateCheckDone(*reply); });
+}
+
+void TfrmMain::UpdateCheckDone(const std::optional<QString>& reply)
+{
+    const QString caption = kProductTitle + QStringLiteral(" - ") + uiText("Dialog", "Update");
+    const auto verdict = converter::decideUpdateCheck(reply, silentCheck_);
+    const auto finish = [this] {
+        silentCheck_ = false;
+        if (auto* menu = findChild<QAction*>(QStringLiteral("menuCheckforupdates")))
+            menu->setEnabled(true);
+    };
+    switch (verdict.kind) {
+    case converter::UpdateCheckVerdict::Kind::Latest: {
+        if (verdict.showLatest)
+            showMessage(uiText("Dialog", "LasterVer"), caption);
+        // What an earlier update left is no longer needed; part files keep the folder.
+        const QString folder = updateFolder();
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            if (!name.endsWith(QLatin1String(".tmp")))
+                QFile::remove(folder + name);
+        QDir().rmdir(folder);
+        break;
+    }
+    case converter::UpdateCheckVerdict::Kind::Error:
+        if (verdict.showError)
+            showMessage(common::safeFormat(uiText("Dialog", "NetworkErr"),
+                                           converter::UiTextTable::englishDefault(QStringLiteral("Dialog"),
+                                                                                  QStringLiteral("NetworkErr")),
+                                           {QStringLiteral("\n\n")}),
+                        caption, true);
+        break;
+    case converter::UpdateCheckVerdict::Kind::NewVersion: {
+        const QString question = common::safeFormat(
+            uiText("Dialog", "NewVer"), converter::UiTextTable::englishDefault(QStringLiteral("Dialog"), QStringLiteral("NewVer")),
+            {kProductTitle});
+        if (!env_.askYesNo || !env_.askYesNo(question, caption))
+            break;
+        converter::TfrmUpdate::Hooks hooks;
+        hooks.askYesNo = env_.askYesNo;
+        hooks.openWebPage = env_.openWebPage;
+        hooks.downloadPage = webEndpoint("DownloadPage", "download.html");
+        hooks.proxy = platform::os::ReadProxySettings();
+        hooks.applicationTitle = QGuiApplication::applicationDisplayName();
+        converter::TfrmUpdate window(updateFolder(), verdict.announcement, hooks, this);
+        execDialog(window);
+        if (window.Downloaded()) {
+            updateToInstall_ = window.UpdateFile();
+            finish();
+            // The close sequence hands the file over.
+            QTimer::singleShot(0, this, &QWidget::close);
+            return;
+        }
+        break;
+    }
+    }
+    finish();
+}
+
+// The advertisement banner: asked for once per start; the picture is kept in the temp folder.
+void TfrmMain::StartAdvertisementDownload()
+{
+    const QUrl query = converter::AdvertQueryAddress(webEndpoint("Advert", "myad/product.php"), OSVersionText);
+    const QByteArray referer = webEndpoint("Referer", "").toEncoded();
+    const QString temp = TempFolder;
+    auto result = std::make_shared<converter::BannerResult>();
+    advert_ = std::make_unique<platform::net::NetWorker>(
+        this,
+        [query, referer, temp, result](const std::atomic<bool>& cancel) {
+            *result = converter::FetchBanner(query, referer, temp, cancel);
+        },
+        [this, result] { AdImageDone(*result); });
+}
+
+void TfrmMain::AdImageDone(const converter::BannerResult& result)
+{
+    if (!result.replied)
+        return;
+    banner_ = result;
+    if (!result.pictureFile.isEmpty()) {
+        const QPixmap picture(result.pictureFile);
+        if (!picture.isNull())
+            ImageBanner->setPixmap(picture);
+        else
+            banner_.pictureFile.clear();
+    }
+}
+
+void TfrmMain::menuHelpcontentClick()
+{
+    if (env_.openWebPage)
+        env_.openWebPage(webEndpoint("Help", "help/?id=50"));
+}
+
+void TfrmMain::menuSupportClick()
+{
+    if (env_.openWebPage)
+        env_.openWebPage(webEndpoint("Support", "support.html"));
+}
+
+}  // namespace quorvid
