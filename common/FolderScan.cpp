@@ -50,4 +50,16 @@ QStringList ScanFolderFiles(const QString& folder, const QString& mask, bool rec
     return found;
 }
 
+QString existingFolder(const QString& folder)
+{
+    QString f = QDir::cleanPath(folder.trimmed());
+    while (!f.isEmpty() && !QFileInfo(f).isDir()) {
+        const QString parent = QFileInfo(f).path();
+        if (parent == f || parent == QLatin1String("."))
+            break;
+        f = parent;
+    }
+    return !f.isEmpty() && QFileInfo(f).isDir() ? f : QDir::homePath();
+}
+
 }  // namespace common

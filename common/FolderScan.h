@@ -14,4 +14,9 @@ namespace common {
 // symbolic link on the way down is not entered a second time, so link loops end.
 QStringList ScanFolderFiles(const QString& folder, const QString& mask, bool recursive);
 
+// Where a file dialog for a remembered folder opens: the folder itself when it exists, else its
+// nearest existing parent, else the home folder. A file dialog given a missing folder would
+// open its parent with the missing name typed in as a file name.
+QString existingFolder(const QString& folder);
+
 }  // namespace common

@@ -189,10 +189,8 @@ QString AlbumListModel::cellText(const TMyRec& r, int column)
         switch (column) {
         case 0:
             return r.Text;
-        case 1: {
-            const qsizetype paren = r.MusicFormat.indexOf(QLatin1Char('('));
-            return paren < 0 ? QString() : r.MusicFormat.left(paren).toUpper();
-        }
+        case 1:
+            return musicFormatLabel(r.MusicFormat);
         case 2:
             return FormatDuration(0, r.MusicDuration);
         case 3:
@@ -264,6 +262,21 @@ bool AlbumListModel::setHeaderData(int section, Qt::Orientation orientation, con
     headers_[section] = value.toString();
     emit headerDataChanged(orientation, section, section);
     return true;
+}
+
+QString musicFormatLabel(const QString& musicFormat)
+{
+    const qsizetype paren = musicFormat.indexOf(QLatin1Char('('));
+    if (paren <= 0)
+        return {};
+    const QString codec = musicFormat.left(paren).trimmed().toLower();
+    if (codec.startsWith(QLatin1String("pcm_")))
+        return QStringLiteral("PCM");
+    if (codec.startsWith(QLatin1String("adpcm_")))
+        return QStringLiteral("ADPCM");
+    if (codec.startsWith(QLatin1String("wma")))
+        return QStringLiteral("WMA");
+    return codec.toUpper();
 }
 
 }  // namespace album

@@ -4,7 +4,7 @@
 // Main thread only; a background save works on a copy taken with items().
 //
 // Columns, pictures: name, extension, "W x H", "NNN - transition name".
-// Columns, music: name, codec up to its "(", "hh:mm:ss", lyric file name.
+// Columns, music: name, format (musicFormatLabel), "hh:mm:ss", lyric file name.
 
 #include "album/lists/AlbumItem.h"
 #include "album/lists/TemplatePresets.h"
@@ -23,6 +23,10 @@ TMyRec makePictureItem(const TMyRec& prepared, int& idCount, TemplateDraws& draw
 TMyRec makeMusicItem(const TMyRec& prepared, int& idCount);
 // The lyric style text a newly attached lyric file gets from the [LRC] style.
 QString lyricStyleText(const LyricStyleSettings& style);
+
+// The music list's format column: the codec of the description up to its "(", as users know
+// it ("MP3", "AAC"); the many raw sample layouts read "PCM", the WMA versions "WMA".
+QString musicFormatLabel(const QString& musicFormat);
 
 class AlbumListModel : public QAbstractTableModel {
     Q_OBJECT

@@ -426,7 +426,8 @@ void TfrmVexto::FormCreate()
     PicIdCount = 0;
     MusicIdCount = 0;
 
-    QGuiApplication::setApplicationDisplayName(kApplicationTitle);
+    // No application display name: the platform would add it to every title, which names the
+    // program already.
     setWindowTitle(kApplicationTitle);
 
     AudioDuration = 0;

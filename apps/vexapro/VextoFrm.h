@@ -195,6 +195,8 @@ private:
     int appendPicture(const QString& file);
     void appendListItem(album::TMyRec item);
     void setAction(const char* name, bool enabled);
+    // Opens a folder in the file manager; says so when none can.
+    void openFolder(const QString& folder);
     void MakeVideo();
     // The start dialog; false when it was cancelled.
     bool runStartDialog(album::StartChoices& choices);

@@ -7,6 +7,7 @@
 #include "album/render/overlays/PictureComposition.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "common/FolderScan.h"
 #include "platform/os/ShellOpen.h"
 
 #include <QAction>
@@ -115,6 +116,9 @@ void TfrmVexto::connectListCommands()
         connect(v->model(), &QAbstractItemModel::modelReset, this, &TfrmVexto::UpdateListCommands);
     }
     connect(vsttree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmVexto::pictureFocusChanged);
+    // A click on the picture that is current already (after a run or a reload hid the preview)
+    // changes no focus but still shows it.
+    connect(vsttree, &QAbstractItemView::clicked, this, [this] { pictureFocusChanged(); });
     // The popup follows the list it opened over.
     connect(popupMenuList, &QMenu::aboutToShow, this, [this] {
         const bool pictures = !vsttree1->hasFocus();
@@ -200,7 +204,8 @@ void TfrmVexto::btnAddImageFileClick()
                                           "Portable Network Graphics (*.png);;JPEG %2 (*.jpg);;JPEG %2 (*.jpeg);;"
                                           "Bitmaps (*.bmp)")
                                .arg(text("Dialog", "AllSupportedFile"), text("Dialog", "ImageFormat"));
-    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), Options.IOD, filter);
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QString(), common::existingFolder(Options.IOD), filter);
     if (files.isEmpty())
         return;
     Options.IOD = QFileInfo(files.first()).absolutePath() + QLatin1Char('/');
@@ -263,7 +268,7 @@ void TfrmVexto::btnAddAudioFileClick()
                        "*.wav *.wma);;%2 (*.mp4 *.avi *.mkv *.rmvb *.rm *.mov *.flv *.f4v *.m4v *.webm *.wmv *.mpeg "
                        "*.mpg *.asf *.vob *.ts *.swf *.m2v *.mts *.m2ts *.mod *.tod *.3gp *.3g2 *.dat);;%3 (*)")
             .arg(text("Main", "AudioFiles"), text("Main", "VideoFiles"), text("Main", "AllFiles"));
-    QFileDialog dialog(this, QString(), Options.AOD, filter);
+    QFileDialog dialog(this, QString(), common::existingFolder(Options.AOD), filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (!dialog.exec() || dialog.selectedFiles().isEmpty())
         return;
@@ -379,7 +384,15 @@ void TfrmVexto::OpenFileLocationClick()
     if (file.isEmpty() && !vsttree1->selectedRows().isEmpty())
         file = focused(vsttree1, musicModel);
     if (!file.isEmpty())
-        platform::os::OpenFolder(QFileInfo(file).absolutePath());
+        openFolder(QFileInfo(file).absolutePath());
+}
+
+void TfrmVexto::openFolder(const QString& folder)
+{
+    const bool opened = env_.openFolder ? env_.openFolder(folder) : platform::os::OpenFolder(folder);
+    if (!opened && env_.showMessage)
+        env_.showMessage(text("Dialog", "OpenFolderFailed") + QLatin1Char('\n') + QDir::toNativeSeparators(folder),
+                         kApplicationTitle, true);
 }
 
 void TfrmVexto::pictureFocusChanged()

@@ -324,8 +324,8 @@ void TfrmVexto::TimerAfterDoneTimer()
         Options.AfterDoneIndex, o.userStopped, failed, false, platform::os::AfterUserStop::EveryAction);
     if (d.showFinishedMessage && env_.showMessage)
         env_.showMessage(text("Dialog", "Finished"), kApplicationTitle, false);
-    if (d.openOutputFolder && env_.openFolder)
-        env_.openFolder(Options.OutputPath);
+    if (d.openOutputFolder)
+        openFolder(Options.OutputPath);
     if (d.powerAction && env_.powerAction) {
         const platform::os::PowerActionResult r = env_.powerAction(d.powerAction);
         if (!r.ok && env_.showMessage)

@@ -59,7 +59,7 @@ StartTotals startTotals(double pictureSeconds, double transitionSeconds, int pic
     const QString label = albumText(QStringLiteral("Selectfrm"),
                                     picturesLonger ? QStringLiteral("ImageMusic1") : QStringLiteral("ImageMusic"));
     const int64_t difference = picturesLonger ? t.VideoDuration - audioDuration : audioDuration - t.VideoDuration;
-    t.imageMusic = label + QStringLiteral(" : ") + FormatDuration(1, difference);
+    t.imageMusic = label + albumText(QStringLiteral("Selectfrm"), QStringLiteral("Colon")) + FormatDuration(1, difference);
     return t;
 }
 

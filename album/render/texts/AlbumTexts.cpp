@@ -93,6 +93,8 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Dialog", "FindNewVer", "Detected a new version of the software ! Please download and install the latest version ."},
     {"Dialog", "LastVer", "The current version is the latest version of the software ."},
     {"Dialog", "ConnectErr", "Failed to Connect to the server , possibly a network problem or your computer is not connected to the Internet !"},
+    // Followed by a line with the folder.
+    {"Dialog", "OpenFolderFailed", "No file manager could open the folder:"},
     {"Dialog", "Finished", "Video album production is completed !"},
     // Shown after "Error : " when the first music file cannot be opened.
     {"Dialog", "NoAudioFile", "The music file cannot be opened ! Please check the music file and try again ."},
@@ -232,6 +234,8 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Selectfrm", "MusicTotal", "Music total duration : %s ( %d files )"},
     {"Selectfrm", "ImageMusic", "All the pictures' showing time is shorter than the music playing time"},
     {"Selectfrm", "ImageMusic1", "All the pictures' showing time is longer than the music playing time"},
+    // Between the comparison and its duration, in the colon style of the other totals.
+    {"Selectfrm", "Colon", " : "},
     {"Selectfrm", "NoMusic", "No music files ."},
     {"Selectfrm", "PicDelayHint", "Set each picture shows the length of time , in seconds"},
     {"Selectfrm", "TranDelayHint", "Set the length of time each image transition effects in seconds"},

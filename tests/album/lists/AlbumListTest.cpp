@@ -309,3 +309,19 @@ TEST(ListCommands, DialogCommandsActOnlyWhenTheirDialogIsBuiltAndNothingIsMade)
         EXPECT_EQ(got.albumExtras, c.extras) << c.built << c.converting;
     }
 }
+
+TEST(AlbumItems, MusicFormatColumnReadsAsUsersKnowIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"pcm_s16le(PCM signed 16-bit little-endian)", "PCM"},
+        {"pcm_f32le(PCM 32-bit floating point little-endian)", "PCM"},
+        {"mp3(MP3 (MPEG audio layer 3))", "MP3"},
+        {"aac(LC)", "AAC"},
+        {"wmav2(Windows Media Audio 2)", "WMA"},
+        {"adpcm_ms(ADPCM Microsoft)", "ADPCM"},
+        {"flac", ""},  // no "(": nothing, as before
+        {"", ""},
+    };
+    for (const auto& [description, label] : cases)
+        EXPECT_EQ(musicFormatLabel(QString::fromLatin1(description)), QString::fromLatin1(label)) << description;
+}

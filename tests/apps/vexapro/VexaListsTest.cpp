@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
@@ -286,4 +287,25 @@ TEST_F(VexaLists, DroppedFilesAndFoldersJoinTheListsByKind)
     QApplication::sendEvent(w->vsttree->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
     w->Converting = false;
+}
+
+// Without a file manager that opens the folder, the user is told which folder could not be shown.
+TEST_F(VexaLists, AFolderNoFileManagerOpensIsNamedInAMessage)
+{
+    vexapro::VexaEnvironment env = environment(2);
+    QStringList asked;
+    env.openFolder = [&](const QString& folder) {
+        asked << folder;
+        return false;
+    };
+    auto w = showWindow(env);
+    const QString a = picture("a.png", 64, 48);
+    ASSERT_EQ(w->AddImageFiles({a}), 1);
+    modal.messages.clear();
+    w->vsttree->selectRows({0});
+    w->OpenFileLocationClick();
+    ASSERT_EQ(asked, QStringList{QFileInfo(a).absolutePath()});
+    ASSERT_EQ(modal.messages.size(), 1);
+    EXPECT_TRUE(modal.messages[0].startsWith(album::albumText("Dialog", "OpenFolderFailed")));
+    EXPECT_TRUE(modal.messages[0].contains(QDir::toNativeSeparators(QFileInfo(a).absolutePath())));
 }

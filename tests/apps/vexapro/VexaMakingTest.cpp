@@ -370,3 +370,29 @@ TEST_F(VexaMaking, EveryCommandFollowsItsOneRuleBeforeAndAfterARun)
     check("after a run");
     w->close();
 }
+
+// After a run the preview is empty; a click on the picture that is still current shows it.
+TEST_F(VexaMaking, AClickOnTheCurrentPictureAfterARunShowsItsPreview)
+{
+    auto w = open();
+    fill(*w);
+    w->vsttree->selectRows({1});
+    QApplication::processEvents();
+    ASSERT_TRUE(w->ImagePreview->isVisible());
+    onStartDialog = [](album::TfrmSelect& d) {
+        setTimes(d, 0.4, 0.2);
+        d.btnOkClick();
+    };
+    ASSERT_TRUE(startAndWait(*w));
+    waitUntil([&] { return !modal.messages.isEmpty(); }, 10000);
+    EXPECT_FALSE(w->ImagePreview->isVisible());
+    const QModelIndex current = w->vsttree->currentIndex();
+    ASSERT_EQ(current.row(), 1);
+    w->vsttree->selectRows({1});
+    emit w->vsttree->clicked(current);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->ImagePreview->isVisible());
+    EXPECT_EQ(w->PreviewPicId, w->pictureModel->at(1).Id);
+    EXPECT_TRUE(w->btnTurnRigth90->isEnabled());
+    w->close();
+}

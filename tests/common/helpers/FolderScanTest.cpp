@@ -93,3 +93,15 @@ TEST_F(FolderScanTest, SymlinkLoopsEndAndOtherLinksAreFollowed)
               QStringList({".hidden", "B.JPG", "a-link.txt", "a.txt", "elsewhere/x.txt", "noext",
                            "pics.jpg/e.jpg", "sub/c.txt", "sub/deeper/d.jpg"}));
 }
+
+TEST(ExistingFolder, AMissingFolderOpensItsNearestExistingParent)
+{
+    QTemporaryDir dir;
+    const QString root = QDir::cleanPath(dir.path());
+    QDir(root).mkpath("Music");
+    EXPECT_EQ(common::existingFolder(root + "/Music"), root + "/Music");
+    EXPECT_EQ(common::existingFolder(root + "/Music/"), root + "/Music");
+    EXPECT_EQ(common::existingFolder(root + "/Gone/Deeper"), root);
+    EXPECT_EQ(common::existingFolder(""), QDir::homePath());
+    EXPECT_EQ(common::existingFolder("relative/missing"), QDir::homePath());
+}
