@@ -70,6 +70,8 @@ void writeItem(IniText& ini, int index, const TMyRec& r)
     ini.value(44, r.LrcTextProperty);
     ini.value(45, int(r.PushPullLen));
     ini.value(46, int(r.LenDirection));
+    ini.value(47, r.MusicFileSize);
+    ini.value(48, r.MusicFileTime);
 }
 
 void writeExtras(IniText& ini, const AlbumExtras& e)
@@ -268,6 +270,8 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
         r.MusicDuration = v.integer(12, 0);
         r.ImageFormat = v.text(13);
         r.MusicFormat = v.text(14);
+        r.MusicFileSize = v.integer(47, 0);
+        r.MusicFileTime = v.integer(48, 0);
         r.LrcFileName = v.text(15);
         r.LrcDelayTime = v.integer(16, 0);
         r.hasAddText = v.boolean(42, false);

@@ -46,6 +46,8 @@ TMyRec preparedMusic(const QString& fileName, const MusicFacts& facts)
     d.Id = QLatin1String(kMusicIdPrefix);
     d.MusicDuration = facts.duration;
     d.MusicFormat = facts.format;
+    d.MusicFileSize = facts.fileSize;
+    d.MusicFileTime = facts.fileTime;
     return d;
 }
 

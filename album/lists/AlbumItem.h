@@ -30,6 +30,8 @@ struct TMyRec {
     int ImageSizeH = 0;
     int64_t MusicDuration = 0;      // microseconds
     int64_t PreMusicDuration = 0;   // microseconds
+    int64_t MusicFileSize = 0;      // the song file as measured: bytes, 0 unknown
+    int64_t MusicFileTime = 0;      // its last change, ms since the epoch (UTC)
     QString ImageFormat;
     QString MusicFormat;            // codec description of the first audio stream
     QString LrcFileName;

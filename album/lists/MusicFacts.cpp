@@ -2,36 +2,93 @@
 
 #include "platform/media/Decoder.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace album {
 
-MusicProbe probeMusic(const QString& fileName)
+namespace {
+
+constexpr int kMeasureRate = 44100;
+
+// Opens the file and checks that it has sound: empty when it does, else why not.
+std::optional<MusicProbe> openAudio(media::Decoder& decoder, const QString& fileName)
 {
     MusicProbe result;
-    media::Decoder decoder;
     if (!decoder.loadFile(fileName)) {
         result.failure = MusicProbe::Failure::CannotOpen;
         result.error = decoder.lastErrMsg();
         return result;
     }
-    const media::FileStreamInfo info = decoder.fileStreamInfo();
-    if (info.firstAudioStream < 0) {
+    if (decoder.fileStreamInfo().firstAudioStream < 0) {
         result.failure = MusicProbe::Failure::NoAudio;
         return result;
     }
-    const media::StreamInfo& audio = info.streams[info.firstAudioStream];
-    // The container's length, else the sound stream's own.
-    int64_t length = info.duration;
-    if (length == media::kNoTime || length <= 0)
-        length = audio.duration;
-    if (length == media::kNoTime || length <= 0) {
+    return std::nullopt;
+}
+
+}  // namespace
+
+MusicProbe probeMusic(const QString& fileName)
+{
+    media::Decoder decoder;
+    if (std::optional<MusicProbe> refused = openAudio(decoder, fileName))
+        return *refused;
+    const QFileInfo info(fileName);
+    const int64_t size = info.size();
+    const int64_t time = info.lastModified().toMSecsSinceEpoch();
+    const media::FileStreamInfo streams = decoder.fileStreamInfo();
+    decoder.setDesiredSampleRate(kMeasureRate);
+    int64_t frames = 0;
+    media::WaveData block;
+    while (decoder.decodeAudio(&block))
+        frames += block.frames;
+    MusicProbe result;
+    if (!decoder.audioEnded() || frames == 0) {
+        // A damaged stream gives up, or nothing could be heard: no length to plan with.
         result.failure = MusicProbe::Failure::UnknownLength;
-        result.error = QStringLiteral("The length of \"%1\" cannot be read.").arg(QFileInfo(fileName).fileName());
+        result.error = decoder.lastErrMsg();
         return result;
     }
-    result.facts = MusicFacts{length, audio.codecDescription};
+    result.facts = MusicFacts{frames * 1000000 / kMeasureRate,
+                              streams.streams[streams.firstAudioStream].codecDescription, size, time};
     return result;
+}
+
+bool hasAudio(const QString& fileName)
+{
+    media::Decoder decoder;
+    return !openAudio(decoder, fileName);
+}
+
+QList<SongProblem> checkSongs(const QList<TMyRec>& music)
+{
+    QList<SongProblem> problems;
+    for (const TMyRec& song : music) {
+        if (!song.checked())
+            continue;
+        const QString& file = song.ImageFileName;
+        const QFileInfo info(file);
+        if (!info.isFile()) {
+            problems << SongProblem{file, QStringLiteral("No such file")};
+            continue;
+        }
+        const bool measured = song.MusicFileSize > 0;
+        if (measured && (info.size() != song.MusicFileSize ||
+                         info.lastModified().toMSecsSinceEpoch() != song.MusicFileTime)) {
+            problems << SongProblem{file, QStringLiteral("Changed since it was added")};
+            continue;
+        }
+        media::Decoder decoder;
+        if (std::optional<MusicProbe> refused = openAudio(decoder, file)) {
+            problems << SongProblem{file, refused->error.isEmpty() ? QStringLiteral("No audio stream") : refused->error};
+            continue;
+        }
+        media::WaveData block;
+        if (!decoder.decodeAudio(&block))
+            problems << SongProblem{file, decoder.lastErrMsg()};
+    }
+    return problems;
 }
 
 std::optional<QString> lyricFileBeside(const QString& musicFile)

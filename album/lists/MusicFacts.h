@@ -1,9 +1,14 @@
 #pragma once
 // What the music list needs to know of a file, read through the media engine's decoder: its
-// length in microseconds and the description of its first audio stream. A file the decoder
-// cannot open, one without sound and one whose length cannot be told are refused with a text
-// a user can act on, so no item ever joins the list with a made-up length.
+// length in microseconds, measured by decoding the whole sound (a header's claim is not
+// trusted: a truncated file says it is longer than it plays), the description of its first
+// audio stream, and the file's size and time, so a later change is noticed. A file the decoder
+// cannot open, one without sound and one that gives no sound are refused, so no item ever
+// joins the list with a made-up length.
 
+#include "album/lists/AlbumItem.h"
+
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -13,17 +18,31 @@ namespace album {
 struct MusicFacts {
     int64_t duration = 0;  // microseconds, > 0
     QString format;        // codec description, "mp3(...)", "aac(LC)"
+    int64_t fileSize = 0;  // bytes, when measured
+    int64_t fileTime = 0;  // last change, ms since the epoch (UTC), when measured
 };
 
 struct MusicProbe {
     enum class Failure { None, CannotOpen, NoAudio, UnknownLength };
     std::optional<MusicFacts> facts;
     Failure failure = Failure::None;
-    QString error;  // the decoder's text, or which length could not be read
+    QString error;  // the decoder's own text
 };
 
-// Opens the file with a decoder of its own; safe on any thread.
+// Opens and decodes the whole file with a decoder of its own; safe on any thread, and as slow
+// as decoding the song: call it off the main thread.
 MusicProbe probeMusic(const QString& fileName);
+// Only whether the decoder opens the file and finds sound in it; quick.
+bool hasAudio(const QString& fileName);
+
+// A ticked song that cannot be used as it was measured when added.
+struct SongProblem {
+    QString file;
+    QString detail;  // the decoder's text, or what changed
+};
+// Opens every checked song again: gone, changed since it was measured (size or time), or
+// unreadable (no sound, or its first block does not decode). Quick: no song is decoded whole.
+QList<SongProblem> checkSongs(const QList<TMyRec>& music);
 
 // The lyric file beside a music file (its extension replaced by ".lrc"), when it exists.
 std::optional<QString> lyricFileBeside(const QString& musicFile);

@@ -67,10 +67,8 @@ LengthPlan planLength(const LengthInputs& in)
         DurationChange c = AutoChangeVideoDuration(lengthen, in.picCount, A, in.pictureDelayTime, in.transitionDelayTime);
         if (!c.fits) {
             p.ok = false;
-            p.problem = QStringLiteral(
-                "The pictures cannot be fitted to the music: the transitions of the %1 pictures alone run longer "
-                "than the music. Choose another length policy, shorter transitions or fewer pictures.")
-                            .arg(in.picCount);
+            p.problem = albumTexts().format(QStringLiteral("Making"), QStringLiteral("CannotFit"),
+                                            {int64_t(in.picCount)});
             return;
         }
         p.videoDuration = c.videoDuration;
@@ -174,10 +172,8 @@ FrameSizePlan planFrameSize(const FrameSizeInputs& in)
     p.text = QStringLiteral("%1*%2").arg(w).arg(h);
     if (w < 2 || h < 2) {
         p.ok = false;
-        p.problem = QStringLiteral("The video cannot be made at a frame size of %1 x %2: it needs at least 2 x 2 "
-                                   "pixels. Choose another profile or check the pictures.")
-                        .arg(w)
-                        .arg(h);
+        p.problem = albumTexts().format(QStringLiteral("Making"), QStringLiteral("FrameTooSmall"),
+                                        {int64_t(w), int64_t(h)});
     }
     return p;
 }

@@ -3,6 +3,7 @@
 #include "album/listfiles/BackgroundListSave.h"
 #include "album/making/FrameRenderer.h"
 #include "album/making/OutputHook.h"
+#include "album/lists/MusicFacts.h"
 #include "album/making/RenderAhead.h"
 #include "album/profiles/OutputOptions.h"
 #include "album/render/audio/AudioSupply.h"
@@ -17,7 +18,9 @@
 #include "platform/media/InputAdapters.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QLocale>
 #include <cmath>
 
@@ -30,7 +33,30 @@ namespace album::making {
 namespace {
 
 QString dialogText(const char* key) { return albumText(QStringLiteral("Dialog"), QString::fromLatin1(key)); }
-QString errorText(const QString& detail) { return dialogText("Error") + QStringLiteral(" : ") + detail; }
+QString makingText(const char* key) { return albumText(QStringLiteral("Making"), QString::fromLatin1(key)); }
+
+// A failure as the user reads it: "Error : " and the interface text, then what it is about,
+// then the engine's own words.
+QString failureText(const char* key, const QString& subject, const QString& detail = {})
+{
+    QString text = dialogText("Error") + QStringLiteral(" : ") + makingText(key);
+    if (!subject.isEmpty())
+        text += QLatin1Char('\n') + subject;
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n\n") + detail;
+    return text;
+}
+
+// Whether a file can be made in the output file's folder; the system's words when not. A
+// read-only disk and missing rights show here, before anything is encoded.
+QString outputFolderProblem(const QString& outputFile)
+{
+    const QString folder = QFileInfo(outputFile).absolutePath();
+    QTemporaryFile probe(folder + QStringLiteral("/.vexapro-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString().isEmpty() ? folder : probe.errorString();
+    return {};
+}
 
 overlays::PictureEdits headerEdits(const QString& texts, const QString& images, const QString& edge, bool edgeOn)
 {
@@ -71,6 +97,8 @@ struct MakingRun::Engine {
     media::TWaveInputAdapter wia;
     media::TFFEncoder encoder;  // declared last: stopped and freed before what it reads
     QElapsedTimer ticks;
+    std::mutex pictureMutex;
+    QString pictureFailure;  // guarded by pictureMutex: the first picture that could not be read
 };
 
 MakingRun::MakingRun(QObject* parent) : QObject(parent) {}
@@ -118,7 +146,7 @@ struct MakingRun::Setup {
 MakingPrepared MakingRun::prepare(const MakingJob& job)
 {
     if (running())
-        return fail({}, QStringLiteral("A video is being made already."));
+        return fail({}, failureText("Running", {}));
     if (job.outputMode == ModeCancelled) {
         MakingPrepared cancelled;
         cancelled.cancelled = true;
@@ -126,7 +154,7 @@ MakingPrepared MakingRun::prepare(const MakingJob& job)
     }
     media::registerAdapterInputs();
     Setup s{job};
-    const bool ok = fillTable(s) && planFigures(s) && addVideoInput(s) && addAudioInput(s) && setOutput(s);
+    const bool ok = fillTable(s) && checkSources(s) && planFigures(s) && addVideoInput(s) && addAudioInput(s) && setOutput(s);
     if (!ok)
         return s.result;
     buildRenderer(s);
@@ -154,6 +182,26 @@ bool MakingRun::fillTable(Setup& s)
     GetMusicPara(s.table, s.job.music, s.totals);
     s.fields = SetOutputOptions(s.record, s.job.profileLine);
     s.discAspect = DiscDisplayAspect(s.record, s.job.profileLine);
+    return true;
+}
+
+// What the run reads and writes, checked before anything is encoded: every ticked song is
+// opened again (one message names all that fail), and the output folder takes a file.
+bool MakingRun::checkSources(Setup& s)
+{
+    const QList<SongProblem> songs = checkSongs(s.job.music);
+    if (!songs.isEmpty()) {
+        QStringList lines;
+        for (const SongProblem& p : songs) {
+            lines << p.file + QStringLiteral(" (") + p.detail + QLatin1Char(')');
+            log_ << QStringLiteral("***Music file cannot be read: ") + p.file + QStringLiteral(": ") + p.detail;
+        }
+        return failStep(s, {}, failureText("SongsUnreadable", lines.join(QLatin1Char('\n'))));
+    }
+    const QString folder = outputFolderProblem(s.job.outputFile);
+    if (!folder.isEmpty())
+        return failStep(s, QStringLiteral("***Output folder: ") + folder,
+                        failureText("FolderNotWritable", QFileInfo(s.job.outputFile).absolutePath(), folder));
     return true;
 }
 
@@ -223,7 +271,8 @@ bool MakingRun::addVideoInput(Setup& s)
     vin.Options = s.f.inputOptions.toStdString();
     s.task = enc.AddTask(QString::number(s.e->fia.Handle()), vin);
     if (s.task < 0)
-        return failStep(s, QStringLiteral("***File open error: ") + enc.LastErrMsg(), dialogText("FileError"));
+        return failStep(s, QStringLiteral("***File open error: ") + enc.LastErrMsg(),
+                        failureText("MakeFailed", {}, enc.LastErrMsg()));
     return true;
 }
 
@@ -248,13 +297,8 @@ bool MakingRun::addAudioInput(Setup& s)
     for (int r = 0; r < s.table.songs.size(); ++r) {
         JobSong& song = s.table.songs[r];
         song.preDuration = r < s.lyricBuild.preMusicDurations.size() ? s.lyricBuild.preMusicDurations[r] : 0;
-        rows.push_back(MusicRow{song.file, song.preDuration, song.lyricStyle});
+        rows.push_back(MusicRow{song.file, song.preDuration, song.lyricStyle, song.duration});
     }
-    // The first song must be there: a run never drops it silently.
-    const QString firstSong = rows.empty() ? QString() : rows.front().file;
-    if (!firstSong.isEmpty() && !QFileInfo(firstSong).isFile())
-        return failStep(s, QStringLiteral("***Music file not found: ") + firstSong,
-                        errorText(dialogText("NoAudioFile")) + QLatin1Char('\n') + firstSong);
 
     AudioSupplySettings as;
     as.outputDuration = s.length.outputDuration;
@@ -264,6 +308,7 @@ bool MakingRun::addAudioInput(Setup& s)
     as.trailerEnabled = s.job.extras.TrailerEnabled;
     as.trailerDuration = s.trailerDuration;
     as.audioStartOffset = s.audioStartOffset;
+    as.bytesPerSecond = s.f.sampleRate * s.f.channels * 2;
     Engine& e = *s.e;
     e.decoder = std::make_unique<MediaAudioDecoder>(s.f.sampleRate, s.f.channels);
     e.supply = std::make_unique<AudioSupply>(*e.decoder, rows, as);
@@ -272,15 +317,14 @@ bool MakingRun::addAudioInput(Setup& s)
         return true;
     if (!e.supply->start()) {
         const QString why = e.supply->failure() ? e.supply->failure()->message : QString();
-        return failStep(s, why, errorText(dialogText("NoAudioFile")) + QLatin1Char('\n') + firstSong +
-                                    (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+        return failStep(s, why, failureText("SongsUnreadable", rows.front().file, why));
     }
     s.f.audioOptions = QStringLiteral("-f waveinput -ar %1 -ac %2 -sample_fmt s16").arg(s.f.sampleRate).arg(s.f.channels);
     media::TInputOptions ain;
     ain.Options = s.f.audioOptions.toStdString();
     if (e.encoder.AddInput(s.task, QString::number(e.wia.Handle()), ain) < 0) {
         const QString last = e.encoder.LastErrMsg();
-        return failStep(s, QStringLiteral("***File open error: ") + last, errorText(last));
+        return failStep(s, QStringLiteral("***File open error: ") + last, failureText("MakeFailed", {}, last));
     }
     return true;
 }
@@ -308,7 +352,8 @@ bool MakingRun::setOutput(Setup& s)
     out.VideoHookBitsPixel = 32;
     if (s.e->encoder.SetOutput(s.task, s.job.outputFile, out) < 0) {
         const QString last = s.e->encoder.LastErrMsg();
-        return failStep(s, QStringLiteral("***Cannot do convert, error: ") + last, errorText(last));
+        return failStep(s, QStringLiteral("***Cannot do convert, error: ") + last,
+                        failureText("MakeFailed", s.job.outputFile, last));
     }
     log_ << QStringLiteral("***Can do convert.");
     return true;
@@ -377,8 +422,17 @@ void MakingRun::connectEngine(Setup& s)
 {
     Engine& e = *s.e;
     RenderAhead* ahead = e.ahead.get();
-    e.fia.OnReadFrameCanvas = [ahead](QImage& canvas, const media::TFrameInfo& info) {
-        return ahead->read(canvas, info.FrameNumber, info.TimeStamp);
+    Engine* engine = &e;
+    e.fia.OnReadFrameCanvas = [ahead, engine](QImage& canvas, const media::TFrameInfo& info) {
+        try {
+            return ahead->read(canvas, info.FrameNumber, info.TimeStamp);
+        } catch (const PictureError& error) {
+            // Kept so the end of the run can say it was a picture; the task fails with it.
+            std::lock_guard lock(engine->pictureMutex);
+            if (engine->pictureFailure.isEmpty())
+                engine->pictureFailure = QString::fromStdString(error.what());
+            throw;
+        }
     };
     AudioSupply* supply = e.supply.get();
     lyrics::LyricStyleStore* styles = &e.styles;
@@ -427,6 +481,8 @@ void MakingRun::adopt(Setup& s)
     }
     e_ = std::move(s.e);
     table_ = std::move(s.table);
+    const QFileInfo before(s.job.outputFile);
+    outputBefore_ = before.isFile() ? std::optional<QDateTime>(before.lastModified()) : std::nullopt;
     figures_ = s.f;
     outputFile_ = s.job.outputFile;
     started_ = false;
@@ -457,7 +513,7 @@ bool MakingRun::start()
     started_ = true;
     e_->ticks.start();
     if (!e_->encoder.Start(1)) {
-        failure_ = errorText(e_->encoder.LastErrMsg());
+        failure_ = failureText("MakeFailed", {}, e_->encoder.LastErrMsg());
         log_ << QStringLiteral("***") + e_->encoder.LastErrMsg();
         started_ = false;
         e_.reset();  // prepared for nothing now: a new run is prepared afresh
@@ -538,7 +594,7 @@ void MakingRun::audioFailed(const QString& file, const QString& text)
 {
     log_ << text;
     if (failure_.isEmpty())
-        failure_ = errorText(file + QStringLiteral(": ") + text);
+        failure_ = failureText("SongFailed", file, text);
     if (e_ && e_->encoder.Working())
         e_->encoder.Stop(false);
 }
@@ -546,23 +602,23 @@ void MakingRun::audioFailed(const QString& file, const QString& text)
 void MakingRun::onTerminate(const media::TTerminateInfo& info)
 {
     if (info.TaskIndex >= 0) {
-        if (info.Exception && failure_.isEmpty())
-            failure_ = info.ExceptionMsg;
-        if (!info.Finished && failure_.isEmpty() && !userStop_)
-            failure_ = info.ExceptionMsg.isEmpty() ? errorText(e_->encoder.LastErrMsg()) : info.ExceptionMsg;
+        if (info.Exception || (!info.Finished && !userStop_))
+            taskFailed(info.ExceptionMsg.isEmpty() ? e_->encoder.LastErrMsg() : info.ExceptionMsg);
         return;
     }
-    if (info.Exception && failure_.isEmpty())
-        failure_ = info.ExceptionMsg;
+    if (info.Exception)
+        taskFailed(info.ExceptionMsg);
     // The supply's thread has ended: its failure can be read now.
     if (e_ && e_->supply && e_->supply->failure() && failure_.isEmpty()) {
         const AudioFailure a = *e_->supply->failure();
-        failure_ = errorText(a.file + QStringLiteral(": ") + a.message);
+        failure_ = failureText("SongFailed", a.file, a.message);
     }
     MakingOutcome o;
     o.outputFile = outputFile_;
     o.userStopped = userStop_;
     o.succeeded = !userStop_ && failure_.isEmpty();
+    if (!o.succeeded && !o.userStopped && removeFailedOutput())
+        failure_ += QStringLiteral("\n\n") + makingText("OutputRemoved");
     o.message = userStop_ ? QString() : failure_;
     if (!failure_.isEmpty())
         log_ << QStringLiteral("***") + failure_;
@@ -572,6 +628,33 @@ void MakingRun::onTerminate(const media::TTerminateInfo& info)
     });
     started_ = false;
     emit finished(o);
+}
+
+// A task's failure in the user's words: a picture that could not be read, else the encoder's
+// own (a full disk, a write error).
+void MakingRun::taskFailed(const QString& engineText)
+{
+    if (!failure_.isEmpty())
+        return;
+    QString picture;
+    if (e_) {
+        std::lock_guard lock(e_->pictureMutex);
+        picture = e_->pictureFailure;
+    }
+    failure_ = picture.isEmpty() ? failureText("MakeFailed", outputFile_, engineText)
+                                 : failureText("PictureFailed", {}, picture);
+}
+
+// A failed run leaves no broken file under the album's name. A file that was there before and
+// that the run never touched stays.
+bool MakingRun::removeFailedOutput()
+{
+    const QFileInfo info(outputFile_);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    if (outputBefore_ && info.lastModified() == *outputBefore_)
+        return false;
+    return QFile::remove(outputFile_);
 }
 
 void markRunStart(const AlbumSettings& settings, AlbumOptions& options, BackgroundListSave& save,

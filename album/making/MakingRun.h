@@ -21,9 +21,12 @@
 // channels, 44.1 kHz stereo unless it says otherwise) and the output with the profile's
 // options and the output hook (album frame and lyrics, OutputHook).
 //
-// Failures end the run as a failure with a text a user can act on: a picture that cannot be
-// decoded (the encoder's text), a song that cannot be decoded (its file and the decoder's
-// text), an encoder error. A user stop ends it as stopped. The log() keeps the run's lines
+// prepare() opens every ticked song again and refuses, naming them all, those that cannot be
+// read or changed since they were measured; it refuses an output folder that takes no file.
+// Failures end the run as a failure with a text from the text table and the engine's words as
+// the detail: a picture that cannot be decoded, a song that cannot be decoded or ends before
+// its measured length, an encoder error (a full disk). A failed run removes the output file it
+// wrote and says so. A user stop ends it as stopped and leaves the closed, playable file. The log() keeps the run's lines
 // ("***..."), as the hidden log memo did.
 //
 // Threads: every member is called on the main thread; progress() may be called from any
@@ -36,6 +39,7 @@
 #include "album/making/MakingPlan.h"
 #include "album/render/settings/AlbumSettings.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -43,6 +47,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace media {
 class PreviewSink;
@@ -155,6 +160,7 @@ private:
     // The steps of prepare(), in order; a step that returns false has set the failure.
     bool failStep(Setup& s, const QString& logLine, const QString& message, bool cancelled = false);
     bool fillTable(Setup& s);
+    bool checkSources(Setup& s);
     bool planFigures(Setup& s);
     bool addVideoInput(Setup& s);
     bool addAudioInput(Setup& s);
@@ -166,6 +172,8 @@ private:
     void onProgress(const media::TProgressInfo& info);
     void onTerminate(const media::TTerminateInfo& info);
     void audioFailed(const QString& file, const QString& text);
+    void taskFailed(const QString& engineText);
+    bool removeFailedOutput();
     void setProgress(const std::function<void(MakingProgress&)>& change);
 
     std::unique_ptr<Engine> e_;  // the prepared run; replaced by the next prepare()
@@ -173,6 +181,7 @@ private:
     MakingFigures figures_;
     QStringList log_;
     QString outputFile_;
+    std::optional<QDateTime> outputBefore_;  // the output file's time before the run, when it existed
     bool started_ = false;
     bool userStop_ = false;
     QString failure_;  // main thread

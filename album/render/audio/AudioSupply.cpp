@@ -49,6 +49,7 @@ bool AudioSupply::start()
 {
     musicIndex_ = 0;
     remains_ = 0;
+    playedBytes_ = 0;
     ended_ = false;
     failure_.reset();
     clock_->reset();
@@ -79,13 +80,33 @@ int AudioSupply::fail(const QString& file, const QString& message)
 
 // Decodes the next block, moving on to the next file (or the start of the only one) when the
 // current one has ended. False with *result set when the stream ends here.
+bool AudioSupply::endedEarly() const
+{
+    const int64_t expected = music_[size_t(musicIndex_) % music_.size()].duration;
+    if (expected <= 0 || settings_.bytesPerSecond <= 0)
+        return false;
+    const int64_t played = playedBytes_ * 1000000 / settings_.bytesPerSecond;
+    // Resampling and the decoder's priming move the end by a few milliseconds only.
+    return played < expected - (200000 + expected / 100);
+}
+
 bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
 {
     *result = -1;
     if (decoder_.decodeAudio(&buffer_, &size_)) {
         remains_ = size_;
+        playedBytes_ += size_;
         return true;
     }
+    if (endedEarly()) {
+        const MusicRow& row = music_[size_t(musicIndex_) % music_.size()];
+        *result = fail(row.file, QStringLiteral("%1 (%2 of %3 s)")
+                                     .arg(decoder_.lastErrMsg())
+                                     .arg(double(playedBytes_) / settings_.bytesPerSecond, 0, 'f', 1)
+                                     .arg(double(row.duration) / 1e6, 0, 'f', 1));
+        return false;
+    }
+    playedBytes_ = 0;
     if (settings_.outputDuration <= 0)
         return false;
     const int count = int(music_.size());
@@ -109,6 +130,7 @@ bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
     }
     if (loadError.isEmpty() && decoder_.decodeAudio(&buffer_, &size_)) {
         remains_ = size_;
+        playedBytes_ = size_;
         return true;
     }
     const QString file = music_[size_t(musicIndex_ % count)].file;

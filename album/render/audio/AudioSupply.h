@@ -10,7 +10,8 @@
 //   the music begins) and musicFilePreDuration (summed length of the earlier files) move, so
 //   lyrics follow the music heard.
 // - A file that cannot be decoded ends the stream (-1) and is kept as failure(): its file and
-//   the decoder's text. The run reads it afterwards and ends as a failure; onFailure is called
+//   the decoder's text. So does a file that ends clearly before the length measured when it was
+//   added (damaged or cut short since): an album never goes on with a song silently missing. The run reads it afterwards and ends as a failure; onFailure is called
 //   on the encoder's thread and must only queue its message to the main thread.
 // Threads: readWaveData runs on the encoder's thread and owns every field here; the clock
 // origin is published as one pair through MusicClockOrigin, which the output hook reads on
@@ -62,6 +63,7 @@ struct MusicRow {
     QString file;
     int64_t preDuration = 0;  // summed length of the earlier music files, microseconds
     QString lyricStyle;
+    int64_t duration = 0;     // its measured length, microseconds; 0 unknown
 };
 
 // The run's settings; times in microseconds.
@@ -73,6 +75,7 @@ struct AudioSupplySettings {
     bool trailerEnabled = false;
     int64_t trailerDuration = 0;
     int64_t audioStartOffset = 0;  // -headerDuration when the music starts under the header
+    int bytesPerSecond = 44100 * 2 * 2;  // of the decoder's output
 };
 
 struct AudioFailure {
@@ -108,6 +111,8 @@ private:
     int64_t musicBegins() const;  // HA: where the music begins on the output time line
     int fail(const QString& file, const QString& message);
     bool nextBlock(int64_t timeStamp, int* result);
+    // Whether the file now playing ended clearly before its measured length.
+    bool endedEarly() const;
 
     AudioDecoder& decoder_;
     std::vector<MusicRow> music_;
@@ -115,6 +120,7 @@ private:
     const uint8_t* buffer_ = nullptr;
     int size_ = 0;
     int remains_ = 0;
+    int64_t playedBytes_ = 0;  // decoded from the file now playing since it was loaded
     int musicIndex_ = 0;
     bool ended_ = false;
     std::optional<AudioFailure> failure_;

@@ -265,6 +265,18 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Progress", "Caption", "The video album is in preparation ..."},
     {"Progress", "Product", "Product Recommendation"},
     {"Progress", "MoreAbout", "More..."},
+    // [Making]
+    {"Making", "Running", "A video is being made already."},
+    {"Making", "SongsUnreadable", "These songs cannot be read, or have changed since they were added. Remove them or add them again:"},
+    {"Making", "SongFailed", "This song could not be read to its end, so the video was not made:"},
+    {"Making", "PictureFailed", "This picture could not be read, so the video was not made:"},
+    {"Making", "MakeFailed", "The video could not be made:"},
+    {"Making", "OutputRemoved", "The incomplete video file was deleted."},
+    {"Making", "FolderNotWritable", "The output folder cannot be written to. Choose another folder:"},
+    {"Making", "CannotFit", "The pictures cannot be fitted to the music: the transitions of the %d pictures alone run longer than the music. Choose another length policy, shorter transitions or fewer pictures."},
+    {"Making", "FrameTooSmall", "The video cannot be made at a frame size of %d x %d: it needs at least 2 x 2 pixels. Choose another profile or check the pictures."},
+    {"Making", "LengthUnknown", "The length of this song cannot be read:"},
+    {"Making", "LyricNoSong", "No song in the music list has the name of this lyric file:"},
     // [LRC]
     {"LRC", "Example", "Example of lyrics text"},
     {"LRC", "Browse", "Browse..."},

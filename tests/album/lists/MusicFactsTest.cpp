@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -54,6 +55,58 @@ TEST(MusicFacts, LengthAndFormatThroughTheDecoder)
     EXPECT_EQ(j.failure, MusicProbe::Failure::CannotOpen);
     EXPECT_FALSE(j.error.isEmpty());
     EXPECT_EQ(probeMusic(dir.filePath("gone.mp3")).failure, MusicProbe::Failure::CannotOpen);
+}
+
+TEST(MusicFacts, ATruncatedSongIsAsLongAsItPlays)
+{
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath("long.mp3");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=4", "-c:a", "libmp3lame", "-b:a", "128k", mp3}));
+    QFile f(mp3);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 32000));  // two seconds of 128 kbit/s cut off
+    f.close();
+    const MusicProbe m = probeMusic(mp3);
+    ASSERT_TRUE(m.facts) << m.error.toStdString();
+    EXPECT_NEAR(double(m.facts->duration), 2000000.0, 150000.0);
+    EXPECT_EQ(m.facts->fileSize, QFileInfo(mp3).size());
+    EXPECT_GT(m.facts->fileTime, 0);
+}
+
+TEST(MusicFacts, TickedSongsAreOpenedAgain)
+{
+    QTemporaryDir dir;
+    auto song = [&](const char* name) {
+        const QString file = dir.filePath(name);
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=0.5", file}));
+        const MusicProbe p = probeMusic(file);
+        TMyRec r = preparedMusic(file, p.facts.value_or(MusicFacts{}));
+        return r;
+    };
+    QList<TMyRec> music{song("good.wav"), song("changed.wav"), song("gone.wav"), song("garbage.wav"),
+                        song("unticked.wav")};
+    QFile changed(music[1].ImageFileName);
+    ASSERT_TRUE(changed.open(QIODevice::Append));
+    changed.write(QByteArray(10, '\0'));
+    changed.close();
+    ASSERT_TRUE(QFile::remove(music[2].ImageFileName));
+    // Garbage of the same size under an old-format item (size and time unknown).
+    const qint64 size = QFileInfo(music[3].ImageFileName).size();
+    QFile garbage(music[3].ImageFileName);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(int(size), 'x'));
+    garbage.close();
+    music[3].MusicFileSize = music[3].MusicFileTime = 0;
+    music[4].CheckState = Qt::Unchecked;
+    QFile::remove(music[4].ImageFileName);
+
+    const QList<SongProblem> problems = checkSongs(music);
+    ASSERT_EQ(problems.size(), 3);
+    EXPECT_EQ(problems[0].file, music[1].ImageFileName);
+    EXPECT_EQ(problems[1].file, music[2].ImageFileName);
+    EXPECT_EQ(problems[2].file, music[3].ImageFileName);
+    for (const SongProblem& p : problems)
+        EXPECT_FALSE(p.detail.isEmpty());
 }
 
 TEST(MusicFacts, LyricFileBesideTheMusic)

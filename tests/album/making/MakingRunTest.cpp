@@ -1,12 +1,15 @@
 #include "album/making/MakingRun.h"
 
 #include "album/listfiles/BackgroundListSave.h"
+#include "album/lists/MusicFacts.h"
+#include "album/render/texts/AlbumTexts.h"
 #include "album/render/settings/AlbumSettings.h"
 #include "platform/media/Encoder.h"
 #include "tests/album/making/MakingTestSupport.h"
 #include "tests/support/EventWait.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -279,43 +282,130 @@ TEST_F(MakingRunTest, RunsThatCannotStartSayWhy)
     EXPECT_FALSE(QFile::exists(j.outputFile));
 }
 
-TEST_F(MakingRunTest, ASongThatCannotBeDecodedEndsTheRunAsAFailure)
+// Each song fault, found at Start (before anything is encoded) or while the run reads the
+// song: the message names the song, the run is never called finished, and no file is left.
+TEST_F(MakingRunTest, SongFaultsAtStartAndDuringTheRunNameTheSongAndLeaveNoFile)
 {
-    MakingJob j = job("broken.mp4");
-    j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green);
-    j.music << song("a.wav", 0.5, 44100, 440);
-    QFile junk(path("junk.mp3"));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray(4096, 'x'));
-    junk.close();
-    TMyRec bad;
-    bad.ImageFileName = bad.OriginalImageFileName = junk.fileName();
-    bad.MusicDuration = 2 * S;
-    j.music << bad;
-    MakingRun run;
-    const std::optional<MakingOutcome> o = make(run, j);
-    ASSERT_TRUE(o);
-    EXPECT_FALSE(o->succeeded);
-    EXPECT_FALSE(o->userStopped);
-    EXPECT_TRUE(o->message.contains("junk.mp3")) << o->message.toStdString();
+    enum class Fault { Garbage, Truncated, Deleted };
+    struct Case {
+        const char* name;
+        int song;  // which of the two songs
+        Fault fault;
+    };
+    const Case cases[] = {{"first song garbage", 0, Fault::Garbage},
+                          {"later song garbage", 1, Fault::Garbage},
+                          {"later song truncated", 1, Fault::Truncated},
+                          {"later song deleted", 1, Fault::Deleted}};
+    int made = 0;
+    for (const Case& c : cases)
+        for (const bool atStart : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (atStart ? " at Start" : " during the run"));
+            ++made;
+            // Songs measured as the music list measures them when they are added.
+            QList<TMyRec> music;
+            for (int i = 0; i < 2; ++i) {
+                const QString file = path(QStringLiteral("song%1-%2.mp3").arg(made).arg(i));
+                ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=3", "-c:a",
+                                               "libmp3lame", "-b:a", "320k", file}));
+                const MusicProbe measured = probeMusic(file);
+                ASSERT_TRUE(measured.facts);
+                music << preparedMusic(file, *measured.facts);
+            }
+            const QString broken = music[c.song].ImageFileName;
+            auto breakSong = [&] {
+                QFile f(broken);
+                if (c.fault == Fault::Deleted) {
+                    ASSERT_TRUE(f.remove());
+                    return;
+                }
+                // Rewritten in place: a decoder that has the file open reads the damage too.
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                if (c.fault == Fault::Truncated) {
+                    ASSERT_TRUE(f.resize(f.size() / 3));
+                    return;
+                }
+                QByteArray garbage(int(f.size()), '\0');
+                for (int i = 0; i < garbage.size(); ++i)
+                    garbage[i] = char((i * 7919) >> 3);
+                f.write(garbage);
+            };
+            MakingJob j = job(QStringLiteral("album%1.mp4").arg(made));
+            j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green);
+            j.music = music;
+            j.outputMode = ModeLengthenPictures;
+            MakingRun run;
+            if (atStart) {
+                breakSong();
+                const MakingPrepared p = run.prepare(j);
+                EXPECT_FALSE(p.ok);
+                EXPECT_TRUE(p.message.contains(broken)) << p.message.toStdString();
+            } else {
+                ASSERT_TRUE(run.prepare(j).ok);
+                breakSong();
+                std::optional<MakingOutcome> o;
+                QObject::connect(&run, &MakingRun::finished, [&](const MakingOutcome& x) { o = x; });
+                ASSERT_TRUE(run.start());
+                ASSERT_TRUE(waitUntil([&] { return o.has_value(); }));
+                EXPECT_FALSE(o->succeeded);
+                EXPECT_FALSE(o->userStopped);
+                EXPECT_TRUE(o->message.contains(broken)) << o->message.toStdString();
+                EXPECT_TRUE(o->message.contains(albumText("Making", "OutputRemoved")));
+            }
+            EXPECT_FALSE(QFile::exists(j.outputFile));
+        }
 }
 
-TEST_F(MakingRunTest, APictureThatCannotBeDecodedEndsTheRunWithItsText)
+// A picture damaged or deleted after it was added, and a disk that is full: the run fails with
+// the picture named or the system's words, and no file is left under the album's name.
+TEST_F(MakingRunTest, FailedRunsSayWhyAndLeaveNoFile)
 {
-    MakingJob j = job("badpicture.mp4");
     QFile junk(path("damaged.jpg"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(2048, 'x'));
     junk.close();
-    TMyRec bad = picture("red.png", Qt::red);
-    bad.ImageFileName = bad.OriginalImageFileName = junk.fileName();
-    j.pictures << picture("green.png", Qt::green) << bad;
+    TMyRec damaged = picture("red.png", Qt::red);
+    damaged.ImageFileName = damaged.OriginalImageFileName = junk.fileName();
+    TMyRec deleted = picture("deleted.png", Qt::blue);
+    ASSERT_TRUE(QFile::remove(deleted.ImageFileName));
+    // Every write to /dev/full fails with "No space left on device".
+    ASSERT_TRUE(QFile::link("/dev/full", path("full.mp4")));
+    struct Case {
+        const char* name;
+        TMyRec second;
+        QString output;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"damaged picture", damaged, "damaged.mp4", "damaged.jpg"},
+        {"deleted picture", deleted, "deleted.mp4", "deleted.png"},
+        {"full disk", picture("blue.png", Qt::blue), "full.mp4", albumText("Making", "MakeFailed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakingJob j = job(c.output);
+        j.pictures << picture("green.png", Qt::green) << c.second;
+        MakingRun run;
+        const std::optional<MakingOutcome> o = make(run, j);
+        ASSERT_TRUE(o);
+        EXPECT_FALSE(o->succeeded);
+        EXPECT_FALSE(o->userStopped);
+        EXPECT_TRUE(o->message.contains(c.expected)) << o->message.toStdString();
+        EXPECT_TRUE(o->message.contains(albumText("Making", "OutputRemoved"))) << o->message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(j.outputFile));
+        EXPECT_FALSE(QFileInfo(j.outputFile).isSymLink());
+    }
+}
+
+TEST_F(MakingRunTest, AnOutputFolderThatTakesNoFileIsRefusedAtStart)
+{
+    MakingJob j = job("album.mp4");
+    j.pictures << picture("green.png", Qt::green);
+    j.outputFile = "/proc/album.mp4";  // no one may make files there
     MakingRun run;
-    const std::optional<MakingOutcome> o = make(run, j);
-    ASSERT_TRUE(o);
-    EXPECT_FALSE(o->succeeded);
-    EXPECT_FALSE(o->userStopped);
-    EXPECT_TRUE(o->message.contains("damaged.jpg")) << o->message.toStdString();
+    const MakingPrepared p = run.prepare(j);
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.message.contains(albumText("Making", "FolderNotWritable"))) << p.message.toStdString();
+    EXPECT_TRUE(p.message.contains("/proc")) << p.message.toStdString();
 }
 
 TEST_F(MakingRunTest, PauseResumeAndStop)
