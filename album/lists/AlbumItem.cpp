@@ -3,6 +3,7 @@
 #include "album/lists/MusicFacts.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace album {
 
@@ -17,6 +18,13 @@ int pictureImageIndex(const QString& fileName)
         return 6;
     if (ext == QLatin1String("gif"))
         return 7;
+    // Read through Qt's image plugins, when they are installed; shown with the bitmap and PNG
+    // images of the list.
+    static const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    if ((ext == QLatin1String("tif") || ext == QLatin1String("tiff")) && readable.contains("tiff"))
+        return 5;
+    if (ext == QLatin1String("webp") && readable.contains("webp"))
+        return 6;
     return 0;
 }
 

@@ -54,7 +54,8 @@ struct TMyRec {
 };
 
 // The list image of a picture file by its extension, in any case: 4 .jpg/.jpeg, 5 .bmp,
-// 6 .png, 7 .gif; 0 for any other file (not accepted into the list).
+// 6 .png, 7 .gif, and 5 .tif/.tiff and 6 .webp where Qt's plugins read them; 0 for any other
+// file (not accepted into the list).
 int pictureImageIndex(const QString& fileName);
 
 // The file name without its folder.

@@ -1,5 +1,6 @@
 #include "album/lists/MusicFacts.h"
 
+#include "album/render/texts/AlbumTexts.h"
 #include "platform/media/Decoder.h"
 
 #include <QDateTime>
@@ -53,6 +54,20 @@ MusicProbe probeMusic(const QString& fileName)
     result.facts = MusicFacts{frames * 1000000 / kMeasureRate,
                               streams.streams[streams.firstAudioStream].codecDescription, size, time};
     return result;
+}
+
+QString musicRefusalText(const MusicProbe& probe, const QString& fileName)
+{
+    if (probe.failure == MusicProbe::Failure::NoAudio)
+        return albumText(QStringLiteral("Dialog"), QStringLiteral("NotAudio")) + QLatin1Char('\n') + fileName;
+    const QString what = probe.failure == MusicProbe::Failure::UnknownLength
+                             ? albumText(QStringLiteral("Making"), QStringLiteral("LengthUnknown"))
+                             : albumText(QStringLiteral("Dialog"), QStringLiteral("NoAudioFile"));
+    QString text = albumText(QStringLiteral("Dialog"), QStringLiteral("Error")) + QStringLiteral(" : ") + what +
+                   QLatin1Char('\n') + fileName;
+    if (!probe.error.isEmpty())
+        text += QStringLiteral("\n\n") + probe.error;
+    return text;
 }
 
 bool hasAudio(const QString& fileName)

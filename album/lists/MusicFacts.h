@@ -32,6 +32,10 @@ struct MusicProbe {
 // Opens and decodes the whole file with a decoder of its own; safe on any thread, and as slow
 // as decoding the song: call it off the main thread.
 MusicProbe probeMusic(const QString& fileName);
+// Why a file is not added to the music list, in the interface language, naming the file, with
+// the decoder's text as the detail.
+QString musicRefusalText(const MusicProbe& probe, const QString& fileName);
+
 // Only whether the decoder opens the file and finds sound in it; quick.
 bool hasAudio(const QString& fileName);
 

@@ -76,6 +76,8 @@ public:
     void btnAddAudioFileClick();
     int AddImageFiles(const QStringList& files);
     int AddAudioFiles(const QStringList& files);
+    // Dropped lyric files join the song of the same name; the others are refused in one message.
+    void AttachLyricFiles(const QStringList& lyrics);
     void AddDroppedFiles(const QStringList& paths);
     void RemoveSelectedClick();
     void ClearAllClick();

@@ -2,6 +2,7 @@
 // the preview of the focused picture, the list files and the job table of a run.
 #include "apps/vexapro/VextoFrm.h"
 
+#include "album/lists/DroppedFiles.h"
 #include "album/lists/ListCommands.h"
 #include "album/lists/MusicFacts.h"
 #include "album/render/overlays/PictureComposition.h"
@@ -22,6 +23,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <chrono>
+#include <future>
 
 namespace vexapro {
 
@@ -290,12 +293,14 @@ int TfrmVexto::AddAudioFiles(const QStringList& files)
             QApplication::processEvents();
             if (CancelAdd)
                 break;
-            const album::MusicProbe probe = album::probeMusic(file);
+            // Measured by decoding the whole song: on a thread of its own, the window goes on.
+            std::future<album::MusicProbe> measuring = std::async(std::launch::async, album::probeMusic, file);
+            while (measuring.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            const album::MusicProbe probe = measuring.get();
             if (!probe.facts) {
                 // One message, and the rest of this choice is not added.
-                const QString message = probe.failure == album::MusicProbe::Failure::NoAudio
-                                            ? text("Dialog", "NotAudio")
-                                            : text("Dialog", "Error") + QStringLiteral(" : ") + probe.error;
+                const QString message = album::musicRefusalText(probe, file);
                 qWarning("%s", qPrintable(message));
                 if (env_.showMessage)
                     env_.showMessage(message, kApplicationTitle, true);
@@ -318,16 +323,37 @@ int TfrmVexto::AddAudioFiles(const QStringList& files)
 
 void TfrmVexto::AddDroppedFiles(const QStringList& paths)
 {
-    QStringList pictures, music;
-    for (const QString& f : expandFolders(paths))
-        (album::pictureImageIndex(f) ? pictures : music) << f;
-    AddImageFiles(pictures);
+    const album::DroppedFiles dropped = album::sortDroppedFiles(expandFolders(paths));
+    AddImageFiles(dropped.pictures);
+    if (!dropped.unsupportedPictures.isEmpty() && env_.showMessage)
+        env_.showMessage(text("Dialog", "NotSupImage") + QLatin1Char('\n') + dropped.unsupportedPictures.join('\n'),
+                         kApplicationTitle, true);
     // Only what the decoder can read joins from a folder; files dropped one by one are tried.
     QStringList sounds;
-    for (const QString& f : music)
-        if (paths.contains(f) || album::probeMusic(f).facts)
+    for (const QString& f : dropped.music)
+        if (paths.contains(f) || album::hasAudio(f))
             sounds << f;
     AddAudioFiles(sounds);
+    AttachLyricFiles(dropped.lyrics);
+}
+
+void TfrmVexto::AttachLyricFiles(const QStringList& lyrics)
+{
+    QStringList orphans;
+    for (const QString& lrc : lyrics) {
+        const int row = album::songForLyric(musicModel->items(), lrc);
+        if (row < 0) {
+            orphans << lrc;
+            continue;
+        }
+        album::TMyRec song = musicModel->at(row);
+        song.LrcFileName = lrc;
+        song.LrcTextProperty = album::lyricStyleText(Options.LRC);
+        musicModel->replace(row, song);
+    }
+    if (!orphans.isEmpty() && env_.showMessage)
+        env_.showMessage(text("Making", "LyricNoSong") + QLatin1Char('\n') + orphans.join('\n'), kApplicationTitle,
+                         true);
 }
 
 void TfrmVexto::RemoveSelectedClick()

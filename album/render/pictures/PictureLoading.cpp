@@ -61,6 +61,8 @@ PictureKind pictureKind(const QString& fileName)
         return PictureKind::Gif;
     if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
         return PictureKind::Tiff;
+    if (ext == QLatin1String("webp"))
+        return PictureKind::WebP;
     return PictureKind::None;
 }
 

@@ -20,7 +20,7 @@
 
 namespace album {
 
-enum class PictureKind { None, Jpeg, Bmp, Png, Gif, Tiff };
+enum class PictureKind { None, Jpeg, Bmp, Png, Gif, Tiff, WebP };
 
 PictureKind pictureKind(const QString& fileName);
 

@@ -132,6 +132,38 @@ TEST_F(VexaLists, PicturesAndMusicJoinTheirListsWithIdsDurationsAndLyrics)
     EXPECT_EQ(w->pictureModel->at(0).Id, "Pictrues3");
 }
 
+// Dropped files: TIFF and WebP join the pictures, a picture kind no plugin reads is refused
+// as a picture (never tried as music), a lyric file joins the song of its name or is refused.
+TEST_F(VexaLists, DroppedPicturesOfEveryKindAndLyricFiles)
+{
+    const QString webp = picture("w.webp", 30, 20), tif = picture("t.tif", 20, 30);
+    QFile psd(media + "layers.psd");
+    ASSERT_TRUE(psd.open(QIODevice::WriteOnly));
+    psd.write("8BPS");
+    psd.close();
+    const QString song = media + "tune.wav";
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5", song}));
+    for (const char* name : {"tune.lrc", "orphan.lrc"}) {
+        QFile lrc(media + name);
+        ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+        lrc.write("[00:00.10]la\n");
+    }
+    auto w = open();
+    messages.clear();
+    w->AddDroppedFiles({webp, tif, media + "layers.psd", song, media + "tune.lrc", media + "orphan.lrc"});
+    ASSERT_EQ(w->pictureModel->count(), 2);
+    EXPECT_EQ(w->pictureModel->at(0).ImageFileName, webp);
+    EXPECT_EQ(w->pictureModel->at(1).ImageFileName, tif);
+    ASSERT_EQ(w->musicModel->count(), 1);
+    EXPECT_EQ(w->musicModel->at(0).LrcFileName, media + "tune.lrc");
+    EXPECT_FALSE(w->musicModel->at(0).LrcTextProperty.isEmpty());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith(album::albumText("Dialog", "NotSupImage"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("layers.psd"));
+    EXPECT_TRUE(messages[1].startsWith(album::albumText("Making", "LyricNoSong"))) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains("orphan.lrc"));
+}
+
 TEST_F(VexaLists, HundredsOfPicturesShowProgressStayResponsiveAndCancel)
 {
     QStringList files;

@@ -1,0 +1,44 @@
+#include "album/lists/DroppedFiles.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+
+namespace album {
+
+namespace {
+
+bool namedAsPicture(const QString& file)
+{
+    static const QMimeDatabase mimes;
+    return mimes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).name().startsWith(QLatin1String("image/"));
+}
+
+}  // namespace
+
+DroppedFiles sortDroppedFiles(const QStringList& files)
+{
+    DroppedFiles d;
+    for (const QString& f : files) {
+        if (pictureImageIndex(f))
+            d.pictures << f;
+        else if (QFileInfo(f).suffix().compare(QLatin1String("lrc"), Qt::CaseInsensitive) == 0)
+            d.lyrics << f;
+        else if (namedAsPicture(f))
+            d.unsupportedPictures << f;
+        else
+            d.music << f;
+    }
+    return d;
+}
+
+int songForLyric(const QList<TMyRec>& music, const QString& lyricFile)
+{
+    const QString name = QFileInfo(lyricFile).completeBaseName();
+    for (int row = 0; row < music.size(); ++row)
+        if (QFileInfo(music[row].ImageFileName).completeBaseName() == name)
+            return row;
+    return -1;
+}
+
+}  // namespace album
