@@ -33,8 +33,10 @@ QStringList ids(const AlbumListModel& m)
 
 TEST(AlbumItems, PictureKindByExtensionInAnyCase)
 {
-    const std::pair<const char*, int> cases[] = {{"a.JPEG", 4}, {"b.Png", 6}, {"c.jpg", 4}, {"d.BMP", 5},
-                                                 {"e.gif", 7},  {"f.tif", 0}, {"g", 0},     {"h.jpg.txt", 0}};
+    // TIFF and WebP through Qt's image plugins, which the program installs.
+    const std::pair<const char*, int> cases[] = {{"a.JPEG", 4}, {"b.Png", 6}, {"c.jpg", 4},   {"d.BMP", 5},
+                                                 {"e.gif", 7},  {"f.tif", 5}, {"i.WebP", 6}, {"g", 0},
+                                                 {"h.jpg.txt", 0}, {"j.psd", 0}};
     for (const auto& [name, index] : cases)
         EXPECT_EQ(pictureImageIndex(QString::fromLatin1(name)), index) << name;
 }
