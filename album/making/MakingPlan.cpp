@@ -178,6 +178,12 @@ FrameSizePlan planFrameSize(const FrameSizeInputs& in)
     return p;
 }
 
+QSize devicePixels(QSize logical, double devicePixelRatio)
+{
+    const double r = devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+    return QSize(int(std::lround(logical.width() * r)), int(std::lround(logical.height() * r)));
+}
+
 QSize drawingSize(QSize output, const QString& displayAspect)
 {
     const QStringList parts = displayAspect.split(QLatin1Char(':'));

@@ -80,6 +80,10 @@ struct FrameSizePlan {
 };
 FrameSizePlan planFrameSize(const FrameSizeInputs& in);
 
+// A screen's size in device pixels, which the automatic frame size follows: a display scaled
+// to 200 % has twice the pixels of its logical size.
+QSize devicePixels(QSize logical, double devicePixelRatio);
+
 // The size the frames are drawn at: the output's own, or for a display aspect ("4:3") the
 // square-pixel size of that aspect at the output's height (even width). The encoder scales it
 // to the output size and writes the aspect, so pictures keep their shape on non-square pixels.

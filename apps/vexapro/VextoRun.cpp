@@ -107,7 +107,7 @@ void TfrmVexto::MakeVideo()
     job.outputFile = choices.outputFile();
     job.extras = Extras;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    job.screen = screen ? screen->size() : QSize(1920, 1080);
+    job.screen = screen ? album::making::devicePixels(screen->size(), screen->devicePixelRatio()) : QSize(1920, 1080);
     job.tensile = Options.Tensile;
     job.lrcStyle = Options.LRC;
     job.kscStyle = Options.KSC;

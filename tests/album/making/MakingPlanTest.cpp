@@ -138,6 +138,24 @@ TEST(MakingPlan, FrameSizeRules)
     }
 }
 
+TEST(MakingPlan, TheAutomaticSizeFollowsDevicePixelsAndDiscsDrawAtTheirAspect)
+{
+    // A 1920 x 1080 display scaled to 200 % reports 960 x 540 logical pixels.
+    const QSize screen = devicePixels(QSize(960, 540), 2.0);
+    EXPECT_EQ(screen, QSize(1920, 1080));
+    EXPECT_EQ(devicePixels(QSize(1280, 720), 1.5), QSize(1920, 1080));
+    EXPECT_EQ(devicePixels(QSize(1024, 768), 0), QSize(1024, 768));
+    const FrameSizePlan p = planFrameSize({"", QSize(4000, 3000), screen, 1, false});
+    EXPECT_EQ(p.width, 1440);
+    EXPECT_EQ(p.height, 1080);
+
+    EXPECT_EQ(drawingSize(QSize(720, 576), "4:3"), QSize(768, 576));
+    EXPECT_EQ(drawingSize(QSize(720, 480), "4:3"), QSize(640, 480));
+    EXPECT_EQ(drawingSize(QSize(720, 576), "16:9"), QSize(1024, 576));
+    EXPECT_EQ(drawingSize(QSize(1280, 720), ""), QSize(1280, 720));
+    EXPECT_EQ(drawingSize(QSize(1280, 720), "x"), QSize(1280, 720));
+}
+
 TEST(MakingPlan, RatesRepeatsAndProgressTexts)
 {
     EXPECT_EQ(frameRateOf("30000/1001"), 30);
