@@ -67,17 +67,8 @@ void TfrmMain::menuCheckforupdatesClick()
     TimerUpdate->stop();
     platform::net::HttpRequest request{
         converter::UpdateQueryAddress(webEndpoint("Update", "update/index.php"), OSVersionText)};
-    auto reply = std::make_shared<std::optional<QString>>();
-    updateCheck_ = std::make_unique<platform::net::NetWorker>(
-        this,
-        [request, reply](const std::atomic<bool>& cancel) {
-            platform::net::HttpClient client;
-            client.setCancelFlag(&cancel);
-            const auto r = client.get(request);
-            if (r.ok)
-                *reply = QString::fromLatin1(r.body);
-        },
-        [this, reply] { UpdateCheckDone(*reply); });
+    updateCheck_ = platform::net::fetchTextInBackground(
+        this, request, [this](const std::optional<QString>& reply) { UpdateCheckDone(reply); });
 }
 
 void TfrmMain::UpdateCheckDone(const std::optional<QString>& reply)

@@ -6,6 +6,7 @@
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/Splash.h"
 #include "apps/vexapro/VexaPictures.h"
+#include "platform/net/NetWorker.h"
 #include "common/ProfileScramble.h"
 
 #include <QCursor>
@@ -434,6 +435,7 @@ void TfrmVexto::FormCreate()
     CPUCount = std::max(1, env_.processorCount);
 
     menuCheckforupdates->setVisible(false);
+    bindWeb();
     TimerAfterDone = new QTimer(this);
     TimerAfterDone->setObjectName(QStringLiteral("TimerAfterDone"));
     TimerAfterDone->setSingleShot(true);

@@ -38,6 +38,10 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 
+namespace platform::net {
+class NetWorker;
+}
+
 namespace album {
 struct StartChoices;
 }
@@ -66,6 +70,12 @@ public:
     void WMActivateMe();
     void menuExitClick();
     void menuAboutClick();
+    // Web pages and the update check.
+    void menuHelpContentClick();
+    void menuHomepageClick();
+    void TimerUpdateTimer();  // the automatic check, once, when the stored setting arms it
+    void menuCheckforupdatesClick();
+    void UpdateCheckDone(const std::optional<QString>& reply);
     void cbxProfileChange();
     // Busy indication of the preview while a picture decodes: 0 starting, 1 running, 2 ending.
     void ImagePreviewProgress(int stage);
@@ -220,8 +230,14 @@ private:
     void SaveListFiles();   // writes both lists into their list files
     void UpdateTemplateChecked(int tag);  // checks the template menu item of the tag
 
+    void bindWeb();
+    QUrl webEndpoint(const char* key, const char* defaultPath) const;
+
     std::unique_ptr<album::making::MakingRun> run_;
     QTimer* TimerAfterDone = nullptr;
+    std::unique_ptr<platform::net::NetWorker> updateCheck_;
+    bool silentCheck_ = false;  // TimerUpdate's Tag
+    QUrl homePage_;             // the home-page command's address from an update reply (its Hint)
     VexaEnvironment env_;
     std::unique_ptr<album::AlbumSettings> settings_;
     bool activated_ = false;
@@ -237,6 +253,7 @@ public:
     QMenu* menuHelp = nullptr;
     QMenu* popupMenuList = nullptr;
     QAction* menuCheckforupdates = nullptr;
+    QTimer* TimerUpdate = nullptr;
     QLabel* ImageHF = nullptr;
     QToolButton* btnAddImageFile = nullptr;
     QToolButton* btnAddAudioFile = nullptr;

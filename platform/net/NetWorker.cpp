@@ -45,4 +45,20 @@ bool NetWorker::finished() const
     return shared_->finished;
 }
 
+std::unique_ptr<NetWorker> fetchTextInBackground(QObject* context, const HttpRequest& request,
+                                                 std::function<void(const std::optional<QString>&)> done)
+{
+    auto text = std::make_shared<std::optional<QString>>();
+    return std::make_unique<NetWorker>(
+        context,
+        [request, text](const std::atomic<bool>& cancel) {
+            HttpClient client;
+            client.setCancelFlag(&cancel);
+            const HttpResult r = client.get(request);
+            if (r.ok)
+                *text = QString::fromLatin1(r.body);
+        },
+        [text, done = std::move(done)] { done(*text); });
+}
+
 }  // namespace platform::net

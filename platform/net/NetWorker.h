@@ -8,9 +8,14 @@
 // thread, which never waits for the main thread; done then never runs. The worker never
 // outlives context (its owner).
 
+#include "platform/net/HttpClient.h"
+
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 class QThread;
@@ -31,5 +36,10 @@ private:
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<QThread> thread_;
 };
+
+// The text at an address (Latin-1; the update replies are plain ASCII) fetched on a worker
+// with the program's proxy; done gets it, or nothing when the request failed.
+std::unique_ptr<NetWorker> fetchTextInBackground(QObject* context, const HttpRequest& request,
+                                                 std::function<void(const std::optional<QString>&)> done);
 
 }  // namespace platform::net

@@ -149,7 +149,7 @@ AlbumOptions AlbumSettings::readOptions(const AlbumDefaults& d) const
     o.HOD = f.readString(s, QStringLiteral("HOD"), p + QStringLiteral("pictures"));
     o.TOD = f.readString(s, QStringLiteral("TOD"), p + QStringLiteral("pictures"));
     o.BOD = f.readString(s, QStringLiteral("BOD"), p + QStringLiteral("pictures"));
-    o.AutoUpdateChecked = false;
+    o.AutoUpdateChecked = f.readBool(s, QStringLiteral("AutoUpdate"), false);
     o.AutoSaveLoadListNeverStored = !f.valueExists(s, QStringLiteral("AutoSaveLoadList"));
     o.AutoSaveLoadList = !o.AutoSaveLoadListNeverStored && f.readBool(s, QStringLiteral("AutoSaveLoadList"), true);
     o.NonNormalExit = f.readBool(s, QStringLiteral("NonNormalExit"), false);

@@ -101,7 +101,7 @@ TEST_F(AlbumSettingsFile, StoredValuesAndValuesThatDoNotParse)
         {"options", "NonNormalExit", "-1", [](auto& o) { return o.NonNormalExit; }},
         {"options", "Tensile", "1", [](auto& o) { return o.Tensile; }},
         {"options", "AutoAddLRC", "0", [](auto& o) { return !o.AutoAddLRC; }},
-        {"options", "AutoUpdate", "1", [](auto& o) { return !o.AutoUpdateChecked; }},
+        {"options", "AutoUpdate", "1", [](auto& o) { return o.AutoUpdateChecked; }},  // arms the check
         {"LRC", "Direction", "258", [](auto& o) { return o.LRC.Direction == 2; }},
         {"KSC", "AlphaValue", "60", [](auto& o) { return o.KSC.AlphaValue == 60 && o.LRC.AlphaValue == 100; }},
         {"KSC", "Position", "5", [](auto& o) { return o.KSC.Position == 0; }},

@@ -1,0 +1,44 @@
+#include "apps/vexapro/AlbumUpdateCheck.h"
+
+#include <QUrlQuery>
+
+namespace vexapro {
+
+QUrl AlbumUpdateQuery(const QUrl& endpoint, const QString& osText)
+{
+    QUrl url = endpoint;
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("id"), QStringLiteral("201"));
+    q.addQueryItem(QStringLiteral("aid"), QStringLiteral("0"));
+    q.addQueryItem(QStringLiteral("ver"), QString::number(kAlbumBuildNumber));
+    q.addQueryItem(QStringLiteral("os"), osText);
+    q.addQueryItem(QStringLiteral("refer"), QStringLiteral("client"));
+    url.setQuery(q);
+    return url;
+}
+
+AlbumUpdateVerdict decideAlbumUpdateCheck(const std::optional<QString>& reply, bool silent, bool armed)
+{
+    AlbumUpdateVerdict v;
+    const QString digits = reply ? reply->mid(2, 8) : QString();
+    bool ok = digits.size() == 8;
+    for (QChar c : digits)
+        ok = ok && c.isDigit() && c.unicode() < 128;
+    if (!ok) {
+        v.showError = !silent;
+        return v;
+    }
+    if (const int at = reply->indexOf(QLatin1String("&u=")); at >= 0) {
+        const QUrl page(reply->mid(at + 3).section(QLatin1Char('&'), 0, 0).trimmed());
+        const QString scheme = page.scheme().toLower();
+        if (page.isValid() && !page.host().isEmpty() && (scheme == u"http" || scheme == u"https"))
+            v.homePage = page;
+    }
+    if (digits.toInt() > kAlbumBuildNumber)
+        v.showNewVersion = armed || !silent;
+    else
+        v.showLatest = !silent;
+    return v;
+}
+
+}  // namespace vexapro

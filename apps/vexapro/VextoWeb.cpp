@@ -1,0 +1,92 @@
+// The main window's web pages and update check.
+#include "apps/vexapro/VextoFrm.h"
+
+#include "album/render/texts/AlbumTexts.h"
+#include "apps/vexapro/AlbumUpdateCheck.h"
+#include "platform/net/Addresses.h"
+#include "platform/net/NetWorker.h"
+#include "platform/os/OsInfo.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace vexapro {
+
+using album::albumText;
+
+QUrl TfrmVexto::webEndpoint(const char* key, const char* defaultPath) const
+{
+    return platform::net::endpoint(platform::net::webSettingsFile(), QLatin1String(key), QLatin1String(defaultPath));
+}
+
+void TfrmVexto::bindWeb()
+{
+    for (const char* name : {"menuHelpContent", "menuHomepage", "menuCheckforupdates"})
+        setAction(name, true);
+    if (auto* a = findChild<QAction*>(QStringLiteral("menuHelpContent")))
+        connect(a, &QAction::triggered, this, &TfrmVexto::menuHelpContentClick);
+    if (auto* a = findChild<QAction*>(QStringLiteral("menuHomepage")))
+        connect(a, &QAction::triggered, this, &TfrmVexto::menuHomepageClick);
+    connect(menuCheckforupdates, &QAction::triggered, this, &TfrmVexto::menuCheckforupdatesClick);
+    TimerUpdate = new QTimer(this);
+    TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
+    TimerUpdate->setInterval(1000);
+    connect(TimerUpdate, &QTimer::timeout, this, &TfrmVexto::TimerUpdateTimer);
+    // The automatic check runs only when the user asked for it.
+    if (Options.AutoUpdateChecked)
+        TimerUpdate->start();
+}
+
+void TfrmVexto::menuHelpContentClick()
+{
+    if (env_.openWebPage)
+        env_.openWebPage(webEndpoint("Help", "help/?id=201"));
+}
+
+void TfrmVexto::menuHomepageClick()
+{
+    if (env_.openWebPage)
+        env_.openWebPage(homePage_.isValid() ? homePage_ : webEndpoint("Home", "mtv.html"));
+}
+
+void TfrmVexto::TimerUpdateTimer()
+{
+    TimerUpdate->stop();
+    silentCheck_ = true;
+    menuCheckforupdatesClick();
+}
+
+void TfrmVexto::menuCheckforupdatesClick()
+{
+    if (updateCheck_ && !updateCheck_->finished())
+        return;
+    setAction("menuCheckforupdates", false);
+    TimerUpdate->stop();
+    const platform::net::HttpRequest request{
+        AlbumUpdateQuery(webEndpoint("Update", "update/newver.php"), platform::os::GetOsVersion())};
+    updateCheck_ = platform::net::fetchTextInBackground(
+        this, request, [this](const std::optional<QString>& reply) { UpdateCheckDone(reply); });
+}
+
+void TfrmVexto::UpdateCheckDone(const std::optional<QString>& reply)
+{
+    setAction("menuCheckforupdates", true);
+    const AlbumUpdateVerdict v = decideAlbumUpdateCheck(reply, silentCheck_, Options.AutoUpdateChecked);
+    silentCheck_ = false;
+    if (v.homePage)
+        homePage_ = *v.homePage;
+    const QString caption = QGuiApplication::applicationDisplayName();
+    if (!env_.showMessage)
+        return;
+    if (v.showNewVersion) {
+        env_.showMessage(albumText("Dialog", "FindNewVer"), caption, false);
+        menuHomepageClick();
+    } else if (v.showLatest) {
+        env_.showMessage(albumText("Dialog", "LastVer"), caption, false);
+    } else if (v.showError) {
+        env_.showMessage(albumText("Dialog", "ConnectErr"), caption, true);
+    }
+}
+
+}  // namespace vexapro
