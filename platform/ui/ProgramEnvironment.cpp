@@ -93,6 +93,15 @@ UiServices UiServices::fromSystem()
             return YesNoToAll::No;
         }
     };
+    s.askYesNoYesToAll = [](const QString& text, const QString& caption) {
+        QMessageBox* box = makeBox(QMessageBox::Warning, caption, text,
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll);
+        box->setDefaultButton(QMessageBox::Yes);
+        const int clicked = execBox(box);
+        return clicked == QMessageBox::YesToAll ? YesNoToAll::YesToAll
+               : clicked == QMessageBox::Yes    ? YesNoToAll::Yes
+                                                : YesNoToAll::No;
+    };
     s.showMessage = [](const QString& text, const QString& caption, bool warning) {
         QMessageBox* box = makeBox(warning ? QMessageBox::Warning : QMessageBox::Information, caption, text,
                                    QMessageBox::Ok);

@@ -26,6 +26,8 @@ struct UiServices {
     std::function<bool(const QString& text, const QString& caption)> askYesNo;
     // A question with Yes, No, No to All and Yes to All.
     std::function<YesNoToAll(const QString& text, const QString& caption)> askYesNoToAll;
+    // A warning with Yes, No and Yes to All (nothing that stops asking with No).
+    std::function<YesNoToAll(const QString& text, const QString& caption)> askYesNoYesToAll;
     // A message with an OK button (text, caption, warning icon).
     std::function<void(const QString& text, const QString& caption, bool warning)> showMessage;
     // A hint with a "do not show again" box; true when the box was ticked.

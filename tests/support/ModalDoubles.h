@@ -21,6 +21,9 @@ struct ModalDoubles {
     int dialogs = 0;
     bool answerYes = true;
     platform::ui::YesNoToAll answerToAll = platform::ui::YesNoToAll::Yes;
+    // Answers of the Yes / No / Yes to All question in turn; No once they are used up, so a
+    // test that does not expect the question leaves things as they were.
+    QList<platform::ui::YesNoToAll> answersToAll;
     bool tickNoMore = false;  // the hint's do-not-show-again box
     int screenHeight = 1080;
     // How long each box stays open; a real user takes longer.
@@ -48,6 +51,14 @@ struct ModalDoubles {
             questions << text;
             captions << caption;
             const platform::ui::YesNoToAll answer = answerToAll;
+            nestedLoop();
+            return answer;
+        };
+        s.askYesNoYesToAll = [this](const QString& text, const QString& caption) {
+            questions << text;
+            captions << caption;
+            const platform::ui::YesNoToAll answer =
+                answersToAll.isEmpty() ? platform::ui::YesNoToAll::No : answersToAll.takeFirst();
             nestedLoop();
             return answer;
         };

@@ -31,6 +31,44 @@ QString EstimatedOutputSize(const TOutputProfileOptions& profile, double inputLe
     return QString::asprintf("%.2fMB", mb);
 }
 
+bool TakesApplyToAll(const TaskNode& node) {
+    const TMyRec& rec = node.data();
+    return rec.ImageIndex != TaskKind::DvdDisc && !rec.Merged && rec.OutFileSet;
+}
+
+void ApplyProfileToTask(TaskTree& tree, TaskNode& node, const QString& line, int category, int profile,
+                        const QString& outputFolder) {
+    TMyRec& rec = node.data();
+    TOutFileSet& set = *rec.OutFileSet;
+    QString folder = outputFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (!(set.ProfileStr == line)) set.ProfileStr = line;
+    set.cbxProfile1ItemIndex = category;
+    set.cbxProfile2ItemIndex = profile;
+    rec.FileExt = GetProfileExt(set.ProfileStr.options());
+    rec.OutputSize = EstimatedOutputSize(set.ProfileStr.options(), rec.InputLength);
+
+    // The node's own name is cleared first so it does not count as taken by itself.
+    const QString wanted = folder + baseNameOf(set.OutputFileName) + rec.FileExt;
+    rec.OutputFileName.clear();
+    const QString unique = MakeUniqueOutputName(
+        wanted, [&tree](const QString& path) { return tree.isOutputFileInList(path); });
+    rec.OutputFileName = unique;
+    set.OutputFileName = unique;
+}
+
+int SettingsApplyToAll(TaskTree& tree, const QString& line, int category, int profile,
+                       const QString& outputFolder) {
+    int count = 0;
+    for (TaskNode* node : tree.nodes()) {
+        if (!TakesApplyToAll(*node)) continue;
+        ApplyProfileToTask(tree, *node, line, category, profile, outputFolder);
+        tree.notifyChanged(node);
+        ++count;
+    }
+    return count;
+}
+
 ProfileApplyResult ApplyChosenProfile(TaskTree& tree, const std::vector<TaskNode*>& selected,
                                       const ProfileCatalog& catalog,
                                       const ProfileApplyState& state) {
@@ -39,28 +77,15 @@ ProfileApplyResult ApplyChosenProfile(TaskTree& tree, const std::vector<TaskNode
     if (!state.profileComboHasFocus && !state.editorAsked) return result;
     if (!state.startEnabled || !tree.hasNodes()) return result;
 
-    QString folder = state.outputFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     const int category = catalog.categoryIndex();
     const int profile = catalog.profileIndex();
 
     for (TaskNode* node : selected) {
-        TMyRec& rec = node->data();
-        TOutFileSet* set = rec.OutFileSet.get();
-        if (rec.ImageIndex == TaskKind::DvdDisc || rec.Merged || !set) continue;
-        if (!state.editorAsked) set->ProfileStr = catalog.table().cell(category, profile);
-        set->cbxProfile1ItemIndex = category;
-        set->cbxProfile2ItemIndex = profile;
-        rec.FileExt = GetProfileExt(set->ProfileStr.options());
-        rec.OutputSize = EstimatedOutputSize(set->ProfileStr.options(), rec.InputLength);
-
-        // The node's own name is cleared first so it does not count as taken by itself.
-        const QString wanted = folder + baseNameOf(set->OutputFileName) + rec.FileExt;
-        rec.OutputFileName.clear();
-        const QString unique = MakeUniqueOutputName(
-            wanted, [&tree](const QString& path) { return tree.isOutputFileInList(path); });
-        rec.OutputFileName = unique;
-        set->OutputFileName = unique;
+        if (!TakesApplyToAll(*node)) continue;
+        // The editor has already stored the line it asked for in the task.
+        const QString line = state.editorAsked ? node->data().OutFileSet->ProfileStr.text()
+                                               : catalog.table().cell(category, profile);
+        ApplyProfileToTask(tree, *node, line, category, profile, state.outputFolder);
         result.applied = true;
     }
     for (TaskNode* node : selected) {

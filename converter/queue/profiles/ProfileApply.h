@@ -38,6 +38,20 @@ ProfileApplyResult ApplyChosenProfile(TaskTree& tree, const std::vector<TaskNode
                                       const ProfileCatalog& catalog,
                                       const ProfileApplyState& state);
 
+// Whether a node takes a profile or edits given to every task ("Apply to All"): a task of any
+// kind but a DVD disc that is not an input inside a merged item.
+bool TakesApplyToAll(const TaskNode& node);
+
+// Gives one task a profile line with its two indexes: the extension, the size estimate and
+// its output name (folder + old base name + new extension, unique against disk and list).
+void ApplyProfileToTask(TaskTree& tree, TaskNode& node, const QString& line, int category, int profile,
+                        const QString& outputFolder);
+
+// SettingsApplyToAll: the profile editor's line given to every task that takes it; gives how
+// many took it.
+int SettingsApplyToAll(TaskTree& tree, const QString& line, int category, int profile,
+                       const QString& outputFolder);
+
 // A new task's settings: the edit defaults and the chosen profile with its two indexes.
 std::unique_ptr<TOutFileSet> NewOutFileSet(const TEditDefaults& defaults,
                                            const ProfileCatalog& catalog);

@@ -1,5 +1,6 @@
 #include "converter/queue/profiles/ProfileLine.h"
 
+#include <QLocale>
 #include <QStringView>
 #include <cmath>
 
@@ -91,6 +92,62 @@ int GetVedioBitRate(const TOutputProfileOptions& o) {
     if (o.A_BitRate > 0) total += std::llround(o.A_BitRate * 1000);
     if (o.V_BitRate > 0) total += int64_t(o.V_BitRate) * 1000;
     return static_cast<int>(std::min<int64_t>(total, INT32_MAX));
+}
+
+ProfileLineParts SplitProfileLine(const QString& line) {
+    ProfileLineParts parts;
+    // The selected values begin after the "@" that follows the image index of the fifth cell.
+    qsizetype cell = 0;
+    for (int i = 0; i < 4 && cell >= 0; ++i) {
+        cell = line.indexOf(kCellSep, cell);
+        if (cell >= 0) cell += kCellSep.size();
+    }
+    const qsizetype amp = cell < 0 ? -1 : line.indexOf(QLatin1Char('&'), cell);
+    const qsizetype at = amp < 0 ? -1 : line.indexOf(QLatin1Char('@'), amp);
+    if (at < 0) {
+        parts.head = line;
+        parts.values = QStringList(8, QString());
+        return parts;
+    }
+    parts.head = line.left(at + 1);
+    QString rest = line.mid(at + 1);
+    const qsizetype plus = rest.indexOf(QLatin1Char('+'));
+    parts.hasLists = plus >= 0;
+    if (parts.hasLists) {
+        parts.lists = rest.mid(plus + 1);
+        rest.truncate(plus);
+    }
+    parts.values = rest.split(QLatin1Char('&'));
+    while (parts.values.size() < 8) parts.values.append(QString());
+    return parts;
+}
+
+QString JoinProfileLine(const ProfileLineParts& parts) {
+    QString line = parts.head + parts.values.join(QLatin1Char('&'));
+    if (parts.hasLists) line += QLatin1Char('+') + parts.lists;
+    return line;
+}
+
+QString RebuildProfileLine(const QString& line, const TOutputProfileOptions& v) {
+    const TOutputProfileOptions old = ParseProfileString(line);
+    ProfileLineParts parts = SplitProfileLine(line);
+    if (parts.head == line && !line.contains(QLatin1Char('@'))) return line;   // no values to set
+    const auto keepOrOriginal = [](const QString& s) {
+        return s.isEmpty() ? QStringLiteral("Original") : s;
+    };
+    if (v.V_Resolution != old.V_Resolution) parts.values[0] = keepOrOriginal(v.V_Resolution);
+    if (v.V_Encoder != old.V_Encoder) parts.values[1] = v.V_Encoder;
+    if (v.V_FrameRate != old.V_FrameRate) parts.values[2] = keepOrOriginal(v.V_FrameRate);
+    if (v.V_BitRate != old.V_BitRate) parts.values[3] = QString::number(v.V_BitRate);
+    if (v.A_SampleRate != old.A_SampleRate) parts.values[4] = QString::number(v.A_SampleRate);
+    if (v.A_Encoder != old.A_Encoder) parts.values[5] = v.A_Encoder;
+    if (v.A_Channel != old.A_Channel) parts.values[6] = QString::number(v.A_Channel);
+    if (v.A_BitRate != old.A_BitRate) {
+        parts.values[7] = QString::number(v.A_BitRate, 'g', QLocale::FloatingPointShortest);
+        // The audio bit rate is read only up to the "+": a line without lists gets an empty one.
+        parts.hasLists = true;
+    }
+    return JoinProfileLine(parts);
 }
 
 QStringList ProfileLineCells(const QString& line) {

@@ -64,6 +64,22 @@ int GetFileOutPutChannels(const TOutputProfileOptions& profile);
 // Total bit rate of the profile in bit/s (audio + video; parts at 0 or below count nothing).
 int GetVedioBitRate(const TOutputProfileOptions& profile);
 
+// A profile line taken apart around its selected values: joining the parts gives the line back.
+struct ProfileLineParts {
+    QString head;        // everything up to and including the "@" after the image index
+    QStringList values;  // the eight selected values (missing ones empty)
+    QString lists;       // the choice lists: the text after the first "+" of the rest
+    bool hasLists = false;
+};
+ProfileLineParts SplitProfileLine(const QString& line);
+QString JoinProfileLine(const ProfileLineParts& parts);
+
+// The line with its selected values set from the typed record: a field whose value the record
+// does not change keeps its text; a changed one is written so that it reads back as the
+// record's (a size or frame rate that keeps the input's as "Original"). The record and the
+// text of a line built this way never disagree.
+QString RebuildProfileLine(const QString& line, const TOutputProfileOptions& values);
+
 // The cells of a line split at "||" (the last cell holds image index, format and values).
 QStringList ProfileLineCells(const QString& line);
 // The profile's title: the third cell of a full line.

@@ -5,6 +5,7 @@
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/profiles/UniqueOutputName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -149,6 +150,23 @@ TEST_F(ApplyProfile, EditorChoiceKeepsTheLineTheEditorStored) {
     // Cancel changes nothing.
     const auto cancel = [](const ProfileEditorRequest&) { return ProfileEditorResult{}; };
     EXPECT_FALSE(OpenProfileEditor(tree, {file}, catalog, state, file, true, cancel).applied);
+}
+
+TEST_F(ApplyProfile, ApplyToAllGivesEveryTaskTheLineWithUniqueNames) {
+    // A second task with the same base name, and a source of the queue under the new name.
+    TaskNode* twin = task(TaskKind::MediaFile, "/other/holiday.mkv", folder + "holiday.mkv");
+    QDir().mkpath(folder);
+    touch(folder + "holiday.avi");
+    const QString line = catalog.table().cell(0, 1);
+    EXPECT_EQ(SettingsApplyToAll(tree, line, 0, 1, state.outputFolder), 2);
+    for (TaskNode* n : {file, twin}) {
+        EXPECT_EQ(n->data().OutFileSet->ProfileStr, line);
+        EXPECT_EQ(n->data().OutFileSet->cbxProfile2ItemIndex, 1);
+        EXPECT_EQ(n->data().FileExt, ".avi");
+    }
+    EXPECT_EQ(file->data().OutputFileName, folder + "holiday_1.avi");
+    EXPECT_EQ(twin->data().OutputFileName, folder + "holiday_2.avi");
+    EXPECT_EQ(merged->data().OutFileSet->ProfileStr, "old");
 }
 
 TEST_F(ApplyProfile, NewSettingsTakeTheChosenProfileAndTheDefaults) {
