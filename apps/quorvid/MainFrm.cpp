@@ -2,6 +2,7 @@
 
 #include "apps/quorvid/InterfaceLanguage.h"
 #include "apps/quorvid/Welcome.h"
+#include "common/ProfileScramble.h"
 #include "converter/queue/ConverterLog.h"
 #include "converter/queue/FirstRunPage.h"
 #include "converter/queue/TempFolder.h"
@@ -889,13 +890,19 @@ void TfrmMain::RegisterVideoFilters()
 void TfrmMain::GetProfileItems()
 {
     catalog_ = new converter::ProfileCatalog(this);
-    catalog_->GetProfileItems(ProgramFolder + QLatin1String(converter::kProfileDataFileName), Options.profile1,
-                              Options.profile2);
+    // The user's own profiles and profiles saved as default lie over the shipped ones.
+    catalog_->GetProfileItems(ProgramFolder + QLatin1String(converter::kProfileDataFileName), userProfileFile(),
+                              common::ProfileScrambleKey(), Options.profile1, Options.profile2);
     // Without its profiles the converter cannot convert: the user learns why and where.
     const QString problem = converter::ProfileLoadMessage(catalog_->lastLoad());
     if (!problem.isEmpty())
         reportStartProblem(problem);
     converter::BindProfileCombos(cbxProfile1, cbxProfile2, *catalog_, [this] { cbxProfile2Change(); });
+    connect(btnSettings, &QPushButton::clicked, this, &TfrmMain::btnSettingsClick);
+    connect(btnOptions, &QAbstractButton::clicked, this, [this] {
+        if (!Converting)
+            ShowPreferences(0);
+    });
 }
 // DVD input texts become readable by the engine and the probe decoder.
 void TfrmMain::LoadDVDLibrary()

@@ -120,6 +120,10 @@ public:
     // The conversion run (btnStartClick asks first; StartConvertList starts).
     void btnStartClick();
     void StartConvertList();
+    // Lowers the checked tasks' profile values above their inputs' (asking unless AutoOpt)
+    // and sizes the scripts' memory limit; on the main thread, before any set-up.
+    void AutoOptimizeList();
+    int AVSMemoryMax = 64;  // megabytes for each input script of the run
     void btnPauseResumeClick();
     // Stop All; false when the user refused.
     bool menuMailnStopAllClick();
@@ -158,6 +162,10 @@ public:
     void spSkinMenuButton1ShowTrackMenu();
     void popupMenuVexaClick();
     void cbxProfile2Change();
+    // The profile editor on the focused task's profile (MainFrmSettings.cpp).
+    void btnSettingsClick();
+    // Where user profiles and profiles saved as default are written.
+    QString userProfileFile() const;
     // An exception that reached the event loop (fromEncoder: the media engine's own).
     void ApplicationEventsException(const QString& message, bool fromEncoder);
 
@@ -297,6 +305,7 @@ private:
     bool overwriteConfirmed_ = false;
     // Read by the set-up workers; fixed while a run goes.
     QString edOutPathText_;
+    bool runMultiThreadingEncoding_ = true;
     QString aacEncoderName_;
     bool hideOwnSubtitles_ = false;
     // The inputs of every task at the start of the run: never an output, never removed.

@@ -3,6 +3,7 @@
 
 #include "apps/quorvid/MainFrm.h"
 
+#include "converter/queue/FolderChoice.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/SkinPictures.h"
 #include "converter/queue/UiTextTable.h"
@@ -307,16 +308,12 @@ void TfrmMain::pupmenuSeletimgfolderClick()
     const QString chosen = env_.chooseFolder(ui("Main", "SelectSnapShotDialogTitle"), Options.SnapshotFolder);
     if (chosen.isEmpty())
         return;
-    switch (converter::CheckSnapshotFolder(chosen)) {
-    case converter::SnapshotFolderState::Missing:
-        showMessage(ui("Dialog", "InvalidSnapshotDir"), ui("Dialog", "CaptionError"), true);
+    const converter::FolderState state = converter::CheckChosenFolder(chosen);
+    if (state != converter::FolderState::Valid) {
+        const bool optical = state == converter::FolderState::OnOpticalMedium;
+        showMessage(converter::FolderRefusalText(state, true),
+                    optical ? QGuiApplication::applicationDisplayName() : ui("Dialog", "CaptionError"), !optical);
         return;
-    case converter::SnapshotFolderState::OnOpticalMedium:
-        showMessage(QStringLiteral("Output folder cannot be located in CD-ROM."),
-                    QGuiApplication::applicationDisplayName());
-        return;
-    case converter::SnapshotFolderState::Valid:
-        break;
     }
     Options.SnapshotFolder = converter::SnapshotFolderText(chosen);
     settings_->WriteOptionString(QStringLiteral("ImgOPP"), chosen);
@@ -341,6 +338,7 @@ void TfrmMain::GetMergeAVSFile(converter::TaskNode* node, int)
     converter::TaskScriptSettings settings;
     settings.programFolder = ProgramFolder;
     settings.tempFolder = TempFolder;
+    settings.avsMemoryMax = AVSMemoryMax;
     settings.setStyleFile = [copies = subtitleCopies_.get()](const converter::TOutFileSet& s, int mode) {
         return copies ? copies->SetStyleFile(s, mode) : QString();
     };
@@ -362,7 +360,5 @@ void TfrmMain::ApplyChosenAudioTrack()
     if (c.previewStream >= 0)
         FFPlayer->SetAudioStream(c.previewStream);
 }
-// The preferences dialog opens here on the given page.
-void TfrmMain::ShowPreferences(int) {}
 
 }  // namespace quorvid

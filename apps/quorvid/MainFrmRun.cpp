@@ -6,6 +6,7 @@
 #include "platform/ui/PictureButton.h"
 #include "common/OutputSize.h"
 #include "converter/queue/FirstRunPage.h"
+#include "converter/queue/FolderChoice.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
 #include "converter/queue/options/ProfileReaders.h"
@@ -13,6 +14,8 @@
 #include "converter/queue/profiles/ProfileApply.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/profiles/ProfileOptimizer.h"
+#include "converter/queue/scripts/TaskScript.h"
 #include "converter/queue/run/AlbumLaunch.h"
 #include "converter/queue/run/RunTasks.h"
 #include "converter/queue/run/TaskOutcome.h"
@@ -33,6 +36,7 @@
 #include "platform/media/player/Player.h"
 #include "platform/media/Logger.h"
 #include "platform/os/DiskSpace.h"
+#include "platform/os/MemorySize.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -50,7 +54,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QToolButton>
 
@@ -272,6 +275,8 @@ void TfrmMain::bindList()
     for (const char* n : {"menuAddfolder2", "pupmenuAddfolder4", "pupmenuAddfolder2"})
         connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, adder_, [this] { adder_->addFolderClick(0); });
     connect(btnAdd, &QAbstractButton::clicked, adder_, &converter::AddFilesController::menuAddFilesClick);
+    // An invalid output folder is put right on the preferences' folder page.
+    adder_->setOpenOutputFolderPreferences([this] { ShowPreferences(1); });
 
     // DVD titles and the DVD panel.
     if (dvd_) {
@@ -501,11 +506,12 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     c.options.outputFolder = edOutPathText_;
     c.options.overwriteConfirmed = overwriteConfirmed_;
     c.options.cpuThreadsCount = CPUThreadsCount;
-    c.options.multiThreadingEncoding = Options.MultiThreadingEncoding;
+    c.options.multiThreadingEncoding = runMultiThreadingEncoding_;
     c.options.aacEncoderName = aacEncoderName_;
     c.scriptFiles = scriptFiles_.get();
     c.scriptSettings.programFolder = ProgramFolder;
     c.scriptSettings.tempFolder = TempFolder;
+    c.scriptSettings.avsMemoryMax = AVSMemoryMax;
     c.scriptSettings.setStyleFile = [copies = subtitleCopies_.get()](const converter::TOutFileSet& s, int mode) {
         return copies->SetStyleFile(s, mode);
     };
@@ -612,6 +618,7 @@ void TfrmMain::StartConvertList()
 
     // What the set-up workers read stays fixed for the run.
     edOutPathText_ = edOutPath->text();
+    runMultiThreadingEncoding_ = Options.MultiThreadingEncoding;
     aacEncoderName_ = converter::GetAACEncoderName();
     if (auto* hide = findChild<QAction*>(QStringLiteral("popupMenuDisableIntSub")))
         hideOwnSubtitles_ = hide->isChecked();
@@ -642,6 +649,7 @@ void TfrmMain::StartConvertList()
     CanMerge = false;
     scriptFiles_->resetCounter();
     repaint();
+    AutoOptimizeList();
 
     if (!frmAddFile_) {
         // Not a child of the main window: the progress window disables that during a run, and
@@ -678,6 +686,31 @@ void TfrmMain::StartConvertList()
         Converting = false;
         ConverterDone();
     }
+}
+
+void TfrmMain::AutoOptimizeList()
+{
+    converter::OptimizerContext c;
+    c.autoOpt = Options.AutoOpt;
+    c.availableMemoryMiB = platform::os::GetMemorySize();
+    c.ask = [this](const QString& caption) {
+        if (!env_.askYesNoYesToAll)
+            return converter::OptimizeAnswer::No;
+        switch (env_.askYesNoYesToAll(converter::AutoOptQuestion(caption), QGuiApplication::applicationDisplayName())) {
+        case platform::ui::YesNoToAll::Yes:
+            return converter::OptimizeAnswer::Yes;
+        case platform::ui::YesNoToAll::YesToAll:
+            return converter::OptimizeAnswer::YesToAll;
+        default:
+            return converter::OptimizeAnswer::No;
+        }
+    };
+    c.storeAutoOpt = [this] { settings_->WriteOptionInteger(QStringLiteral("AutoOpt"), 1); };
+    const bool hide = hideOwnSubtitles_;
+    c.throughScript = [hide](const TMyRec& r) { return converter::IsAVSFile(r, hide); };
+    const converter::OptimizeListResult r = converter::AutoOptimizeList(*tree_, c);
+    Options.AutoOpt = r.autoOpt;
+    AVSMemoryMax = r.avsMemoryMax;
 }
 
 void TfrmMain::setPaused(bool paused)
@@ -994,15 +1027,11 @@ void TfrmMain::edOutPathButtonClick()
     const QString chosen = env_.chooseFolder(ui("Main", "SelectOutputDialogTitle"), edOutPath->text());
     if (chosen.isEmpty())
         return;
-    const QFileInfo info(chosen);
-    if (!info.isDir()) {
-        showMessage(ui("Dialog", "InvalidDir"), ui("Dialog", "CaptionError"), true);
-        return;
-    }
-    const QString fs = QString::fromLatin1(QStorageInfo(chosen).fileSystemType()).toLower();
-    if (fs == QLatin1String("iso9660") || fs == QLatin1String("udf")) {
-        showMessage(ui("Messages", "OutputOnCdRom"),
-                    QGuiApplication::applicationDisplayName());
+    const converter::FolderState state = converter::CheckChosenFolder(chosen);
+    if (state != converter::FolderState::Valid) {
+        const bool optical = state == converter::FolderState::OnOpticalMedium;
+        showMessage(converter::FolderRefusalText(state, false),
+                    optical ? QGuiApplication::applicationDisplayName() : ui("Dialog", "CaptionError"), !optical);
         return;
     }
     QString folder = QDir::cleanPath(chosen);

@@ -4,28 +4,11 @@
 #include "platform/media/MainThreadCall.h"
 #include "platform/media/NumericLocale.h"
 #include "platform/media/TaskRun.h"
+#include "platform/os/ThreadPriority.h"
 
 #include <QCoreApplication>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace media {
-
-namespace {
-
-// Worker threads below normal priority get a higher nice value; raising it needs rights we
-// do not have, so higher priorities run at normal priority.
-void applyThreadPriority(int priority)
-{
-    static const int nice[] = {19, 10, 5, 0, 0, 0, 0};
-    int p = std::clamp(priority, 0, 6);
-    if (nice[p] > 0)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice[p]);
-}
-
-}  // namespace
 
 TEncoderTask::TEncoderTask() : data(std::make_unique<TaskData>()) {}
 TEncoderTask::~TEncoderTask() = default;
@@ -249,7 +232,8 @@ bool TFFEncoder::Start(int threads)
 void TFFEncoder::workerLoop()
 {
     CNumericScope numeric;  // FFmpeg parses option and filter texts on this thread
-    applyThreadPriority(ThreadPriority);
+    // Higher than normal only where the system allows it; otherwise the thread stays normal.
+    platform::os::ApplyThreadPriority(ThreadPriority);
     while (!stop_) {
         int index;
         TEncoderTask* task;

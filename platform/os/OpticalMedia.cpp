@@ -53,7 +53,10 @@ bool IsOnOpticalMedium(const QString& path, const QString& mountTable)
         if (!holds(mountPoint, target) || int(mountPoint.size()) < best)
             continue;
         best = int(mountPoint.size());
-        optical = f[2] == QLatin1String("iso9660") || opticalDevice(unescape(f[0]));
+        // A UDF disc is mounted read-only; a writable UDF volume (a stick, DVD-RAM) is usable.
+        const bool readOnlyUdf = f[2] == QLatin1String("udf") && f.size() > 3
+                                 && f[3].split(u',').contains(QLatin1String("ro"));
+        optical = f[2] == QLatin1String("iso9660") || readOnlyUdf || opticalDevice(unescape(f[0]));
     }
     return optical;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Whether a folder lies on a mounted optical disc (CD, DVD, Blu-ray), read from the mount
 // table: the mount with the longest mount point that holds the path decides. A disc is a
-// mount of an "iso9660" file system, or any mount of an optical drive ("/dev/sr<n>",
+// mount of an "iso9660" file system or a read-only "udf" one, or any mount of an optical drive ("/dev/sr<n>",
 // "/dev/cdrom", "/dev/dvd...").
 
 #include <QString>

@@ -1,7 +1,6 @@
 #include "converter/queue/preview/Snapshots.h"
 
 #include "platform/media/pictures/PictureWriter.h"
-#include "platform/os/OpticalMedia.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,15 +35,6 @@ QString GetSaveImageFile(const QString& snapshotFolder, const QString& inputFile
     for (int n = 1; taken(name); ++n)
         name = base + u'_' + QString::number(n) + ext;
     return name;
-}
-
-SnapshotFolderState CheckSnapshotFolder(const QString& folder)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return SnapshotFolderState::Missing;
-    if (platform::os::IsOnOpticalMedium(folder))
-        return SnapshotFolderState::OnOpticalMedium;
-    return SnapshotFolderState::Valid;
 }
 
 QString SnapshotFolderText(const QString& folder)

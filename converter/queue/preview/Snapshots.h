@@ -19,10 +19,6 @@ QString GetSaveImageFile(const QString& snapshotFolder, const QString& inputFile
                          int imageFormats,
                          const std::function<bool(const QString&)>& exists = {});
 
-enum class SnapshotFolderState { Valid, Missing, OnOpticalMedium };
-// The folder exactly as written (no case changes): it must exist and not be on an optical disc.
-SnapshotFolderState CheckSnapshotFolder(const QString& folder);
-
 // The folder as stored: cleaned, with a trailing slash.
 QString SnapshotFolderText(const QString& folder);
 

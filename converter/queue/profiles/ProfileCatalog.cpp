@@ -22,6 +22,16 @@ void ProfileCatalog::clear() {
     profileIndex_ = -1;
 }
 
+void ProfileCatalog::copyFrom(const ProfileCatalog& other) {
+    clear();
+    report_ = other.report_;
+    table_ = other.table_;
+    for (const ProfileComboItem& item : other.categories_.items()) categories_.append(item);
+    for (const ProfileComboItem& item : other.profiles_.items()) profiles_.append(item);
+    categoryIndex_ = other.categoryIndex_;
+    profileIndex_ = other.profileIndex_;
+}
+
 namespace {
 
 using Section = QPair<QString, QList<QPair<QString, QString>>>;

@@ -82,6 +82,8 @@ public:
     void GetProfileItems2();
 
     void clear();
+    // Takes over another catalog's table, lists and choice (the profile editor's own copy).
+    void copyFrom(const ProfileCatalog& other);
 
     // The profile editor saved, renamed or deleted a user-defined profile (its line is already
     // in the table); the lists follow. The user-defined category is always the last one.

@@ -5,6 +5,8 @@
 #include "apps/quorvid/MainFrm.h"
 #include "platform/ui/PictureButton.h"
 #include "common/IniFile.h"
+#include "converter/editing/ui/MainSetFrm.h"
+#include "converter/editing/ui/SettingsFrm.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/UiTextTable.h"
@@ -18,6 +20,8 @@
 #include "tests/support/SlowPipe.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -491,7 +495,7 @@ TEST_F(QuorvidRun, OutputsSwitchedIntoTheSourcesFolderNeverDestroyASourceWhateve
     answerYes = true;
     w->btnStartClick();
     // Only b.mp4 is an output that would be overwritten; a.mp4 is a source.
-    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.filter(converter::uiText("Dialog", "ReConConfirmatiom").left(8)).size(), 1);
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
 
     EXPECT_EQ(contents(mp4), source);
@@ -507,6 +511,59 @@ TEST_F(QuorvidRun, OutputsSwitchedIntoTheSourcesFolderNeverDestroyASourceWhateve
     EXPECT_EQ(outputs.size(), 3);
     EXPECT_EQ(task(2).OutputFileName, media + QStringLiteral("b.mp4"));
     EXPECT_TRUE(claimedSuccess());
+}
+
+TEST_F(QuorvidRun, StartLowersWhatTheProfileAsksAboveTheSourcesAfterOneYesToAll)
+{
+    const QString a = clip("a.mp4", 1);
+    const QString b = clip("b.mp4", 1);
+    openWindow(1);
+    queue({a, b});
+    modal.answersToAll = {platform::ui::YesNoToAll::YesToAll};
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    // Asked once, on the first source; the answer is kept for the next start.
+    const QStringList asked = questions.filter(converter::uiText("Dialog", "AutoOpt").left(8));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("a.mp4 \" "))) << asked[0].toStdString();
+    EXPECT_EQ(common::IniFile(dataFolder + QStringLiteral("Options.kts")).readInteger("Options", "AutoOpt", 0), 1);
+    // The 640x480 profile keeps the 160x120 sources' size.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(converter::ParseProfileString(task(i).OutFileSet->ProfileStr.text()).V_Resolution, QString());
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0",
+                                            task(i).OutputFileName});
+        p.waitForFinished(30000);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("160,120"));
+    }
+}
+
+TEST_F(QuorvidRun, ProfileSettingsAndPreferencesOpenFromTheMainWindowAndTakeEffect)
+{
+    const QString a = clip("a.mp4", 1);
+    openWindow(1);
+    queue({a});
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    QString chosenRate;
+    modal.onDialog = [&](QDialog& d) {
+        if (auto* editor = qobject_cast<converter::editing::TfrmSettings*>(&d)) {
+            editor->cbxVBitRate->setCurrentIndex(0);
+            chosenRate = editor->cbxVBitRate->currentText();
+            editor->btnOK->click();
+        } else if (auto* prefs = qobject_cast<converter::editing::TfrmMainSet*>(&d)) {
+            prefs->ThreadMode->setCurrentIndex(1);
+            prefs->chbRealTimePreview->setChecked(false);
+            prefs->btnOK->click();
+        }
+    };
+    w->btnSettings->click();
+    ASSERT_FALSE(chosenRate.isEmpty());
+    EXPECT_EQ(task(0).OutFileSet->ProfileStr.options().V_BitRate, chosenRate.toInt());
+    EXPECT_EQ(w->catalog()->currentProfileLine(), task(0).OutFileSet->ProfileStr.text());
+    w->btnOptions->click();
+    EXPECT_EQ(w->Options.ThreadCount, 2);
+    EXPECT_FALSE(w->PreviewOn);
+    EXPECT_EQ(common::IniFile(dataFolder + QStringLiteral("Options.kts")).readInteger("Options", "ThreadCount", 0), 2);
 }
 
 TEST_F(QuorvidRun, AnOutputThatVanishesMidRunFailsTheTaskAndTheEndSaysSo)

@@ -15,6 +15,7 @@ TEST(OpticalMedia, TheMountHoldingThePathDecides)
         "/dev/sdb1 /media/user/Stick udf rw 0 0\n"
         "/dev/sdc1 /media/user/Data vfat rw 0 0\n"
         "/dev/loop3 /mnt/iso iso9660 ro 0 0\n"
+        "/dev/loop4 /mnt/udf udf ro,relatime 0 0\n"
         "tmpfs /media/user/Data/tmp tmpfs rw 0 0\n");
     struct Case {
         const char* path;
@@ -27,6 +28,7 @@ TEST(OpticalMedia, TheMountHoldingThePathDecides)
         {"/media/user/BD/BDMV/", true},           // any file system of an optical drive
         {"/media/user/Stick/shots", false},       // UDF on a stick is writable
         {"/mnt/iso/a", true},                     // a disc image is read-only like a disc
+        {"/mnt/udf/a", true},                     // so is a read-only UDF image
         {"/media/user/Data/tmp", false},
         {"/home/user/Pictures", false},
         {"/media/user/disc one", false},          // names keep their case

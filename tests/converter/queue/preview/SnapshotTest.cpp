@@ -1,5 +1,6 @@
 // Snapshot files: their names, every format written and read back, and the folder checks.
 
+#include "converter/queue/FolderChoice.h"
 #include "converter/queue/preview/Snapshots.h"
 #include "platform/media/pictures/PictureWriter.h"
 
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace converter;
 
@@ -106,8 +109,13 @@ TEST(Snapshots, EveryFormatIsWrittenAndReadsBack)
 TEST(Snapshots, FolderChecks)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(CheckSnapshotFolder(dir.path()), SnapshotFolderState::Valid);
-    EXPECT_EQ(CheckSnapshotFolder(dir.path() + "/missing/"), SnapshotFolderState::Missing);
-    EXPECT_EQ(CheckSnapshotFolder(QString()), SnapshotFolderState::Missing);
+    EXPECT_EQ(CheckChosenFolder(dir.path()), FolderState::Valid);
+    EXPECT_EQ(CheckChosenFolder(dir.path() + "/missing/"), FolderState::Missing);
+    EXPECT_EQ(CheckChosenFolder(QString()), FolderState::Missing);
+    if (::geteuid() != 0) {   // root writes anywhere
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(CheckChosenFolder(dir.path()), FolderState::NotWritable);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     EXPECT_EQ(SnapshotFolderText(dir.path() + "//a/../b"), dir.path() + "/b/");
 }
