@@ -50,6 +50,12 @@ QString ProfileEditorModel::store(const ProfileBoxTexts& boxes, bool writeFile) 
     return line;
 }
 
+void ProfileEditorModel::retitle(int row, const QString& title, const QString& line) {
+    setCell(userCategory(), row, line);
+    lists_.UpdateModifyProfile(row, title, title);
+    if (setup_.main) setup_.main->UpdateModifyProfile(row, title, title);
+}
+
 int ProfileEditorModel::userRow(const QString& title) const {
     const int user = userCategory();
     if (user < 0) return -1;
@@ -91,9 +97,7 @@ ProfileTitleOutcome ProfileEditorModel::saveAs(const QString& title, const Profi
             out.message = uiText(QStringLiteral("Dialog"), QStringLiteral("ProfileNotSaved"));
             return out;
         }
-        setCell(userCategory(), existing, kept);
-        lists_.UpdateModifyProfile(existing, key, key);
-        if (setup_.main) setup_.main->UpdateModifyProfile(existing, key, key);
+        retitle(existing, key, kept);
         out.kind = ProfileTitleOutcome::Kind::Overwritten;
         out.row = existing;
         return out;
@@ -136,9 +140,7 @@ ProfileTitleOutcome ProfileEditorModel::rename(const QString& oldTitle, const QS
         return out;
     }
     file_.remove(setup_.userSection, oldTitle);
-    setCell(userCategory(), row, line);
-    lists_.UpdateModifyProfile(row, title, title);
-    if (setup_.main) setup_.main->UpdateModifyProfile(row, title, title);
+    retitle(row, title, line);
     out.kind = ProfileTitleOutcome::Kind::Saved;
     out.row = row;
     return out;

@@ -67,6 +67,8 @@ public:
 private:
     int userRow(const QString& title) const;
     void setCell(int column, int row, const QString& line);
+    // A user profile's row takes a new line and title in the table and both lists.
+    void retitle(int row, const QString& title, const QString& line);
     QString titleRefusal(const QString& title) const;
 
     ProfileEditorSetup setup_;

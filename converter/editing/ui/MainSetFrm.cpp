@@ -276,31 +276,32 @@ void TfrmMainSet::edSnapshotButtonClick()
     ConverterSettings(services_.settingsFile).WriteOptionString(QStringLiteral("ImgOPP"), QDir::cleanPath(folder));
 }
 
+bool TfrmMainSet::folderRefused(QLineEdit* box, bool snapshot)
+{
+    const FolderState state = services_.checkFolder(box->text());
+    if (state == FolderState::Valid)
+        return false;
+    if (services_.showMessage)
+        services_.showMessage(FolderRefusalText(state, snapshot), uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")),
+                              true);
+    pages->setCurrentIndex(1);
+    box->setFocus();
+    return true;
+}
+
 bool TfrmMainSet::FormCloseQuery()
 {
     const ConverterSettings settings(services_.settingsFile);
-    const FolderState output = services_.checkFolder(edOutPath->text());
-    if (output != FolderState::Valid) {
-        if (services_.showMessage)
-            services_.showMessage(FolderRefusalText(output, false), uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")), true);
-        pages->setCurrentIndex(1);
-        edOutPath->setFocus();
+    if (folderRefused(edOutPath, false))
         return false;
-    }
     const QString out = slashed(edOutPath->text());
     if (services_.setOutputFolder)
         services_.setOutputFolder(out);
     if (services_.options)
         services_.options->OutputFolder = out;
     settings.WriteOptionString(QStringLiteral("VideoOPP"), out);
-    const FolderState snapshot = services_.checkFolder(edSnapshot->text());
-    if (snapshot != FolderState::Valid) {
-        if (services_.showMessage)
-            services_.showMessage(FolderRefusalText(snapshot, true), uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")), true);
-        pages->setCurrentIndex(1);
-        edSnapshot->setFocus();
+    if (folderRefused(edSnapshot, true))
         return false;
-    }
     const QString shots = slashed(edSnapshot->text());
     if (services_.options)
         services_.options->SnapshotFolder = shots;

@@ -81,6 +81,8 @@ private:
     void build();
     void load();
     QString browse(const QString& titleKey, const QString& start);
+    // The close query's check of one folder box: says why and focuses it when refused.
+    bool folderRefused(QLineEdit* box, bool snapshot);
 
     PreferencesServices services_;
     QList<std::pair<QWidget*, const char*>> texts_;
