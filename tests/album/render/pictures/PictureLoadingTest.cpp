@@ -142,7 +142,13 @@ TEST_F(Pictures, ACorruptFileFailsClearlyAndAnUnknownKindLoadsNothing)
     EXPECT_EQ(bmp.size(), QSize(4, 4));
     EXPECT_THROW(GetBitmap(bmp, dir.filePath(QStringLiteral("missing.png"))), PictureError);
 
-    const QString other = save(halves(8, 8), "picture.webp", "WEBP");
+    // WebP is read through Qt's plugin; an icon file is no picture of the album's.
+    const QString webp = save(halves(6, 6), "picture.webp", "WEBP");
+    EXPECT_EQ(pictureKind(webp), PictureKind::WebP);
+    QImage fromWebp;
+    EXPECT_TRUE(GetBitmap(fromWebp, webp));
+    EXPECT_EQ(fromWebp.size(), QSize(6, 6));
+    const QString other = save(halves(8, 8), "picture.ico", "ICO");
     EXPECT_EQ(pictureKind(other), PictureKind::None);
     EXPECT_FALSE(GetBitmap(bmp, other));
     EXPECT_EQ(bmp.size(), QSize(4, 4));
