@@ -13,7 +13,7 @@ namespace platform::net {
 
 namespace {
 
-constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kChunk = 1024 * 1024;
 // Enough in flight to keep a fast link busy while the disk catches up, small enough that a
 // slow disk never makes memory grow.
 constexpr qint64 kReadBuffer = 2 * 1024 * 1024;

@@ -2,10 +2,12 @@
 
 #include "platform/net/Addresses.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <openssl/evp.h>
+#include <unistd.h>
 
 namespace converter {
 
@@ -57,19 +59,55 @@ QString SpeedText(const QString& downloading, const QString& resumeText, qint64 
 
 namespace {
 
-bool hashFile(QFile& in, QCryptographicHash& hash, QIODevice* copyTo)
+// SHA-256 through OpenSSL (hardware-accelerated where the processor has it): the join hashes
+// hundreds of megabytes.
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1; }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void add(const char* data, qint64 n) { ok_ = ok_ && EVP_DigestUpdate(ctx_, data, size_t(n)) == 1; }
+    QByteArray result()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!ok_ || EVP_DigestFinal_ex(ctx_, digest, &length) != 1)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(digest), int(length));
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+    bool ok_ = false;
+};
+
+// Hashes the file; with copyTo, also appends it there, copied inside the kernel.
+bool hashFile(QFile& in, Sha256& hash, QFileDevice* copyTo)
 {
-    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    QByteArray buffer(4 * 1024 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0)
             return false;
         if (n == 0)
-            return true;
-        hash.addData(QByteArrayView(buffer.constData(), n));
-        if (copyTo && copyTo->write(buffer.constData(), n) != n)
-            return false;
+            break;
+        hash.add(buffer.constData(), n);
     }
+    if (!copyTo)
+        return true;
+    if (!copyTo->flush())
+        return false;
+    loff_t from = 0;
+    qint64 left = in.size();
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(in.handle(), &from, copyTo->handle(), nullptr, size_t(left), 0);
+        if (n <= 0)
+            return false;
+        left -= n;
+    }
+    // The device's own position follows the bytes the kernel appended.
+    return copyTo->seek(copyTo->pos() + in.size());
 }
 
 }  // namespace
@@ -95,7 +133,7 @@ JoinResult MergeFiles(const QString& updateFolder, const QString& updateFile, qi
     QSaveFile out(updateFile);
     if (!out.open(QIODevice::WriteOnly))
         return JoinResult::WriteFailed;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     for (size_t i = 0; i < ranges.size(); ++i) {
         QFile part(PartFileName(updateFolder, size, int(i) + 1));
         if (!part.open(QIODevice::ReadOnly) || !hashFile(part, hash, &out))
@@ -117,7 +155,7 @@ bool UpdateFileVerified(const QString& updateFile, qint64 size, const QByteArray
     QFile in(updateFile);
     if (sha256.size() != 32 || QFileInfo(updateFile).size() != size || !in.open(QIODevice::ReadOnly))
         return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     return hashFile(in, hash, nullptr) && hash.result() == sha256;
 }
 
