@@ -53,7 +53,7 @@ protected:
         s.showMessage = [this](const QString& text, const QString&, bool) { messages << text; };
         s.chooseFolder = [this](const QString&, const QString&) { return chosen; };
         s.checkFolder = checkFolder;
-        s.canRaisePriority = [] { return true; };
+        s.canRaisePriority = [this] { return mayRaise; };
         return std::make_unique<TfrmMainSet>(s);
     }
     QString settingsFile() const { return dir.filePath("Options.kts"); }
@@ -69,6 +69,7 @@ protected:
     QString chosen;
     QStringList messages;
     int afterDone = -1;
+    bool mayRaise = true;
     std::function<FolderState(const QString&)> checkFolder;
 };
 
@@ -121,6 +122,18 @@ TEST_F(PreferencesDialog, PriorityItemsStoreTwoThreeAndFour)
         EXPECT_EQ(options.ThreadPriority, item + 2);
         EXPECT_EQ(common::IniFile(settingsFile()).readInteger("Options", "ThreadPriority", 0), item + 2);
     }
+}
+
+TEST_F(PreferencesDialog, AHigherPriorityTheSystemRefusesIsSaidOnce)
+{
+    mayRaise = false;
+    for (int i = 0; i < 2; ++i) {
+        auto dialog = open();
+        dialog->rgThreadPriority->button(2)->setChecked(true);
+        dialog->btnOK->click();
+    }
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(options.ThreadPriority, 4);   // kept: a later system may allow it
 }
 
 TEST_F(PreferencesDialog, BrowsedFoldersOnADiscOrMissingAreRefused)
