@@ -40,6 +40,10 @@ constexpr size_t kMaxQueuedPictures = 8;
 constexpr int64_t kMaxBufferedSoundUs = 500000;
 // The clock waits this long for the first sound after an open or a seek, then runs anyway.
 constexpr int64_t kClockHoldUs = 500000;
+// After an open or a seek the sound waits, this long at most, for the first picture and a few
+// decoded ones behind it, so both start together however slowly the decoder gets going.
+constexpr int64_t kPictureHoldUs = 2000000;
+constexpr size_t kStartPictures = kMaxQueuedPictures / 2;
 constexpr const char* kDeinterlaceFilter = "yadif=mode=send_frame:parity=auto:deint=interlaced";
 
 int64_t nowUs()
@@ -82,6 +86,9 @@ struct TFFPlayer::Engine {
     std::atomic<int> settingsVersion{0};
     std::atomic<double> aspect{0};
     std::atomic<int> screenWidth{0}, screenHeight{0};
+    // Device pixels per widget pixel of the screen: pictures are scaled straight to the device
+    // pixels they cover, so painting them is a plain copy.
+    std::atomic<double> screenScale{1};
     std::atomic<bool> muted{false};
     bool hasScreen = false;
 
@@ -103,13 +110,31 @@ struct TFFPlayer::Engine {
     std::deque<FramePtr> pictures;
     std::deque<SoundChunk> sound;
     int64_t bufferedSoundFrames = 0;
-    // Master clock: microseconds at clockWall, running unless paused or held.
+    // Master clock: microseconds at clockWall, running unless paused or held. Between two
+    // sound callbacks it runs on the system clock, but never past clockLimit, the end of the
+    // sound the device has been given: an underrun holds it instead of letting it run ahead
+    // and jump back at the next callback, whatever the device's buffer size.
     int64_t clockPts = 0, clockWall = 0;
+    int64_t clockLimit = INT64_MAX;
+    bool readerStalled = false;  // the reader waits for room for pictures
     // Where the session started: sources opened at a time count from 0 there (as -ss does),
     // the player's clock counts from the file's start. Set before the threads start.
     int64_t sessionStart = 0;
     bool clockHeld = true;
     int64_t heldSince = 0;
+    bool pictureReady = true;  // the session's first picture is handed over (or there is none)
+    bool soundStarted = true;  // the sound has begun after the wait above
+
+    // Whether the sound may start (m held).
+    bool soundMayStart(int64_t now)
+    {
+        // The reader may be held up by a full sound buffer: then the pictures wait for the sound.
+        const bool soundFull = soundRate > 0 && bufferedSoundFrames * 1000000 / soundRate >= kMaxBufferedSoundUs / 2;
+        if (!soundStarted)
+            soundStarted = (pictureReady && (pictures.size() >= kStartPictures || readerDone || soundFull))
+                           || now - heldSince >= kPictureHoldUs;
+        return soundStarted;
+    }
     int64_t soundLatencyUs = 0;
 
     // The picture handed to the main thread, and the last frame shown (for snapshots).
@@ -138,12 +163,13 @@ struct TFFPlayer::Engine {
     {
         if (paused || clockHeld)
             return clockPts;
-        return clockPts + (now - clockWall);
+        return std::max(clockPts, std::min(clockPts + (now - clockWall), readerStalled ? INT64_MAX : clockLimit));
     }
-    void clockSet(int64_t pts, int64_t now)
+    void clockSet(int64_t pts, int64_t now, int64_t limit = INT64_MAX)
     {
         clockPts = pts;
         clockWall = now;
+        clockLimit = limit;
         clockHeld = false;
     }
     void releaseHeldClock(int64_t now)
@@ -168,11 +194,13 @@ struct TFFPlayer::Engine {
     }
 
     // --- sound output: SDL callback thread or our own clock thread ---
-    void consume(uint8_t* out, int bytes, int64_t latencyUs)
+    // latencyUs: how long the sound handed over now takes to be heard (the device's queued
+    // amount); a device clock stops at the end of what it was given.
+    void consume(uint8_t* out, int bytes, int64_t latencyUs, bool device)
     {
         std::lock_guard lock(m);
         const int64_t now = nowUs();
-        if (paused || quit || soundChannels <= 0) {
+        if (paused || quit || soundChannels <= 0 || !soundMayStart(now)) {
             std::memset(out, 0, size_t(bytes));
             return;
         }
@@ -196,11 +224,13 @@ struct TFFPlayer::Engine {
         if (muted.load())
             std::memset(out, 0, size_t(bytes));
         if (copied > 0) {
-            clockSet(endPts - latencyUs, now);
+            clockSet(endPts - latencyUs, now, device ? endPts : INT64_MAX);
             cv.notify_all();
         } else if (readerDone && sound.empty() && !audioDone) {
             audioDone = true;
             releaseHeldClock(now);
+            // A picture track longer than the sound goes on by the system clock.
+            clockSet(clockNow(now), now);
             cv.notify_all();
             checkEnd();
         }
@@ -211,7 +241,7 @@ struct TFFPlayer::Engine {
         auto* e = static_cast<Engine*>(self);
         // What SDL asks for now is heard after this block and the one playing.
         const int64_t blockUs = int64_t(len) / (2 * e->deviceChannels) * 1000000 / e->deviceRate;
-        e->consume(stream, len, 2 * blockUs);
+        e->consume(stream, len, 2 * blockUs, true);
     }
 
     void clockLoop()
@@ -234,7 +264,7 @@ struct TFFPlayer::Engine {
             if (frames <= 0)
                 continue;
             buffer.resize(size_t(frames) * size_t(soundChannels) * sizeof(int16_t));
-            consume(buffer.data(), int(buffer.size()), 0);
+            consume(buffer.data(), int(buffer.size()), 0, false);
         }
     }
 
@@ -268,7 +298,18 @@ struct TFFPlayer::Engine {
                     f->pts += sessionStart;
                 if (mf.type == AVMEDIA_TYPE_VIDEO && hasVideo) {
                     std::unique_lock lock(m);
-                    cv.wait(lock, [&] { return quit || pictures.size() < kMaxQueuedPictures; });
+                    if (pictures.size() >= kMaxQueuedPictures) {
+                        // The sound behind these pictures comes only once they are shown: the
+                        // clock must not wait for it meanwhile.
+                        readerStalled = true;
+                        cv.notify_all();
+                        cv.wait(lock, [&] { return quit || pictures.size() < kMaxQueuedPictures; });
+                        const int64_t now = nowUs();
+                        clockPts = clockNow(now);
+                        clockWall = now;
+                        clockLimit = INT64_MAX;
+                        readerStalled = false;
+                    }
                     if (quit)
                         break;
                     pictures.push_back(std::move(mf.frame));
@@ -466,9 +507,13 @@ struct TFFPlayer::Engine {
             lastFrame = std::move(frame);
             return true;
         }
-        QImage picture = takeBuffer(rect.size());
-        sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), rect.width(),
-                                   rect.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        const double scale = std::clamp(screenScale.load(), 1.0, 4.0);
+        const QSize pixels(std::max(2, int(std::lround(rect.width() * scale)) & ~1),
+                           std::max(2, int(std::lround(rect.height() * scale)) & ~1));
+        QImage picture = takeBuffer(pixels);
+        picture.setDevicePixelRatio(scale);
+        sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), pixels.width(),
+                                   pixels.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws)
             throw std::runtime_error("cannot scale the picture");
         uint8_t* dst[4] = {picture.bits(), nullptr, nullptr, nullptr};
@@ -548,6 +593,11 @@ struct TFFPlayer::Engine {
         }
         if (first && !hasAudio && !paused)
             clockSet(pts, nowUs());  // without sound the wall clock starts with the first picture
+        if (first && !pictureReady) {
+            // The sound starts now: the clock's wait for it starts again.
+            pictureReady = true;
+            heldSince = nowUs();
+        }
         return true;
     }
 
@@ -740,11 +790,13 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
             screen_->onResized = [this](QSize s) {
                 engine_->screenWidth = s.width();
                 engine_->screenHeight = s.height();
+                engine_->screenScale = screen_ ? screen_->devicePixelRatioF() : 1.0;
             };
             screen_->show();
         }
         e.screenWidth = target_->width();
         e.screenHeight = target_->height();
+        e.screenScale = target_->devicePixelRatioF();
     }
     {
         // The sound device's callback may run meanwhile: its format changes under the lock.
@@ -767,7 +819,11 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
         e.clockPts = std::max<int64_t>(start, 0);
         e.sessionStart = e.clockPts;
         e.clockWall = nowUs();
+        e.clockLimit = INT64_MAX;
+        e.readerStalled = false;
         e.clockHeld = true;
+        e.pictureReady = !e.hasVideo;
+        e.soundStarted = !e.hasVideo;
         e.heldSince = e.clockWall;
     }
     {

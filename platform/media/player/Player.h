@@ -7,13 +7,16 @@
 //   are delivered there too, queued; Stop emits its stop state before it returns and nothing
 //   of that session arrives afterwards. Stop, Close and the destructor may run at any moment,
 //   also inside an event handler, and never wait for the main thread.
-// - Sound is the master clock and the picture follows it. Without a sound device (or with the
-//   SDL driver "dummy" failing to open) the player runs on a clock of its own and sends the
-//   same events; a source without sound runs on the wall clock.
+// - Sound is the master clock and the picture follows it: between the device's callbacks the
+//   clock runs on the system clock up to the end of the sound the device holds. Without a
+//   sound device (or with the SDL driver "dummy" failing to open) the player runs on a clock of
+//   its own and sends the same events; a source without sound runs on the wall clock.
+// - Pictures are scaled once, straight from the decoded frame to the device pixels they cover.
 // - Hooks run on the player's threads and touch only what they are given: the video hook gets
-//   the 32-bit picture about to be shown (display size) and may draw on it, the frame hook the
-//   picture planes after the filters, the audio hook each block of interleaved 16-bit samples
-//   before it is played. A hook that throws stops playback with an error event.
+//   the 32-bit picture about to be shown (display size in device pixels, its device pixel ratio
+//   set) and may draw on it, the frame hook the picture planes after the filters, the audio hook
+//   each block of interleaved 16-bit samples before it is played. A hook that throws stops
+//   playback with an error event.
 // - Filter text (ffmpeg -vf syntax, our own "nativeeq"/"nativehue" stages included), vertical
 //   flip and deinterlacing are applied to the frames decoded after they change.
 
@@ -54,7 +57,7 @@ struct TPlayerFileInfo {
 
 // What the video hook receives (the picture is drawn on in place).
 struct TVideoHookInfo {
-    QImage* picture = nullptr;   // Format_RGB32, display size
+    QImage* picture = nullptr;   // Format_RGB32, display size in device pixels
     int64_t pts = 0;             // microseconds
 };
 
