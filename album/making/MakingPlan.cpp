@@ -218,37 +218,50 @@ int repeatsFor(double microseconds, int frameRate)
     return frames > INT32_MAX ? INT32_MAX : int(frames);
 }
 
-void ElapsedClock::tick(int64_t nowMs)
+void RunClock::start(int64_t nowMs)
 {
-    if (!started) {
-        started = true;
-        lastTickMs = nowMs;
-        elapsedMs = 0;
+    startedMs = nowMs;
+    pausedAtMs = -1;
+    pausedMs = 0;
+}
+
+void RunClock::pause(int64_t nowMs)
+{
+    if (startedMs >= 0 && pausedAtMs < 0)
+        pausedAtMs = nowMs;
+}
+
+void RunClock::resume(int64_t nowMs)
+{
+    if (pausedAtMs < 0)
         return;
-    }
-    const int64_t gap = nowMs - lastTickMs;
-    elapsedMs += gap >= 3000 ? 1000 : std::max<int64_t>(0, gap);
-    lastTickMs = nowMs;
+    pausedMs += std::max<int64_t>(0, nowMs - pausedAtMs);
+    pausedAtMs = -1;
+}
+
+int64_t RunClock::elapsedMs(int64_t nowMs) const
+{
+    if (startedMs < 0)
+        return 0;
+    const int64_t until = pausedAtMs >= 0 ? pausedAtMs : nowMs;
+    return std::max<int64_t>(0, until - startedMs - pausedMs);
 }
 
 QString FormatProgressTime(int64_t s)
 {
-    if (s <= 0)
-        return QStringLiteral("--:--");
+    s = std::max<int64_t>(0, s);
     auto two = [](int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     if (s < 3600)
         return two(s / 60) + QLatin1Char(':') + two(s % 60);
     return QString::number(s / 3600) + QLatin1Char(':') + two(s / 60 % 60) + QLatin1Char(':') + two(s % 60);
 }
 
-QString FormatProgressPair(int64_t total, int64_t current, int64_t s)
+QString FormatProgressPair(int64_t total, int64_t current, int64_t elapsedMs)
 {
-    if (total < current || total < 0)
-        return FormatProgressTime(s) + QStringLiteral(" / 00:00");
-    if (current <= 0)
-        return QStringLiteral("00:00 / 00:00");
-    const double remaining = std::trunc(double(total - current) / double(current) * double(s));
-    return FormatProgressTime(s) + QStringLiteral(" / ") + FormatProgressTime(int64_t(remaining));
+    int64_t remainingMs = 0;
+    if (current > 0 && total > current)
+        remainingMs = int64_t(std::ceil(double(total - current) / double(current) * double(elapsedMs)));
+    return FormatProgressTime(elapsedMs / 1000) + QStringLiteral(" / ") + FormatProgressTime((remainingMs + 999) / 1000);
 }
 
 }  // namespace album::making

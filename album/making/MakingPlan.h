@@ -94,18 +94,22 @@ int frameRateOf(const QString& rate);
 // Frames of a time at a rate, at least 1.
 int repeatsFor(double microseconds, int frameRate);
 
-// The elapsed time of the progress display: a gap of 3 s or more between two progress
-// events (a pause) counts one second.
-struct ElapsedClock {
-    bool started = false;
-    int64_t lastTickMs = 0;
-    int64_t elapsedMs = 0;  // Utime
-    void tick(int64_t nowMs);
+// The run's own clock for the progress display: the time it has been running, its pauses
+// left out. Times are milliseconds of one steady clock.
+struct RunClock {
+    int64_t startedMs = -1;  // -1: not started
+    int64_t pausedAtMs = -1; // -1: running
+    int64_t pausedMs = 0;    // the pauses that have ended
+    void start(int64_t nowMs);
+    void pause(int64_t nowMs);
+    void resume(int64_t nowMs);
+    int64_t elapsedMs(int64_t nowMs) const;
 };
 
-// "--:--" for s <= 0, MM:SS below an hour, else H:MM:SS.
+// MM:SS below an hour ("00:00" for nothing yet), else H:MM:SS.
 QString FormatProgressTime(int64_t seconds);
-// Elapsed and remaining time, "00:00 / 00:00" when nothing can be said yet.
-QString FormatProgressPair(int64_t total, int64_t current, int64_t elapsedSeconds);
+// Elapsed and remaining time, "MM:SS / MM:SS": the remaining time is the pace so far applied to
+// what is left, rounded up so it reads 00:00 only at the end; 00:00 before the first output.
+QString FormatProgressPair(int64_t total, int64_t current, int64_t elapsedMs);
 
 }  // namespace album::making

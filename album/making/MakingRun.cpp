@@ -17,11 +17,11 @@
 #include "platform/media/Encoder.h"
 #include "platform/media/InputAdapters.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QLocale>
+#include <chrono>
 #include <cmath>
 
 extern "C" {
@@ -70,6 +70,12 @@ overlays::PictureEdits headerEdits(const QString& texts, const QString& images, 
     return e;
 }
 
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 int positiveOr(const QString& text, int fallback, int most)
 {
     bool ok = false;
@@ -96,7 +102,6 @@ struct MakingRun::Engine {
     media::TFrameInputAdapter fia;
     media::TWaveInputAdapter wia;
     media::TFFEncoder encoder;  // declared last: stopped and freed before what it reads
-    QElapsedTimer ticks;
     std::mutex pictureMutex;
     QString pictureFailure;  // guarded by pictureMutex: the first picture that could not be read
 };
@@ -488,12 +493,11 @@ void MakingRun::adopt(Setup& s)
     started_ = false;
     userStop_ = false;
     failure_.clear();
-    elapsed_ = ElapsedClock();
     setProgress([&](MakingProgress& p) {
         p = MakingProgress();
         p.state = MakingState::Prepared;
         p.timeLength = s.f.timeLength;
-        p.timePair = QStringLiteral("00:00 / 00:00");
+        clock_ = RunClock();
     });
 }
 
@@ -511,7 +515,6 @@ bool MakingRun::start()
     if (!e_ || started_)
         return false;
     started_ = true;
-    e_->ticks.start();
     if (!e_->encoder.Start(1)) {
         failure_ = failureText("MakeFailed", {}, e_->encoder.LastErrMsg());
         log_ << QStringLiteral("***") + e_->encoder.LastErrMsg();
@@ -525,7 +528,12 @@ bool MakingRun::start()
         QMetaObject::invokeMethod(this, [this, o] { emit finished(o); }, Qt::QueuedConnection);
         return false;
     }
-    setProgress([](MakingProgress& p) { p.state = MakingState::Running; });
+    // The progress shows from the start, on the run's own clock.
+    setProgress([this](MakingProgress& p) {
+        p.state = MakingState::Running;
+        p.converting = true;
+        clock_.start(steadyMs());
+    });
     return true;
 }
 
@@ -534,7 +542,10 @@ void MakingRun::pause()
     if (!running() || e_->encoder.Paused())
         return;
     e_->encoder.Pause();
-    setProgress([](MakingProgress& p) { p.state = MakingState::Paused; });
+    setProgress([this](MakingProgress& p) {
+        p.state = MakingState::Paused;
+        clock_.pause(steadyMs());
+    });
 }
 
 void MakingRun::resume()
@@ -542,7 +553,10 @@ void MakingRun::resume()
     if (!running() || !e_->encoder.Paused())
         return;
     e_->encoder.Resume();
-    setProgress([](MakingProgress& p) { p.state = MakingState::Running; });
+    setProgress([this](MakingProgress& p) {
+        p.state = MakingState::Running;
+        clock_.resume(steadyMs());
+    });
 }
 
 bool MakingRun::paused() const { return e_ && e_->encoder.Paused(); }
@@ -560,7 +574,11 @@ void MakingRun::stop(bool wait)
 MakingProgress MakingRun::progress() const
 {
     std::lock_guard lock(progressMutex_);
-    return progress_;
+    MakingProgress p = progress_;
+    if (p.state == MakingState::Running || p.state == MakingState::Paused)
+        p.elapsedMs = clock_.elapsedMs(steadyMs());
+    p.timePair = FormatProgressPair(p.timeLength, p.currentDuration, p.elapsedMs);
+    return p;
 }
 
 void MakingRun::setProgress(const std::function<void(MakingProgress&)>& change)
@@ -574,19 +592,15 @@ void MakingRun::setProgress(const std::function<void(MakingProgress&)>& change)
 
 void MakingRun::onProgress(const media::TProgressInfo& info)
 {
-    elapsed_.tick(e_->ticks.elapsed());
     const int64_t total = figures_.timeLength > 0 ? figures_.timeLength : info.TotalDuration;
     double percent = total > 0 ? 100.0 * double(info.CurrentDuration) / double(total) : 0;
     percent = std::clamp(percent, 0.0, 100.0);
-    const int64_t elapsedMs = elapsed_.elapsedMs;
     setProgress([&](MakingProgress& p) {
         p.converting = true;
         p.percent = percent;
         p.gauge = int(std::trunc(percent));
         p.currentDuration = info.CurrentDuration;
         p.currentSize = info.CurrentSize;
-        p.elapsedMs = elapsedMs;
-        p.timePair = FormatProgressPair(figures_.timeLength, info.CurrentDuration, elapsedMs / 1000);
     });
 }
 
@@ -622,7 +636,8 @@ void MakingRun::onTerminate(const media::TTerminateInfo& info)
     o.message = userStop_ ? QString() : failure_;
     if (!failure_.isEmpty())
         log_ << QStringLiteral("***") + failure_;
-    setProgress([](MakingProgress& p) {
+    setProgress([this](MakingProgress& p) {
+        p.elapsedMs = clock_.elapsedMs(steadyMs());
         p.state = MakingState::Ended;
         p.converting = false;
     });

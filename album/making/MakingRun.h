@@ -30,7 +30,8 @@
 // ("***..."), as the hidden log memo did.
 //
 // Threads: every member is called on the main thread; progress() may be called from any
-// thread and gives one whole snapshot. The renderer, the audio supply and the hook run on the
+// thread and gives one whole snapshot, its times read from the run's own clock at the call,
+// so the elapsed time moves between the encoder's progress events. The renderer, the audio supply and the hook run on the
 // encoder's threads and touch only the run's own objects made by prepare().
 
 #include "album/job/JobTable.h"
@@ -112,7 +113,7 @@ struct MakingProgress {
     int gauge = 0;                // Trunc(percent)
     int64_t currentDuration = 0;  // microseconds written
     int64_t timeLength = 0;
-    int64_t elapsedMs = 0;        // Utime: pauses count one second
+    int64_t elapsedMs = 0;        // the run's own clock, pauses left out
     int64_t currentSize = 0;      // bytes
     QString timePair;             // "elapsed / remaining" (FormatProgressPair)
 };
@@ -185,7 +186,7 @@ private:
     bool started_ = false;
     bool userStop_ = false;
     QString failure_;  // main thread
-    ElapsedClock elapsed_;
+    RunClock clock_;  // guarded by progressMutex_
     mutable std::mutex progressMutex_;
     MakingProgress progress_;  // guarded by progressMutex_
 };

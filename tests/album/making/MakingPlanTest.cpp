@@ -167,17 +167,24 @@ TEST(MakingPlan, RatesRepeatsAndProgressTexts)
     EXPECT_EQ(repeatsFor(0.01 * S, 25), 1);
     EXPECT_EQ(repeatsFor(0, 25), 1);
 
-    EXPECT_EQ(FormatProgressTime(0), "--:--");
+    EXPECT_EQ(FormatProgressTime(0), "00:00");
     EXPECT_EQ(FormatProgressTime(65), "01:05");
     EXPECT_EQ(FormatProgressTime(3600 * 12 + 61), "12:01:01");
-    EXPECT_EQ(FormatProgressPair(100, 25, 10), "00:10 / 00:30");
-    EXPECT_EQ(FormatProgressPair(10, 25, 10), "00:10 / 00:00");
-    EXPECT_EQ(FormatProgressPair(100, 0, 10), "00:00 / 00:00");
+    // Elapsed and remaining from the run's own clock: never "--:--", and the remaining time
+    // reads 00:00 only at the end.
+    EXPECT_EQ(FormatProgressPair(100, 25, 10000), "00:10 / 00:30");
+    EXPECT_EQ(FormatProgressPair(100, 0, 900), "00:00 / 00:00");
+    EXPECT_EQ(FormatProgressPair(1000, 986, 7000), "00:07 / 00:01");
+    EXPECT_EQ(FormatProgressPair(100, 100, 9000), "00:09 / 00:00");
+    EXPECT_EQ(FormatProgressPair(10, 25, 10000), "00:10 / 00:00");
 
-    ElapsedClock c;
-    c.tick(1000);
-    c.tick(2000);
-    c.tick(9000);  // a pause counts one second
-    EXPECT_EQ(c.elapsedMs, 2000);
+    RunClock c;
+    EXPECT_EQ(c.elapsedMs(5000), 0);
+    c.start(1000);
+    EXPECT_EQ(c.elapsedMs(3500), 2500);
+    c.pause(4000);
+    EXPECT_EQ(c.elapsedMs(60000), 3000);  // a pause of any length counts nothing
+    c.resume(60000);
+    EXPECT_EQ(c.elapsedMs(61000), 4000);
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QThread>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -420,12 +421,19 @@ TEST_F(MakingRunTest, PauseResumeAndStop)
     QObject::connect(&run, &MakingRun::finished, [&](const MakingOutcome& o) { outcome = o; });
     ASSERT_TRUE(run.start());
     EXPECT_EQ(run.progress().state, MakingState::Running);
+    // The progress shows from the start, on the run's own clock, which stands while paused.
+    EXPECT_TRUE(run.progress().converting);
     run.pause();
     EXPECT_TRUE(run.paused());
     EXPECT_EQ(run.progress().state, MakingState::Paused);
+    const int64_t atPause = run.progress().elapsedMs;
+    QThread::msleep(300);
+    EXPECT_EQ(run.progress().elapsedMs, atPause);
     run.resume();
     EXPECT_FALSE(run.paused());
     EXPECT_EQ(run.progress().state, MakingState::Running);
+    EXPECT_TRUE(waitUntil([&] { return run.progress().elapsedMs > atPause + 100; }));
+    EXPECT_FALSE(run.progress().timePair.contains("--")) << run.progress().timePair.toStdString();
     ASSERT_TRUE(waitUntil([&] { return run.progress().converting; }));
     run.stop(true);
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
