@@ -8,7 +8,7 @@ namespace album {
 // The dialogs of the album maker that are part of the program. A command that would open one
 // not built yet stays disabled; offering it is setting its flag here.
 struct BuiltDialogs {
-    bool pictureEditor = false;  // edit picture: tool bar, menu, popup
+    bool pictureEditor = true;   // edit picture: tool bar, menu, popup
     bool lyricSettings = true;   // lyric settings: tool bar, menu, popup
     bool slideShow = true;       // effect preview: tool bar, menu, start dialog
     bool albumExtras = false;    // header, trailer and frame: the start dialog's More and boxes

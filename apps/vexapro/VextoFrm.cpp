@@ -671,6 +671,10 @@ bool TfrmVexto::eventFilter(QObject* watched, QEvent* e)
             AddDroppedFiles(paths);
         return true;
     }
+    if (watched == ImagePreview && e->type() == QEvent::MouseButtonDblClick) {
+        EditImages(0);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 

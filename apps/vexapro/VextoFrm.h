@@ -121,6 +121,9 @@ public:
     void UpdateListCommands();
     // The enabling rule of every command, from the lists and the run as they stand.
     album::ListCommands currentCommands() const;
+    // Opens the picture editor on the focused picture at a page: 0 from Edit and double clicks,
+    // 2 from Add Text, 4 from Add Rim.
+    void EditImages(int page);
 
     // A long loop that pumps events (adding files, loading a list) holds one of these; a close
     // asked for meanwhile cancels the loop and happens when the loop has let go.

@@ -2,6 +2,7 @@
 // the preview of the focused picture, the list files and the job table of a run.
 #include "apps/vexapro/VextoFrm.h"
 
+#include "album/dialogs/editor/EditedPicture.h"
 #include "album/lists/DroppedFiles.h"
 #include "album/lists/ListCommands.h"
 #include "album/lists/MusicFacts.h"
@@ -103,6 +104,13 @@ void TfrmVexto::connectListCommands()
     connect(btnStartConvert, &QToolButton::clicked, this, &TfrmVexto::btnStartConvertClick);
     connect(btnLRCSet, &QToolButton::clicked, this, &TfrmVexto::menuAddLRCFileClick);
     connect(btnStartPreview, &QToolButton::clicked, this, [this] { btnStartPreviewClick(); });
+    on("menuEditImage", [this] { EditImages(0); });
+    on("popupMenuEdit", [this] { EditImages(0); });
+    connect(btnEdit, &QToolButton::clicked, this, [this] { EditImages(0); });
+    connect(btnAddText, &QToolButton::clicked, this, [this] { EditImages(2); });
+    connect(btnAddEdge, &QToolButton::clicked, this, [this] { EditImages(4); });
+    connect(vsttree, &QAbstractItemView::doubleClicked, this, [this] { EditImages(0); });
+    ImagePreview->installEventFilter(this);
 
     btnHoriFlip->setCheckable(true);
     btnVertFlip->setCheckable(true);
@@ -168,7 +176,8 @@ void TfrmVexto::UpdateListCommands()
     btnAddImageFile->setEnabled(c.addFiles && !inLongLoop());
     btnAddAudioFile->setEnabled(c.addFiles && !inLongLoop());
     btnRemoveSelected->setEnabled(!Converting);
-    btnEdit->setEnabled(c.editPicture);
+    for (QToolButton* b : {btnEdit, btnAddText, btnAddEdge})
+        b->setEnabled(c.editPicture);
     for (const char* n : {"menuEditImage", "popupMenuEdit"})
         setAction(n, c.editPicture);
     btnLRCSet->setEnabled(c.lyricSettings);
@@ -450,40 +459,16 @@ void TfrmVexto::pictureFocusChanged()
 
 void TfrmVexto::showPreviewPic(album::TMyRec& data, bool show)
 {
-    album::overlays::PictureEdits edits;
-    edits.FlipHorizontal = data.FlipHorizontal;
-    edits.FlipVertical = data.FlipVertical;
-    edits.Rotate = data.Rotate;
-    edits.EnableEdge = data.EnableEdge;
-    edits.AddEdgeImage = data.AddEdgeImage;
-    edits.hasAddImage = data.hasAddImage;
-    edits.AddImages = data.AddImages;
-    edits.hasAddText = data.hasAddText;
-    edits.AddTexts = data.AddTexts;
-    const album::overlays::ComposedPicture composed = album::overlays::composePicture(FSource, edits);
-    if (!composed.error.isEmpty())
-        qWarning("%s: %s", qPrintable(data.OriginalImageFileName), qPrintable(composed.error));
-    const QImage& picture = composed.image;
-    data.beEdited = composed.beEdited;
+    const album::overlays::ComposedPicture composed = album::editor::storeEditedPicture(data, FSource, TempFolder);
     btnHoriFlip->setChecked(data.FlipHorizontal);
     btnVertFlip->setChecked(data.FlipVertical);
-    data.ImageSizeW = picture.width();
-    data.ImageSizeH = picture.height();
     if (show) {
         QImage fitted;
-        if (album::FitPictureToPreview(fitted, picture, ImagePreview->width(), ImagePreview->height())) {
+        if (album::FitPictureToPreview(fitted, composed.image, ImagePreview->width(), ImagePreview->height())) {
             ImagePreview->setPixmap(QPixmap::fromImage(fitted));
             ImagePreview->show();
             ImageBuffer->hide();
         }
-    }
-    QDir().mkpath(TempFolder);
-    const QString copy = TempFolder + data.Id + QStringLiteral(".jpg");
-    if (data.beEdited && picture.save(copy, "JPEG", 100)) {
-        data.ImageFileName = copy;
-    } else {
-        data.ImageFileName = data.OriginalImageFileName;
-        QFile::remove(copy);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "album/render/overlays/TextPaths.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -64,8 +65,10 @@ int optionalAlpha(const QStringList& rest)
     return ok ? v : 100;
 }
 
-QImage readPicture(const QString& file, QString& error)
+QImage readPicture(const QString& file, QString& error, PictureFileCache* cache = nullptr)
 {
+    if (cache)
+        return cache->read(file, error);
     QImageReader reader(file);
     reader.setAutoTransform(false);
     QImage img = reader.read();
@@ -75,6 +78,22 @@ QImage readPicture(const QString& file, QString& error)
 }
 
 }  // namespace
+
+QImage PictureFileCache::read(const QString& file, QString& error)
+{
+    const QFileInfo info(file);
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    const auto found = entries_.constFind(file);
+    if (found != entries_.constEnd() && info.exists() && found->modified == modified && found->size == size)
+        return found->image;
+    QImage image = readPicture(file, error);
+    if (image.isNull())
+        entries_.remove(file);
+    else
+        entries_.insert(file, Entry{modified, size, image});
+    return image;
+}
 
 bool hasEnabledEntry(const QString& overlays)
 {
@@ -205,7 +224,8 @@ OverlayResult DrawAddTexts(QImage& canvas, const QString& texts, double scale, E
     return result;
 }
 
-OverlayResult DrawAddImages(QImage& bitmap, const QString& images, bool preview, EditorOverlayState* state)
+OverlayResult DrawAddImages(QImage& bitmap, const QString& images, bool preview, EditorOverlayState* state,
+                            PictureFileCache* cache)
 {
     OverlayResult result;
     const QStringList bodies = enabledBodies(images);
@@ -223,7 +243,7 @@ OverlayResult DrawAddImages(QImage& bitmap, const QString& images, bool preview,
             return result;
         }
         const AddImageEntry& e = parsed.entry;
-        const QImage img = readPicture(e.file, result.error);
+        const QImage img = readPicture(e.file, result.error, cache);
         if (img.isNull())
             return result;
         const long long natW = img.width(), natH = img.height();
@@ -255,10 +275,10 @@ OverlayResult DrawAddImages(QImage& bitmap, const QString& images, bool preview,
     return result;
 }
 
-OverlayResult DrawEdgeImage(QImage& bitmap, const QString& pngFile)
+OverlayResult DrawEdgeImage(QImage& bitmap, const QString& pngFile, PictureFileCache* cache)
 {
     OverlayResult result;
-    const QImage rim = readPicture(pngFile, result.error);
+    const QImage rim = readPicture(pngFile, result.error, cache);
     if (rim.isNull() || bitmap.isNull())
         return result;
     QPainter p(&bitmap);

@@ -16,6 +16,8 @@
 // is clamped to 0..100 percent. A direction outside 0..3 or a text with no ink draws nothing.
 // Main thread or a worker; each call uses only what it is given.
 
+#include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -52,6 +54,22 @@ struct AddImageEntry {
     int left = 0, top = 0;
     int widthPercent = 100, heightPercent = 100;
     int alpha = 100;
+};
+
+// Pictures read from their files, kept while a file keeps its size and time, so a preview that
+// is redrawn many times a second reads each added picture and rim once. One thread at a time.
+class PictureFileCache {
+public:
+    // The picture of a file, or a null image and the error text.
+    QImage read(const QString& file, QString& error);
+
+private:
+    struct Entry {
+        QDateTime modified;
+        qint64 size = -1;
+        QImage image;
+    };
+    QHash<QString, Entry> entries_;
 };
 
 // One entry's body, or an error text naming the field that is not a number.
@@ -101,9 +119,9 @@ OverlayResult DrawAddTexts(QImage& canvas, const QString& texts, double scale = 
 // Draws the enabled added pictures; in preview mode positions and sizes are divided by
 // PreviewScale, the selection is tracked and the image being moved or resized is left out.
 OverlayResult DrawAddImages(QImage& bitmap, const QString& images, bool preview = false,
-                            EditorOverlayState* state = nullptr);
+                            EditorOverlayState* state = nullptr, PictureFileCache* cache = nullptr);
 
 // Stretches the rim picture over the whole bitmap; its transparent parts leave the picture.
-OverlayResult DrawEdgeImage(QImage& bitmap, const QString& pngFile);
+OverlayResult DrawEdgeImage(QImage& bitmap, const QString& pngFile, PictureFileCache* cache = nullptr);
 
 }  // namespace album::overlays

@@ -2,10 +2,17 @@
 
 #include "album/render/overlays/Transforms.h"
 
+#include <QFileInfo>
+
 namespace album::overlays {
 
+bool rimInForce(bool enabled, const QString& file)
+{
+    return enabled && !file.isEmpty() && QFileInfo(file).isFile();
+}
+
 OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool preview, double scale,
-                           EditorOverlayState* state)
+                           EditorOverlayState* state, PictureFileCache* cache)
 {
     OverlayResult total;
     auto add = [&total](const OverlayResult& r) {
@@ -13,32 +20,34 @@ OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool prev
         total.error = r.error;
         return r.ok();
     };
-    if (edits.EnableEdge && !edits.AddEdgeImage.isEmpty() && !add(DrawEdgeImage(picture, edits.AddEdgeImage)))
+    if (rimInForce(edits.EnableEdge, edits.AddEdgeImage) && !add(DrawEdgeImage(picture, edits.AddEdgeImage, cache)))
         return total;
-    if (edits.hasAddImage && !add(DrawAddImages(picture, edits.AddImages, preview, state)))
+    if (edits.hasAddImage && !add(DrawAddImages(picture, edits.AddImages, preview, state, cache)))
         return total;
     if (edits.hasAddText)
         add(DrawAddTexts(picture, edits.AddTexts, scale, state));
     return total;
 }
 
+QImage transformPicture(const QImage& picture, const PictureEdits& edits)
+{
+    QImage out = picture;
+    if (edits.FlipHorizontal)
+        MirrorHorizontal(out, out);
+    if (edits.FlipVertical)
+        MirrorVertical(out, out);
+    if (edits.Rotate == 90 || edits.Rotate == 180 || edits.Rotate == 270)
+        RotateBy(out, out, edits.Rotate);
+    return out;
+}
+
 ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits)
 {
     ComposedPicture out;
-    out.image = picture;
-    if (edits.FlipHorizontal) {
-        MirrorHorizontal(out.image, out.image);
-        out.beEdited = true;
-    }
-    if (edits.FlipVertical) {
-        MirrorVertical(out.image, out.image);
-        out.beEdited = true;
-    }
-    if (edits.Rotate == 90 || edits.Rotate == 180 || edits.Rotate == 270) {
-        RotateBy(out.image, out.image, edits.Rotate);
-        out.beEdited = true;
-    }
-    if ((edits.EnableEdge && !edits.AddEdgeImage.isEmpty()) || edits.hasAddImage || edits.hasAddText) {
+    out.image = transformPicture(picture, edits);
+    out.beEdited = edits.FlipHorizontal || edits.FlipVertical || edits.Rotate == 90 || edits.Rotate == 180 ||
+                   edits.Rotate == 270;
+    if (rimInForce(edits.EnableEdge, edits.AddEdgeImage) || edits.hasAddImage || edits.hasAddText) {
         out.beEdited = true;
         if (out.image.format() != QImage::Format_RGB32 && out.image.format() != QImage::Format_ARGB32)
             out.image = out.image.convertToFormat(QImage::Format_RGB32);

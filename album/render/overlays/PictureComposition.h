@@ -35,10 +35,17 @@ struct ComposedPicture {
     QString error;          // an overlay that could not be drawn; the ones before it are drawn
 };
 
+// Whether a rim draws: it is switched on and its file is there. A rim chosen without a file,
+// or whose file has gone, is no rim: the picture's other edits still draw.
+bool rimInForce(bool enabled, const QString& file);
+
 // Draws the rim, the added pictures and the added texts onto a picture, in that order.
 // preview/scale/state as for DrawAddImages and DrawAddTexts (the editor's preview).
 OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool preview = false, double scale = 1.0,
-                           EditorOverlayState* state = nullptr);
+                           EditorOverlayState* state = nullptr, PictureFileCache* cache = nullptr);
+
+// The mirrors and the quarter turn alone, in the one order: what the overlays are drawn on.
+QImage transformPicture(const QImage& picture, const PictureEdits& edits);
 
 // The picture with all its edits.
 ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits);

@@ -139,25 +139,26 @@ bool FitPictureToFrame(QImage& dest, const QImage& src, const FrameFit& fit)
     return true;
 }
 
-bool FitPictureToPreview(QImage& dest, const QImage& src, int maxW, int maxH, double* previewScale)
+std::optional<PreviewFit> previewFit(QSize src, int maxW, int maxH)
 {
     const int64_t SW = src.width(), SH = src.height();
     if (SW <= 0 || SH <= 0 || maxW <= 0 || maxH <= 0)
-        return false;
+        return std::nullopt;
     const int64_t h = 2 * ((SH * maxW / SW) / 2);
-    QSize size;
-    double scale = 0;
-    if (maxH - h < 0) {
-        size = QSize(int(std::max<int64_t>(1, maxH * SW / SH)), maxH);
-        scale = double(SH) / maxH;
-    } else {
-        size = QSize(maxW, int(std::max<int64_t>(1, maxW * SH / SW)));
-        scale = double(SW) / maxW;
-    }
-    dest = blackImage(size);
+    if (maxH - h < 0)
+        return PreviewFit{QSize(int(std::max<int64_t>(1, maxH * SW / SH)), maxH), double(SH) / maxH};
+    return PreviewFit{QSize(maxW, int(std::max<int64_t>(1, maxW * SH / SW))), double(SW) / maxW};
+}
+
+bool FitPictureToPreview(QImage& dest, const QImage& src, int maxW, int maxH, double* previewScale)
+{
+    const std::optional<PreviewFit> fit = previewFit(src.size(), maxW, maxH);
+    if (!fit)
+        return false;
+    dest = blackImage(fit->size);
     stretchInto(dest, dest.rect(), src);
     if (previewScale)
-        *previewScale = scale;
+        *previewScale = fit->scale;
     return true;
 }
 

@@ -65,6 +65,14 @@ std::optional<FitPlacement> framePlacement(QSize dest, QSize src, const FrameFit
 // picture is empty.
 bool FitPictureToFrame(QImage& dest, const QImage& src, const FrameFit& fit);
 
+// The size a SW x SH picture takes in a MaxW x MaxH box (FitPictureToPreview) and the picture
+// pixels per box pixel; nothing when either size is empty.
+struct PreviewFit {
+    QSize size;
+    double scale = 1.0;
+};
+std::optional<PreviewFit> previewFit(QSize src, int maxW, int maxH);
+
 // Resizes dest to fit a MaxW x MaxH box by src's aspect, fills it black and stretches src into
 // it. previewScale receives the picture pixels per box pixel. False (dest untouched) when src
 // or the box is empty.

@@ -186,6 +186,10 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Editfrm", "Up", "Up"},
     {"Editfrm", "Down", "Down"},
     {"Editfrm", "DisplayMode", "Display mode"},
+    {"Editfrm", "Separator", "The text cannot contain \"|%|\", \"|&|\" or \"&\"."},
+    {"Editfrm", "SeparatorFile", "The picture file's name cannot contain \"|%|\", \"|&|\" or \"&\"."},
+    {"Editfrm", "RimMissing", "The frame file \"%s\" cannot be found; the picture is shown without a frame."},
+    {"Editfrm", "FontMissing", "The font \"%s\" is not installed; \"%s\" is used."},
     // [Optionsfrm]
     {"Optionsfrm", "Caption", "Options"},
     {"Optionsfrm", "AfterDone", "After Conversion Done "},

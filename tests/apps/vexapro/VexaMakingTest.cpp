@@ -336,6 +336,8 @@ TEST_F(VexaMaking, EveryCommandFollowsItsOneRuleBeforeAndAfterARun)
         };
         const Row rows[] = {
             {w->btnEdit, {"menuEditImage", "popupMenuEdit"}, c.editPicture},
+            {w->btnAddText, {}, c.editPicture},
+            {w->btnAddEdge, {}, c.editPicture},
             {w->btnLRCSet, {"menuAddLRCFile", "popUpmenuLRC"}, c.lyricSettings},
             {w->btnStartPreview, {"menuStartPreview"}, c.slideShow},
             {w->btnStartConvert, {"menuStartConverter"}, c.startAndPreview},

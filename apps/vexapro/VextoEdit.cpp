@@ -1,0 +1,78 @@
+// The picture editor opened from the main window: Edit, Add Text, Add Rim and double clicks.
+#include "apps/vexapro/VextoFrm.h"
+
+#include "album/dialogs/editor/EditFrm.h"
+#include "album/render/pictures/PictureLoading.h"
+#include "album/render/texts/AlbumTexts.h"
+#include "apps/vexapro/VexaPictures.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolButton>
+
+namespace vexapro {
+
+void TfrmVexto::EditImages(int page)
+{
+    const QModelIndex current = vsttree->currentIndex();
+    if (!CanEditImage || !current.isValid() || current.row() >= pictureModel->count() || Converting) {
+        if (env_.showMessage)
+            env_.showMessage(album::albumText(QStringLiteral("Dialog"),
+                                              pictureModel->count() > 0 ? QStringLiteral("SelectImage")
+                                                                        : QStringLiteral("AddImage")),
+                             kApplicationTitle, false);
+        return;
+    }
+    const int remembered = current.row();
+    const bool fromEdit = page == 0;
+    if (fromEdit)
+        btnEdit->setEnabled(false);
+
+    album::editor::EditorSetup s;
+    s.pictures = pictureModel;
+    s.row = remembered;
+    s.page = page;
+    s.programFolder = ProgramFolder;
+    s.applicationTitle = kApplicationTitle;
+    s.services = env_;
+    s.storePicture = [this](album::TMyRec& r) {
+        // The window's own path: its source picture and, for the picture in the preview, the preview.
+        try {
+            if (!album::GetBitmap(FSource, r.OriginalImageFileName))
+                return;
+        } catch (const album::PictureError&) {
+            return;
+        }
+        showPreviewPic(r, r.Id == PreviewPicId);
+    };
+    s.pictureFolder = Options.DOD;
+    s.pictureFolderChosen = [this](const QString& folder) {
+        Options.DOD = folder;
+        settings().SaveOptionsToINI(QStringLiteral("DOD"), folder);
+    };
+    s.choosePicture = [this](QWidget* parent, const QString& folder) {
+        const QString filter = QStringLiteral("%1 (*.gif *.png *.jpg *.jpeg *.bmp)")
+                                   .arg(album::albumText(QStringLiteral("Dialog"), QStringLiteral("AllSupportedFile")));
+        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    };
+    s.framePage = QUrl(Options.FramePage);
+    s.transitionBackground = builtinImage(QStringLiteral("bjtimage"));
+
+    album::editor::TfrmEdit dialog(s, this);
+    if (env_.execDialog)
+        env_.execDialog(dialog);
+    else
+        dialog.exec();
+
+    // An edited picture shows again from its new copy when it is focused anew.
+    if (dialog.edited())
+        PreviewPicId.clear();
+    if (remembered < pictureModel->count()) {
+        vsttree->setCurrentIndex(pictureModel->index(remembered, 0));
+        pictureFocusChanged();
+    }
+    UpdateListCommands();
+}
+
+}  // namespace vexapro
