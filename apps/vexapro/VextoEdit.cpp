@@ -36,7 +36,9 @@ void TfrmVexto::EditImages(int page)
     s.programFolder = ProgramFolder;
     s.applicationTitle = kApplicationTitle;
     s.services = env_;
-    s.storePicture = [this](album::TMyRec& r) {
+    // Added pictures and rims are read once for every picture the editor stores.
+    album::overlays::PictureFileCache pictures;
+    s.storePicture = [this, &pictures](album::TMyRec& r) {
         // The window's own path: its source picture and, for the picture in the preview, the preview.
         try {
             if (!album::GetBitmap(FSource, r.OriginalImageFileName))
@@ -44,7 +46,7 @@ void TfrmVexto::EditImages(int page)
         } catch (const album::PictureError&) {
             return;
         }
-        showPreviewPic(r, r.Id == PreviewPicId);
+        showPreviewPic(r, r.Id == PreviewPicId, &pictures);
     };
     s.pictureFolder = Options.DOD;
     s.pictureFolderChosen = [this](const QString& folder) {

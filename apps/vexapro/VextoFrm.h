@@ -44,6 +44,9 @@ class NetWorker;
 
 namespace album {
 struct StartChoices;
+namespace overlays {
+class PictureFileCache;
+}
 }
 
 namespace vexapro {
@@ -110,7 +113,7 @@ public:
     bool PrepareJob();
     // Renders a picture item with its edits from FSource, updates its size and edited copy,
     // and with show puts it into the preview.
-    void showPreviewPic(album::TMyRec& data, bool show);
+    void showPreviewPic(album::TMyRec& data, bool show, album::overlays::PictureFileCache* cache = nullptr);
     // The lyric command (tool-bar button, list pop-up and Edit menu item): the lyrics dialog on
     // the first selected song; its OK writes the file, style and shift into the song.
     void menuAddLRCFileClick();

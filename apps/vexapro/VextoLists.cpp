@@ -457,9 +457,10 @@ void TfrmVexto::pictureFocusChanged()
     UpdateListCommands();
 }
 
-void TfrmVexto::showPreviewPic(album::TMyRec& data, bool show)
+void TfrmVexto::showPreviewPic(album::TMyRec& data, bool show, album::overlays::PictureFileCache* cache)
 {
-    const album::overlays::ComposedPicture composed = album::editor::storeEditedPicture(data, FSource, TempFolder);
+    const album::overlays::ComposedPicture composed =
+        album::editor::storeEditedPicture(data, FSource, TempFolder, cache);
     btnHoriFlip->setChecked(data.FlipHorizontal);
     btnVertFlip->setChecked(data.FlipVertical);
     if (show) {

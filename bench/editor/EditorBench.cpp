@@ -6,9 +6,12 @@
 #include "album/dialogs/editor/EditFrm.h"
 #include "album/dialogs/editor/EditedPicture.h"
 #include "album/render/overlays/TextPaths.h"
+#include "album/render/pictures/PictureLoading.h"
 
 #include <QApplication>
 #include <QDir>
+#include "bench/support/Photo.h"
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -27,20 +32,6 @@ using namespace album;
 using namespace album::editor;
 
 namespace {
-
-QImage photo(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(7);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24));
-            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y) * 127 / (w + h) + n) & 255);
-        }
-    }
-    return img;
-}
 
 QImage sticker(int w, int h, QColor c)
 {
@@ -63,6 +54,14 @@ QImage rim()
     frame.addRoundedRect(26, 26, 748, 548, 70, 70);
     p.fillPath(frame, QColor(201, 160, 58));
     return img;
+}
+
+// Seconds of processor time this process has used, so a loaded machine does not count.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 struct Figures {
@@ -93,19 +92,21 @@ int main(int argc, char* argv[])
     const QString program = dir.filePath(QStringLiteral("prog/"));
     QDir().mkpath(program + QStringLiteral("pictures/rim"));
     const QString big = dir.filePath(QStringLiteral("photo.jpg"));
-    photo(6000, 4000).save(big, "JPG", 90);
+    benchPhoto(6000, 4000).save(big, "JPG", 90);
     const QString a = dir.filePath(QStringLiteral("a.png")), b = dir.filePath(QStringLiteral("b.png"));
     sticker(900, 600, QColor(240, 60, 60, 200)).save(a);
     sticker(400, 400, QColor(60, 200, 90, 230)).save(b);
     const QString rimFile = program + QStringLiteral("pictures/rim/Gold.png");
     rim().save(rimFile);
     const QString font = overlays::resolveFontFamily(QString());
-    const auto text = [&font](const char* t, int left, int top) {
-        return QStringLiteral("|%|1&%1|&|%2&%3&%4&220&6&16777215&12810270&1&1&100")
+    const auto text = [&font](const char* t, int left, int top, int size = 220) {
+        return QStringLiteral("|%|1&%1|&|%2&%3&%4&%5&%6&16777215&12810270&1&1&100")
             .arg(QString::fromUtf8(t))
             .arg(left)
             .arg(top)
-            .arg(font);
+            .arg(font)
+            .arg(size)
+            .arg(size / 30);
     };
 
     TMyRec r;
@@ -127,7 +128,8 @@ int main(int argc, char* argv[])
     s.pictures = &model;
     s.page = 2;
     s.programFolder = program;
-    s.storePicture = [&temp](TMyRec& rec) { storeEditedPictureFromFile(rec, temp); };
+    overlays::PictureFileCache cache;
+    s.storePicture = [&temp, &cache](TMyRec& rec) { storeEditedPictureFromFile(rec, temp, &cache); };
     QElapsedTimer clock;
     clock.start();
     {
@@ -169,7 +171,7 @@ int main(int argc, char* argv[])
     // Apply to All of texts and pictures over 200 pictures of 1600 x 1200.
     AlbumListModel many(AlbumListModel::Kind::Pictures);
     const QString shot = dir.filePath(QStringLiteral("shot.jpg"));
-    photo(1600, 1200).save(shot, "JPG", 90);
+    benchPhoto(1600, 1200).save(shot, "JPG", 90);
     for (int i = 0; i < 200; ++i) {
         TMyRec p;
         p.Id = QStringLiteral("Pictrues%1").arg(i + 1);
@@ -181,10 +183,35 @@ int main(int argc, char* argv[])
     }
     TMyRec first = many.at(0);
     first.hasAddText = true;
-    first.AddTexts = text("Summer", 100, 100) + text("2026", 100, 900);
+    first.AddTexts = text("Summer", 100, 100, 90) + text("2026", 100, 900, 90);
+    QDir().mkpath(temp);
     first.hasAddImage = true;
     first.AddImages = QStringLiteral("|%|1&%1|&|900&200&40&40&90|%|1&%2|&|1200&700&50&50&100").arg(a, b);
     many.replace(0, first);
+    {
+        // Where one picture's time goes.
+        std::vector<double> decode, compose, save;
+        for (int i = 0; i < 10; ++i) {
+            TMyRec p = many.at(1);
+            copyChosen([] {
+                ApplyChoice c;
+                c.checked[ApplyTexts] = c.checked[ApplyImages] = true;
+                return c;
+            }(), first, p);
+            clock.restart();
+            QImage src;
+            GetBitmap(src, p.OriginalImageFileName);
+            decode.push_back(clock.nsecsElapsed() / 1e6);
+            clock.restart();
+            const overlays::ComposedPicture c = overlays::composePicture(src, editsOf(p), &cache);
+            compose.push_back(clock.nsecsElapsed() / 1e6);
+            clock.restart();
+            c.image.save(temp + QStringLiteral("probe.jpg"), "JPEG", 100);
+            save.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        std::printf("one picture of 1600x1200: decode %.1f ms, compose %.1f ms, store %.1f ms (medians)\n",
+                    figures(decode).median, figures(compose).median, figures(save).median);
+    }
     s.pictures = &many;
     s.page = 0;
     TfrmEdit d(s);
@@ -203,13 +230,15 @@ int main(int argc, char* argv[])
     gap.start();
     tick.start();
     clock.restart();
+    const double cpu0 = cpuSeconds();
     d.btnOk->click();
     while (d.isVisible())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double total = clock.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpu0;
     tick.stop();
-    std::printf("apply to all (texts and pictures) over 200 pictures of 1600x1200: %.2f s (goal < 10 s), "
-                "longest main-thread stall %lld ms (goal < 100 ms)\n",
-                total, static_cast<long long>(longest));
+    std::printf("apply to all (texts and pictures) over 200 pictures of 1600x1200: %.2f s wall, %.2f s processor "
+                "(goal < 10 s), longest main-thread stall %lld ms (goal < 100 ms)\n",
+                total, cpu, static_cast<long long>(longest));
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "album/render/pictures/PictureLoading.h"
 
+#include "bench/support/Photo.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,21 +28,6 @@ long peakMegabytes()
     return u.ru_maxrss / 1024;
 }
 
-// A photograph-like picture: gradients with noise, so the JPEG is of a camera's size.
-QImage photo(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(7);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24));
-            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y) * 127 / (w + h) + n) & 255);
-        }
-    }
-    return img;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -53,7 +40,7 @@ int main(int argc, char* argv[])
         // Made in a child, so the steps below start without the photograph's pixels.
         const pid_t child = fork();
         if (child == 0) {
-            photo(6000, 4000).save(path, "JPG", 90);
+            benchPhoto(6000, 4000).save(path, "JPG", 90);
             _exit(0);
         }
         int status = 0;

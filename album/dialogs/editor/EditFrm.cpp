@@ -71,6 +71,28 @@ QLabel* label(QWidget* parent, const char* name)
     return l;
 }
 
+// The common part of the text and picture pages: the entry's text or file with its add button
+// and note, the list with Delete, Up and Down, and the entry's place; fields holds the rest.
+void layOutOverlayPage(QWidget* page, QGridLayout* g, const char* caption, QWidget* entry, QWidget* add, QWidget* note,
+                       QListWidget* list, const std::array<QPushButton*, 3>& rowButtons,
+                       const std::array<QWidget*, 2>& place, const std::array<const char*, 2>& placeLabels,
+                       QGridLayout* fields)
+{
+    g->addWidget(label(page, caption), 0, 0);
+    g->addWidget(entry, 0, 1, 1, 3);
+    g->addWidget(add, 0, 4);
+    g->addWidget(note, 1, 1, 1, 4);
+    list->setMaximumHeight(90);
+    g->addWidget(list, 2, 0, 3, 2);
+    for (int i = 0; i < 3; ++i)
+        g->addWidget(rowButtons[i], 2 + i, 2);
+    fields->addWidget(label(page, placeLabels[0]), 0, 0);
+    fields->addWidget(place[0], 0, 1);
+    fields->addWidget(label(page, placeLabels[1]), 0, 2);
+    fields->addWidget(place[1], 0, 3);
+    g->addLayout(fields, 2, 3, 4, 2);
+}
+
 // The installed font families a text can be drawn with.
 QStringList fontFamilies()
 {
@@ -245,7 +267,6 @@ void TfrmEdit::buildWidgets()
     btnAddText = button(tab3, "btnAddText");
     lstAddText = new QListWidget(tab3);
     lstAddText->setObjectName(QStringLiteral("lstAddText"));
-    lstAddText->setMaximumHeight(90);
     btnDeleteText = button(tab3, "btnDeleteText");
     btnTextUp = button(tab3, "btnTextUp");
     btnTextDown = button(tab3, "btnTextDown");
@@ -269,19 +290,7 @@ void TfrmEdit::buildWidgets()
     cbxGradientDirection->setObjectName(QStringLiteral("cbxGradientDirection"));
     cbxGradientDirection->addItems(QStringList(4, QString()));
     edtTextAlpha = spin(tab3, "edtTextAlpha", 0, 100, 100);
-    g3->addWidget(label(tab3, "lblText"), 0, 0);
-    g3->addWidget(edtAddText, 0, 1, 1, 3);
-    g3->addWidget(btnAddText, 0, 4);
-    g3->addWidget(lblTextNote, 1, 1, 1, 4);
-    g3->addWidget(lstAddText, 2, 0, 3, 2);
-    g3->addWidget(btnDeleteText, 2, 2);
-    g3->addWidget(btnTextUp, 3, 2);
-    g3->addWidget(btnTextDown, 4, 2);
     auto* f3 = new QGridLayout;
-    f3->addWidget(label(tab3, "lblTextLeft"), 0, 0);
-    f3->addWidget(edtTextLeft, 0, 1);
-    f3->addWidget(label(tab3, "lblTextTop"), 0, 2);
-    f3->addWidget(edtTextTop, 0, 3);
     f3->addWidget(label(tab3, "lblFont"), 1, 0);
     f3->addWidget(cbxFontName, 1, 1, 1, 3);
     f3->addWidget(label(tab3, "lblStyle"), 2, 0);
@@ -302,7 +311,9 @@ void TfrmEdit::buildWidgets()
     f3->addWidget(label(tab3, "lblTextAlpha"), 5, 0);
     f3->addWidget(edtTextAlpha, 5, 1);
     f3->addWidget(label(tab3, "lblTextAlphaNote"), 5, 2, 1, 2);
-    g3->addLayout(f3, 2, 3, 4, 2);
+    layOutOverlayPage(tab3, g3, "lblText", edtAddText, btnAddText, lblTextNote, lstAddText,
+                      {btnDeleteText, btnTextUp, btnTextDown}, {edtTextLeft, edtTextTop}, {"lblTextLeft", "lblTextTop"},
+                      f3);
     PageControl1->addTab(tab3, QString());
 
     // 3: added pictures.
@@ -317,7 +328,6 @@ void TfrmEdit::buildWidgets()
     btnAddImageBrower = button(tab4, "btnAddImageBrower");
     lstAddImage = new QListWidget(tab4);
     lstAddImage->setObjectName(QStringLiteral("lstAddImage"));
-    lstAddImage->setMaximumHeight(90);
     btnDeleteImage = button(tab4, "btnDeleteImage");
     btnImageUp = button(tab4, "btnImageUp");
     btnImageDown = button(tab4, "btnImageDown");
@@ -328,19 +338,7 @@ void TfrmEdit::buildWidgets()
     chkKeepProportion = new QCheckBox(tab4);
     chkKeepProportion->setObjectName(QStringLiteral("chkKeepProportion"));
     edtImageAlpha = spin(tab4, "edtImageAlpha", 0, 100, 100);
-    g4->addWidget(label(tab4, "lblImageFile"), 0, 0);
-    g4->addWidget(edtImageFile, 0, 1, 1, 3);
-    g4->addWidget(btnAddImageBrower, 0, 4);
-    g4->addWidget(lblImageNote, 1, 1, 1, 4);
-    g4->addWidget(lstAddImage, 2, 0, 3, 2);
-    g4->addWidget(btnDeleteImage, 2, 2);
-    g4->addWidget(btnImageUp, 3, 2);
-    g4->addWidget(btnImageDown, 4, 2);
     auto* f4 = new QGridLayout;
-    f4->addWidget(label(tab4, "lblImageLeft"), 0, 0);
-    f4->addWidget(edtImageLeft, 0, 1);
-    f4->addWidget(label(tab4, "lblImageTop"), 0, 2);
-    f4->addWidget(edtImageTop, 0, 3);
     f4->addWidget(label(tab4, "lblHTensile"), 1, 0);
     f4->addWidget(edtHPecent, 1, 1);
     f4->addWidget(label(tab4, "lblVTensile"), 1, 2);
@@ -349,7 +347,9 @@ void TfrmEdit::buildWidgets()
     f4->addWidget(label(tab4, "lblImageAlpha"), 3, 0);
     f4->addWidget(edtImageAlpha, 3, 1);
     f4->addWidget(label(tab4, "lblImageAlphaNote"), 3, 2, 1, 2);
-    g4->addLayout(f4, 2, 3, 4, 2);
+    layOutOverlayPage(tab4, g4, "lblImageFile", edtImageFile, btnAddImageBrower, lblImageNote, lstAddImage,
+                      {btnDeleteImage, btnImageUp, btnImageDown}, {edtImageLeft, edtImageTop},
+                      {"lblImageLeft", "lblImageTop"}, f4);
     PageControl1->addTab(tab4, QString());
 
     // 4: rim frame.

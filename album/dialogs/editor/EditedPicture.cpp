@@ -22,9 +22,10 @@ overlays::PictureEdits editsOf(const TMyRec& record)
     return e;
 }
 
-overlays::ComposedPicture storeEditedPicture(TMyRec& record, const QImage& source, const QString& tempFolder)
+overlays::ComposedPicture storeEditedPicture(TMyRec& record, const QImage& source, const QString& tempFolder,
+                                             overlays::PictureFileCache* cache)
 {
-    overlays::ComposedPicture composed = overlays::composePicture(source, editsOf(record));
+    overlays::ComposedPicture composed = overlays::composePicture(source, editsOf(record), cache);
     if (!composed.error.isEmpty())
         qWarning("%s: %s", qPrintable(record.OriginalImageFileName), qPrintable(composed.error));
     record.beEdited = composed.beEdited;
@@ -41,7 +42,7 @@ overlays::ComposedPicture storeEditedPicture(TMyRec& record, const QImage& sourc
     return composed;
 }
 
-bool storeEditedPictureFromFile(TMyRec& record, const QString& tempFolder)
+bool storeEditedPictureFromFile(TMyRec& record, const QString& tempFolder, overlays::PictureFileCache* cache)
 {
     QImage source;
     try {
@@ -50,7 +51,7 @@ bool storeEditedPictureFromFile(TMyRec& record, const QString& tempFolder)
     } catch (const PictureError&) {
         return false;
     }
-    storeEditedPicture(record, source, tempFolder);
+    storeEditedPicture(record, source, tempFolder, cache);
     return true;
 }
 

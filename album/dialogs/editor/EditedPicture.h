@@ -17,10 +17,12 @@ namespace album::editor {
 overlays::PictureEdits editsOf(const TMyRec& record);
 
 // Composes from an already loaded picture.
-overlays::ComposedPicture storeEditedPicture(TMyRec& record, const QImage& source, const QString& tempFolder);
+overlays::ComposedPicture storeEditedPicture(TMyRec& record, const QImage& source, const QString& tempFolder,
+                                             overlays::PictureFileCache* cache = nullptr);
 
 // Loads the item's original picture and stores as above; false when it cannot be loaded (the
 // item is left as it was).
-bool storeEditedPictureFromFile(TMyRec& record, const QString& tempFolder);
+bool storeEditedPictureFromFile(TMyRec& record, const QString& tempFolder,
+                                overlays::PictureFileCache* cache = nullptr);
 
 }  // namespace album::editor

@@ -41,7 +41,7 @@ QImage transformPicture(const QImage& picture, const PictureEdits& edits)
     return out;
 }
 
-ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits)
+ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits, PictureFileCache* cache)
 {
     ComposedPicture out;
     out.image = transformPicture(picture, edits);
@@ -51,7 +51,7 @@ ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits)
         out.beEdited = true;
         if (out.image.format() != QImage::Format_RGB32 && out.image.format() != QImage::Format_ARGB32)
             out.image = out.image.convertToFormat(QImage::Format_RGB32);
-        out.error = drawOverlays(out.image, edits).error;
+        out.error = drawOverlays(out.image, edits, false, 1.0, nullptr, cache).error;
     }
     return out;
 }

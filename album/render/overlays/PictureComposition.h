@@ -47,8 +47,8 @@ OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool prev
 // The mirrors and the quarter turn alone, in the one order: what the overlays are drawn on.
 QImage transformPicture(const QImage& picture, const PictureEdits& edits);
 
-// The picture with all its edits.
-ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits);
+// The picture with all its edits; added pictures and rims are read through cache when given.
+ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits, PictureFileCache* cache = nullptr);
 
 // The overlays of a header or trailer picture for LoadImage: drawOverlays, throwing
 // PictureError when one cannot be drawn (the loader then shows a black picture).

@@ -6,6 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTabWidget>
+#include <QListWidget>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -210,6 +214,51 @@ TEST_F(VexaLists, RotatingFourTimesLeavesNoEditedCopy)
     EXPECT_EQ(w->pictureModel->at(0).ImageFileName, a);
     EXPECT_EQ(w->pictureModel->at(0).ImageSizeW, 80);
     EXPECT_TRUE(w->ImagePreview->isVisible());
+}
+
+TEST_F(VexaLists, EditAddTextAndAddRimOpenTheEditorOnTheirPage)
+{
+    const QString a = picture("a.png", 80, 40), b = picture("b.png", 60, 40);
+    shipRims();
+    auto w = open();
+    w->AddImageFiles({a, b});
+    // Nothing selected: the commands that need one picture are off everywhere.
+    w->vsttree->clearSelection();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->btnEdit->isEnabled());
+    EXPECT_FALSE(w->btnAddEdge->isEnabled());
+    EXPECT_FALSE(w->findChild<QAction*>("menuEditImage")->isEnabled());
+    w->vsttree->selectRows({1});
+    w->vsttree->setCurrentIndex(w->pictureModel->index(1, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->btnEdit->isEnabled());
+    EXPECT_TRUE(w->btnAddText->isEnabled());
+    EXPECT_TRUE(w->findChild<QAction*>("popupMenuEdit")->isEnabled());
+
+    // Each command opens the editor on its page; the rim page lists the shipped frames.
+    QList<int> pages;
+    int rims = -1;
+    modal.onDialog = [&](QDialog& d) {
+        auto* tabs = d.findChild<QTabWidget*>("PageControl1");
+        ASSERT_NE(tabs, nullptr);
+        pages << tabs->currentIndex();
+        rims = d.findChild<QListWidget*>("spSkinHorzListBox1")->count();
+        // A flip made in the editor reaches the picture's edited copy.
+        if (pages.size() == 3) {
+            d.findChild<QCheckBox*>("chbVertReverse")->click();
+            d.findChild<QPushButton*>("btnOk")->click();
+        }
+    };
+    w->btnEdit->click();
+    w->btnAddText->click();
+    w->btnAddEdge->click();
+    EXPECT_EQ(pages, (QList<int>{0, 2, 4}));
+    EXPECT_GE(rims, 6);
+    const album::TMyRec& r = w->pictureModel->at(1);
+    EXPECT_TRUE(r.FlipVertical);
+    EXPECT_EQ(r.ImageFileName, w->TempFolder + r.Id + ".jpg");
+    EXPECT_TRUE(QFile::exists(r.ImageFileName));
+    EXPECT_EQ(w->vsttree->currentIndex().row(), 1);
 }
 
 TEST_F(VexaLists, BothListsAndTheExtrasComeBackAfterARestart)

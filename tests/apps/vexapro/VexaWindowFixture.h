@@ -40,6 +40,14 @@ protected:
     {
         ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), programFolder + QStringLiteral("KTMTV.ktm")));
     }
+    // The rim frames the build draws.
+    void shipRims()
+    {
+        const QDir shipped(QStringLiteral(PROGRAM_DIR "/pictures/rim"));
+        QDir().mkpath(programFolder + QStringLiteral("pictures/rim"));
+        for (const QString& f : shipped.entryList({QStringLiteral("*.png")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(f), programFolder + QStringLiteral("pictures/rim/") + f));
+    }
     void writeOption(const char* key, const char* value)
     {
         common::IniFile f(dataFolder + QStringLiteral("Settings.kts"));
