@@ -58,7 +58,7 @@ void TfrmVexto::EditImages(int page)
                                    .arg(album::albumText(QStringLiteral("Dialog"), QStringLiteral("AllSupportedFile")));
         return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
     };
-    s.framePage = QUrl(Options.FramePage);
+    s.framePage = webEndpoint("FramePage", "Frame/index.php?id=201");
     s.transitionBackground = builtinImage(QStringLiteral("bjtimage"));
 
     album::editor::TfrmEdit dialog(s, this);

@@ -5,6 +5,7 @@
 #include "album/render/overlays/TextPaths.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "platform/net/Addresses.h"
 #include "platform/ui/PicShow.h"
 
 #include <QAction>
@@ -568,9 +569,7 @@ void TfrmEdit::connectControls()
         rimChanged();
     });
     connect(btnMoreBorder, &QPushButton::clicked, this, [this] {
-        const QString scheme = setup_.framePage.scheme().toLower();
-        if (setup_.framePage.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-            setup_.services.openWebPage)
+        if (platform::net::isPermittedAddress(setup_.framePage) && setup_.services.openWebPage)
             setup_.services.openWebPage(setup_.framePage);
     });
 

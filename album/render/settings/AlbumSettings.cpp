@@ -149,8 +149,6 @@ AlbumOptions AlbumSettings::readOptions(const AlbumDefaults& d) const
     o.HOD = f.readString(s, QStringLiteral("HOD"), p + QStringLiteral("pictures"));
     o.TOD = f.readString(s, QStringLiteral("TOD"), p + QStringLiteral("pictures"));
     o.BOD = f.readString(s, QStringLiteral("BOD"), p + QStringLiteral("pictures"));
-    o.FramePage = f.readString(s, QStringLiteral("FramePage"),
-                               QStringLiteral("https://www.norvelsoft.com/Frame/index.php?id=201"));
     o.AutoUpdateChecked = f.readBool(s, QStringLiteral("AutoUpdate"), false);
     o.AutoSaveLoadListNeverStored = !f.valueExists(s, QStringLiteral("AutoSaveLoadList"));
     o.AutoSaveLoadList = !o.AutoSaveLoadListNeverStored && f.readBool(s, QStringLiteral("AutoSaveLoadList"), true);

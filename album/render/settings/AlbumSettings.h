@@ -43,7 +43,6 @@ struct AlbumOptions {
     int PicFirstIndex = 0;    // "PicFirst"
     int MusicFirstIndex = 1;  // "MusicFirst"
     QString IOD, AOD, LOD, EOD, DOD, HOD, TOD, BOD;  // start folders of the file dialogs
-    QString FramePage;                               // "FramePage": the maker's rim frame page
     bool AutoUpdateChecked = false;                  // "AutoUpdate": the stored choice arms the update check
     bool AutoSaveLoadList = false;
     bool AutoSaveLoadListNeverStored = true;         // the key is absent from the file
