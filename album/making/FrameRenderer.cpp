@@ -31,11 +31,53 @@ QImage frameImage(QSize size)
 
 }  // namespace
 
-FrameRenderer::FrameRenderer(RendererSetup setup) : s_(std::move(setup)), sequence_([&] {
-    FrameSequenceSetup q = s_.sequence;
-    q.pictureCount = int(s_.pictures.size());
-    return q;
-}())
+std::shared_ptr<const LoadedPicture> PictureStore::get(int index, const Loader& load)
+{
+    std::shared_ptr<Entry> entry;
+    bool mine = false;
+    {
+        std::unique_lock lock(mutex_);
+        auto it = entries_.find(index);
+        if (it == entries_.end()) {
+            it = entries_.emplace(index, std::make_shared<Entry>()).first;
+            mine = true;
+            // Renderers move through the sequence together: the pictures two behind are done.
+            entries_.erase(entries_.begin(), entries_.lower_bound(index - 2));
+        }
+        entry = it->second;
+        if (!mine) {
+            done_.wait(lock, [&] { return entry->ready; });
+            if (entry->error)
+                std::rethrow_exception(entry->error);
+            return entry->picture;
+        }
+    }
+    std::shared_ptr<const LoadedPicture> picture;
+    std::exception_ptr error;
+    try {
+        picture = load();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        entry->picture = picture;
+        entry->error = error;
+        entry->ready = true;
+    }
+    done_.notify_all();
+    if (error)
+        std::rethrow_exception(error);
+    return picture;
+}
+
+FrameRenderer::FrameRenderer(RendererSetup setup, std::shared_ptr<PictureStore> store)
+    : s_(std::move(setup)), sequence_([&] {
+          FrameSequenceSetup q = s_.sequence;
+          q.pictureCount = int(s_.pictures.size());
+          return q;
+      }()),
+      store_(store ? std::move(store) : std::make_shared<PictureStore>())
 {
     s_.sequence.pictureCount = int(s_.pictures.size());
     timing_.PictureRepeats = std::max(1, s_.sequence.pictureRepeats);
@@ -90,19 +132,26 @@ void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
     const RendererPicture& pic = pictureAt(index);
     destination_.fill(Qt::black);
     motionPicture_ = index;
+    skippedDisplay_ = -1;
     if (fromTrailer) {
         // The trailer's time has begun: it stands in for the picture, without motion.
         motion_ = MotionSource();
         copyFrame(s_.trailer, destination_);
         return;
     }
-    if (std::optional<QImage> img = loadPicture(pic.file, decodeTarget(pic.file, s_.frame, s_.tensile)))
-        loaded_ = std::move(*img);
+    const std::shared_ptr<const LoadedPicture> decoded =
+        store_->get(index, [this, index] { return loadSequencePicture(index); });
+    if (decoded->image) {
+        loaded_ = *decoded->image;
+        motion_ = decoded->motion;
+    } else if (!loaded_.isNull()) {
+        // A file of an unknown kind shows the previous picture again, with this one's motion.
+        motion_ = MotionSource(loaded_, s_.frame, pic.motion, timing_);
+    }
     if (loaded_.isNull()) {
         motion_ = MotionSource();
         return;
     }
-    motion_ = MotionSource(loaded_, s_.frame, pic.motion, timing_);
     motion_.setBackground(s_.sequence.backgroundEnabled ? &s_.background : nullptr);
     if (motion_.isNull() || !motion_.drawLoaded(destination_)) {
         FrameFit fit;
@@ -111,6 +160,23 @@ void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
         fit.Background = s_.sequence.backgroundEnabled ? &s_.background : nullptr;
         FitPictureToFrame(destination_, loaded_, fit);
     }
+}
+
+std::shared_ptr<const LoadedPicture> FrameRenderer::loadSequencePicture(int index) const
+{
+    const RendererPicture& pic = pictureAt(index);
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->image = loadPicture(pic.file, decodeTarget(pic.file, s_.frame, s_.tensile));
+    if (loaded->image && !loaded->image->isNull())
+        loaded->motion = MotionSource(*loaded->image, s_.frame, pic.motion, timing_);
+    return loaded;
+}
+
+void FrameRenderer::drawSkippedDisplay()
+{
+    if (skippedDisplay_ >= 0 && !motion_.isNull())
+        motion_.drawDisplay(destination_, skippedDisplay_);
+    skippedDisplay_ = -1;
 }
 
 void FrameRenderer::composeTransitionFrame(int percent, int number, uint32_t seed)
@@ -133,7 +199,7 @@ QImage& FrameRenderer::bitmapFor(FrameBitmap which)
     return destination_;
 }
 
-int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp)
+int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
 {
     const FrameStep step = sequence_.next(timeStamp);
     last_ = step;
@@ -142,8 +208,10 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp)
 
     if (step.startSource != PlainPicture::None)
         paintPlain(source_, step.startSource);
-    if (step.sourceFromDestination)
+    if (step.sourceFromDestination) {
+        drawSkippedDisplay();  // the transition starts from the picture as last shown
         copyFrame(destination_, source_);
+    }
     if (step.preparePicture >= 0)
         prepareNextPicture(step.preparePicture, step.prepareFromTrailer);
     if (step.endPicture != PlainPicture::None) {
@@ -151,11 +219,13 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp)
         paintPlain(destination_, step.endPicture);
         motion_ = MotionSource();
         motionPicture_ = -1;
+        skippedDisplay_ = -1;
     }
     if (step.blackDestination)
         destination_.fill(Qt::black);
 
-    if (step.composePercent >= 0) {
+    if (step.composePercent >= 0 && draw) {
+        skippedDisplay_ = -1;
         if (step.transitionMotion && step.transitionPicture == motionPicture_ && !motion_.isNull())
             motion_.drawTransition(destination_, step.effectProgress);
         // The last transition takes the number of the row after the last picture: row 0.
@@ -167,9 +237,17 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp)
     if (step.trailerShowing)
         trailerShowing_.store(true, std::memory_order_release);
 
+    const bool displayMotion = step.displayMotion && step.displayPicture == motionPicture_ && !motion_.isNull();
+    if (!draw) {
+        if (displayMotion)
+            skippedDisplay_ = step.pictureProgress;
+        return 0;
+    }
     QImage& out = bitmapFor(step.output);
-    if (step.displayMotion && step.displayPicture == motionPicture_ && !motion_.isNull())
+    if (displayMotion) {
         motion_.drawDisplay(out, step.pictureProgress);
+        skippedDisplay_ = -1;
+    }
     copyFrame(out, canvas);
     return 0;
 }

@@ -10,8 +10,13 @@
 // - A picture file that cannot be decoded throws album::PictureError out of readFrameCanvas:
 //   the frame input fails the encoder's task with its text. A file of an unknown kind shows
 //   the previous picture again.
-// Threads: one FrameRenderer per run, used by the one thread that asks for frames (the frame
-// input's callback); trailerShowing() may be read from any thread.
+// - Several renderers of one run may share a PictureStore: each picture of the sequence is then
+//   decoded and prepared for its motion once, whichever renderer needs it first.
+// - A request with draw false moves the renderer through the frame without drawing it, so
+//   renderers that take turns at the frames each draw only their own; what a later frame needs
+//   of a skipped one (the picture last shown, where a transition starts) is drawn when needed.
+// Threads: a FrameRenderer is used by one thread at a time; trailerShowing() may be read from
+// any thread; a PictureStore from any number of renderers at once.
 
 #include "album/job/JobTable.h"
 #include "album/render/frames/FrameSequence.h"
@@ -24,6 +29,13 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 namespace album::making {
 
@@ -39,12 +51,38 @@ struct RendererSetup {
     bool stretchForAspect = false;   // the NTSC-DVD stretch of narrow pictures
 };
 
+// A picture of the sequence as decoded, and its motion's prepared copy.
+struct LoadedPicture {
+    std::optional<QImage> image;  // none: a file of an unknown kind
+    MotionSource motion;          // of image, when there is one
+};
+
+// The pictures of one run, decoded once for all renderers that share it. Only the last few
+// are kept: a renderer far behind decodes again rather than the run holding every picture.
+class PictureStore {
+public:
+    using Loader = std::function<std::shared_ptr<const LoadedPicture>()>;
+    // The picture of sequence index, made by load when nobody has; rethrows its failure.
+    std::shared_ptr<const LoadedPicture> get(int index, const Loader& load);
+
+private:
+    struct Entry {
+        std::shared_ptr<const LoadedPicture> picture;
+        std::exception_ptr error;
+        bool ready = false;
+    };
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::map<int, std::shared_ptr<Entry>> entries_;  // guarded by mutex_
+};
+
 class FrameRenderer {
 public:
-    explicit FrameRenderer(RendererSetup setup);
+    explicit FrameRenderer(RendererSetup setup, std::shared_ptr<PictureStore> store = {});
 
     // Draws the frame at timeStamp onto canvas (32-bit, frame-sized): 0, or -1 at the end.
-    int readFrameCanvas(QImage& canvas, int64_t timeStamp);
+    // With draw false the frame is passed over and canvas is left alone.
+    int readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw = true);
 
     bool trailerShowing() const { return trailerShowing_.load(std::memory_order_acquire); }
     QSize frameSize() const { return s_.frame; }
@@ -60,6 +98,8 @@ private:
     const RendererPicture& pictureAt(int sequenceIndex) const;
     void paintPlain(QImage& into, PlainPicture what) const;
     void prepareNextPicture(int index, bool fromTrailer);
+    std::shared_ptr<const LoadedPicture> loadSequencePicture(int index) const;
+    void drawSkippedDisplay();
     void composeTransitionFrame(int percent, int number, uint32_t seed);
     QImage& bitmapFor(FrameBitmap which);
     static void copyFrame(const QImage& from, QImage& to);
@@ -71,6 +111,8 @@ private:
     QImage loaded_;          // the last picture decoded, at the size its motion needs
     MotionSource motion_;    // the motion of the picture now in the destination
     int motionPicture_ = -1; // its sequence index
+    std::shared_ptr<PictureStore> store_;
+    int skippedDisplay_ = -1;  // display progress not drawn into the destination, -1 none
     FrameStep last_;
     std::atomic<bool> trailerShowing_{false};
 };

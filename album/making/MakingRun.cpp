@@ -94,7 +94,6 @@ struct MakingRun::Engine {
     lyrics::LyricStyleStore styles;
     lyrics::LyricOverlay lyrics;
     lyrics::MusicClockOrigin clock;
-    std::unique_ptr<FrameRenderer> renderer;
     std::unique_ptr<RenderAhead> ahead;  // draws the renderer's frames ahead of the encoder
     std::unique_ptr<MediaAudioDecoder> decoder;
     std::unique_ptr<AudioSupply> supply;
@@ -393,11 +392,12 @@ void MakingRun::buildRenderer(Setup& s)
                       headerEdits(x.TrailerAddTexts, x.TrailerAddImages, x.TrailerEdgeImage, x.TrailerEnableEdge)));
     rs.sequence.backgroundEnabled =
         x.BackgroundEnabled && LoadBGImage(x.BackgroundFile, frame.width(), frame.height(), rs.background);
-    s.e->renderer = std::make_unique<FrameRenderer>(std::move(rs));
     AVRational inputRate{s.f.frameRate, 1};
     if (av_parse_video_rate(&inputRate, s.rate.toLatin1().constData()) < 0 || inputRate.num <= 0 || inputRate.den <= 0)
         inputRate = AVRational{s.f.frameRate, 1};
-    s.e->ahead = std::make_unique<RenderAhead>(*s.e->renderer, inputRate.num, inputRate.den);
+    // The encoder keeps about half the processors busy: the drawing takes turns on the rest.
+    const int workers = std::clamp(s.job.cpuCount / 2, 1, 4);
+    s.e->ahead = std::make_unique<RenderAhead>(rs, inputRate.num, inputRate.den, workers);
 }
 
 // The output hook: album frame and lyrics.

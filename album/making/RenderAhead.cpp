@@ -1,13 +1,18 @@
 #include "album/making/RenderAhead.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace album::making {
 
-RenderAhead::RenderAhead(FrameRenderer& renderer, int rateNum, int rateDen, int depth)
-    : renderer_(renderer), num_(rateNum > 0 ? rateNum : 25), den_(rateDen > 0 ? rateDen : 1),
-      depth_(std::max(1, depth))
+RenderAhead::RenderAhead(const RendererSetup& setup, int rateNum, int rateDen, int workers, int depth)
+    : num_(rateNum > 0 ? rateNum : 25), den_(rateDen > 0 ? rateDen : 1),
+      depth_(depth > 0 ? depth : 2 * std::max(1, workers)), frame_(setup.frame)
 {
+    const auto store = std::make_shared<PictureStore>();
+    for (int k = 0; k < std::max(1, workers); ++k)
+        renderers_.push_back(std::make_unique<FrameRenderer>(setup, store));
 }
 
 RenderAhead::~RenderAhead()
@@ -17,8 +22,8 @@ RenderAhead::~RenderAhead()
         stop_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    for (std::thread& t : threads_)
+        t.join();
 }
 
 int64_t RenderAhead::timeStampOf(int64_t n, int rateNum, int rateDen)
@@ -29,68 +34,91 @@ int64_t RenderAhead::timeStampOf(int64_t n, int rateNum, int rateDen)
     return int64_t(r);
 }
 
-void RenderAhead::run()
+void RenderAhead::run(int worker)
 {
+    FrameRenderer& renderer = *renderers_[size_t(worker)];
+    const int workers = int(renderers_.size());
     for (int64_t n = 0;; ++n) {
+        const bool mine = n % workers == worker;
         QImage buffer;
-        {
+        if (mine) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || int(ready_.size()) < depth_; });
-            if (stop_)
+            changed_.wait(lock, [&] { return stop_ || n < next_ + depth_ || n >= end_ || n >= failed_; });
+            if (stop_ || n >= end_ || n >= failed_)
                 return;
             if (!spare_.empty()) {
                 buffer = std::move(spare_.front());
                 spare_.pop_front();
             }
-        }
-        if (buffer.size() != renderer_.frameSize())
-            buffer = QImage(renderer_.frameSize(), QImage::Format_RGB32);
-        Ready r;
-        r.timeStamp = timeStampOf(n, num_, den_);
-        try {
-            r.result = renderer_.readFrameCanvas(buffer, r.timeStamp);
-        } catch (...) {
-            r.error = std::current_exception();
-        }
-        r.trailer = renderer_.trailerShowing();
-        r.image = std::move(buffer);
-        const bool last = r.result < 0 || r.error;
-        {
+        } else {
             std::lock_guard lock(mutex_);
-            ready_.push_back(std::move(r));
-            ended_ = last;
+            if (stop_ || n >= end_ || n >= failed_)
+                return;
         }
-        changed_.notify_all();
-        if (last)
+        if (mine && buffer.size() != frame_)
+            buffer = QImage(frame_, QImage::Format_RGB32);
+        int result = 0;
+        try {
+            result = renderer.readFrameCanvas(buffer, timeStampOf(n, num_, den_), mine);
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex_);
+                if (n < failed_) {
+                    failed_ = n;
+                    error_ = std::current_exception();
+                }
+            }
+            changed_.notify_all();
             return;
+        }
+        if (result < 0) {
+            {
+                std::lock_guard lock(mutex_);
+                end_ = std::min(end_, n);
+            }
+            changed_.notify_all();
+            return;
+        }
+        if (mine) {
+            {
+                std::lock_guard lock(mutex_);
+                ready_[n] = Ready{std::move(buffer), renderer.lastStep().trailerShowing};
+            }
+            changed_.notify_all();
+        }
     }
 }
 
 int RenderAhead::read(QImage& canvas, int frameNumber, int64_t timeStamp)
 {
-    if (frameNumber != next_ || timeStamp != timeStampOf(frameNumber, num_, den_))
+    if (timeStamp != timeStampOf(frameNumber, num_, den_))
         throw std::runtime_error("The album's frames were asked for out of order.");
-    if (!thread_.joinable())
-        thread_ = std::thread([this] { run(); });
     Ready r;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || !ready_.empty(); });
-        if (ready_.empty())
+        if (frameNumber != next_)
+            throw std::runtime_error("The album's frames were asked for out of order.");
+        if (threads_.empty())
+            for (int k = 0; k < int(renderers_.size()); ++k)
+                threads_.emplace_back([this, k] { run(k); });
+        changed_.wait(lock, [&] {
+            return stop_ || ready_.count(frameNumber) || frameNumber >= end_ || frameNumber >= failed_;
+        });
+        const auto it = ready_.find(frameNumber);
+        if (it == ready_.end()) {
+            if (frameNumber >= failed_ && error_)
+                std::rethrow_exception(error_);
             return -1;
-        r = std::move(ready_.front());
-        ready_.pop_front();
+        }
+        r = std::move(it->second);
+        ready_.erase(it);
+        ++next_;
     }
     changed_.notify_all();
-    if (r.error)
-        std::rethrow_exception(r.error);
-    if (r.result < 0)
-        return -1;
-    ++next_;
     if (r.trailer)
         trailerShowing_.store(true, std::memory_order_release);
-    const int bytes = std::min(canvas.bytesPerLine(), r.image.bytesPerLine());
     if (canvas.size() == r.image.size()) {
+        const int bytes = std::min(canvas.bytesPerLine(), r.image.bytesPerLine());
         for (int y = 0; y < canvas.height(); ++y)
             std::memcpy(canvas.scanLine(y), r.image.constScanLine(y), size_t(bytes));
     }

@@ -1,15 +1,19 @@
 #pragma once
-// Draws the album's frames a few frames ahead of the encoder, on a thread of its own, so the
-// drawing overlaps the encoder's own work instead of holding it up.
+// Draws the album's frames ahead of the encoder, on threads of their own that take turns at
+// the frames, so the drawing runs on the cores the encoder leaves idle instead of holding it up.
 //
+// - Every drawing thread has its own FrameRenderer and moves through every frame of the album;
+//   thread k draws frames k, k + n, k + 2n, ... and passes over the others. The pictures are
+//   decoded once for all of them (PictureStore).
 // - Frame n is drawn for the time stamp the frame input gives it (n seconds x den / num,
 //   rounded to the nearest microsecond); the encoder takes them in order.
-// - The end of the stream and an exception of the renderer reach the encoder with the frame
-//   they belong to: read() returns -1 or throws std::runtime_error with the same text.
-// - At most `depth` frames wait; a paused encoder leaves the thread waiting for room.
-// Threads: read() on the encoder's thread; the drawing thread starts with the first read()
-// and ends at the end of the stream, on an error or when the object is destroyed (which
-// wakes a read() that waits). trailerShowing() may be read from any thread.
+// - The end of the stream and an exception of a renderer reach the encoder with the frame
+//   they belong to: read() returns -1 or rethrows the exception at that frame.
+// - At most `depth` frames past the one the encoder takes next are drawn; a paused encoder
+//   leaves the threads waiting for room.
+// Threads: read() on the encoder's thread; the drawing threads start with the first read()
+// and end at the end of the stream, on an error or when the object is destroyed (which wakes
+// a read() that waits). trailerShowing() may be read from any thread.
 
 #include "album/making/FrameRenderer.h"
 
@@ -19,14 +23,18 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace album::making {
 
 class RenderAhead {
 public:
-    RenderAhead(FrameRenderer& renderer, int rateNum, int rateDen, int depth = 3);
+    // workers: drawing threads (at least 1); depth: frames drawn ahead, 0 for twice workers.
+    RenderAhead(const RendererSetup& setup, int rateNum, int rateDen, int workers = 1, int depth = 0);
     ~RenderAhead();
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;
@@ -35,29 +43,30 @@ public:
     int read(QImage& canvas, int frameNumber, int64_t timeStamp);
     // Whether a frame handed over so far showed the trailer.
     bool trailerShowing() const { return trailerShowing_.load(std::memory_order_acquire); }
+    int workers() const { return int(renderers_.size()); }
 
     static int64_t timeStampOf(int64_t frameNumber, int rateNum, int rateDen);
 
 private:
     struct Ready {
         QImage image;
-        int result = 0;
         bool trailer = false;
-        std::exception_ptr error;
-        int64_t timeStamp = 0;
     };
-    void run();
+    void run(int worker);
 
-    FrameRenderer& renderer_;
+    std::vector<std::unique_ptr<FrameRenderer>> renderers_;
     const int num_, den_, depth_;
+    const QSize frame_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Ready> ready_;      // guarded by mutex_
-    std::deque<QImage> spare_;     // guarded by mutex_: buffers to draw into again
-    bool stop_ = false;            // guarded by mutex_
-    bool ended_ = false;           // guarded by mutex_: the thread has drawn its last frame
-    int64_t next_ = 0;             // encoder's thread: the frame read() expects
-    std::thread thread_;
+    std::map<int64_t, Ready> ready_;  // guarded by mutex_: frames drawn, by number
+    std::deque<QImage> spare_;        // guarded by mutex_: buffers to draw into again
+    int64_t next_ = 0;                // guarded by mutex_: the frame read() hands over next
+    int64_t end_ = INT64_MAX;         // guarded by mutex_: the first frame past the stream
+    int64_t failed_ = INT64_MAX;      // guarded by mutex_: the frame whose drawing failed
+    std::exception_ptr error_;        // guarded by mutex_: its exception
+    bool stop_ = false;               // guarded by mutex_
+    std::vector<std::thread> threads_;  // started by the first read()
     std::atomic<bool> trailerShowing_{false};
 };
 

@@ -1,4 +1,5 @@
 #include "album/making/FrameRenderer.h"
+#include "album/making/RenderAhead.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -218,4 +219,79 @@ TEST(FrameRenderer, PushStartsFromTheFittedPicturePullFromAnEnlargedOne)
         EXPECT_EQ(classify(r.destination().pixel(1, 1)) == 'g', c.rimShown);
         EXPECT_EQ(classify(r.destination().pixel(32, 24)), 'r');
     }
+}
+
+// Drawing threads that take turns at the frames give exactly the frames one renderer draws:
+// motion, transitions, header, trailer and background included; the end and a picture that
+// cannot be decoded reach the reader at their own frame.
+TEST(RenderAhead, ThreadsTakingTurnsDrawWhatOneRendererDraws)
+{
+    QTemporaryDir dir;
+    auto textured = [&](const QString& name, int seed) {
+        QImage img(QSize(80, 60), QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb((x * 7 + seed * 50) % 256, (y * 11 + seed * 30) % 256, (x * y + seed) % 256));
+        const QString path = dir.filePath(name);
+        img.save(path);
+        return path;
+    };
+    RendererSetup s;
+    s.frame = QSize(64, 48);
+    s.pictures << RendererPicture{textured("a.png", 1), 119, 0, 0, {MotionPan, 6}}
+               << RendererPicture{textured("b.png", 2), 37, 0, 0, {MotionPush, 4}}
+               << RendererPicture{textured("c.png", 3), 90, 0, 0, {MotionPull, 0}};
+    s.sequence.vrTimes = 2;
+    s.sequence.pictureRepeats = 5;
+    s.sequence.effectRepeats = 3;
+    s.sequence.headerEnabled = true;
+    s.sequence.headerDuration = 2 * kFrame;
+    s.sequence.trailerEnabled = true;
+    s.sequence.trailerDuration = 4 * kFrame;
+    s.sequence.backgroundEnabled = true;
+    s.sequence.timeLength = 50 * kFrame;
+    s.header = plain(Qt::blue).scaled(s.frame);
+    s.trailer = plain(Qt::yellow).scaled(s.frame);
+    s.background = plain(Qt::magenta).scaled(s.frame);
+
+    auto all = [&](int workers) {
+        RenderAhead ahead(s, 25, 1, workers);
+        std::vector<QImage> frames;
+        for (int n = 0; n < 80; ++n) {
+            QImage canvas(s.frame, QImage::Format_RGB32);
+            if (ahead.read(canvas, n, RenderAhead::timeStampOf(n, 25, 1)) < 0)
+                break;
+            frames.push_back(canvas);
+        }
+        EXPECT_TRUE(ahead.trailerShowing());
+        return frames;
+    };
+    const std::vector<QImage> one = all(1);
+    ASSERT_GT(one.size(), size_t(40));
+    for (int workers : {2, 3, 4}) {
+        SCOPED_TRACE(workers);
+        const std::vector<QImage> many = all(workers);
+        ASSERT_EQ(many.size(), one.size());
+        for (size_t n = 0; n < one.size(); ++n)
+            ASSERT_EQ(many[n], one[n]) << "frame " << n;
+    }
+
+    // The third picture breaks: every frame before its transition comes, then its error.
+    RendererSetup broken = s;
+    QFile junk(dir.filePath("junk.jpg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    broken.pictures[2].file = junk.fileName();
+    RenderAhead ahead(broken, 25, 1, 3);
+    int drawn = 0;
+    QImage canvas(s.frame, QImage::Format_RGB32);
+    EXPECT_THROW(
+        {
+            for (int n = 0; n < 80; ++n, ++drawn)
+                ahead.read(canvas, n, RenderAhead::timeStampOf(n, 25, 1));
+        },
+        PictureError);
+    // Header 3, then two pictures of 3 + 5 frames: the third picture loads at frame 19.
+    EXPECT_EQ(drawn, 3 + 2 * (3 + 5));
 }

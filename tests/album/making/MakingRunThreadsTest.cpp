@@ -50,6 +50,7 @@ TEST(MakingRunThreads, EverythingOnAtOnce)
     j.transitionDelayTime = 0.4 * S;
     j.lrcStyle = defaultLrcStyle();
     j.kscStyle = defaultKscStyle();
+    j.cpuCount = 6;  // three drawing threads taking turns at the frames
     for (int i = 0; i < 4; ++i) {
         QImage img(320, 240, QImage::Format_RGB32);
         img.fill(QColor::fromHsv(i * 80, 255, 255));
