@@ -61,6 +61,7 @@ protected:
         j.transitionDelayTime = 0.4 * S;
         j.lrcStyle = defaultLrcStyle();
         j.kscStyle = defaultKscStyle();
+        j.cpuCount = 8;  // the frames drawn by threads taking turns, as on a desktop
         return j;
     }
 
