@@ -52,15 +52,7 @@ protected:
 
     MakingJob job(const QString& profile, const QString& output)
     {
-        MakingJob j;
-        j.profileLine = profile;
-        j.outputFile = path(output);
-        j.screen = QSize(1920, 1080);
-        j.outputMode = ModeEndWithPictures;
-        j.pictureDelayTime = 1.0 * S;
-        j.transitionDelayTime = 0.4 * S;
-        j.lrcStyle = defaultLrcStyle();
-        j.kscStyle = defaultKscStyle();
+        MakingJob j = albumJob(profile, output);
         j.cpuCount = 8;  // the frames drawn by threads taking turns, as on a desktop
         return j;
     }

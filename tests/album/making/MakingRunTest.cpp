@@ -83,16 +83,7 @@ protected:
 
     MakingJob job(const QString& output)
     {
-        MakingJob j;
-        j.profileLine = QStringLiteral("MP4||mp4&mp4@160*120&h264&25&aac+160*120&h264&25&aac");
-        j.outputFile = path(output);
-        j.screen = QSize(1920, 1080);
-        j.outputMode = ModeEndWithPictures;
-        j.pictureDelayTime = 1.0 * S;
-        j.transitionDelayTime = 0.4 * S;
-        j.lrcStyle = defaultLrcStyle();
-        j.kscStyle = defaultKscStyle();
-        return j;
+        return albumJob(QStringLiteral("MP4||mp4&mp4@160*120&h264&25&aac+160*120&h264&25&aac"), output);
     }
 
     std::optional<MakingOutcome> make(MakingRun& run, const MakingJob& j)

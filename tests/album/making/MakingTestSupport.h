@@ -3,6 +3,7 @@
 // make and probe media, and a fixture folder with tiny pictures and sine songs.
 
 #include "album/making/MakingRun.h"
+#include "album/render/settings/AlbumSettings.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -83,6 +84,21 @@ public:
         r.ImageSizeH = size.height();
         r.TransitionID = transition;
         return r;
+    }
+
+    // A job of the pictures' length into output: 1 s pictures, 0.4 s transitions.
+    album::making::MakingJob albumJob(const QString& profileLine, const QString& output) const
+    {
+        album::making::MakingJob j;
+        j.profileLine = profileLine;
+        j.outputFile = path(output);
+        j.screen = QSize(1920, 1080);
+        j.outputMode = album::making::ModeEndWithPictures;
+        j.pictureDelayTime = 1.0 * S;
+        j.transitionDelayTime = 0.4 * S;
+        j.lrcStyle = album::defaultLrcStyle();
+        j.kscStyle = album::defaultKscStyle();
+        return j;
     }
 
     album::TMyRec song(const QString& name, double seconds, int rate = 44100, int frequency = 440)
