@@ -125,6 +125,18 @@ protected:
         return model.append(r);
     }
 
+    // The row's record with these added texts and pictures (each enabled when it has one).
+    TMyRec overlaid(int row, const QString& texts, const QString& images)
+    {
+        TMyRec r = model.at(row);
+        r.hasAddText = overlays::hasEnabledEntry(texts);
+        r.AddTexts = texts;
+        r.hasAddImage = overlays::hasEnabledEntry(images);
+        r.AddImages = images;
+        model.replace(row, r);
+        return r;
+    }
+
     std::unique_ptr<TfrmEdit> open(int row, int page)
     {
         EditorSetup s;
@@ -276,14 +288,11 @@ TEST_F(EditorDialog, PreviewIsWhatTheVideoGets)
     // 420 x 690 turned by 90 fills the preview at scale 1, so the two can be compared exactly.
     const QString star = picture(QStringLiteral("star.png"), filled(30, 20, QColor(0, 200, 0, 180)));
     const int row = add(QStringLiteral("tall.png"), numbered(420, 690));
-    TMyRec r = model.at(row);
+    TMyRec r = overlaid(row, textEntry(true, QStringLiteral("Ab"), 40, 50, font),
+                        QStringLiteral("|%|1&") + star + QStringLiteral("|&|300&200&200&150&80"));
     r.Rotate = 90;
     r.FlipHorizontal = true;
     r.FlipVertical = true;
-    r.hasAddText = true;
-    r.AddTexts = textEntry(true, QStringLiteral("Ab"), 40, 50, font);
-    r.hasAddImage = true;
-    r.AddImages = QStringLiteral("|%|1&") + star + QStringLiteral("|&|300&200&200&150&80");
     model.replace(row, r);
     auto d = open(row, 0);
     EXPECT_DOUBLE_EQ(d->previewScale(), 1.0);
@@ -297,12 +306,8 @@ TEST_F(EditorDialog, MouseMovesTextsAndResizesPictures)
 {
     const QString box = picture(QStringLiteral("box.png"), filled(100, 50, Qt::yellow));
     const int row = add(QStringLiteral("wide.png"), numbered(1380, 840));
-    TMyRec r = model.at(row);
-    r.hasAddText = true;
-    r.AddTexts = textEntry(true, QStringLiteral("Drag"), 100, 60, font);
-    r.hasAddImage = true;
-    r.AddImages = QStringLiteral("|%|1&") + box + QStringLiteral("|&|200&100&100&100&100");
-    model.replace(row, r);
+    overlaid(row, textEntry(true, QStringLiteral("Drag"), 100, 60, font),
+             QStringLiteral("|%|1&") + box + QStringLiteral("|&|200&100&100&100&100"));
     auto d = open(row, 2);
     ASSERT_DOUBLE_EQ(d->previewScale(), 2.0);
     ASSERT_TRUE(d->Image1->isVisible());
@@ -342,9 +347,7 @@ TEST_F(EditorDialog, MouseMovesTextsAndResizesPictures)
 TEST_F(EditorDialog, MissingFontAndMissingRim)
 {
     const int row = add(QStringLiteral("f.png"), numbered(138, 84));
-    TMyRec r = model.at(row);
-    r.hasAddText = true;
-    r.AddTexts = textEntry(true, QStringLiteral("字X"), 5, 5, QStringLiteral("No Such Font Qwerty"));
+    TMyRec r = overlaid(row, textEntry(true, QStringLiteral("字X"), 5, 5, QStringLiteral("No Such Font Qwerty")), {});
     r.EnableEdge = true;
     r.AddEdgeImage = program + QStringLiteral("pictures/rim/gone.png");
     model.replace(row, r);
