@@ -226,6 +226,10 @@ private:
     void TimerAfterDoneTimer();
     // Stops a running video without asking (the close has asked).
     void stopRun();
+    // Frees the progress window after the event that called this has returned; while its Stop
+    // question is open the window stays, and is freed once the question is answered.
+    void freeProgressWindow();
+    bool stopQuestionOpen_ = false;
     album::TemplateDraws pictureDraws_{std::random_device{}()};  // the picture list's template draws
     album::BackgroundListSave AutoSaveList_;
 

@@ -260,9 +260,16 @@ void TfrmVexto::StopConverter()
     const bool pausedHere = !run_->paused();
     if (pausedHere)
         menuPauseClick();
-    if (env_.askYesNo && env_.askYesNo(text("Dialog", "StopCurConver"), kApplicationTitle)) {
-        if (!run_ || !run_->running())
-            return;  // the run ended while the question was open
+    // The question may be asked by the progress window itself: if the run ends meanwhile, the
+    // window is freed only after the question has returned into it.
+    stopQuestionOpen_ = true;
+    const bool stop = env_.askYesNo && env_.askYesNo(text("Dialog", "StopCurConver"), kApplicationTitle);
+    stopQuestionOpen_ = false;
+    if (!run_ || !run_->running()) {
+        freeProgressWindow();  // the run ended while the question was open
+        return;
+    }
+    if (stop) {
         UserStop = true;
         btnStartConvert->setIcon(builtinPicture(QStringLiteral("TopStart")));
         btnStartConvert->setText(text("Menu", "StartConverter"));
@@ -287,6 +294,14 @@ void TfrmVexto::stopRun()
     Converting = false;
 }
 
+void TfrmVexto::freeProgressWindow()
+{
+    if (!frmProgress)
+        return;
+    frmProgress->deleteLater();
+    frmProgress = nullptr;
+}
+
 void TfrmVexto::FFEncoderTerminate(const album::making::MakingOutcome& outcome)
 {
     LastOutcome = outcome;
@@ -294,8 +309,8 @@ void TfrmVexto::FFEncoderTerminate(const album::making::MakingOutcome& outcome)
     if (frmProgress) {
         frmProgress->UseCloseWindow = false;
         frmProgress->close();
-        frmProgress->deleteLater();
-        frmProgress = nullptr;
+        if (!stopQuestionOpen_)
+            freeProgressWindow();
     }
     setEnabled(true);
     // The run is freed after its own signal has returned.

@@ -30,6 +30,8 @@ struct ModalDoubles {
     int openMs = 30;
     // Inspects a dialog while it is open (before its nested loop ends).
     std::function<void(QDialog&)> onDialog;
+    // Runs while a yes/no question is open, as what happens meanwhile.
+    std::function<void()> whileAsking;
 
     void nestedLoop() const
     {
@@ -44,6 +46,8 @@ struct ModalDoubles {
             questions << text;
             captions << caption;
             const bool answer = answerYes;
+            if (whileAsking)
+                whileAsking();
             nestedLoop();
             return answer;
         };

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QPointer>
 #include <QGroupBox>
 #include <QImage>
 #include <QJsonArray>
@@ -246,6 +247,40 @@ TEST_F(VexaMaking, AStopAsksAndTheChosenActionStillRunsWithoutTheMessage)
     EXPECT_EQ(powerActions, QList<int>{int(platform::os::PowerActionType::ShutDown)});
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(w->frmProgress);
+    w->close();
+}
+
+// The run ends while the progress window's own Stop question is open: the window lives until
+// the question returns into it, and is freed after.
+TEST_F(VexaMaking, TheProgressWindowOutlivesItsStopQuestion)
+{
+    auto w = open();
+    fill(*w);
+    onStartDialog = [](album::TfrmSelect& d) {
+        setTimes(d, 200, 1);
+        d.btnOkClick();
+    };
+    bool aliveWhileAsked = false;
+    ASSERT_TRUE(startAndWait(*w, [&] {
+        ASSERT_TRUE(waitUntil([&] { return w->makingRun() && w->makingRun()->running(); }));
+        QPointer<vexapro::TPregressFrm> window = w->frmProgress.data();
+        modal.answerYes = false;
+        modal.whileAsking = [&] {
+            w->makingRun()->stop(true);
+            ASSERT_TRUE(waitUntil([&] { return !w->makingRun(); }));
+            // Whatever is waiting to be freed is freed now, as a nested loop may do.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            aliveWhileAsked = !window.isNull();
+        };
+        w->frmProgress->btnOK->click();
+        modal.whileAsking = nullptr;
+        // Freed once control is back in the main loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+    }));
+    EXPECT_TRUE(aliveWhileAsked);
+    EXPECT_FALSE(w->frmProgress);
+    EXPECT_TRUE(w->isEnabled());
     w->close();
 }
 
