@@ -6,7 +6,7 @@
 //   MakingPrepared p = run.prepare(job);   // checks, plans, sets up the encoder task
 //   if (!p.ok) { show p.message unless p.cancelled; }   // nothing has started
 //   run.setPreview(sink, on);              // optional: the live preview of the progress window
-//   run.start();                           // the progress window's first activation; once only
+//   run.start();                           // the progress window's first activation; once per prepare()
 //   ... poll run.progress() (or on progressChanged), pause()/resume(), stop() ...
 //   finished(outcome) arrives once, after the encoder has ended; the run can then be freed
 //   (never inside the finished signal itself: queue the delete).
@@ -14,7 +14,8 @@
 // What prepare() decides (MakingPlan.h): the length policy and AutoChangeVideoDuration, the
 // frame size (at least one checked picture and 2 x 2 pixels), the frame rate and the frame
 // counts of a picture and a transition, FOutputDuration for every run. It reports, and does
-// not start, when a policy cannot be met or the first song is missing.
+// not start, when a policy cannot be met, a ticked song cannot be read or the output folder
+// takes no file. A run that has ended can be prepared again for the next video.
 //
 // The encoder gets one task: the frame input (FrameRenderer, drawing a few frames ahead on a
 // thread of its own, RenderAhead), the wave input (AudioSupply, every song resampled to the profile's rate and
