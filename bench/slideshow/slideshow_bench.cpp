@@ -5,7 +5,9 @@
 // step lateness: the longest time between two 1 % steps of one transition, less the step
 // delay (10 ms for a 1 s transition); the goal is no step later than twice its delay.
 // main-thread stall: the longest gap between two turns of a 1 ms timer on the main thread,
-// less its interval; picture loads must never hold it up for more than 16 ms.
+// less its interval, from the end of the first transition on (before it, the window and its
+// first full-screen frame are made); picture loads must never hold it up for more than 16 ms,
+// so the longest gap while a picture was being loaded is printed apart.
 
 #include "album/dialogs/preview/PreviewFrm.h"
 #include "platform/ui/PicShow.h"
@@ -42,10 +44,14 @@ int main(int argc, char** argv)
     setup.TransitionDelayTime = 1000000;
 
     album::preview::TfrmPreview show(setup, {}, QStringLiteral("slideshow_bench"));
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
     const int stepDelay = show.TransitionDelay();
     QElapsedTimer clock;
     clock.start();
-    qint64 lastStep = -1, worstStep = 0, worstGap = 0, lastTick = -1, started = 0;
+    qint64 lastStep = -1, worstStep = 0, worstGap = 0, worstLoadGap = 0, lastTick = -1;
+    bool loadingAtLastTick = false;
     int done = 0;
     QObject::connect(show.PicShow, &platform::ui::TPicShow::OnStart, [&] { lastStep = clock.nsecsElapsed(); });
     QObject::connect(show.PicShow, &platform::ui::TPicShow::OnProgress, [&](int) {
@@ -56,24 +62,25 @@ int main(int argc, char** argv)
     });
     QObject::connect(show.PicShow, &platform::ui::TPicShow::OnStop, [&] {
         lastStep = -1;
+        if (done == 0)
+            ticker.start();
         if (++done >= transitions)
             app.quit();
     });
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        // The first second holds the window's creation, not the show.
-        if (lastTick >= 0 && now - started > 1000000000LL)
+        const bool loading = show.FileLoading();
+        if (lastTick >= 0) {
             worstGap = std::max(worstGap, now - lastTick - 1000000);
+            if (loading || loadingAtLastTick)
+                worstLoadGap = std::max(worstLoadGap, now - lastTick - 1000000);
+        }
         lastTick = now;
+        loadingAtLastTick = loading;
     });
     show.show();
     if (fullScreen)
         show.SetFullScreen(true);
-    started = clock.nsecsElapsed();
-    ticker.start();
     app.exec();
 
     const QSize area = show.PicShow->size();
@@ -83,6 +90,7 @@ int main(int argc, char** argv)
     std::printf("worst_step_ms %.1f\n", worstStep / 1e6);
     std::printf("worst_step_lateness_ms %.1f\n", std::max<qint64>(0, worstStep - stepDelay * 1000000LL) / 1e6);
     std::printf("longest_main_thread_stall_ms %.1f\n", worstGap / 1e6);
+    std::printf("longest_stall_while_loading_ms %.1f\n", worstLoadGap / 1e6);
     show.reject();
     return 0;
 }

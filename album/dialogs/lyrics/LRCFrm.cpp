@@ -1,6 +1,7 @@
 #include "album/dialogs/lyrics/LRCFrm.h"
 
 #include "album/render/lyrics/LyricDrawing.h"
+#include "album/dialogs/DialogControls.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "platform/media/player/Player.h"
 
@@ -26,21 +27,12 @@ namespace album::lyrics {
 
 namespace {
 
+using dialogs::named;
+using dialogs::text;
+
 constexpr int kPreviewWidth = 549;
 constexpr int kPreviewHeight = 154;
 constexpr int kExamplePosition = 9;
-
-QString text(const char* section, const char* key)
-{
-    return albumText(QLatin1String(section), QLatin1String(key));
-}
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QColor qtColor(uint32_t c)
 {

@@ -3,6 +3,7 @@
 #include "album/dialogs/preview/SlidePictureLoader.h"
 #include "album/dialogs/preview/SlideShowMusic.h"
 #include "album/render/effects/Effect.h"
+#include "album/dialogs/DialogControls.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "platform/media/player/Player.h"
 #include "platform/ui/PicShow.h"
@@ -20,16 +21,11 @@ namespace album::preview {
 
 namespace {
 
+using dialogs::named;
+
 QString text(const char* key)
 {
     return albumText(QStringLiteral("Previewfrm"), QLatin1String(key));
-}
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "album/dialogs/start/SelectFrm.h"
 
 #include "album/profiles/OutputOptions.h"
+#include "album/dialogs/DialogControls.h"
 #include "album/render/texts/AlbumTexts.h"
 
 #include <QApplication>
@@ -22,21 +23,12 @@ namespace album {
 
 namespace {
 
+using dialogs::named;
+using dialogs::text;
+
 constexpr int kWidth = 680;
 constexpr int kPolicyTop = 86;
 constexpr int kPolicyHeight = 140;
-
-QString text(const char* section, const char* key)
-{
-    return albumText(QLatin1String(section), QLatin1String(key));
-}
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 }  // namespace
 
