@@ -88,4 +88,12 @@ QString keepAside(const QString& path)
     return target;
 }
 
+std::optional<qint64> GetFileSizeOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.size();
+}
+
 }  // namespace common

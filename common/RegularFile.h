@@ -7,7 +7,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace common {
+
+// The size in bytes of the file at path, opened for reading (64-bit); nothing when it cannot be
+// opened.
+std::optional<qint64> GetFileSizeOf(const QString& path);
 
 // Larger than any file of ours (the profile data file is well under a megabyte).
 inline constexpr qint64 kMaxDataFileBytes = 16 * 1024 * 1024;

@@ -18,6 +18,9 @@
 #include "platform/media/Logger.h"
 #include "platform/media/filters/NativeEqFilter.h"
 #include "platform/media/filters/NativeHueFilter.h"
+#include "common/MainThreadHandOff.h"
+#include "common/TextFormat.h"
+#include "converter/queue/profiles/ProfileComponents.h"
 #include "platform/net/NetWorker.h"
 #include "platform/os/OsInfo.h"
 #include "platform/ui/PictureButton.h"
@@ -42,6 +45,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -89,6 +93,8 @@ TfrmMain::TfrmMain(QuorvidEnvironment env, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    if (componentCheck_)
+        componentCheck_->wait();
     // Everything that points into the task tree goes before it.
     run_.reset();
     delete adder_;
@@ -455,7 +461,7 @@ void TfrmMain::buildWidgets()
 
 void TfrmMain::FormCreate()
 {
-    WinBit = converter::processBitnessText();
+    WinBit = converter::osBitnessText();
     ProgramFolder = env_.programFolder;
 
     LoadInterfaceLanguage(ProgramFolder);
@@ -472,7 +478,6 @@ void TfrmMain::FormCreate()
     CanMerge = false;
 
     openFirstRunPage();
-    StartCodecRegistration();
 
     InitInterface();
     Image1->setAlignment(Qt::AlignCenter);
@@ -480,6 +485,7 @@ void TfrmMain::FormCreate()
     Initialize();
 
     GetProfileItems();
+    StartCodecRegistration();
 
     DeleteTempFile();
     StartAdvertisementDownload();
@@ -876,8 +882,33 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-// The codec-registration thread has nothing to set up here yet.
-void TfrmMain::StartCodecRegistration() {}
+// At every start a worker checks that the linked FFmpeg has every encoder, muxer and filter
+// the profiles name; what is missing goes into the log and the profile's hint. Nothing waits
+// for it and nothing is shown.
+void TfrmMain::StartCodecRegistration()
+{
+    const QStringList lines = catalog_->allProfileLines();
+    auto found = std::make_shared<std::vector<converter::UnavailableProfile>>();
+    componentCheck_.reset(QThread::create([this, lines, found] {
+        *found = converter::UnavailableProfiles(lines);
+        common::postToMainThread(this, [this, found] { ComponentCheckDone(*found); });
+    }));
+    componentCheck_->start();
+}
+
+void TfrmMain::ComponentCheckDone(const std::vector<converter::UnavailableProfile>& unavailable)
+{
+    QHash<QString, QString> reasons;
+    for (const auto& p : unavailable) {
+        reasons.insert(p.title, common::safeFormat(uiText("Startup", "ProfileUnavailable"),
+                                                   converter::UiTextTable::englishDefault(
+                                                       QStringLiteral("Startup"), QStringLiteral("ProfileUnavailable")),
+                                                   {p.missing}));
+        if (FFLogger1)
+            FFLogger1->writeLine(QStringLiteral("Profile \"%1\" cannot convert here: missing %2").arg(p.title, p.missing));
+    }
+    catalog_->setUnavailableProfiles(reasons);
+}
 // "nativeeq" and "nativehue" join the filter-chain runner (rotate is one of its own stages).
 void TfrmMain::RegisterVideoFilters()
 {

@@ -15,6 +15,7 @@
 #include "converter/queue/setup/RejectedList.h"
 #include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AudioTrackChoice.h"
+#include "converter/queue/profiles/ProfileComponents.h"
 #include "converter/queue/update/AdvertBanner.h"
 #include "converter/queue/windows/ProgressFrm.h"
 
@@ -34,6 +35,7 @@ class QLineEdit;
 class QMenu;
 class QMovie;
 class QPushButton;
+class QThread;
 class QSlider;
 class QStackedLayout;
 class QVBoxLayout;
@@ -254,7 +256,8 @@ private:
     void mergeIntoOne(const std::vector<converter::TaskNode*>& nodes);
 
     // Call points of work that other parts of the converter add.
-    void StartCodecRegistration();    // codec-registration thread
+    void StartCodecRegistration();    // the start-up check of the FFmpeg components
+    void ComponentCheckDone(const std::vector<converter::UnavailableProfile>& unavailable);
     void RegisterVideoFilters();      // "nativeeq", "nativehue" and rotate
     void GetProfileItems();           // profile data file into the combos and the grid
     void StartAdvertisementDownload();  // advertisement banner thread
@@ -321,6 +324,7 @@ private:
     bool activated_ = false;
     bool closing_ = false;
     // The update check and the advertisement banner run on workers of their own.
+    std::unique_ptr<QThread> componentCheck_;
     std::unique_ptr<platform::net::NetWorker> updateCheck_;
     std::unique_ptr<platform::net::NetWorker> advert_;
     bool silentCheck_ = false;  // TimerUpdate's Tag: the running check is the automatic one

@@ -92,6 +92,12 @@ QString processBitnessText()
     return QSysInfo::WordSize == 64 ? QStringLiteral("64 bit") : QStringLiteral("32 bit");
 }
 
+QString osBitnessText()
+{
+    return QSysInfo::currentCpuArchitecture().contains(QLatin1String("64")) ? QStringLiteral("64 bit")
+                                                                            : QStringLiteral("32 bit");
+}
+
 QString osVersionText()
 {
     const QStringList parts = QSysInfo::kernelVersion().split(QLatin1Char('.'));

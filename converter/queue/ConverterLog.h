@@ -31,8 +31,10 @@ bool ExportLogFile(const QString& tempLogName, const QString& targetName);
 // header: section "Log", key "ID", ",Version: %d ,WinOS: %s ( %s )".
 bool startEncoderLog(const QString& path, const QString& osVersionText, const QString& winBit);
 
-// "64 bit" or "32 bit".
+// "64 bit" or "32 bit": of this program, and of the running system (a 32-bit build may run on
+// a 64-bit kernel).
 QString processBitnessText();
+QString osBitnessText();
 // Major.minor of the running kernel; only written into the log.
 QString osVersionText();
 

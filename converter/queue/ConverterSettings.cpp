@@ -275,6 +275,24 @@ void applySubtitleDefaults(TEditDefaults& d, const ConverterOptions& o)
     d.SubtitleEncoding = o.SubtitleEncoding;
 }
 
+bool ConverterSettings::WriteCodecsString(const QString& key, const QString& value) const
+{
+    common::IniFile f(path_);
+    return f.writeString(QStringLiteral("codecs"), key, value);
+}
+
+QString ConverterSettings::ReadCodecsString(const QString& key, const QString& def) const
+{
+    const common::IniFile f(path_);
+    return f.readString(QStringLiteral("codecs"), key, def);
+}
+
+bool ConverterSettings::EraseCodecsSection() const
+{
+    common::IniFile f(path_);
+    return f.eraseSection(QStringLiteral("codecs"));
+}
+
 bool ConverterSettings::WriteOptionString(const QString& key, const QString& value) const
 {
     common::IniFile f(path_);

@@ -89,6 +89,12 @@ public:
     bool WriteOptionString(const QString& key, const QString& value) const;
     bool WriteOptionInteger(const QString& key, int value) const;
 
+    // Section [codecs]: earlier values kept while something of the system is changed for the
+    // run (nothing on Linux changes the system's decoders, so it stays empty there).
+    bool WriteCodecsString(const QString& key, const QString& value) const;
+    QString ReadCodecsString(const QString& key, const QString& def) const;
+    bool EraseCodecsSection() const;
+
 private:
     QString path_;
 };

@@ -363,6 +363,7 @@ constexpr UiTextEntry kEntries[] = {
     {"Startup", "ProfileFileMissing", "The profile data file was not found at %s. Reinstall the program to get its output profiles back."},
     {"Startup", "ProfileFileUnreadable", "The profile data file %s cannot be read: it is not a regular file, it is too large or it may not be read. Reinstall the program to get its output profiles back."},
     {"Startup", "ProfileFileEmpty", "The profile data file %s holds no profile that can be read. Reinstall the program to get its output profiles back."},
+    {"Startup", "ProfileUnavailable", "This profile cannot convert here: the installed FFmpeg lacks %s."},
     {"Startup", "ProfilesDamaged", "These profiles of %0:s are damaged and were left out:%1:s"},
     {"Welcome", "Description", "Video and audio converter"},
     {"Welcome", "Version", "Version: %s"},

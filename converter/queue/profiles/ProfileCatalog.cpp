@@ -179,6 +179,23 @@ void ProfileCatalog::setCategoryIndex(int index) {
     GetProfileItems2();
 }
 
+QStringList ProfileCatalog::allProfileLines() const {
+    QStringList lines;
+    for (int c = 0; c < table_.columnCount(); ++c)
+        for (int r = 0; r < table_.rowCount(c); ++r)
+            lines << table_.cell(c, r);
+    return lines;
+}
+
+void ProfileCatalog::setUnavailableProfiles(const QHash<QString, QString>& reasons) {
+    unavailable_ = reasons;
+    for (int row = 0; row < profiles_.count(); ++row) {
+        ProfileComboItem item = profiles_.item(row);
+        item.hint = unavailable_.value(item.title);
+        profiles_.setItem(row, item);
+    }
+}
+
 void ProfileCatalog::GetProfileItems2() {
     profiles_.clear();
     profileIndex_ = -1;
@@ -192,6 +209,7 @@ void ProfileCatalog::GetProfileItems2() {
             item.caption = cells.value(2);
             item.title = item.caption;
             item.imageIndex = ProfileImageIndex(cells.value(4));
+            item.hint = unavailable_.value(item.title);
             profiles_.append(item);
         }
     }

@@ -9,6 +9,7 @@
 #include "converter/queue/profiles/ProfileItemModel.h"
 #include "converter/queue/profiles/ProfileTable.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,10 @@ public:
     // Chooses a category and refills the profile list from its table column, choosing the
     // first profile (GetProfileItems2).
     void setCategoryIndex(int index);
+    // Every profile line of every category.
+    QStringList allProfileLines() const;
+    // Profiles (by title) that cannot convert here, with the reason shown as their hint.
+    void setUnavailableProfiles(const QHash<QString, QString>& reasons);
     void setProfileIndex(int index);
     // Refills the profile list of the chosen category.
     void GetProfileItems2();
@@ -110,6 +115,7 @@ private:
     ProfileItemModel profiles_;
     int categoryIndex_ = -1;
     int profileIndex_ = -1;
+    QHash<QString, QString> unavailable_;  // title -> what it lacks
 };
 
 // The profile data file the user's changes go to: the shipped file's name in the per-user

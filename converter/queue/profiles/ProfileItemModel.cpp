@@ -19,6 +19,8 @@ QVariant ProfileItemModel::data(const QModelIndex& index, int role) const {
         return it.imageIndex;
     case HeaderRole:
         return it.header;
+    case Qt::ToolTipRole:
+        return it.hint.isEmpty() ? QVariant() : QVariant(it.hint);
     default:
         return {};
     }

@@ -14,6 +14,7 @@ struct ProfileComboItem {
     QString title;
     QString header;
     int imageIndex = 0;
+    QString hint;  // the item's tool tip: why the profile cannot convert here
     bool operator==(const ProfileComboItem&) const = default;
 };
 

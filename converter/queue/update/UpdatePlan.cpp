@@ -1,5 +1,6 @@
 #include "converter/queue/update/UpdatePlan.h"
 
+#include "common/RegularFile.h"
 #include "platform/net/Addresses.h"
 
 #include <QFile>
@@ -153,7 +154,7 @@ JoinResult MergeFiles(const QString& updateFolder, const QString& updateFile, qi
 bool UpdateFileVerified(const QString& updateFile, qint64 size, const QByteArray& sha256)
 {
     QFile in(updateFile);
-    if (sha256.size() != 32 || QFileInfo(updateFile).size() != size || !in.open(QIODevice::ReadOnly))
+    if (sha256.size() != 32 || common::GetFileSizeOf(updateFile) != size || !in.open(QIODevice::ReadOnly))
         return false;
     Sha256 hash;
     return hashFile(in, hash, nullptr) && hash.result() == sha256;

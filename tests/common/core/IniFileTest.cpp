@@ -247,3 +247,14 @@ TEST_F(IniFileTest, KeepAsideMovesALinkItselfToAFreeName)
     EXPECT_TRUE(QFileInfo(p + ".damaged-3").isSymLink());
     EXPECT_TRUE(common::keepAside(path("none")).isEmpty());
 }
+
+TEST(GetFileSizeOf, SizesBeyondFourGigabytesAndNothingForAMissingFile)
+{
+    QTemporaryDir dir;
+    QFile big(dir.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(5) << 30));  // sparse: no disk space taken
+    big.close();
+    EXPECT_EQ(common::GetFileSizeOf(big.fileName()), std::optional<qint64>(qint64(5) << 30));
+    EXPECT_FALSE(common::GetFileSizeOf(dir.filePath(QStringLiteral("missing"))).has_value());
+}

@@ -271,3 +271,14 @@ TEST(SubtitleDefaults, ComeFromTheOptionsAndStartOff)
 }
 
 }  // namespace
+
+TEST_F(SettingsFile, CodecsSectionKeepsValuesUntilErased)
+{
+    EXPECT_EQ(settings.ReadCodecsString(QStringLiteral("0"), QStringLiteral("#")), QStringLiteral("#"));
+    ASSERT_TRUE(settings.WriteCodecsString(QStringLiteral("0"), QString()));
+    ASSERT_TRUE(settings.WriteCodecsString(QStringLiteral("7"), QStringLiteral("{E06D8026}")));
+    EXPECT_EQ(settings.ReadCodecsString(QStringLiteral("0"), QStringLiteral("#")), QString());
+    EXPECT_EQ(settings.ReadCodecsString(QStringLiteral("7"), QStringLiteral("#")), QStringLiteral("{E06D8026}"));
+    ASSERT_TRUE(settings.EraseCodecsSection());
+    EXPECT_EQ(settings.ReadCodecsString(QStringLiteral("7"), QStringLiteral("#")), QStringLiteral("#"));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Whether a profile can convert with the linked FFmpeg: the encoders, muxers and filters its
+// output options name, checked without a window or a source. Safe on any thread.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace converter {
+
+// What the profile line needs that this FFmpeg lacks ("encoder libopencore_amrnb"); empty
+// when it can convert.
+QString ProfileMissingComponents(const QString& profileLine);
+
+struct UnavailableProfile {
+    QString title;
+    QString missing;
+};
+// Every line of lines that cannot convert here, in order.
+std::vector<UnavailableProfile> UnavailableProfiles(const QStringList& lines);
+
+}  // namespace converter

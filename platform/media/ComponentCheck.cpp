@@ -1,0 +1,98 @@
+#include "platform/media/ComponentCheck.h"
+
+#include "platform/media/EncoderOptions.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+}
+
+namespace media {
+
+namespace {
+
+void addOnce(QStringList& list, const QString& name)
+{
+    if (!name.isEmpty() && !list.contains(name))
+        list << name;
+}
+
+// "scale=320:240,yadif" -> scale, yadif
+void addFilters(QStringList& list, const QString& chain)
+{
+    for (const QString& element : chain.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        addOnce(list, element.section(QLatin1Char('='), 0, 0).trimmed());
+}
+
+}  // namespace
+
+MediaComponents componentsOfOutputOptions(const std::string& options)
+{
+    MediaComponents c;
+    const QStringList args = QString::fromStdString(options).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        const QString& o = args[i];
+        const QString value = args[i + 1];
+        if (o == u"-vcodec" || o == u"-acodec" || o == u"-c:v" || o == u"-c:a" || o == u"-codec:v" || o == u"-codec:a") {
+            if (value != u"copy")
+                addOnce(c.encoders, value);
+        } else if (o == u"-f") {
+            addOnce(c.muxers, value);
+        } else if (o == u"-vf" || o == u"-af" || o == u"-filter:v" || o == u"-filter:a") {
+            addFilters(c.filters, value);
+        } else if (o == u"-target") {
+            // What the command-line tool's targets set up.
+            const QString kind = value.section(QLatin1Char('-'), -1);
+            if (kind == u"vcd") {
+                c.encoders << QStringLiteral("mpeg1video") << QStringLiteral("mp2");
+                addOnce(c.muxers, QStringLiteral("vcd"));
+            } else if (kind == u"svcd") {
+                c.encoders << QStringLiteral("mpeg2video") << QStringLiteral("mp2");
+                addOnce(c.muxers, QStringLiteral("svcd"));
+            } else if (kind == u"dvd") {
+                c.encoders << QStringLiteral("mpeg2video") << QStringLiteral("ac3");
+                addOnce(c.muxers, QStringLiteral("dvd"));
+            } else if (kind == u"dv") {
+                c.encoders << QStringLiteral("dvvideo") << QStringLiteral("pcm_s16le");
+                addOnce(c.muxers, QStringLiteral("dv"));
+            }
+            c.encoders.removeDuplicates();
+        }
+    }
+    return c;
+}
+
+MediaComponents missingComponents(const MediaComponents& needed)
+{
+    MediaComponents m;
+    for (const QString& e : needed.encoders)
+        if (resolveEncoderName(e.toStdString()).empty())
+            m.encoders << e;
+    for (const QString& d : needed.decoders)
+        if (!avcodec_find_decoder_by_name(d.toUtf8().constData()))
+            m.decoders << d;
+    for (const QString& f : needed.muxers)
+        if (!av_guess_format(f.toUtf8().constData(), nullptr, nullptr))
+            m.muxers << f;
+    for (const QString& f : needed.filters)
+        if (!avfilter_get_by_name(f.toUtf8().constData()))
+            m.filters << f;
+    return m;
+}
+
+QString describeComponents(const MediaComponents& c)
+{
+    QStringList parts;
+    for (const QString& n : c.encoders)
+        parts << QStringLiteral("encoder ") + n;
+    for (const QString& n : c.decoders)
+        parts << QStringLiteral("decoder ") + n;
+    for (const QString& n : c.muxers)
+        parts << QStringLiteral("muxer ") + n;
+    for (const QString& n : c.filters)
+        parts << QStringLiteral("filter ") + n;
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace media
