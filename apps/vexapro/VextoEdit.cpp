@@ -2,6 +2,7 @@
 #include "apps/vexapro/VextoFrm.h"
 
 #include "album/dialogs/editor/EditFrm.h"
+#include "album/dialogs/editor/EditedPicture.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/VexaPictures.h"
@@ -47,6 +48,21 @@ void TfrmVexto::EditImages(int page)
             return;
         }
         showPreviewPic(r, r.Id == PreviewPicId, &pictures);
+    };
+    s.showPicture = [this](const album::TMyRec& r) {
+        try {
+            if (!album::GetBitmap(FSource, r.OriginalImageFileName))
+                return;
+        } catch (const album::PictureError&) {
+            return;
+        }
+        QImage fitted;
+        const QImage composed = album::overlays::composePicture(FSource, album::editor::editsOf(r)).image;
+        if (album::FitPictureToPreview(fitted, composed, ImagePreview->width(), ImagePreview->height())) {
+            ImagePreview->setPixmap(QPixmap::fromImage(fitted));
+            ImagePreview->show();
+            PreviewPicId = r.Id;
+        }
     };
     s.pictureFolder = Options.DOD;
     s.pictureFolderChosen = [this](const QString& folder) {

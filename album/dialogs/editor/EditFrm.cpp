@@ -695,6 +695,7 @@ void TfrmEdit::showTextControls(const TextControls& c)
     lblTextNote->clear();
     edtAddText->setText(c.text);
     edtAddText->setToolTip(c.text);
+    lstAddText->setToolTip(c.text);
     edtTextLeft->setValue(c.left);
     edtTextTop->setValue(c.top);
     selectFont(c.font);
@@ -717,6 +718,7 @@ void TfrmEdit::showImageControls(const ImageControls& c)
     edtImageFile->setText(c.file);
     edtImageFile->setPlaceholderText(c.file);
     edtImageFile->setToolTip(c.file);
+    lstAddImage->setToolTip(c.file);
     edtImageLeft->setValue(c.left);
     edtImageTop->setValue(c.top);
     edtHPecent->setValue(c.widthPercent);
@@ -778,6 +780,7 @@ void TfrmEdit::textChanged()
         return;
     const QString t = edtAddText->text();
     edtAddText->setToolTip(t);
+    lstAddText->setToolTip(t);
     // A separator would break the stored list: the text is refused where it is typed.
     if (containsSeparator(t)) {
         lblTextNote->setText(text("Editfrm", "Separator"));
@@ -1179,6 +1182,13 @@ void TfrmEdit::runTransitionPreview()
     PicShow->Execute();
 }
 
+void TfrmEdit::mousePressEvent(QMouseEvent* event)
+{
+    // A click beside the controls drops the selected entry, as a click on the page does.
+    pageBackgroundClicked();
+    QDialog::mousePressEvent(event);
+}
+
 bool TfrmEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Image1)
@@ -1500,6 +1510,8 @@ void TfrmEdit::stepPicture(int delta)
         qWarning("%s", qPrintable(error));
     loadRecord(r);
     UpdatePreview();
+    if (setup_.showPicture)
+        setup_.showPicture(r);
     btnApplication->setEnabled(false);
     proNexting_ = false;
     b->setEnabled(true);

@@ -36,6 +36,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMouseEvent;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -60,6 +61,9 @@ struct EditorSetup {
     platform::ui::UiServices services;  // askYesNo, showMessage, openWebPage
     // Composes and stores a record's edited copy (EditedPicture.h or the window's own path).
     std::function<void(TMyRec& record)> storePicture;
+    // Shows a record's picture with its edits in the owner's preview, storing nothing (after
+    // Previous and Next).
+    std::function<void(const TMyRec& record)> showPicture;
     // The picture file dialog for Add Image: start folder; empty when cancelled.
     std::function<QString(QWidget* parent, const QString& folder)> choosePicture;
     QString pictureFolder;  // where that dialog starts
@@ -171,6 +175,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void reject() override;
 
 private:
