@@ -1,5 +1,6 @@
 #include "album/dialogs/editor/EditFrm.h"
 
+#include "album/dialogs/DialogControls.h"
 #include "album/dialogs/editor/ApplyToAll.h"
 #include "album/render/effects/Effect.h"
 #include "album/render/overlays/TextPaths.h"
@@ -40,6 +41,9 @@
 
 namespace album::editor {
 
+using dialogs::named;
+using dialogs::text;
+
 namespace {
 
 constexpr int kPageTransition = 0;
@@ -49,8 +53,7 @@ constexpr int kPageRim = 4;
 
 QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value)
 {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
+    auto* s = named(new QSpinBox(parent), name);
     s->setRange(min, max);
     s->setValue(value);
     s->setKeyboardTracking(false);
@@ -59,17 +62,14 @@ QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value)
 
 QPushButton* button(QWidget* parent, const char* name)
 {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
+    auto* b = named(new QPushButton(parent), name);
     b->setAutoDefault(false);
     return b;
 }
 
 QLabel* label(QWidget* parent, const char* name)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
+    return named(new QLabel(parent), name);
 }
 
 // The common part of the text and picture pages: the entry's text or file with its add button
@@ -144,19 +144,13 @@ TfrmEdit::TfrmEdit(EditorSetup setup, QWidget* parent) : QDialog(parent), setup_
 
 TfrmEdit::~TfrmEdit() = default;
 
-QString TfrmEdit::text(const char* section, const char* key) const
-{
-    return albumText(QLatin1String(section), QLatin1String(key));
-}
-
 void TfrmEdit::buildWidgets()
 {
     auto* root = new QVBoxLayout(this);
     root->setSpacing(6);
 
     // The preview area; the drag images, frame, handles and lines lie over the picture.
-    PanelPreview = new QWidget(this);
-    PanelPreview->setObjectName(QStringLiteral("PanelPreview"));
+    PanelPreview = named(new QWidget(this), "PanelPreview");
     PanelPreview->setFixedSize(kEditCanvasWidth, kEditCanvasHeight);
     PanelPreview->setAutoFillBackground(true);
     QPalette pal = PanelPreview->palette();
@@ -165,8 +159,7 @@ void TfrmEdit::buildWidgets()
     ImagePreview = label(PanelPreview, "ImagePreview");
     ImagePreview->setGeometry(0, 0, kEditCanvasWidth, kEditCanvasHeight);
     ImagePreview->setMouseTracking(true);
-    PicShow = new platform::ui::TPicShow(PanelPreview, effects::drawTransition);
-    PicShow->setObjectName(QStringLiteral("PicShow"));
+    PicShow = named(new platform::ui::TPicShow(PanelPreview, effects::drawTransition), "PicShow");
     PicShow->setGeometry(0, 0, kEditCanvasWidth, kEditCanvasHeight);
     PicShow->SetBgPicture(setup_.transitionBackground);
     PicShow->hide();
@@ -177,8 +170,7 @@ void TfrmEdit::buildWidgets()
     Image2->setScaledContents(true);
     Image2->setAttribute(Qt::WA_TransparentForMouseEvents);
     Image2->hide();
-    Bevel1 = new QFrame(PanelPreview);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1 = named(new QFrame(PanelPreview), "Bevel1");
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setStyleSheet(QStringLiteral("QFrame { border: 1px dashed white; background: transparent; }"));
     Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -199,23 +191,20 @@ void TfrmEdit::buildWidgets()
     }
     root->addWidget(PanelPreview, 0, Qt::AlignHCenter);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
     root->addWidget(PageControl1, 1);
 
     // 0: transition and display mode.
     auto* tab1 = new QWidget;
     tab1->setObjectName(QStringLiteral("TabSheet1"));
     auto* g1 = new QGridLayout(tab1);
-    spSkinComboBox1 = new QComboBox(tab1);
-    spSkinComboBox1->setObjectName(QStringLiteral("spSkinComboBox1"));
+    spSkinComboBox1 = named(new QComboBox(tab1), "spSkinComboBox1");
     spSkinComboBox1->setMaxVisibleItems(20);
     const auto& effects = effects::Effects();
     for (int id = 1; id <= effects::kEffectCount; ++id)
         spSkinComboBox1->addItem(QStringLiteral("%1 - %2").arg(id, 3, 10, QLatin1Char('0')).arg(effects[id].Name));
     btnPreview = button(tab1, "btnPreview");
-    spSkinComboBox2 = new QComboBox(tab1);
-    spSkinComboBox2->setObjectName(QStringLiteral("spSkinComboBox2"));
+    spSkinComboBox2 = named(new QComboBox(tab1), "spSkinComboBox2");
     for (int i = 0; i < kDisplayRows; ++i)
         spSkinComboBox2->addItem(QString());
     g1->addWidget(label(tab1, "lblTranEff"), 0, 0);
@@ -231,18 +220,12 @@ void TfrmEdit::buildWidgets()
     auto* tab2 = new QWidget;
     tab2->setObjectName(QStringLiteral("tabRotationFlip"));
     auto* g2 = new QGridLayout(tab2);
-    chbFlipReverse = new QCheckBox(tab2);
-    chbFlipReverse->setObjectName(QStringLiteral("chbFlipReverse"));
-    chbVertReverse = new QCheckBox(tab2);
-    chbVertReverse->setObjectName(QStringLiteral("chbVertReverse"));
-    chbTurnRigth = new QCheckBox(tab2);
-    chbTurnRigth->setObjectName(QStringLiteral("chbTurnRigth"));
-    chbTurnRigth90 = new QRadioButton(tab2);
-    chbTurnRigth90->setObjectName(QStringLiteral("chbTurnRigth90"));
-    chbTurnRigth180 = new QRadioButton(QStringLiteral("180°"), tab2);
-    chbTurnRigth180->setObjectName(QStringLiteral("chbTurnRigth180"));
-    chbTurnRigth270 = new QRadioButton(tab2);
-    chbTurnRigth270->setObjectName(QStringLiteral("chbTurnRigth270"));
+    chbFlipReverse = named(new QCheckBox(tab2), "chbFlipReverse");
+    chbVertReverse = named(new QCheckBox(tab2), "chbVertReverse");
+    chbTurnRigth = named(new QCheckBox(tab2), "chbTurnRigth");
+    chbTurnRigth90 = named(new QRadioButton(tab2), "chbTurnRigth90");
+    chbTurnRigth180 = named(new QRadioButton(QStringLiteral("180°"), tab2), "chbTurnRigth180");
+    chbTurnRigth270 = named(new QRadioButton(tab2), "chbTurnRigth270");
     auto* turns = new QButtonGroup(tab2);
     for (QRadioButton* r : {chbTurnRigth90, chbTurnRigth180, chbTurnRigth270}) {
         turns->addButton(r);
@@ -261,24 +244,20 @@ void TfrmEdit::buildWidgets()
     auto* tab3 = new QWidget;
     tab3->setObjectName(QStringLiteral("tabAddText"));
     auto* g3 = new QGridLayout(tab3);
-    edtAddText = new QLineEdit(tab3);
-    edtAddText->setObjectName(QStringLiteral("edtAddText"));
+    edtAddText = named(new QLineEdit(tab3), "edtAddText");
     lblTextNote = label(tab3, "lblTextNote");
     lblTextNote->setStyleSheet(QStringLiteral("color: #c00000;"));
     btnAddText = button(tab3, "btnAddText");
-    lstAddText = new QListWidget(tab3);
-    lstAddText->setObjectName(QStringLiteral("lstAddText"));
+    lstAddText = named(new QListWidget(tab3), "lstAddText");
     btnDeleteText = button(tab3, "btnDeleteText");
     btnTextUp = button(tab3, "btnTextUp");
     btnTextDown = button(tab3, "btnTextDown");
     edtTextLeft = spin(tab3, "edtTextLeft", INT_MIN + 1, INT_MAX, 10);
     edtTextTop = spin(tab3, "edtTextTop", INT_MIN + 1, INT_MAX, 10);
-    cbxFontName = new QComboBox(tab3);
-    cbxFontName->setObjectName(QStringLiteral("cbxFontName"));
+    cbxFontName = named(new QComboBox(tab3), "cbxFontName");
     cbxFontName->addItems(fontFamilies());
     cbxFontName->setCurrentIndex(0);
-    cbxFontStyle = new QComboBox(tab3);
-    cbxFontStyle->setObjectName(QStringLiteral("cbxFontStyle"));
+    cbxFontStyle = named(new QComboBox(tab3), "cbxFontStyle");
     cbxFontStyle->addItems(QStringList(4, QString()));
     cbxFontStyle->setCurrentIndex(1);
     edtFontSize = spin(tab3, "edtFontSize", 5, 999, 30);
@@ -287,8 +266,7 @@ void TfrmEdit::buildWidgets()
     btnEndColor = button(tab3, "btnEndColor");
     setColourButton(btnBeginColor, colour1_);
     setColourButton(btnEndColor, colour2_);
-    cbxGradientDirection = new QComboBox(tab3);
-    cbxGradientDirection->setObjectName(QStringLiteral("cbxGradientDirection"));
+    cbxGradientDirection = named(new QComboBox(tab3), "cbxGradientDirection");
     cbxGradientDirection->addItems(QStringList(4, QString()));
     edtTextAlpha = spin(tab3, "edtTextAlpha", 0, 100, 100);
     auto* f3 = new QGridLayout;
@@ -321,14 +299,12 @@ void TfrmEdit::buildWidgets()
     auto* tab4 = new QWidget;
     tab4->setObjectName(QStringLiteral("tabAddImage"));
     auto* g4 = new QGridLayout(tab4);
-    edtImageFile = new QLineEdit(tab4);
-    edtImageFile->setObjectName(QStringLiteral("edtImageFile"));
+    edtImageFile = named(new QLineEdit(tab4), "edtImageFile");
     edtImageFile->setReadOnly(true);
     lblImageNote = label(tab4, "lblImageNote");
     lblImageNote->setStyleSheet(QStringLiteral("color: #c00000;"));
     btnAddImageBrower = button(tab4, "btnAddImageBrower");
-    lstAddImage = new QListWidget(tab4);
-    lstAddImage->setObjectName(QStringLiteral("lstAddImage"));
+    lstAddImage = named(new QListWidget(tab4), "lstAddImage");
     btnDeleteImage = button(tab4, "btnDeleteImage");
     btnImageUp = button(tab4, "btnImageUp");
     btnImageDown = button(tab4, "btnImageDown");
@@ -336,8 +312,7 @@ void TfrmEdit::buildWidgets()
     edtImageTop = spin(tab4, "edtImageTop", INT_MIN + 1, INT_MAX, 10);
     edtHPecent = spin(tab4, "edtHPecent", 1, 1000, 100);
     edtVPecent = spin(tab4, "edtVPecent", 1, 1000, 100);
-    chkKeepProportion = new QCheckBox(tab4);
-    chkKeepProportion->setObjectName(QStringLiteral("chkKeepProportion"));
+    chkKeepProportion = named(new QCheckBox(tab4), "chkKeepProportion");
     edtImageAlpha = spin(tab4, "edtImageAlpha", 0, 100, 100);
     auto* f4 = new QGridLayout;
     f4->addWidget(label(tab4, "lblHTensile"), 1, 0);
@@ -357,13 +332,11 @@ void TfrmEdit::buildWidgets()
     auto* tab5 = new QWidget;
     tab5->setObjectName(QStringLiteral("tabAddEdge"));
     auto* v5 = new QVBoxLayout(tab5);
-    chkAddEdge = new QGroupBox(tab5);
-    chkAddEdge->setObjectName(QStringLiteral("chkAddEdge"));
+    chkAddEdge = named(new QGroupBox(tab5), "chkAddEdge");
     chkAddEdge->setCheckable(true);
     chkAddEdge->setChecked(false);
     auto* v5b = new QVBoxLayout(chkAddEdge);
-    spSkinHorzListBox1 = new QListWidget(chkAddEdge);
-    spSkinHorzListBox1->setObjectName(QStringLiteral("spSkinHorzListBox1"));
+    spSkinHorzListBox1 = named(new QListWidget(chkAddEdge), "spSkinHorzListBox1");
     spSkinHorzListBox1->setViewMode(QListView::IconMode);
     spSkinHorzListBox1->setFlow(QListView::LeftToRight);
     spSkinHorzListBox1->setWrapping(false);
@@ -378,13 +351,11 @@ void TfrmEdit::buildWidgets()
     PageControl1->addTab(tab5, QString());
 
     // The waiting panel of Apply to All, and the buttons.
-    PanelWait = new QWidget(this);
-    PanelWait->setObjectName(QStringLiteral("PanelWait"));
+    PanelWait = named(new QWidget(this), "PanelWait");
     auto* wait = new QHBoxLayout(PanelWait);
     wait->setContentsMargins(0, 0, 0, 0);
     lblWaitting = label(PanelWait, "lblWaitting");
-    Gauge = new QProgressBar(PanelWait);
-    Gauge->setObjectName(QStringLiteral("Gauge"));
+    Gauge = named(new QProgressBar(PanelWait), "Gauge");
     wait->addWidget(lblWaitting);
     wait->addWidget(Gauge, 1);
     PanelWait->hide();
@@ -393,11 +364,9 @@ void TfrmEdit::buildWidgets()
     auto* buttons = new QHBoxLayout;
     btnPre = button(this, "btnPre");
     btnNext = button(this, "btnNext");
-    btnApplyToAll = new QToolButton(this);
-    btnApplyToAll->setObjectName(QStringLiteral("btnApplyToAll"));
+    btnApplyToAll = named(new QToolButton(this), "btnApplyToAll");
     btnApplyToAll->setPopupMode(QToolButton::InstantPopup);
-    popupApplyToAll = new QMenu(btnApplyToAll);
-    popupApplyToAll->setObjectName(QStringLiteral("popupApplyToAll"));
+    popupApplyToAll = named(new QMenu(btnApplyToAll), "popupApplyToAll");
     static const char* const kItems[kApplyItems] = {"popupAll",  "popupTran",    "popupAddText",
                                                     "popupAddImage", "popupHori", "popupVert",
                                                     "popupRatate", "popAddEdge", "popupShowMode"};

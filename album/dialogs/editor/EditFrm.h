@@ -223,7 +223,6 @@ private:
     bool blocked() const;
     bool textMouse(QEvent* e);
     bool imageMouse(QEvent* e);
-    QString text(const char* section, const char* key) const;
 
     EditorSetup setup_;
     int row_ = 0;
