@@ -1,20 +1,16 @@
 #include "apps/vexapro/AlbumUpdateCheck.h"
 
-#include <QUrlQuery>
+#include "platform/net/Addresses.h"
 
 namespace vexapro {
 
 QUrl AlbumUpdateQuery(const QUrl& endpoint, const QString& osText)
 {
-    QUrl url = endpoint;
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("id"), QStringLiteral("201"));
-    q.addQueryItem(QStringLiteral("aid"), QStringLiteral("0"));
-    q.addQueryItem(QStringLiteral("ver"), QString::number(kAlbumBuildNumber));
-    q.addQueryItem(QStringLiteral("os"), osText);
-    q.addQueryItem(QStringLiteral("refer"), QStringLiteral("client"));
-    url.setQuery(q);
-    return url;
+    return platform::net::withQuery(endpoint, {{"id", QStringLiteral("201")},
+                                               {"aid", QStringLiteral("0")},
+                                               {"ver", QString::number(kAlbumBuildNumber)},
+                                               {"os", osText},
+                                               {"refer", QStringLiteral("client")}});
 }
 
 AlbumUpdateVerdict decideAlbumUpdateCheck(const std::optional<QString>& reply, bool silent, bool armed)

@@ -4,8 +4,19 @@
 
 #include <QHostAddress>
 #include <QStandardPaths>
+#include <QUrlQuery>
 
 namespace platform::net {
+
+QUrl withQuery(const QUrl& endpoint, std::initializer_list<std::pair<const char*, QString>> items)
+{
+    QUrl url = endpoint;
+    QUrlQuery q;
+    for (const auto& [key, value] : items)
+        q.addQueryItem(QLatin1String(key), value);
+    url.setQuery(q);
+    return url;
+}
 
 QString webSettingsFile()
 {

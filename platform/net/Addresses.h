@@ -12,6 +12,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <initializer_list>
+#include <utility>
+
 namespace common {
 class IniFile;
 }
@@ -23,6 +26,9 @@ inline constexpr const char* kDefaultWebHost = "https://www.norvelsoft.com/";
 bool isLoopbackHost(const QString& host);
 bool isPermittedAddress(const QUrl& url);
 bool isPlainFileName(const QString& name);
+
+// The endpoint with a query of these keys and values, in this order, each value encoded.
+QUrl withQuery(const QUrl& endpoint, std::initializer_list<std::pair<const char*, QString>> items);
 
 // "norvel/Web.ini" in the user's configuration folder.
 QString webSettingsFile();

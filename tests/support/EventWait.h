@@ -4,9 +4,19 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
+
+// Runs the event loop for ms milliseconds, as a user waiting a moment.
+inline void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 inline bool waitUntil(const std::function<bool()>& done, int guardMs = 120000)
 {

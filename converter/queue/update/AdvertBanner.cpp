@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
-#include <QUrlQuery>
 
 namespace converter {
 
@@ -42,14 +41,10 @@ AdvertReply ParseAdvertReply(const QString& text)
 
 QUrl AdvertQueryAddress(const QUrl& endpoint, const QString& osText)
 {
-    QUrl url = endpoint;
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("soid"), QStringLiteral("50"));
-    q.addQueryItem(QStringLiteral("aid"), QStringLiteral("1"));
-    q.addQueryItem(QStringLiteral("ver"), QString::number(kBuildNumber));
-    q.addQueryItem(QStringLiteral("os"), osText);
-    url.setQuery(q);
-    return url;
+    return platform::net::withQuery(endpoint, {{"soid", QStringLiteral("50")},
+                                               {"aid", QStringLiteral("1")},
+                                               {"ver", QString::number(kBuildNumber)},
+                                               {"os", osText}});
 }
 
 BannerResult FetchBanner(const QUrl& query, const QByteArray& referer, const QString& tempFolder,

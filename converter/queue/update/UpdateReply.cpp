@@ -3,7 +3,6 @@
 #include "platform/net/Addresses.h"
 
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace converter {
 
@@ -24,15 +23,11 @@ std::optional<QString> valueAfter(const QString& reply, const QString& key, cons
 
 QUrl UpdateQueryAddress(const QUrl& endpoint, const QString& osText)
 {
-    QUrl url = endpoint;
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("id"), QStringLiteral("50"));
-    q.addQueryItem(QStringLiteral("aid"), QStringLiteral("1"));
-    q.addQueryItem(QStringLiteral("refer"), QStringLiteral("client"));
-    q.addQueryItem(QStringLiteral("ver"), QString::number(kBuildNumber));
-    q.addQueryItem(QStringLiteral("os"), osText);
-    url.setQuery(q);
-    return url;
+    return platform::net::withQuery(endpoint, {{"id", QStringLiteral("50")},
+                                               {"aid", QStringLiteral("1")},
+                                               {"refer", QStringLiteral("client")},
+                                               {"ver", QString::number(kBuildNumber)},
+                                               {"os", osText}});
 }
 
 std::optional<int> ParseBuildNumber(const QString& reply)

@@ -13,13 +13,6 @@
 
 namespace {
 
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 class QuorvidUpdate : public QuorvidWindowFixture {
 protected:
     LoopbackHttpServer server;  // makes the application too

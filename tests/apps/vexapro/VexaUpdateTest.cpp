@@ -40,13 +40,6 @@ protected:
     int checks() const { return server.requestCount(QStringLiteral("/update/newver.php")); }
 };
 
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 }  // namespace
 
 TEST(AlbumUpdateCheck, WhatEachReplyShows)
