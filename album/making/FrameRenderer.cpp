@@ -179,13 +179,13 @@ void FrameRenderer::drawSkippedDisplay()
     skippedDisplay_ = -1;
 }
 
-void FrameRenderer::composeTransitionFrame(int percent, int number, uint32_t seed)
+void FrameRenderer::composeTransitionFrame(double percent, int number, uint32_t seed)
 {
     copyFrame(source_, target_);
     if (percent >= 100)
         copyFrame(destination_, target_);
     else if (percent > 0)
-        effects::drawTransition(number, target_, destination_, percent, seed);
+        effects::drawTransitionExact(number, target_, destination_, percent, seed);
 }
 
 QImage& FrameRenderer::bitmapFor(FrameBitmap which)
@@ -232,7 +232,7 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
         const int number = s_.pictures.isEmpty() ? 1 : pictureAt(step.transitionPicture).transition;
         // One pattern per transition, the same for each of its percents.
         const uint32_t seed = 0x9E3779B9u * uint32_t(step.transitionPicture + 1);
-        composeTransitionFrame(step.composePercent, number, seed);
+        composeTransitionFrame(step.composeExact, number, seed);
     }
     if (step.trailerShowing)
         trailerShowing_.store(true, std::memory_order_release);

@@ -100,7 +100,7 @@ private:
     void prepareNextPicture(int index, bool fromTrailer);
     std::shared_ptr<const LoadedPicture> loadSequencePicture(int index) const;
     void drawSkippedDisplay();
-    void composeTransitionFrame(int percent, int number, uint32_t seed);
+    void composeTransitionFrame(double percent, int number, uint32_t seed);
     QImage& bitmapFor(FrameBitmap which);
     static void copyFrame(const QImage& from, QImage& to);
 

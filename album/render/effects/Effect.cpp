@@ -1,6 +1,8 @@
 #include "album/render/effects/Effect.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +41,21 @@ const std::array<TEffect, kEffectCount + 1>& Effects() {
     return table;
 }
 
+ScaledSize scaledSizeExact(int w, int h, double percent) {
+    if (w <= 0 || h <= 0) return {0, 0};
+    if (h <= w) {
+        const int x = int(std::llround(w * percent / 100.0));
+        return {x, mulDiv(x, h, w)};
+    }
+    const int y = int(std::llround(h * percent / 100.0));
+    return {mulDiv(y, w, h), y};
+}
+
 void drawTransition(int id, QImage& display, const QImage& image, int progress, uint32_t seed) {
+    drawTransitionExact(id, display, image, progress, seed);
+}
+
+void drawTransitionExact(int id, QImage& display, const QImage& image, double percent, uint32_t seed) {
     if (id < 1 || id > kEffectCount) return;
     const TEffectProc proc = Effects()[size_t(id)].Proc;
     if (!proc) return;
@@ -48,14 +64,15 @@ void drawTransition(int id, QImage& display, const QImage& image, int progress, 
     if (image.isNull() || display.size() != image.size() || display.depth() != 32 ||
         image.depth() != 32)
         return;
-    if (progress <= 0) return;  // the frame is the old picture
+    if (!(percent > 0)) return;  // the frame is the old picture
     const int w = image.width(), h = image.height();
-    if (progress >= 100) {      // the frame is the new picture
+    if (percent >= 100) {      // the frame is the new picture
         for (int y = 0; y < h; ++y)
             std::memcpy(display.scanLine(y), image.constScanLine(y), size_t(w) * 4);
         return;
     }
-    const ScaledSize s = scaledSize(w, h, progress);
+    const ScaledSize s = scaledSizeExact(w, h, percent);
+    const int progress = std::clamp(int(std::lround(percent)), 1, 99);
     proc(display, image, w, h, s.x, s.y, progress, seed);
 }
 

@@ -43,6 +43,12 @@ const std::array<TEffect, kEffectCount + 1>& Effects();
 // Draws one step of transition number id (1..176) with the contract above; ids out of range
 // draw nothing.
 void drawTransition(int id, QImage& display, const QImage& image, int progress, uint32_t seed);
+// The same at a progress between whole percents: x and y follow the exact progress, so a frame
+// of a long transition moves by its own share; the procedure's percent is the nearest whole one
+// (1..99). At a whole percent it draws what drawTransition draws.
+void drawTransitionExact(int id, QImage& display, const QImage& image, double percent, uint32_t seed);
+// x and y at an exact progress: at a whole percent those of scaledSize.
+ScaledSize scaledSizeExact(int w, int h, double percent);
 
 // Each family file fills its own entries of the table.
 using EffectTable = std::array<TEffect, kEffectCount + 1>;

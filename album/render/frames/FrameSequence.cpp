@@ -93,6 +93,7 @@ FrameStep FrameSequence::next(int64_t ts)
         step.effectProgress = done;
         // This frame's exact share, to the nearest percent: 100 on the last frame.
         step.composePercent = int((int64_t(done) * 200 + s_.effectRepeats) / (2 * int64_t(s_.effectRepeats)));
+        step.composeExact = 100.0 * done / s_.effectRepeats;
         if (++effectProgress_ >= s_.effectRepeats) {
             ++pictureIndex_;
             effectProgress_ = 0;

@@ -50,6 +50,7 @@ struct FrameStep {
     bool blackDestination = false;                  // the frame after the end picture
 
     int composePercent = -1;       // a transition percent to compose, -1 none
+    double composeExact = -1;      // the same between whole percents: the frame's exact share
     int transitionPicture = -1;    // sequence index of the incoming picture
     bool transitionMotion = false; // advance its motion before composing
     int effectProgress = 0;        // frames of the transition done with this one (its motion)

@@ -37,6 +37,31 @@ TEST(ScaledSize, KeepsTheAspectFromTheLongerSide) {
     }
 }
 
+TEST(ScaledSize, BetweenWholePercentsMovesByTheExactShare) {
+    for (const auto& [w, h] : {std::pair{200, 100}, std::pair{100, 200}, std::pair{1280, 720}, std::pair{7, 5}})
+        for (int p = 0; p <= 100; ++p) {
+            EXPECT_EQ(scaledSizeExact(w, h, p).x, scaledSize(w, h, p).x) << w << "x" << h << " at " << p;
+            EXPECT_EQ(scaledSizeExact(w, h, p).y, scaledSize(w, h, p).y) << w << "x" << h << " at " << p;
+        }
+    // A slide in over 60 frames of a 320-pixel frame uncovers 5 or 6 columns a frame; whole
+    // percents would give 3 or 6.
+    const int w = 320, h = 8, frames = 60;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(200, 200, 200));
+    int before = 0;
+    for (int k = 1; k < frames; ++k) {
+        QImage display(w, h, QImage::Format_RGB32);
+        display.fill(qRgb(10, 10, 10));
+        drawTransitionExact(3, display, image, 100.0 * k / frames, 1);
+        int uncovered = 0;
+        for (int x = 0; x < w; ++x)
+            uncovered += qRed(display.pixel(x, 0)) == 200;
+        EXPECT_GE(uncovered - before, 5) << k;
+        EXPECT_LE(uncovered - before, 6) << k;
+        before = uncovered;
+    }
+}
+
 TEST(EffectsTable, EveryEntryHasANameAndAProcedure) {
     const auto& table = Effects();
     EXPECT_EQ(table[0].Proc, nullptr);

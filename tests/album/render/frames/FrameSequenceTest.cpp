@@ -139,8 +139,10 @@ TEST(FrameSequence, EveryTransitionFrameComposesItsOwnShare)
         FrameSequence seq(setup);
         int before = 0;
         for (int i = 0; i < repeats; ++i) {
-            const int pct = seq.next(i * kFrame).composePercent;
+            const FrameStep step = seq.next(i * kFrame);
+            const int pct = step.composePercent;
             const double exact = 100.0 * (i + 1) / repeats;
+            EXPECT_DOUBLE_EQ(step.composeExact, exact);
             EXPECT_LE(std::abs(pct - exact), 0.5);
             EXPECT_GT(pct, before);
             before = pct;
