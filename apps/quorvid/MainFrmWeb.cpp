@@ -148,7 +148,11 @@ void TfrmMain::AdImageDone(const converter::BannerResult& result)
         return;
     banner_ = result;
     if (!result.pictureFile.isEmpty()) {
-        const QPixmap picture(result.pictureFile);
+        QPixmap picture(result.pictureFile);
+        // It takes the place of the built-in picture: never larger than that.
+        const QSize room = ImageBanner->pixmap().size();
+        if (!picture.isNull() && !room.isEmpty() && (picture.width() > room.width() || picture.height() > room.height()))
+            picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (!picture.isNull())
             ImageBanner->setPixmap(picture);
         else
