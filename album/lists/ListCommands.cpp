@@ -19,6 +19,7 @@ ListCommands listCommands(const ListFacts& f)
     c.lyricSettings = f.built.lyricSettings && idle;
     c.slideShow = f.built.slideShow && c.startAndPreview;
     c.albumExtras = f.built.albumExtras && idle;
+    c.options = f.built.options;
     return c;
 }
 

@@ -12,6 +12,7 @@ struct BuiltDialogs {
     bool lyricSettings = true;   // lyric settings: tool bar, menu, popup
     bool slideShow = true;       // effect preview: tool bar, menu, start dialog
     bool albumExtras = false;    // header, trailer and frame: the start dialog's More and boxes
+    bool options = true;         // the options dialog: tool bar
 };
 inline constexpr BuiltDialogs kBuiltDialogs{};
 
@@ -38,6 +39,7 @@ struct ListCommands {
     bool lyricSettings = false;
     bool slideShow = false;         // the effect preview of the album
     bool albumExtras = false;       // header, trailer and frame settings
+    bool options = false;           // the options dialog
 };
 
 ListCommands listCommands(const ListFacts& f);

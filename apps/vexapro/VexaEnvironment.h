@@ -13,6 +13,8 @@ namespace vexapro {
 struct VexaEnvironment : platform::ui::ProgramEnvironment {
     // The power action after a video is made, through logind (never forced).
     std::function<platform::os::PowerActionResult(int type)> powerAction;
+    // Started with an argument (by the converter): the automatic update check is not offered.
+    bool startedWithArgument = false;
 
     static VexaEnvironment fromSystem();
 };

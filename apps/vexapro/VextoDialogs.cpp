@@ -3,11 +3,13 @@
 #include "apps/vexapro/VextoFrm.h"
 
 #include "album/dialogs/lyrics/LRCFrm.h"
+#include "album/dialogs/options/OptionsFrm.h"
 #include "album/dialogs/preview/PreviewFrm.h"
 #include "album/dialogs/start/StartRules.h"
 #include "album/render/lyrics/LyricCommand.h"
 #include "album/render/texts/AlbumTexts.h"
 
+#include <QLineEdit>
 #include <QTimer>
 
 namespace vexapro {
@@ -97,6 +99,42 @@ void TfrmVexto::btnStartPreviewClick(QWidget* over)
     });
     if (env_.execDialog)
         env_.execDialog(dialog);
+}
+
+void TfrmVexto::btnOptionsClick()
+{
+    album::OptionsSetup s;
+    s.options = Options;
+    s.hideAutoUpdate = env_.startedWithArgument;
+    s.applicationTitle = kApplicationTitle;
+    s.settings = settings_.get();
+    s.services = env_;
+    album::TfrmOptions dialog(std::move(s), this);
+    // The folder button stores its folder at once, kept even when the dialog is cancelled.
+    connect(&dialog, &album::TfrmOptions::folderChosen, this, [this](const QString& folder) {
+        Options.OutputPath = folder;
+        edtOutput->setText(folder);
+    });
+    if (env_.execDialog)
+        env_.execDialog(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    const album::OptionsChoices c = dialog.choices();
+    Options.AfterDoneIndex = c.AfterDoneIndex;
+    Options.PicFirstIndex = c.PicFirstIndex;
+    Options.MusicFirstIndex = c.MusicFirstIndex;
+    Options.AutoUpdateChecked = c.AutoUpdateChecked;
+    Options.AutoSaveLoadList = c.AutoSaveLoadList;
+    Options.AutoSaveLoadListNeverStored = Options.AutoSaveLoadListNeverStored && !c.AutoSaveLoadList;
+    Options.Tensile = c.Tensile;
+    Options.AutoAddLRC = c.AutoAddLRC;
+    Options.OutputPath = dialog.outputPath();
+    edtOutput->setText(Options.OutputPath);
+    // The automatic check runs exactly while the box is ticked.
+    if (c.AutoUpdateChecked)
+        TimerUpdate->start();
+    else
+        TimerUpdate->stop();
 }
 
 }  // namespace vexapro

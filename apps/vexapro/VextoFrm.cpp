@@ -231,7 +231,7 @@ void TfrmVexto::buildWidgets()
          {btnAddImageFile, btnAddAudioFile, btnEdit, btnRemoveSelected, btnTemplate, btnLRCSet, btnOptions}) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
-        b->setEnabled(false);  // their commands are not part of this window yet
+        b->setEnabled(false);  // the enabling rule switches them on
         if (b == btnOptions)
             toolbar->addStretch(1);
         toolbar->addWidget(b);

@@ -120,6 +120,8 @@ public:
     // The Preview button and menu item, and the start dialog's Preview (over): the slide show
     // of the checked pictures with the album's music; its times become the album's.
     void btnStartPreviewClick(QWidget* over = nullptr);
+    // The options dialog; its OK takes effect from the next run on.
+    void btnOptionsClick();
     // Applies the list command rule to buttons, menus and the empty-list panel.
     void UpdateListCommands();
     // The enabling rule of every command, from the lists and the run as they stand.

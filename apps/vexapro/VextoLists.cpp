@@ -104,6 +104,7 @@ void TfrmVexto::connectListCommands()
     connect(btnStartConvert, &QToolButton::clicked, this, &TfrmVexto::btnStartConvertClick);
     connect(btnLRCSet, &QToolButton::clicked, this, &TfrmVexto::menuAddLRCFileClick);
     connect(btnStartPreview, &QToolButton::clicked, this, [this] { btnStartPreviewClick(); });
+    connect(btnOptions, &QToolButton::clicked, this, &TfrmVexto::btnOptionsClick);
     on("menuEditImage", [this] { EditImages(0); });
     on("popupMenuEdit", [this] { EditImages(0); });
     connect(btnEdit, &QToolButton::clicked, this, [this] { EditImages(0); });
@@ -184,6 +185,7 @@ void TfrmVexto::UpdateListCommands()
     for (const char* n : {"menuAddLRCFile", "popUpmenuLRC"})
         setAction(n, c.lyricSettings);
     btnStartPreview->setEnabled(c.slideShow);
+    btnOptions->setEnabled(c.options);
     setAction("menuStartPreview", c.slideShow);
     CanEditImage = c.canEditImage;
     for (QToolButton* b : {btnTurnRigth90, btnTurnRigth270, btnTurnRigth180, btnHoriFlip, btnVertFlip})

@@ -27,6 +27,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(vexapro::builtinPicture(QStringLiteral("ICOimage"))));
 
     vexapro::VexaEnvironment env = vexapro::VexaEnvironment::fromSystem();
+    env.startedWithArgument = argc > 1;
     // The shipped texts are simplified Chinese; Qt's own buttons follow them.
     if (QFile::exists(env.programFolder + QStringLiteral("Languages/") + QLatin1String(album::kLanguageFileName)))
         platform::ui::installQtTranslations(QStringLiteral("zh_CN"));

@@ -214,6 +214,7 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Optionsfrm", "SelOutPutDir", "Select Output Folder"},
     {"Optionsfrm", "ReSelect", "The output folder is invalid , please re-select a valid folder !"},
     {"Optionsfrm", "SelCDROM", "The output folder can not select the CD-ROM !"},
+    {"Optionsfrm", "NotWritable", "The output folder cannot be written to, please select another folder !"},
     {"Optionsfrm", "SaveLoadList", "Automatically save the current list before Exit"},
     {"Optionsfrm", "Tensile", "Automatic stretch picture when the width less than the height of the picture"},
     {"Optionsfrm", "AutoAddLRC", "Automatically add the lyrics with the same name in the same directory"},
