@@ -12,6 +12,15 @@
 
 namespace {
 
+void makeApplication()
+{
+    static int argc = 1;
+    static char name[] = "vexapro_options_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    (void)a;
+}
+
 class VexaOptions : public VexaWindowFixture {
 protected:
     QString chosen;  // what the folder chooser answers
@@ -19,6 +28,7 @@ protected:
 
     void SetUp() override
     {
+        makeApplication();
         makeFolders();
         shipLanguage();
         shipProfiles();
