@@ -240,6 +240,32 @@ TEST(DurationText, Formats)
     EXPECT_EQ(FormatDuration(0, 360000000000LL), "100:00:00");
 }
 
+TEST(DurationText, EdgesOfEachFormat)
+{
+    struct Case {
+        int format;
+        int64_t microseconds;
+        const char* text;
+    } cases[] = {
+        {0, 0, "00:00:00"},
+        {0, 3599999999LL, "00:59:59"},  // parts of a second are cut, never rounded
+        {1, 0, "00秒"},
+        {1, 60000000, "01分00秒"},
+        {1, 3600000000LL, "01时00分00秒"},
+        {1, 3605000000LL, "01时00分05秒"},
+        {2, 3599000000LL, "59:59"},
+        {2, 3600000000LL, "01:00:00"},
+        {2, 36000000000LL, "10:00:00"},
+        {3, 0, "00:00:01.000"},         // one second more
+        {3, 999999, "00:00:01.999"},
+        {3, 3599000000LL, "01:00:00.000"},
+        {0, -5000000, "00:00:00"},      // a negative length counts as none
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDuration(c.format, c.microseconds), QString::fromUtf8(c.text))
+            << "format " << c.format << " of " << c.microseconds;
+}
+
 TEST(AlbumItems, LyricStyleTextOfTheLrcStyle)
 {
     LyricStyleSettings s;
