@@ -13,10 +13,10 @@ namespace platform::net {
 
 namespace {
 
-constexpr qint64 kChunk = 1024 * 1024;
+constexpr qint64 kChunk = 512 * 1024;
 // Enough in flight to keep a fast link busy while the disk catches up, small enough that a
 // slow disk never makes memory grow.
-constexpr qint64 kReadBuffer = 2 * 1024 * 1024;
+constexpr qint64 kReadBuffer = 512 * 1024;
 
 // "bytes 5999-9999/20000" -> 5999; -1 when unreadable.
 qint64 contentRangeStart(const QByteArray& header)
