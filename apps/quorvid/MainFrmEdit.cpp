@@ -61,7 +61,6 @@ converter::editing::TfrmOption* TfrmMain::optionDialog()
         };
         p.scriptFiles = scriptFiles_.get();
         p.hideOwnSubtitles = [this] { return hideOwnSubtitles_; };
-        p.audioStream = [this] { return FFPlayer ? FFPlayer->AudioStream() : -1; };
         converter::editing::AttachPreview(*frmOption_, std::move(p));
     }
     return frmOption_;

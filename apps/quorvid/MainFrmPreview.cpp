@@ -12,6 +12,8 @@
 #include "converter/queue/preview/Snapshots.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/player/Player.h"
+#include "platform/ui/CoalescedSeek.h"
+#include "platform/ui/JumpingSlider.h"
 
 #include <algorithm>
 #include <QAction>
@@ -103,13 +105,18 @@ void TfrmMain::bindPreview()
 
     // Slider: a press marks dragging, moves seek (to key frames, quick), the release seeks
     // exactly; a click or a key changes the value and seeks too.
+    // A click goes to the clicked place; the seeks of a drag are merged, so that the player is not
+    // reopened for every pixel.
+    platform::ui::JumpToClicks(spSkinSlider1);
+    auto* dragSeek = new platform::ui::CoalescedSeek(
+        [this](int64_t at) { FFPlayer->Seek(at, media::TSeekMode::KeyFrame); }, 150, this);
     connect(spSkinSlider1, &QSlider::sliderPressed, this, [this] { UserMove = true; });
-    connect(spSkinSlider1, &QSlider::sliderMoved, this, [this](int value) {
+    connect(spSkinSlider1, &QSlider::sliderMoved, this, [this, dragSeek](int value) {
         if (UserMove)
-            FFPlayer->Seek(converter::SliderSeekPosition(FDuration, value, spSkinSlider1->maximum()),
-                           media::TSeekMode::KeyFrame);
+            dragSeek->request(converter::SliderSeekPosition(FDuration, value, spSkinSlider1->maximum()));
     });
-    connect(spSkinSlider1, &QSlider::sliderReleased, this, [this] {
+    connect(spSkinSlider1, &QSlider::sliderReleased, this, [this, dragSeek] {
+        dragSeek->cancel();
         FFPlayer->Seek(converter::SliderSeekPosition(FDuration, spSkinSlider1->value(), spSkinSlider1->maximum()));
         UserMove = false;
     });

@@ -58,6 +58,52 @@ int DisplayToFrame(int x, int edge, int displayExtent, int frameExtent)
     return roundEven(double(x - edge) * frameExtent / displayExtent);
 }
 
+QSize TurnedSize(int w, int h, const PictureTurn& t)
+{
+    return t.degree == 1 || t.degree == 2 ? QSize(h, w) : QSize(w, h);
+}
+
+CropAmounts TurnCrop(const CropAmounts& c, const PictureTurn& t)
+{
+    CropAmounts r = c;
+    if (t.degree == 1)        // clockwise: the left side comes to the top
+        r = {c.left, c.right, c.bottom, c.top};
+    else if (t.degree == 2)   // counter-clockwise: the right side comes to the top
+        r = {c.right, c.left, c.top, c.bottom};
+    if (t.vertFlip)
+        std::swap(r.top, r.bottom);
+    if (t.horiFlip)
+        std::swap(r.left, r.right);
+    return r;
+}
+
+CropAmounts UnturnCrop(const CropAmounts& shown, const PictureTurn& t)
+{
+    CropAmounts r = shown;
+    if (t.vertFlip)
+        std::swap(r.top, r.bottom);
+    if (t.horiFlip)
+        std::swap(r.left, r.right);
+    if (t.degree == 1)
+        return {r.right, r.left, r.top, r.bottom};
+    if (t.degree == 2)
+        return {r.left, r.right, r.bottom, r.top};
+    return r;
+}
+
+EdgeRect PlaceTurnedCrop(const EdgeRect& v, int w, int h, const CropAmounts& source, const PictureTurn& t)
+{
+    const QSize s = TurnedSize(w, h, t);
+    return PlaceCropRect(v, s.width(), s.height(), TurnCrop(source, t));
+}
+
+CropAmounts SourceCropOfDisplay(const EdgeRect& display, const EdgeRect& v, int w, int h, const PictureTurn& t)
+{
+    const QSize s = TurnedSize(w, h, t);
+    const EdgeRect f = DisplayRectToFrame(display, v, s.width(), s.height());
+    return UnturnCrop(CropFromFrameRect(f, s.width(), s.height()), t);
+}
+
 EdgeRect PlaceCropRect(const EdgeRect& v, int w, int h, const CropAmounts& c)
 {
     if (!c.any())

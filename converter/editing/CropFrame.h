@@ -33,6 +33,24 @@ struct CropAmounts {
     bool any() const { return top != 0 || bottom != 0 || left != 0 || right != 0; }
 };
 
+// How the preview shows the source: turned (0 none, 1 clockwise, 2 counter-clockwise), then
+// mirrored, as the conversion does after cropping. The crop amounts always belong to the
+// source; the rectangle on the screen lies on the turned picture.
+struct PictureTurn {
+    int degree = 0;
+    bool vertFlip = false, horiFlip = false;
+};
+QSize TurnedSize(int width, int height, const PictureTurn& t);
+// The source's crop amounts as they lie on the turned picture, and back.
+CropAmounts TurnCrop(const CropAmounts& source, const PictureTurn& t);
+CropAmounts UnturnCrop(const CropAmounts& shown, const PictureTurn& t);
+// The crop rectangle on the turned picture shown at videoR, and the source's crop amounts of a
+// rectangle there (the source is width x height before it is turned).
+EdgeRect PlaceTurnedCrop(const EdgeRect& videoR, int width, int height, const CropAmounts& source,
+                         const PictureTurn& t);
+CropAmounts SourceCropOfDisplay(const EdgeRect& display, const EdgeRect& videoR, int width, int height,
+                                const PictureTurn& t);
+
 // Mappings per axis (halves round to even).
 int CropToDisplay(int amount, int displayExtent, int frameExtent);      // (d * display) div frame
 int PositionToDisplay(int position, int displayExtent, int frameExtent); // round(p * display / frame)

@@ -2,6 +2,7 @@
 
 #include "converter/editing/OptionEdits.h"
 #include "converter/queue/setup/OverlayHooks.h"
+#include "platform/avs/SubtitleClip.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -15,7 +16,6 @@ namespace converter::editing {
 PreviewOverlays OverlaysFromEdits(const OptionEdits& e, int frameWidth, int frameHeight)
 {
     PreviewOverlays o;
-    o.horiFlip = e.horiFlip;
     o.negate = e.negate;
     o.frameWidth = frameWidth;
     o.frameHeight = frameHeight;
@@ -47,28 +47,32 @@ void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts)
 {
     if (picture.isNull())
         return;
-    if (o.horiFlip)
-        picture = picture.mirrored(true, false);
     if (o.negate)
         picture.invertPixels(QImage::InvertRgb);
     if (o.frameWidth <= 0 || o.frameHeight <= 0)
         return;
-    const double sx = double(picture.width()) / o.frameWidth;
-    const double sy = double(picture.height()) / o.frameHeight;
     media::TMakerFields f = o.fields;
-    f.AddImageLeft = static_cast<int>(std::nearbyint(f.AddImageLeft * sx));
-    f.AddImageTop = static_cast<int>(std::nearbyint(f.AddImageTop * sy));
-    f.AddTextLeft = static_cast<int>(std::nearbyint(f.AddTextLeft * sx));
-    f.AddTextTop = static_cast<int>(std::nearbyint(f.AddTextTop * sy));
-    f.AddTextFontDalogSize = std::max(1, static_cast<int>(std::nearbyint(f.AddTextFontDalogSize * sy)));
-    const bool imageShown = f.AddImgEnabled && f.AddImgStartTime < pts && pts < f.AddImgEndTime;
-    if (imageShown && (sx != 1.0 || sy != 1.0)) {
-        const int w = std::max(1, static_cast<int>(f.FBitmapImg.width() * sx));
-        const int h = std::max(1, static_cast<int>(f.FBitmapImg.height() * sy));
-        // Nearest pixels: the transparent colour stays exact.
-        f.FBitmapImg = f.FBitmapImg.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
+    f.OverlayFrameWidth = o.frameWidth;
+    f.OverlayFrameHeight = o.frameHeight;
     ApplyOverlays(picture, f, pts);
+}
+
+// The subtitle document and its painter: the path is the UI's, the painter the player's.
+struct PreviewHooks::Subtitles {
+    std::mutex lock;
+    QString path;                                     // guarded by lock
+    QString painted;                                  // guarded by lock: the path painter reads
+    std::shared_ptr<avs::SubtitlePainter> painter;    // guarded by lock
+};
+
+PreviewHooks::PreviewHooks() : subtitles_(std::make_unique<Subtitles>()) {}
+
+PreviewHooks::~PreviewHooks() = default;
+
+void PreviewHooks::setSubtitleDocument(const QString& path)
+{
+    std::lock_guard<std::mutex> hold(subtitles_->lock);
+    subtitles_->path = path;
 }
 
 void PreviewHooks::setOverlays(const PreviewOverlays& o)
@@ -80,10 +84,15 @@ void PreviewHooks::setOverlays(const PreviewOverlays& o)
 
 bool PreviewHooks::videoHookWanted() const
 {
+    {
+        std::lock_guard<std::mutex> hold(subtitles_->lock);
+        if (!subtitles_->path.isEmpty())
+            return true;
+    }
     std::lock_guard<std::mutex> hold(overlaysLock_);
     if (!overlays_)
         return false;
-    return overlays_->horiFlip || overlays_->negate || overlays_->fields.AddImgEnabled ||
+    return overlays_->negate || overlays_->fields.AddImgEnabled ||
            overlays_->fields.AddTxetEnabled;
 }
 
@@ -96,6 +105,29 @@ void PreviewHooks::videoHook(QImage& picture, int64_t pts)
     }
     if (o)
         DrawPreviewPicture(picture, *o, pts);
+    QString path;
+    std::shared_ptr<avs::SubtitlePainter> painter;
+    {
+        std::lock_guard<std::mutex> hold(subtitles_->lock);
+        path = subtitles_->path;
+        if (path == subtitles_->painted)
+            painter = subtitles_->painter;
+    }
+    if (path.isEmpty())
+        return;
+    if (!painter) {
+        // Read here, not on the UI thread: a Matroska file's own subtitles take a pass over it.
+        try {
+            painter = std::make_shared<avs::SubtitlePainter>(path.toStdString(), -1);
+        } catch (const std::exception&) {
+            painter.reset();   // a document that cannot be read shows nothing, as in the output's refusal
+        }
+        std::lock_guard<std::mutex> hold(subtitles_->lock);
+        subtitles_->painted = path;
+        subtitles_->painter = painter;
+    }
+    if (painter)
+        painter->paint(picture, pts / 1000);
 }
 
 void PreviewHooks::frameHook(AVFrame* frame)
@@ -107,10 +139,14 @@ void PreviewHooks::frameHook(AVFrame* frame)
     if (!d || (d->flags & AV_PIX_FMT_FLAG_RGB) || !(d->flags & AV_PIX_FMT_FLAG_PLANAR))
         return;
     std::lock_guard<std::mutex> hold(cropLock_);
-    const EdgeRect r = DisplayRectToFrame(cropDisplay, videoR, frame->width, frame->height);
-    if (mouseCropping && cropFollowed && !r.empty())
-        cropFollowed(CropFromFrameRect(r, frame->width, frame->height));
-    DrawCropFrame(frame->data[0], frame->linesize[0], frame->width, frame->height, r);
+    const int fw = frame->width, fh = frame->height;
+    const QSize turned = sourceWidth > 0 && sourceHeight > 0 ? TurnedSize(sourceWidth, sourceHeight, turn) : QSize(fw, fh);
+    const CropAmounts c = TurnCrop(crop, turn);
+    // The preview's frame may be smaller than the source: the amounts scale with it.
+    const auto x = [&](int v) { return static_cast<int>(int64_t(v) * fw / std::max(1, turned.width())); };
+    const auto y = [&](int v) { return static_cast<int>(int64_t(v) * fh / std::max(1, turned.height())); };
+    const EdgeRect r{x(c.left), y(c.top), fw - x(c.right), fh - y(c.bottom)};
+    DrawCropFrame(frame->data[0], frame->linesize[0], fw, fh, r);
 }
 
 void PreviewHooks::audioHook(int16_t* samples, int frames, int channels)

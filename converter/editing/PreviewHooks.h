@@ -1,14 +1,15 @@
 #pragma once
 // What the editing dialog's preview does to each frame and sound block: the crop rectangle
-// drawn into the picture's luma plane (frame hook), horizontal flip, negation and the picture
-// and text overlays in their time windows (video hook), and one channel of stereo sound
-// silenced (audio hook).
+// drawn into the picture's luma plane (frame hook), negation, the picture and text overlays
+// in their time windows and the text subtitles, upright on the turned and mirrored picture
+// (video hook), and one channel of stereo sound silenced (audio hook).
 //
 // Threads: the set...() calls and the crop fields are written on the UI thread; the hook
-// bodies run on the player's threads. The crop rectangle, videoR and the frame size are
-// guarded by cropLock() (the UI's drags only try it and skip a move while the frame hook holds
-// it); the overlay values are a snapshot swapped under their own short lock; the switches are
-// atomics. cropFollowed is set before playing and called on the player's thread.
+// bodies run on the player's threads. The crop fields and videoR are guarded by cropLock()
+// (the UI's drags only try it and skip a move while the frame hook holds it); the overlay
+// values are a snapshot swapped under their own short lock; the switches are atomics.
+// The crop amounts of the source are the truth: the frame hook draws them on the turned
+// picture, and the rectangle on the screen is placed from them (a drag writes them).
 
 #include "converter/editing/CropFrame.h"
 #include "platform/media/Encoder.h"
@@ -28,7 +29,6 @@ struct OptionEdits;
 
 // The overlay values of the video hook, in frame pixels.
 struct PreviewOverlays {
-    bool horiFlip = false;
     bool negate = false;
     media::TMakerFields fields;   // the picture and text overlays as the conversion gets them
     int frameWidth = 0, frameHeight = 0;
@@ -36,14 +36,20 @@ struct PreviewOverlays {
 // The overlay values of the dialog's working copy; the picture is the one browsed.
 PreviewOverlays OverlaysFromEdits(const OptionEdits& e, int frameWidth, int frameHeight);
 
-// The video hook body: flip, negate, picture, text, on a picture of any size showing a frame of
+// The video hook body: negate, picture, text, on a picture of any size showing a frame of
 // frameWidth x frameHeight (positions, sizes and the font scale with it).
 void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts);
 
 class PreviewHooks {
 public:
+    PreviewHooks();
+    ~PreviewHooks();
+
     // UI thread.
     void setOverlays(const PreviewOverlays& o);
+    // The text subtitles drawn last, upright, on the shown picture (a subtitle document's path;
+    // empty: none). The document is read on the player's thread at the next picture.
+    void setSubtitleDocument(const QString& path);
     void setAudioChannels(uint8_t mode) { audioChannels_ = mode; }
     void setCropping(bool on) { cropping_ = on; }
     bool cropping() const { return cropping_; }
@@ -53,13 +59,14 @@ public:
     bool frameHookWanted() const { return cropping_; }
     bool audioHookWanted() const { return audioChannels_ > 0; }
 
-    // The crop rectangle and where the picture is shown (display pixels), the frame's size.
+    // The crop rectangle and where the picture is shown (display pixels), the source's crop
+    // amounts, its size and how the preview turns it.
     std::mutex& cropLock() { return cropLock_; }
     EdgeRect cropDisplay;    // guarded by cropLock()
     EdgeRect videoR;         // guarded by cropLock()
-    // The crop boxes follow the rectangle while the mouse drags it.
-    std::atomic<bool> mouseCropping{false};
-    std::function<void(const CropAmounts&)> cropFollowed;
+    CropAmounts crop;        // guarded by cropLock()
+    PictureTurn turn;        // guarded by cropLock()
+    int sourceWidth = 0, sourceHeight = 0;   // guarded by cropLock()
 
     // Player threads.
     void videoHook(QImage& picture, int64_t pts);
@@ -67,6 +74,8 @@ public:
     void audioHook(int16_t* samples, int frames, int channels);
 
 private:
+    struct Subtitles;
+    std::unique_ptr<Subtitles> subtitles_;
     mutable std::mutex overlaysLock_;
     std::shared_ptr<const PreviewOverlays> overlays_;   // guarded by overlaysLock_
     std::mutex cropLock_;

@@ -26,15 +26,29 @@ QString withSlash(QString folder)
 
 bool subtitleSet(const PreviewBoxes& b) { return b.subtitleGroup && !b.subtitleFile.isEmpty(); }
 
+// Picture subtitles are burnt in by the script; text subtitles are drawn on the shown picture.
+bool pictureSubtitleSet(const PreviewBoxes& b) { return subtitleSet(b) && IsPictureSubtitle(b.subtitleFile); }
+
 }  // namespace
 
 bool NeedsPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, bool hideOwnSubtitles)
 {
+    (void)hideOwnSubtitles;   // a Matroska file's own subtitles are drawn on the shown picture
     if (task.chbUseExternaDecoderChecked || b.externalDecoder || b.autoPadOrCrop > 0)
         return true;
-    if (task.IFP_IsMKVVideo)
-        return subtitleSet(b) || (task.AVSFile.SubTitleCount > 0 && !hideOwnSubtitles && task.MyExtOptions.isEmpty());
-    return subtitleSet(b) || task.IFP_IsAsfWVP2Video;
+    return pictureSubtitleSet(b) || (!task.IFP_IsMKVVideo && task.IFP_IsAsfWVP2Video);
+}
+
+QString PreviewSubtitleDocument(const TOutFileSet& task, const PreviewBoxes& b, bool hideOwnSubtitles,
+                                const TaskScriptSettings& settings)
+{
+    // The subtitle the box shows, not the task's stored one.
+    const std::unique_ptr<TOutFileSet> shown = task.clone();
+    shown->SubtitleEnabled = b.subtitleGroup;
+    shown->SubtitleFile = b.subtitleFile;
+    TaskScriptSettings here = settings;
+    here.hideOwnSubtitles = hideOwnSubtitles;
+    return TextSubtitleDocument(*shown, here);
 }
 
 bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const TaskScriptSettings& settings,
@@ -44,7 +58,7 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
     const QString P = withSlash(settings.programFolder);
     const QString T = withSlash(settings.tempFolder);
     const QString F = task.FileName;
-    const bool subtitles = subtitleSet(b);
+    const bool subtitles = pictureSubtitleSet(b);
     for (const QString* text : {&P, &T, &F}) {
         if (!IsScriptSafeText(*text)) {
             error = QStringLiteral("The path cannot be written into a preview script: %1").arg(*text);
@@ -86,34 +100,27 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
     if (subtitles) {
         const QString sub = b.subtitleFile;
         const QString subExt = QFileInfo(sub).suffix().toLower();
-        if (!IsScriptSafeText(sub) && (subExt == u"ass" || subExt == u"sub" || subExt == u"idx")) {
+        if (!IsScriptSafeText(sub)) {
             error = QStringLiteral("The subtitle path cannot be written into a preview script: %1").arg(sub);
             return false;
         }
-        if (subExt == u"srt" || subExt == u"ssa") {
-            // The style file is made for the subtitle the box shows, not the task's stored one.
-            const std::unique_ptr<TOutFileSet> styled = task.clone();
-            styled->SubtitleFile = sub;
-            // Without a style writer the subtitle is read as it is.
-            const QString copy =
-                settings.setStyleFile ? settings.setStyleFile(*styled, subExt == u"srt" ? 0 : 1) : sub;
-            if (copy.isEmpty() || !IsScriptSafeText(copy)) {
-                error = QStringLiteral("The subtitle copy cannot be written into a preview script: %1").arg(copy);
-                return false;
-            }
-            lines << QStringLiteral("clip=TextSub(clip,") + quoted(copy) + QLatin1Char(')');
-        } else if (subExt == u"ass") {
-            lines << QStringLiteral("clip=TextSub(clip,") + quoted(sub) + QLatin1Char(')');
-        } else if (subExt == u"sub" || subExt == u"idx") {
-            lines << QStringLiteral("clip=VobSub(clip,") + quoted(sub.left(sub.size() - subExt.size() - 1)) +
-                         QLatin1Char(')');
-        }
+        lines << QStringLiteral("clip=VobSub(clip,") + quoted(sub.left(sub.size() - subExt.size() - 1)) +
+                     QLatin1Char(')');
     }
     if (!b.crop && m.hasAutoCropLeftRight && mode > 0 && PH > 0)
         lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
     lines << ClosingLines(kCatchMessage);
     marks = m;
     return true;
+}
+
+PreviewSound PreviewSoundOf(const TOutFileSet& task, bool script)
+{
+    PreviewSound s;
+    s.muted = task.IFP_AudioTrackIndex == -2;
+    if (!script && task.IFP_AudioTrackIndex >= 0)
+        s.stream = task.IFP_AudioTrackIndex;
+    return s;
 }
 
 PreviewFile GetPreviewFileName(const TOutFileSet& task, const PreviewBoxes& boxes, bool hideOwnSubtitles,
@@ -126,6 +133,7 @@ PreviewFile GetPreviewFileName(const TOutFileSet& task, const PreviewBoxes& boxe
     }
     TaskScriptSettings here = settings;
     here.tempFolder = files.tempFolder();
+    here.hideOwnSubtitles = hideOwnSubtitles;
     QStringList lines;
     if (!BuildPreviewScript(task, boxes, here, lines, f.marks, f.error))
         return f;

@@ -1,9 +1,11 @@
 #pragma once
 // The file the editing dialog's preview plays (GetPreviewFileName): the task's source, or a
 // preview script when the source needs one to show what the conversion will show (an outside
-// decoder, black bars or a side crop, burnt-in subtitles). The script is the task's input
-// script with the preview's own differences: more memory, subtitles only from the dialog's
-// subtitle box, no crop (the frame hook shows it), no trim.
+// decoder, black bars or a side crop, burnt-in picture subtitles). The script is the task's
+// input script with the preview's own differences: more memory, subtitles only from the
+// dialog's subtitle box, no crop (the frame hook shows it), no trim. Text subtitles are drawn
+// on the shown picture, as the conversion draws them on its finished frames
+// (PreviewSubtitleDocument).
 //
 // Nothing here writes the task: the marks the script decides (the display ratio, the black
 // bars, the side crop) come back in the result for the dialog's working copy, so "Cancel"
@@ -50,6 +52,19 @@ struct PreviewFile {
     QString error;           // no script could be written: the preview shows this
     bool ok() const { return !fileName.isEmpty(); }
 };
+
+// The text subtitles the preview draws on its picture: the box's subtitle (its styled copy) or
+// the Matroska source's own; empty for none.
+QString PreviewSubtitleDocument(const TOutFileSet& task, const PreviewBoxes& boxes, bool hideOwnSubtitles,
+                                const TaskScriptSettings& settings);
+
+// The sound the preview plays for the task: its chosen stream (-1: the file's default), and
+// whether its sound is disabled. A script carries the chosen track itself.
+struct PreviewSound {
+    int stream = -1;
+    bool muted = false;
+};
+PreviewSound PreviewSoundOf(const TOutFileSet& task, bool script);
 
 // GetPreviewFileName: writes the script ("~tempN.avs", the next free number) when one is
 // needed, else gives the source file.

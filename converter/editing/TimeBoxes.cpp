@@ -62,10 +62,12 @@ bool AddClipEnabled(const QString& startText, const QString& endText)
     return s.ok && e.ok && s.microseconds < e.microseconds;
 }
 
-TrimWindow LeaveStartBox(int64_t start, int64_t end)
+TrimWindow LeaveStartBox(int64_t start, int64_t end, int64_t length)
 {
-    TrimWindow w{start, end};
-    if (end < start) {
+    const bool pastEnd = length > 0 && start > length;
+    TrimWindow w{pastEnd ? length : start, end};
+    w.startChanged = pastEnd;
+    if (end < w.start) {
         w.start = end - kSecond < 0 ? 0 : end - kSecond;
         w.startChanged = true;
     }
@@ -73,11 +75,15 @@ TrimWindow LeaveStartBox(int64_t start, int64_t end)
     return w;
 }
 
-TrimWindow LeaveEndBox(int64_t start, int64_t end)
+TrimWindow LeaveEndBox(int64_t start, int64_t end, int64_t length)
 {
     TrimWindow w{start, end};
     if (end < start) {
         w.end = start + kSecond;
+        w.endChanged = true;
+    }
+    if (length > 0 && w.end > length) {
+        w.end = length;
         w.endChanged = true;
     }
     w.cutClipEnabled = w.end > 0 && w.start < w.end;

@@ -32,10 +32,11 @@ struct TrimWindow {
     bool endChanged = false;
 };
 
+// Both take the source's length (0: unknown); a time past it becomes the length.
 // Start box left: a start past the end becomes the end minus one second (never below 0).
-TrimWindow LeaveStartBox(int64_t start, int64_t end);
+TrimWindow LeaveStartBox(int64_t start, int64_t end, int64_t length = 0);
 // End box left: an end before the start becomes the start plus one second.
-TrimWindow LeaveEndBox(int64_t start, int64_t end);
+TrimWindow LeaveEndBox(int64_t start, int64_t end, int64_t length = 0);
 
 // Marker lefts under the position slider (459-pixel track starting 3 pixels in, markers
 // 9 pixels wide) for a time and the slider's maximum in whole seconds; a maximum below 1

@@ -10,10 +10,16 @@
 
 #include <iconv.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -238,12 +244,87 @@ std::string lineKey(const std::string& line)
     return {};
 }
 
+// The first text subtitle stream of a media file (a Matroska file's own subtitles) as an ASS
+// document; empty when the file has none or cannot be read.
+std::string embeddedSubtitleDocument(const std::string& path)
+{
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return {};
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
+    if (avformat_find_stream_info(fmt, nullptr) < 0)
+        return {};
+    int index = -1;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVCodecParameters* par = fmt->streams[i]->codecpar;
+        const AVCodecDescriptor* d = avcodec_descriptor_get(par->codec_id);
+        const bool text = par->codec_type == AVMEDIA_TYPE_SUBTITLE && d && (d->props & AV_CODEC_PROP_TEXT_SUB);
+        if (text && index < 0)
+            index = int(i);
+        else
+            fmt->streams[i]->discard = AVDISCARD_ALL;
+    }
+    if (index < 0)
+        return {};
+    AVStream* st = fmt->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec)
+        return {};
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctx(avcodec_alloc_context3(codec),
+                                                                     [](AVCodecContext* c) { avcodec_free_context(&c); });
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
+        return {};
+    ctx->pkt_timebase = st->time_base;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
+        return {};
+    std::string doc = ctx->subtitle_header
+                          ? std::string(reinterpret_cast<const char*>(ctx->subtitle_header),
+                                        size_t(ctx->subtitle_header_size))
+                          : std::string(kDefaultHeader);
+    if (lower(doc).find("[events]") == std::string::npos)
+        doc += "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    else if (!doc.empty() && doc.back() != '\n')
+        doc += '\n';
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+    while (pkt && av_read_frame(fmt, pkt.get()) >= 0) {
+        if (pkt->stream_index == index && pkt->pts != AV_NOPTS_VALUE) {
+            AVSubtitle sub{};
+            int got = 0;
+            if (avcodec_decode_subtitle2(ctx.get(), &sub, &got, pkt.get()) >= 0 && got) {
+                const int64_t start = av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000});
+                const int64_t length = pkt->duration > 0 ? av_rescale_q(pkt->duration, st->time_base, AVRational{1, 1000})
+                                                         : int64_t(sub.end_display_time);
+                for (unsigned r = 0; r < sub.num_rects; ++r) {
+                    // "ReadOrder, Layer, Style, Name, MarginL, MarginR, MarginV, Effect, Text"
+                    const std::string ass = sub.rects[r]->ass ? sub.rects[r]->ass : "";
+                    const size_t order = ass.find(',');
+                    const size_t layer = order == std::string::npos ? order : ass.find(',', order + 1);
+                    if (layer == std::string::npos)
+                        continue;
+                    doc += "Dialogue: " + ass.substr(order + 1, layer - order - 1) + ',' + assTime(start) + ',' +
+                           assTime(start + length) + ass.substr(layer) + '\n';
+                }
+                avsubtitle_free(&sub);
+            }
+        }
+        av_packet_unref(pkt.get());
+    }
+    return doc;
+}
+
 }  // namespace
 
 std::string buildSubtitleDocument(const std::string& path, int charset)
 {
     const QString qpath = QString::fromStdString(path);
     const std::string ext = lower(QFileInfo(qpath).suffix().toStdString());
+    if (ext == "mkv" || ext == "mka" || ext == "mk3d" || ext == "webm") {
+        // A Matroska file: its own text subtitles.
+        std::string doc = embeddedSubtitleDocument(path);
+        if (doc.empty())
+            throw ScriptError("TextSub: \"" + path + "\" holds no text subtitles");
+        return doc;
+    }
     const QString stylePath = qpath + QStringLiteral(".style");
     const bool hasStyle = QFileInfo(stylePath).isFile();
     const std::string styleText = hasStyle ? readText(stylePath, 1) : std::string();
@@ -295,13 +376,12 @@ namespace {
 
 void quietLog(int, const char*, va_list, void*) {}
 
-class SubtitleClip final : public Clip {
+// One subtitle document in libass: its library, renderer and track.
+class AssDocument {
 public:
-    SubtitleClip(ClipPtr child, const std::string& path, int charset) : child_(std::move(child))
+    AssDocument(const std::string& path, int charset)
     {
-        vi_ = child_->video();
-        ai_ = child_->audio();
-        std::string doc = buildSubtitleDocument(path, charset);
+        const std::string doc = buildSubtitleDocument(path, charset);
         lib_ = ass_library_init();
         if (!lib_)
             throw ScriptError("TextSub: the subtitle renderer cannot start");
@@ -309,14 +389,13 @@ public:
         renderer_ = ass_renderer_init(lib_);
         if (!renderer_)
             throw ScriptError("TextSub: the subtitle renderer cannot start");
-        ass_set_frame_size(renderer_, vi_.width, vi_.height);
-        ass_set_storage_size(renderer_, vi_.width, vi_.height);
         ass_set_fonts(renderer_, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
-        track_ = ass_read_memory(lib_, doc.data(), doc.size(), nullptr);
+        std::string text = doc;
+        track_ = ass_read_memory(lib_, text.data(), text.size(), nullptr);
         if (!track_)
             throw ScriptError("TextSub: \"" + path + "\" could not be read as subtitles");
     }
-    ~SubtitleClip() override
+    ~AssDocument()
     {
         if (track_)
             ass_free_track(track_);
@@ -325,12 +404,41 @@ public:
         if (lib_)
             ass_library_done(lib_);
     }
+    AssDocument(const AssDocument&) = delete;
+    AssDocument& operator=(const AssDocument&) = delete;
+
+    // The images of a time for a picture of width x height.
+    ASS_Image* render(int width, int height, long long ms)
+    {
+        if (width != width_ || height != height_) {
+            width_ = width;
+            height_ = height;
+            ass_set_frame_size(renderer_, width, height);
+            ass_set_storage_size(renderer_, width, height);
+        }
+        return ass_render_frame(renderer_, track_, ms, nullptr);
+    }
+
+private:
+    ASS_Library* lib_ = nullptr;
+    ASS_Renderer* renderer_ = nullptr;
+    ASS_Track* track_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+class SubtitleClip final : public Clip {
+public:
+    SubtitleClip(ClipPtr child, const std::string& path, int charset) : child_(std::move(child)), ass_(path, charset)
+    {
+        vi_ = child_->video();
+        ai_ = child_->audio();
+    }
 
     media::FramePtr frame(int64_t n) override
     {
         media::FramePtr f = child_->frame(n);
         const long long ms = av_rescale_q(n, av_inv_q(vi_.fps), AVRational{1, 1000});
-        ASS_Image* img = ass_render_frame(renderer_, track_, ms, nullptr);
+        ASS_Image* img = ass_.render(vi_.width, vi_.height, ms);
         if (!img)
             return f;
         if (av_frame_make_writable(f.get()) < 0)
@@ -382,12 +490,51 @@ private:
     }
 
     ClipPtr child_;
-    ASS_Library* lib_ = nullptr;
-    ASS_Renderer* renderer_ = nullptr;
-    ASS_Track* track_ = nullptr;
+    AssDocument ass_;
 };
 
+// Blends one libass image onto a 32-bit picture (blue, green, red, alpha in memory).
+void blendOnto(QImage& picture, const ASS_Image* img)
+{
+    const int R = int(img->color >> 24), G = int((img->color >> 16) & 255), B = int((img->color >> 8) & 255);
+    const int opacity = 255 - int(img->color & 255);
+    const int x0 = std::max(img->dst_x, 0), y0 = std::max(img->dst_y, 0);
+    const int x1 = std::min(img->dst_x + img->w, picture.width()), y1 = std::min(img->dst_y + img->h, picture.height());
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+        const unsigned char* cover = img->bitmap + (y - img->dst_y) * img->stride - img->dst_x;
+        for (int x = x0; x < x1; ++x) {
+            const int a = cover[x] * opacity / 255;
+            if (a == 0)
+                continue;
+            const uint32_t p = row[x];
+            const int r = int((p >> 16) & 255), g = int((p >> 8) & 255), b = int(p & 255);
+            row[x] = (p & 0xFF000000u) | uint32_t((r * (255 - a) + R * a) / 255) << 16 |
+                     uint32_t((g * (255 - a) + G * a) / 255) << 8 | uint32_t((b * (255 - a) + B * a) / 255);
+        }
+    }
+}
+
 }  // namespace
+
+struct SubtitlePainter::Impl {
+    Impl(const std::string& path, int charset) : ass(path, charset) {}
+    AssDocument ass;
+};
+
+SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std::make_unique<Impl>(path, charset)) {}
+
+SubtitlePainter::~SubtitlePainter() = default;
+
+void SubtitlePainter::paint(QImage& picture, int64_t ms)
+{
+    if (picture.isNull())
+        return;
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    for (ASS_Image* img = d_->ass.render(picture.width(), picture.height(), ms); img; img = img->next)
+        blendOnto(picture, img);
+}
 
 ClipPtr burnTextSubtitles(ClipPtr clip, const std::string& path, int charset)
 {
@@ -402,6 +549,17 @@ ClipPtr burnTextSubtitles(ClipPtr, const std::string&, int)
 {
     throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
 }
+
+struct SubtitlePainter::Impl {};
+
+SubtitlePainter::SubtitlePainter(const std::string&, int)
+{
+    throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
+}
+
+SubtitlePainter::~SubtitlePainter() = default;
+
+void SubtitlePainter::paint(QImage&, int64_t) {}
 
 #endif
 

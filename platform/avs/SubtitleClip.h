@@ -2,10 +2,15 @@
 // Burning text subtitles into the picture with libass. A ".srt" file is given its styles by
 // the style file written beside it ("<subtitle>.style": script info and styles in the ASS
 // form); an ".ssa" or ".ass" file keeps its own styles, with those of a style file beside
-// it taking the place of the ones of the same name.
+// it taking the place of the ones of the same name. A Matroska file gives its own first text
+// subtitle stream.
 
 #include "platform/avs/Clip.h"
 
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace avs {
@@ -14,6 +19,21 @@ namespace avs {
 // for the one the style file names. Throws ScriptError when the file cannot be read or its
 // format is not a text subtitle.
 ClipPtr burnTextSubtitles(ClipPtr clip, const std::string& path, int charset);
+
+// The subtitles of a document drawn onto finished 32-bit pictures of any size (the preview's
+// picture, the output's frames): upright, after every other change to the picture, sized for
+// the picture they are drawn on. One thread at a time.
+class SubtitlePainter {
+public:
+    // Throws ScriptError as burnTextSubtitles does.
+    SubtitlePainter(const std::string& path, int charset);
+    ~SubtitlePainter();
+    void paint(QImage& picture, int64_t milliseconds);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 
 // The subtitle document as handed to libass (UTF-8 ASS text); exposed for tests.
 std::string buildSubtitleDocument(const std::string& path, int charset);

@@ -48,6 +48,12 @@ struct TMakerFields {
     int AddTextFontDalogStyle = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
     int64_t AddTextStartTime = 0, AddTextEndTime = 0;
     int64_t AddImgStartTime = 0, AddImgEndTime = 0;
+    // The picture the overlay positions and sizes are given on (the source's frame); the
+    // overlays scale with the picture they are drawn on. 0: that picture's own size.
+    int OverlayFrameWidth = 0, OverlayFrameHeight = 0;
+    // Text subtitles drawn last, upright, on the finished frame (output time in microseconds);
+    // empty when the task burns none this way.
+    std::function<void(QImage& frame, int64_t pts)> PaintSubtitles;
     bool UseInterRealCodec = false;
     uint8_t AudioFilterChennls = 0;
     int64_t mTimeLength = 0;

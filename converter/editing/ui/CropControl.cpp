@@ -56,12 +56,14 @@ void CropControl::mouseReleaseEvent(QMouseEvent*)
 
 void CropControl::drag(QPoint p, bool overPreview)
 {
-    hooks_.mouseCropping = true;
-    std::unique_lock<std::mutex> hold(hooks_.cropLock(), std::try_to_lock);
-    if (!hold.owns_lock())
-        return;   // the frame hook is reading it: this move is skipped
-    hooks_.cropDisplay = DragCrop(hooks_.cropDisplay, iResizing, p, old_, hooks_.videoR, overPreview);
-    setGeometry(hooks_.cropDisplay.toQRect());
+    {
+        std::unique_lock<std::mutex> hold(hooks_.cropLock(), std::try_to_lock);
+        if (!hold.owns_lock())
+            return;   // the frame hook is reading it: this move is skipped
+        hooks_.cropDisplay = DragCrop(hooks_.cropDisplay, iResizing, p, old_, hooks_.videoR, overPreview);
+        setGeometry(hooks_.cropDisplay.toQRect());
+    }
+    emit moved();
 }
 
 bool CropControl::eventFilter(QObject* watched, QEvent* e)
@@ -71,19 +73,29 @@ bool CropControl::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::MouseButtonPress) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (m->button() == Qt::LeftButton) {
-            std::lock_guard<std::mutex> hold(hooks_.cropLock());
-            hooks_.cropDisplay = PressOutsideCrop(hooks_.cropDisplay, m->position().toPoint(), hooks_.videoR);
-            setGeometry(hooks_.cropDisplay.toQRect());
+            {
+                std::lock_guard<std::mutex> hold(hooks_.cropLock());
+                hooks_.cropDisplay = PressOutsideCrop(hooks_.cropDisplay, m->position().toPoint(), hooks_.videoR);
+                setGeometry(hooks_.cropDisplay.toQRect());
+            }
             show();
+            emit moved();
         }
     } else if (e->type() == QEvent::MouseMove) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (m->buttons() & Qt::LeftButton) {
             drag(m->position().toPoint() - pos(), true);
         } else {
-            std::lock_guard<std::mutex> hold(hooks_.cropLock());
-            hooks_.cropDisplay = KeepInside(hooks_.cropDisplay, hooks_.videoR);
-            setGeometry(hooks_.cropDisplay.toQRect());
+            bool changed = false;
+            {
+                std::lock_guard<std::mutex> hold(hooks_.cropLock());
+                const EdgeRect inside = KeepInside(hooks_.cropDisplay, hooks_.videoR);
+                changed = !(inside == hooks_.cropDisplay);
+                hooks_.cropDisplay = inside;
+                setGeometry(hooks_.cropDisplay.toQRect());
+            }
+            if (changed)
+                emit moved();
         }
     } else if (e->type() == QEvent::MouseButtonRelease) {
         iResizing = 0;

@@ -3,7 +3,8 @@
 // rectangle, or presses beside it to move its corner there. The rectangle itself is drawn into
 // the picture by the preview's frame hook; this control only takes the mouse. UI thread; the
 // rectangle is shared with the frame hook under PreviewHooks::cropLock(), which a drag only
-// tries (a move is skipped while the hook holds it).
+// tries (a move is skipped while the hook holds it). Every move of the rectangle by the mouse
+// is announced at once (moved), so that the boxes follow it while the picture rests.
 
 #include <QPoint>
 #include <QWidget>
@@ -21,6 +22,10 @@ public:
     // Follows the shared rectangle (after the boxes placed it or the picture moved).
     void follow();
     int zone() const { return iResizing; }
+
+signals:
+    // The mouse moved the rectangle (hooks' cropDisplay).
+    void moved();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -118,10 +118,6 @@ TfrmOption::TfrmOption(OptionDialogServices services, QWidget* owner)
         };
     buildWidgets();
     bindHandlers();
-    // While the mouse drags the crop rectangle, the boxes follow what the frame hook saw.
-    hooks_.cropFollowed = [this](const CropAmounts& c) {
-        common::postToMainThread(this, [this, c] { showCropAmounts(c); });
-    };
     UpdateLanguage();
     pcOptions->setCurrentIndex(0);
     pageChanged();
@@ -152,12 +148,12 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
         hooks_.videoR = EdgeRect::fromQRect(videoR);
         hooks_.cropDisplay = hooks_.videoR;
     }
-    hooks_.mouseCropping = false;
     if (screen && (!cropControl_ || cropControl_->parentWidget() != screen)) {
         delete cropControl_;
         delete textControl_;
         delete imageControl_;
         cropControl_ = new CropControl(hooks_, screen);
+        connect(cropControl_, &CropControl::moved, this, &TfrmOption::cropMoved);
         textControl_ = new OverlayControl(hooks_, screen, "TextRect");
         imageControl_ = new OverlayControl(hooks_, screen, "ImageRect");
         const auto drop = [this](QSpinBox* left, QSpinBox* top) {
@@ -210,10 +206,31 @@ void TfrmOption::placeOverlays()
                               !edtImageFile->text().isEmpty());
 }
 
+void TfrmOption::cropMoved()
+{
+    EdgeRect display, videoR;
+    PictureTurn turn;
+    {
+        std::lock_guard<std::mutex> hold(hooks_.cropLock());
+        display = hooks_.cropDisplay;
+        videoR = hooks_.videoR;
+        turn = hooks_.turn;
+    }
+    const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
+    const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
+    if (videoR.empty() || w <= 0 || h <= 0)
+        return;
+    const CropAmounts c = SourceCropOfDisplay(display, videoR, w, h, turn);
+    showCropAmounts(c);
+    {
+        std::lock_guard<std::mutex> hold(hooks_.cropLock());
+        hooks_.crop = c;
+    }
+    emit previewSettingsChanged();
+}
+
 void TfrmOption::showCropAmounts(const CropAmounts& c)
 {
-    if (!hooks_.mouseCropping)
-        return;
     loading_ = true;
     edtCropTop->setText(QString::number(c.top));
     edtCropBottom->setText(QString::number(c.bottom));
@@ -257,7 +274,7 @@ void TfrmOption::bindHandlers()
         });
     connect(chkVertFlip, &QCheckBox::toggled, this, [this] {
         if (!loading_)
-            emit previewSettingsChanged();
+            updateHooks();
     });
 
     // Colour sliders: the preview filters read the live values at their next frame.
@@ -273,8 +290,10 @@ void TfrmOption::bindHandlers()
     }
     connect(cmbRotate, &QComboBox::currentIndexChanged, this, [this](int index) {
         Degree = index < 0 ? 0 : index;
-        if (!loading_)
-            emit replayRequested();
+        if (loading_)
+            return;
+        updateHooks();
+        emit replayRequested();
     });
     connect(tbAudioVolume, &QSlider::valueChanged, this, &TfrmOption::showVolume);
     connect(audioGroup_, &QButtonGroup::idClicked, this, [this](int id) { hooks_.setAudioChannels(uint8_t(id)); });
@@ -364,15 +383,11 @@ bool TfrmOption::eventFilter(QObject* watched, QEvent* event)
         }
         return QDialog::eventFilter(watched, event);
     }
-    // Typing into a crop box takes the rectangle back from the mouse.
-    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::Enter) && qobject_cast<QLineEdit*>(watched))
-        hooks_.mouseCropping = false;
     return QDialog::eventFilter(watched, event);
 }
 
 void TfrmOption::showEvent(QShowEvent* event)
 {
-    hooks_.mouseCropping = false;
     QDialog::showEvent(event);
     if (addingSubtitle)
         TimerAddSubtitle->start();
@@ -613,8 +628,8 @@ bool TfrmOption::timeBoxLeft(QLineEdit* box)
     box->setText(common::FormatMicroseconds(*t));
     if (box == edtStartTime || box == edtEndTime) {
         const bool start = box == edtStartTime;
-        const TrimWindow w = start ? LeaveStartBox(*t, FEndTime > 0 ? FEndTime : timeOr(edtEndTime, 0))
-                                   : LeaveEndBox(FStartTime, *t);
+        const TrimWindow w = start ? LeaveStartBox(*t, FEndTime > 0 ? FEndTime : timeOr(edtEndTime, 0), FDuration)
+                                   : LeaveEndBox(FStartTime, *t, FDuration);
         FStartTime = w.start;
         FEndTime = w.end;
         if (start)
@@ -697,11 +712,16 @@ void TfrmOption::updateHooks()
     hooks_.setOverlays(OverlaysFromEdits(e, w, h));
     hooks_.setAudioChannels(e.audioChannels);
     hooks_.setCropping(e.crop);
-    if (e.crop && !hooks_.mouseCropping) {
+    {
+        // The boxes hold the source's crop; the rectangle on the turned picture follows them.
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
         const CropAmounts c{e.cropTop.toInt(), e.cropBottom.toInt(), e.cropLeft.toInt(), e.cropRight.toInt()};
-        if (!hooks_.videoR.empty())
-            hooks_.cropDisplay = PlaceCropRect(hooks_.videoR, w, h, c);
+        hooks_.crop = e.crop ? c : CropAmounts{};
+        hooks_.turn = {e.rotateIndex, e.vertFlip, e.horiFlip};
+        hooks_.sourceWidth = w;
+        hooks_.sourceHeight = h;
+        if (e.crop && !hooks_.videoR.empty())
+            hooks_.cropDisplay = PlaceTurnedCrop(hooks_.videoR, w, h, c, hooks_.turn);
     }
     if (cropControl_)
         cropControl_->follow();

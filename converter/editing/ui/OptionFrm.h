@@ -264,6 +264,8 @@ private:
     QImage addBitmap_;
     uint8_t subtitleEncoding_ = 100;
     void showCropAmounts(const CropAmounts& c);
+    // The mouse moved the crop rectangle: the boxes take the source's amounts at once.
+    void cropMoved();
     QList<QWidget*> pages_;
     CropControl* cropControl_ = nullptr;
     OverlayControl* textControl_ = nullptr;

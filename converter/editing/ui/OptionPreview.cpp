@@ -3,6 +3,7 @@
 #include "common/MainThreadHandOff.h"
 #include "converter/editing/ui/TrimTrack.h"
 #include "converter/queue/UiTextTable.h"
+#include "platform/ui/CoalescedSeek.h"
 #include "platform/ui/SkinPictures.h"
 
 #include <QApplication>
@@ -116,10 +117,14 @@ OptionPreview::OptionPreview(QWidget* parent) : QWidget(parent)
 
     connect(btnPlay, &QToolButton::clicked, this, &OptionPreview::play);
     connect(btnStop, &QToolButton::clicked, this, &OptionPreview::stop);
-    connect(track_, &TrimTrack::seekRequested, this, [this](qint64 position) {
-        if (FFPlayer1->IsOpen())
-            FFPlayer1->Seek(position);
-    });
+    // The slider's moves are merged: the player is not reopened for every step of a drag.
+    auto* seeks = new platform::ui::CoalescedSeek(
+        [this](int64_t position) {
+            if (FFPlayer1->IsOpen())
+                FFPlayer1->Seek(position);
+        },
+        150, this);
+    connect(track_, &TrimTrack::seekRequested, seeks, &platform::ui::CoalescedSeek::request);
     // Holding the slider or a marker pauses; the slider and the position marker resume after.
     auto pauseForDrag = [this] {
         playingBefore_ = FFPlayer1->IsOpen() && !FFPlayer1->Paused();
@@ -220,16 +225,32 @@ void OptionPreview::setVerticalFlip(bool on)
     FFPlayer1->SetVerticalFlip(on);
 }
 
+void OptionPreview::setHorizontalFlip(bool on)
+{
+    horiFlip_ = on;
+    FFPlayer1->SetHorizontalFlip(on);
+}
+
+void OptionPreview::redraw()
+{
+    if (FFPlayer1->IsOpen() && FFPlayer1->Paused())
+        FFPlayer1->Redraw();
+}
+
 void OptionPreview::setAspectIndex(int index)
 {
     aspect_ = PreviewAspect(index);
     FFPlayer1->SetAspectRatio(aspect_);
 }
 
-void OptionPreview::setAudioStream(int streamIndex)
+void OptionPreview::setAudioStream(int streamIndex, bool muted)
 {
     audioStream_ = streamIndex;
-    FFPlayer1->SetAudioStream(streamIndex);
+    audioMuted_ = muted;
+    if (FFPlayer1->IsOpen()) {
+        FFPlayer1->SetAudioStream(streamIndex);
+        FFPlayer1->SetMuted(muted);
+    }
 }
 
 void OptionPreview::play()
@@ -270,8 +291,8 @@ void OptionPreview::openPreview(int64_t seekTo)
         {live_.brightness->token(), live_.contrast->token(), live_.hue->token(), live_.saturation->token()}, Degree));
     FFPlayer1->SetDeinterlace(true);
     FFPlayer1->SetVerticalFlip(vertFlip_);
+    FFPlayer1->SetHorizontalFlip(horiFlip_);
     FFPlayer1->SetAspectRatio(aspect_);
-    FFPlayer1->SetAudioStream(audioStream_);
     failure_.clear();
     setPhase(PreviewPhase::Loading);
     placed_ = false;
@@ -284,6 +305,9 @@ void OptionPreview::openPreview(int64_t seekTo)
         fail(QStringLiteral("The preview cannot play \"%1\": %2").arg(src.fileName, FFPlayer1->LastErrMsg()));
         return;
     }
+    // Opening a file starts on its own default sound: the task's track is chosen after it.
+    FFPlayer1->SetAudioStream(audioStream_);
+    FFPlayer1->SetMuted(audioMuted_);
     setPhase(PreviewPhase::Ready);
     if (seekTo > 0)
         FFPlayer1->Seek(seekTo);

@@ -6,8 +6,9 @@
 // - Every method is called on the UI thread; the player's events arrive there.
 // - The colour values are live: the filter text names the four live values (the dialog's, see
 //   setLiveValues, or the preview's own), so a change reaches the next frame without reopening.
-//   Rotation reopens the preview at the same position (RePlay); vertical flip, aspect and the
-//   hooks' switches take effect at the next frame, the audio track at once.
+//   Rotation reopens the preview at the same position (RePlay); the flips, aspect and the
+//   hooks' switches take effect at the next frame, the audio track at once. While paused,
+//   redraw() shows the picture again with every setting of now.
 // - The three hooks (videoHook on the 32-bit display picture, frameHook on the filtered frame,
 //   audioHook on interleaved 16-bit samples) are the dialog's; they run on the player's
 //   threads, are set before the first play and never replaced while a preview is open. A hook
@@ -87,8 +88,14 @@ public:
     void setRotation(int degree);           // 0, 1 clockwise, 2 counter-clockwise; replays
     int rotation() const { return Degree; }
     void setVerticalFlip(bool on);
+    void setHorizontalFlip(bool on);
+    // The paused picture is filtered and hooked again at once (the next frame does it while
+    // playing).
+    void redraw();
     void setAspectIndex(int index);         // the Norm page's aspect item
-    void setAudioStream(int streamIndex);   // the main window player's track
+    // The task's sound: a stream number (-1 the file's own choice), or none at all. Kept
+    // over every open.
+    void setAudioStream(int streamIndex, bool muted = false);
 
     // btnPlayClick, btnStopClick, RePlay.
     void play();
@@ -148,8 +155,10 @@ private:
     bool playingBefore_ = false;
     int Degree = 0;
     bool vertFlip_ = false;
+    bool horiFlip_ = false;
     double aspect_ = 0;
     int audioStream_ = -1;
+    bool audioMuted_ = false;
 
     // Read by the filters at every frame.
     media::LiveValue ownBrightness_, ownContrast_, ownHue_, ownSaturation_;

@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 
 #include <memory>
 
@@ -63,6 +64,9 @@ void Binding::bind()
 
     connect(&d, &TfrmOption::previewSettingsChanged, this, &Binding::applySettings);
     connect(d.chkVertFlip, &QCheckBox::toggled, this, &Binding::applySettings);
+    // The colour sliders' live values reach a paused picture too.
+    for (QSlider* s : {d.trbBrightness, d.trbContrast, d.trbSaturation})
+        connect(s, &QSlider::valueChanged, this, [this] { preview_.redraw(); });
     for (QAbstractButton* b : d.grpAspectRatio->findChildren<QAbstractButton*>())
         connect(b, &QAbstractButton::toggled, this, &Binding::applySettings);
     connect(&d, &TfrmOption::replayRequested, this, [this] {
@@ -121,7 +125,9 @@ void Binding::applySettings()
     const PreviewHooks& hooks = dialog_.previewHooks();
     preview_.setHooksOn(hooks.videoHookWanted(), hooks.frameHookWanted(), hooks.audioHookWanted());
     preview_.setVerticalFlip(dialog_.chkVertFlip->isChecked());
+    preview_.setHorizontalFlip(dialog_.chkHoriFlip->isChecked());
     preview_.setAspectIndex(std::max(0, dialog_.edits().aspectRatio));
+    preview_.redraw();
 }
 
 void Binding::showTrim()
@@ -137,7 +143,6 @@ void Binding::shown()
     marksSet_ = false;
     preview_.clearFrameView();
     preview_.setRotation(dialog_.Degree);
-    preview_.setAudioStream(services_.audioStream ? services_.audioStream() : -1);
     applySettings();
     const bool trimming = dialog_.chkCutClip->isChecked() && dialog_.StartPositionFrames > 0;
     preview_.startAfterShow(trimming ? dialog_.StartPositionFrames : -1);
@@ -148,14 +153,25 @@ PreviewSource Binding::previewFile()
     const TOutFileSet* task = dialog_.task();
     if (!task)
         return {};
-    if (!services_.scriptFiles)
-        return {task->FileName, {}, {}};
+    const auto playSound = [this, task](bool script) {
+        const PreviewSound sound = PreviewSoundOf(*task, script);
+        preview_.setAudioStream(sound.stream, sound.muted);
+    };
     PreviewBoxes boxes;
     boxes.externalDecoder = dialog_.chbUseExternaDecoder->isChecked();
     boxes.autoPadOrCrop = std::max(0, dialog_.cboAutoPadBlackBarOrCropLeftRight->currentIndex());
     boxes.subtitleGroup = dialog_.chkEnableSubtitle->isChecked();
     boxes.subtitleFile = dialog_.edtSubtitleFile->text();
     boxes.crop = dialog_.chkCrop->isChecked();
+    const bool hide = services_.hideOwnSubtitles && services_.hideOwnSubtitles();
+    // Text subtitles are drawn on the shown picture, after the turn, flips and colour.
+    dialog_.previewHooks().setSubtitleDocument(
+        PreviewSubtitleDocument(*task, boxes, hide, services_.scriptSettings));
+    applySettings();
+    if (!services_.scriptFiles) {
+        playSound(false);
+        return {task->FileName, {}, {}};
+    }
     // Earlier scripts of this showing count as the task's own (the closing ratio line).
     std::unique_ptr<TOutFileSet> copy = task->clone();
     if (marksSet_) {
@@ -163,7 +179,6 @@ PreviewSource Binding::previewFile()
         copy->hasAutoPadBlackBar = marks_.hasAutoPadBlackBar;
         copy->hasAutoCropLeftRight = marks_.hasAutoCropLeftRight;
     }
-    const bool hide = services_.hideOwnSubtitles && services_.hideOwnSubtitles();
     const PreviewFile f = GetPreviewFileName(*copy, boxes, hide, *services_.scriptFiles, services_.scriptSettings);
     if (!f.ok())
         return {{}, {}, f.error};
@@ -171,6 +186,7 @@ PreviewSource Binding::previewFile()
         marks_ = f.marks;
         marksSet_ = true;
     }
+    playSound(f.script);
     return {f.fileName, f.inputOptions, {}};
 }
 

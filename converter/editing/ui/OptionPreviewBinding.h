@@ -15,7 +15,7 @@
 //   A trim window typed or taken from a clip moves the markers.
 // - The preview plays the task's source or a preview script (GetPreviewFileName); the marks a
 //   script decides stay with the preview for the next script of the same showing, never with
-//   the task, so Cancel leaves the task as it was.
+//   the task, so Cancel leaves the task as it was. It plays the task's own audio choice.
 
 #include "converter/queue/scripts/ScriptFiles.h"
 #include "converter/queue/scripts/TaskScript.h"
@@ -31,7 +31,6 @@ struct PreviewServices {
     TaskScriptSettings scriptSettings;    // program folder and subtitle style files
     ScriptFiles* scriptFiles = nullptr;   // the program's script numbering; none: no scripts
     std::function<bool()> hideOwnSubtitles;
-    std::function<int()> audioStream;     // the main window player's audio track, -1: the file's
 };
 
 // The preview, owned by the dialog's preview area.

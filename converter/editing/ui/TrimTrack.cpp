@@ -1,10 +1,10 @@
 #include "converter/editing/ui/TrimTrack.h"
 
 #include "converter/editing/PreviewRules.h"
+#include "platform/ui/JumpingSlider.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -17,19 +17,6 @@ namespace {
 
 constexpr int kStripWidth = kEndMarkerHome + kMarkerWidth + 1;   // every marker left fits
 constexpr int kStripHeight = 14;
-
-// A click on the slider goes to the clicked place, as the position it stands for.
-class JumpingSliderStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
-            return Qt::LeftButton;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 }  // namespace
 
@@ -106,10 +93,8 @@ TrimTrack::TrimTrack(QWidget* parent) : QWidget(parent)
     trcPreview->setObjectName(QStringLiteral("trcPreview"));
     // The groove spans the markers' track: 459 pixels starting 3 pixels in.
     trcPreview->setFixedWidth(kTrackLeft + kTrackWidth + kTrackLeft + 1);
-    // The proxy owns its base style: it gets one of its own, never the application's.
-    auto* style = new JumpingSliderStyle;
-    style->setParent(trcPreview);
-    trcPreview->setStyle(style);
+    // A click on the slider goes to the clicked place, as the position it stands for.
+    platform::ui::JumpToClicks(trcPreview);
     trcPreview->setRange(0, 1);
     trcPreview->setTracking(true);
     layout->addWidget(trcPreview);

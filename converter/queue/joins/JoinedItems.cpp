@@ -18,9 +18,10 @@ QString withSlash(QString folder)
     return folder;
 }
 
-QString uniqueName(const TaskTree& tree, const QString& path)
+// self: the node being named again keeps its own name when nothing else holds it.
+QString uniqueName(const TaskTree& tree, const QString& path, const TaskNode* self = nullptr)
 {
-    return MakeUniqueOutputName(path, [&tree](const QString& p) { return tree.isOutputFileInList(p); });
+    return MakeUniqueOutputName(path, [&tree, self](const QString& p) { return tree.isOutputFileInList(p, self); });
 }
 
 QString sizeText(const TOutFileSet& s, double lengthUs)
@@ -238,12 +239,16 @@ TaskNode* SetTrimItemInList(TaskTree& tree, TaskNode* item, bool merge, const QS
             r.CheckType = TCheckType::ctCheckBox;
             r.CheckState = TCheckState::csCheckedNormal;
             r.Caption = texts.mergeClips + QStringLiteral(" - ") + name;
-            r.OutputFileName = uniqueName(tree, out + texts.mergeClips + QStringLiteral(" - ") + base + r.FileExt);
+            r.OutputFileName =
+                uniqueName(tree, out + texts.mergeClips + QStringLiteral(" - ") + base + r.FileExt, item);
             r.OutFileSet->OutputFileName = r.OutputFileName;
             r.OutputSize = sizeText(*r.OutFileSet, r.InputLength);
         } else {
+            // The clips write the files; the row above them writes none.
             r.CheckType = TCheckType::ctNone;
             r.Caption = texts.trim + QStringLiteral(" - ") + name;
+            r.OutputFileName.clear();
+            r.OutputSize.clear();
         }
         tree.notifyChanged(item);
         return item;

@@ -115,10 +115,10 @@ void TaskTree::notifyChanged(TaskNode* node) {
     if (observer_ && node) observer_->nodeChanged(node);
 }
 
-bool TaskTree::isOutputFileInList(const QString& fullPath) const {
+bool TaskTree::isOutputFileInList(const QString& fullPath, const TaskNode* self) const {
     bool found = false;
     collect(roots_, [&](TaskNode* n) {
-        if (!found && n->rec_.OutputFileName.compare(fullPath, Qt::CaseInsensitive) == 0)
+        if (!found && n != self && n->rec_.OutputFileName.compare(fullPath, Qt::CaseInsensitive) == 0)
             found = true;
     });
     return found;

@@ -136,8 +136,9 @@ public:
     // Tells the observer that a node's record changed (repaint).
     void notifyChanged(TaskNode* node);
 
-    // Whether some task already writes to this output path (compared ignoring case).
-    bool isOutputFileInList(const QString& fullPath) const;
+    // Whether some task already writes to this output path (compared ignoring case); a task's
+    // own name never collides with itself (self is left out).
+    bool isOutputFileInList(const QString& fullPath, const TaskNode* self = nullptr) const;
 
     // The window's counters: every task gets the next TaskID, every node the next NodeID.
     int nextTaskId() { return ++ListID_; }

@@ -131,6 +131,8 @@ void CopyOverlaySettings(media::TOutputOptions& options, TOutFileSet& task)
     options.AddTextStartTime = task.AddTextStartTimeValue;
     options.AddTextEndTime = task.AddTextEndTimeValue;
     options.AudioFilterChennls = task.AudioFilterChennls;
+    options.OverlayFrameWidth = task.IFP_VideoWidth;
+    options.OverlayFrameHeight = task.IFP_VideoHeight;
 }
 
 QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const OutputOptionContext& context)
@@ -289,7 +291,7 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
     options.WaterMarkEnabled = false;
     options.WaterMarkImageFileName.clear();
     CopyOverlaySettings(options, task);
-    options.VideoInputHook = task.chkAddImageChecked || task.chkAddTextChecked;
+    options.VideoOutputHook = task.chkAddImageChecked || task.chkAddTextChecked;
     options.AudioOutputHook = task.AudioFilterChennls > 0;
     if (task.chkCopyTimestampChecked)
         add(QStringLiteral("-async 1 "));
@@ -403,6 +405,15 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
     if (cropping && anyCrop)
         addFilter(QString::asprintf("crop=%d:%d:%d:%d", task.IFP_VideoWidth - cropL - cropR,
                                     task.IFP_VideoHeight - cropT - cropB, cropL, cropT));
+    // Colour changes touch the picture only, never the black bars added after it; being the
+    // same for every pixel, they give what colouring after the turn and the flips would.
+    if (task.chkNegateChecked)
+        addFilter(QStringLiteral("negate"));
+    const int b = task.trbBrightnessPosition, c = task.trbContrastPosition;
+    if (b != 0 || c != 0)
+        addFilter(QStringLiteral("nativeeq=%1:%2").arg(b).arg(c));
+    if (task.trbSaturationPosition != 0)
+        addFilter(QStringLiteral("nativehue=0:%1").arg(task.trbSaturationPosition));
     if ((task.chkCropChecked || mode == 1) && !task.hasAutoPadBlackBar && hasVideo && task.chkCropAddBarChecked) {
         int w = task.IFP_VideoWidth, h = task.IFP_VideoHeight;
         if ((task.chkCropChecked || mode == 2) && anyCrop) {
@@ -425,21 +436,19 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
             add(QString::asprintf("-s %dx%d", task.IFP_VideoWidth, task.IFP_VideoHeight));
         }
     }
-    // Deinterlace only what is flagged interlaced; progressive frames pass untouched.
+    // The picture is turned, then mirrored, as the preview shows it.
+    if (task.RotateDegree > 0)
+        addFilter(QStringLiteral("transpose=%1").arg(task.RotateDegree));
     if (task.chkVertFlipChecked)
         addFilter(QStringLiteral("vflip"));
     if (task.chkHoriFlipChecked)
         addFilter(QStringLiteral("hflip"));
-    if (task.chkNegateChecked)
-        addFilter(QStringLiteral("negate"));
-    if (task.RotateDegree > 0)
-        addFilter(QStringLiteral("transpose=%1").arg(task.RotateDegree));
-    add(QStringLiteral("-filter:v yadif=deint=interlaced"));
-    const int b = task.trbBrightnessPosition, c = task.trbContrastPosition;
-    if (b != 0 || c != 0)
-        addFilter(QStringLiteral("nativeeq=%1:%2").arg(b).arg(c));
-    if (task.trbSaturationPosition != 0)
-        addFilter(QStringLiteral("nativehue=0:%1").arg(task.trbSaturationPosition));
+    // Deinterlace only what is flagged interlaced; progressive frames pass untouched. The
+    // deinterlacer needs three lines and columns: smaller pictures (a 1x1 image) go without it.
+    const bool tooSmallToDeinterlace = (task.IFP_VideoWidth > 0 && task.IFP_VideoWidth < 3) ||
+                                       (task.IFP_VideoHeight > 0 && task.IFP_VideoHeight < 3);
+    if (!tooSmallToDeinterlace)
+        add(QStringLiteral("-filter:v yadif=deint=interlaced"));
     if (options.mDisableVideo)
         add(QStringLiteral("-vn"));
     if (key.contains(QLatin1String("ipod")) || fmt.contains(QLatin1String("ipad")))

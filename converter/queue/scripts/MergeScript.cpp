@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace converter {
@@ -65,7 +66,46 @@ bool checkPaths(const QStringList& texts, QString& error)
 
 struct SectionForm {
     bool join = true;   // merge script: resized, resampled, stereo; trim-merge: as the source is
+    // The joined frame and its display aspect, which every piece is fitted into.
+    int width = 0, height = 0;
+    double aspect = 0;
 };
+
+// The display aspect of an input: its own ratio when it has one, else its frame's.
+double displayAspectOf(const TOutFileSet& in)
+{
+    if (IsPlainDecimal(in.IFP_DisplayAspectRatio)) {
+        const double r = in.IFP_DisplayAspectRatio.toDouble();
+        if (r > 0)
+            return r;
+    }
+    return in.IFP_VideoHeight > 0 ? double(in.IFP_VideoWidth) / in.IFP_VideoHeight : 0;
+}
+
+// Resizes a piece of display aspect d into the joined frame without stretching it: as large
+// as fits, centred, black bars where its shape differs.
+QString fitInto(const SectionForm& form, double d)
+{
+    const int W = form.width, H = form.height;
+    if (W <= 0 || H <= 0 || form.aspect <= 0 || d <= 0)
+        return QStringLiteral(".lanczosresize(OutPutWidth,OutPutHeight)");
+    // Pixels of the joined frame are form.aspect * H / W wide per unit of height.
+    int w = W, h = H;
+    if (d > form.aspect * 1.001)
+        h = std::clamp(int(RoundEven(form.aspect * H / d / 2) * 2), 2, H);
+    else if (d < form.aspect / 1.001)
+        w = std::clamp(int(RoundEven(d * W / form.aspect / 2) * 2), 2, W);
+    if (w == W && h == H)
+        return QStringLiteral(".lanczosresize(OutPutWidth,OutPutHeight)");
+    const int left = (W - w) / 2 / 2 * 2, top = (H - h) / 2 / 2 * 2;
+    return QStringLiteral(".lanczosresize(%1,%2).AddBorders(%3,%4,%5,%6)")
+        .arg(w)
+        .arg(h)
+        .arg(left)
+        .arg(top)
+        .arg(W - w - left)
+        .arg(H - h - top);
+}
 
 // The clip section of input n: source, sound, subtitles (and for a merge, trim and join).
 bool addSection(int n, const TOutFileSet& in, const QString& source, TOutFileSet& item, const SectionForm& form,
@@ -82,7 +122,8 @@ bool addSection(int n, const TOutFileSet& in, const QString& source, TOutFileSet
     const QString fps = ScriptNumber3(in.IFP_VideoFrameRate > 0 ? in.IFP_VideoFrameRate : kDefaultFrameRate);
     const QString index = quoted(T + QFileInfo(source).fileName() + QStringLiteral(".ffindex"));
     const QString resample = form.join ? QStringLiteral(".ResampleAudio(OutPutASR)") : QString();
-    const QString resize = form.join ? QStringLiteral(".lanczosresize(OutPutWidth,OutPutHeight)") : QString();
+    const QString resize = form.join ? fitInto(form, displayAspectOf(in)) : QString();
+    QString openedResize = resize;
     // A join needs sound in every section: a silent input gets silence of the merged format.
     auto silence = [](const QString& picture) {
         return QStringLiteral("AudioDub(%1, BlankClip(%1, audio_rate=OutPutASR, channels=2))").arg(picture);
@@ -99,6 +140,8 @@ bool addSection(int n, const TOutFileSet& in, const QString& source, TOutFileSet
             const int b = cinemaScopeBorder(in);
             open += QStringLiteral(".AddBorders(0,%1,0,%1).DisplayRatio(1.778)").arg(b);
             item.DARChanged = true;
+            if (form.join)
+                openedResize = fitInto(form, 16.0 / 9.0);
         }
         lines << open;
         if (mix) {
@@ -111,7 +154,8 @@ bool addSection(int n, const TOutFileSet& in, const QString& source, TOutFileSet
         }
         if (silent && form.join)
             lines << c + QLatin1Char('=') + silence(c);
-        lines << QStringLiteral("%1=(Height(%1)>0&&Width(%1)>0)? %1%2%3:Eval(").arg(c, resize, resample) + kTripleQuote;
+        lines << QStringLiteral("%1=(Height(%1)>0&&Width(%1)>0)? %1%2%3:Eval(").arg(c, openedResize, resample) +
+                     kTripleQuote;
     }
     lines << QStringLiteral("FFIndex(") + quoted(source) + QStringLiteral(",cachefile =") + index + QLatin1Char(')');
     if (!silent) {
@@ -140,10 +184,8 @@ bool addSection(int n, const TOutFileSet& in, const QString& source, TOutFileSet
         return true;
     if (in.chkCutClipChecked) {
         const double rate = in.IFP_VideoFrameRate > 0 ? in.IFP_VideoFrameRate : kDefaultFrameRate;
-        lines << QStringLiteral("%1=Trim(%1,%2,%3)")
-                     .arg(c)
-                     .arg(frameAt(in.trcPreviewSelStart, rate))
-                     .arg(frameAt(in.trcPreviewSelEnd, rate));
+        lines << QStringLiteral("%1=Trim(%1,%2)")
+                     .arg(c, TrimRange(frameAt(in.trcPreviewSelStart, rate), frameAt(in.trcPreviewSelEnd, rate)));
     }
     lines << c + QStringLiteral(" = ") + Yv12Guard(c) + QStringLiteral(".ConvertToYV12()");
     if (n == 1)
@@ -258,12 +300,13 @@ bool BuildMergeScript(TOutFileSet& item, const std::vector<const TOutFileSet*>& 
                  .arg(item.IFP_AudioSampleRate > 0 ? item.IFP_AudioSampleRate : kDefaultSampleRate);
     lines << pluginHeader(settings, subtitles);
     bool darChanged = false;
+    const SectionForm join{true, width, height, dar.toDouble()};
     for (size_t i = 0; i < inputs.size(); ++i) {
         if (!inputs[i]) {
             error = QStringLiteral("An input of the merged item has no settings");
             return false;
         }
-        if (!addSection(int(i) + 1, *inputs[i], inputs[i]->FileName, item, SectionForm{true}, settings, lines, error))
+        if (!addSection(int(i) + 1, *inputs[i], inputs[i]->FileName, item, join, settings, lines, error))
             return false;
         darChanged = darChanged || item.DARChanged;
     }
@@ -298,9 +341,9 @@ bool BuildTrimMergeScript(TOutFileSet& item, const QString& source, const std::v
         }
         const int64_t s = frameAt(clip->trcPreviewSelStart, rate), e = frameAt(clip->trcPreviewSelEnd, rate);
         if (k == 1)
-            lines << QStringLiteral("clip2=Trim(clip1,%1,%2)").arg(s).arg(e);
+            lines << QStringLiteral("clip2=Trim(clip1,%1)").arg(TrimRange(s, e));
         else
-            lines << QStringLiteral("clip%1=clip%2 + Trim(clip1,%3,%4)").arg(k + 1).arg(k).arg(s).arg(e);
+            lines << QStringLiteral("clip%1=clip%2 + Trim(clip1,%3)").arg(k + 1).arg(k).arg(TrimRange(s, e));
     }
     const QString last = QStringLiteral("clip%1").arg(clips.size() + 1);
     lines << last + QStringLiteral(" = ") + Yv12Guard(last);

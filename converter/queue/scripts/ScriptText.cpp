@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace converter {
@@ -120,6 +121,11 @@ QStringList ClosingLines(const QString& catchMessage)
 long long RoundEven(double value)
 {
     return static_cast<long long>(std::nearbyint(value));
+}
+
+QString TrimRange(long long first, long long end)
+{
+    return QStringLiteral("%1,%2").arg(first).arg(-std::max(1LL, end - first));
 }
 
 }  // namespace converter

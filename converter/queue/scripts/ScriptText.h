@@ -40,4 +40,9 @@ QStringList ClosingLines(const QString& catchMessage);
 // Nearest integer, halves to even.
 long long RoundEven(double value);
 
+// The arguments after the clip of a Trim that keeps frames [first, end): the first frame and
+// the count as a negative last, so a piece is exactly end - first frames long (never fewer than
+// one; an inclusive last frame would add one to every piece).
+QString TrimRange(long long first, long long end);
+
 }  // namespace converter

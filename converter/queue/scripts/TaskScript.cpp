@@ -107,7 +107,8 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     lines << QStringLiteral("try{SetMemoryMax(%1)").arg(settings.avsMemoryMax);
     if (task.IFP_AudioTrackIndex == -1)
         darChanged = false;
-    AddSourceLines(task, P, T, task.SubtitleEnabled, lines);
+    const bool pictureSubtitles = task.SubtitleEnabled && IsPictureSubtitle(task.SubtitleFile);
+    AddSourceLines(task, P, T, pictureSubtitles, lines);
     if (task.chkCropChecked) {
         int top = 0, left = 0, right = 0, bottom = 0;
         toInt(task.edtCropTopText, top);
@@ -159,7 +160,7 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
             hasAutoCrop = true;
         }
     }
-    if (!AddSubtitleLine(task, QStringLiteral("clip"), settings, lines, error))
+    if (pictureSubtitles && !AddSubtitleLine(task, QStringLiteral("clip"), settings, lines, error))
         return false;
     if (hasAutoPad && mode == 1)
         lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
@@ -167,7 +168,7 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     if (task.chkCutClipChecked) {
         const long long s = RoundEven(double(task.trcPreviewSelStart) * task.IFP_VideoFrameRate / 1000000.0);
         const long long e = RoundEven(double(task.trcPreviewSelEnd) * task.IFP_VideoFrameRate / 1000000.0);
-        lines << QStringLiteral("clip=Trim(clip,%1,%2)").arg(s).arg(e);
+        lines << QStringLiteral("clip=Trim(clip,%1)").arg(TrimRange(s, e));
         cliped = true;
     }
     lines << ClosingLines(kCatchMessage);
@@ -180,6 +181,31 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
         task.chkCutClipChecked = false;
     task.AVSFile.Cliped = cliped;
     return true;
+}
+
+bool BurnsOwnSubtitles(const TOutFileSet& task, bool hideOwnSubtitles, bool subtitleFileSet)
+{
+    return task.IFP_IsMKVVideo && task.AVSFile.SubTitleCount > 0 && !hideOwnSubtitles && !subtitleFileSet &&
+           task.MyExtOptions.isEmpty();
+}
+
+bool IsPictureSubtitle(const QString& file)
+{
+    const QString ext = QFileInfo(file).suffix().toLower();
+    return ext == u"sub" || ext == u"idx";
+}
+
+QString TextSubtitleDocument(const TOutFileSet& task, const TaskScriptSettings& settings)
+{
+    const bool fileSet = task.SubtitleEnabled && !task.SubtitleFile.isEmpty();
+    if (!fileSet)
+        return BurnsOwnSubtitles(task, settings.hideOwnSubtitles, false) ? task.FileName : QString();
+    const QString ext = QFileInfo(task.SubtitleFile).suffix().toLower();
+    if (ext == u"srt" || ext == u"ssa")
+        return settings.setStyleFile ? settings.setStyleFile(task, ext == u"srt" ? 0 : 1) : task.SubtitleFile;
+    if (ext == u"ass")
+        return task.SubtitleFile;
+    return {};
 }
 
 bool AddSubtitleLine(const TOutFileSet& task, const QString& clip, const TaskScriptSettings& settings,

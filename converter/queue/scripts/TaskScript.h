@@ -1,7 +1,8 @@
 #pragma once
 // The input script of a single task: opens the source, mixes surround sound down to stereo,
-// crops, pads or trims the picture for the output frame, burns subtitles in and cuts the
-// trimmed range. The encoder reads it like a media file.
+// crops, pads or trims the picture for the output frame, burns picture subtitles in and cuts
+// the trimmed range. The encoder reads it like a media file; text subtitles are drawn on the
+// finished frame instead (TextSubtitleDocument).
 
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/scripts/ScriptFiles.h"
@@ -21,7 +22,19 @@ struct TaskScriptSettings {
     QString tempFolder;     // ends with "/"; a written script uses its files' folder
     int avsMemoryMax = 64;  // megabytes
     SubtitleStyleWriter setStyleFile;  // none: subtitle copies are not made
+    bool hideOwnSubtitles = false;     // a Matroska source's own subtitles are not burnt in
 };
+
+// Whether a Matroska source's own subtitle streams are burnt in: unless the user hides them, a
+// subtitle file of the user's takes their place, or stream options of the user's pick streams.
+bool BurnsOwnSubtitles(const TOutFileSet& task, bool hideOwnSubtitles, bool subtitleFileSet);
+// The text subtitles drawn on the finished picture, after the turn, flips and colour, as the
+// preview draws them: the styled copy of an .srt or .ssa (the file itself without a style
+// writer), an .ass as it is, or a Matroska source's own subtitles. Empty for none; picture
+// subtitles (.sub/.idx) are burnt in by the script.
+QString TextSubtitleDocument(const TOutFileSet& task, const TaskScriptSettings& settings);
+// Whether a subtitle file is a picture subtitle the script burns in.
+bool IsPictureSubtitle(const QString& file);
 
 // The lines after the script's first that open the task's source into the clip named clip: the
 // plugins, the down-mix of 3 to 6 channels, the source read through its index (first through

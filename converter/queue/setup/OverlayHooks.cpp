@@ -66,12 +66,34 @@ void DrawOverlayText(QImage& frame, const media::TMakerFields& t)
     painter.drawText(QPointF(t.AddTextLeft, t.AddTextTop + metrics.ascent()), t.AddTxet);
 }
 
-void ApplyOverlays(QImage& frame, const media::TMakerFields& t, int64_t pts)
+void ApplyOverlays(QImage& frame, const media::TMakerFields& given, int64_t pts)
 {
-    if (t.AddImgEnabled && t.AddImgStartTime < pts && pts < t.AddImgEndTime)
+    const bool imageShown = given.AddImgEnabled && given.AddImgStartTime < pts && pts < given.AddImgEndTime;
+    const bool textShown = given.AddTxetEnabled && given.AddTextStartTime < pts && pts < given.AddTextEndTime;
+    if (frame.isNull() || (!imageShown && !textShown))
+        return;
+    media::TMakerFields t = given;
+    // Positions, the picture and the font scale from the picture they were given on.
+    const int fw = t.OverlayFrameWidth > 0 ? t.OverlayFrameWidth : frame.width();
+    const int fh = t.OverlayFrameHeight > 0 ? t.OverlayFrameHeight : frame.height();
+    const double sx = double(frame.width()) / fw, sy = double(frame.height()) / fh;
+    if (sx != 1.0 || sy != 1.0) {
+        t.AddImageLeft = static_cast<int>(std::nearbyint(t.AddImageLeft * sx));
+        t.AddImageTop = static_cast<int>(std::nearbyint(t.AddImageTop * sy));
+        t.AddTextLeft = static_cast<int>(std::nearbyint(t.AddTextLeft * sx));
+        t.AddTextTop = static_cast<int>(std::nearbyint(t.AddTextTop * sy));
+        t.AddTextFontDalogSize = std::max(1, static_cast<int>(std::nearbyint(t.AddTextFontDalogSize * sy)));
+        if (imageShown && !t.FBitmapImg.isNull()) {
+            const int w = std::max(1, static_cast<int>(t.FBitmapImg.width() * sx));
+            const int h = std::max(1, static_cast<int>(t.FBitmapImg.height() * sy));
+            // Nearest pixels: the transparent colour stays exact.
+            t.FBitmapImg = t.FBitmapImg.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+    }
+    if (imageShown)
         BlendOverlayBitmap(frame, t.FBitmapImg, t.AddImageLeft, t.AddImageTop, t.AlphaBlendValue,
                            t.TransparentColor);
-    if (t.AddTxetEnabled && t.AddTextStartTime < pts && pts < t.AddTextEndTime)
+    if (textShown)
         DrawOverlayText(frame, t);
 }
 
@@ -86,7 +108,7 @@ void FilterChannel(uint8_t* buffer, int sizeBytes, int channels, AVSampleFormat 
         s[2 * i + silenced] = 0;
 }
 
-void FFVCLVideoInputHook(media::TFFEncoder* sender, media::THookInfo& info)
+void FFVCLVideoOutputHook(media::TFFEncoder* sender, media::THookInfo& info)
 {
     if (!sender || !info.Bitmap)
         return;
@@ -94,6 +116,8 @@ void FFVCLVideoInputHook(media::TFFEncoder* sender, media::THookInfo& info)
     if (!task)
         return;
     ApplyOverlays(*info.Bitmap, *task, info.PTS);
+    if (task->PaintSubtitles)
+        task->PaintSubtitles(*info.Bitmap, info.PTS);
 }
 
 void FFVCLAudioOutputHook(media::TFFEncoder* sender, int taskIndex, int64_t, uint8_t* buffer, int sizeBytes, int,
@@ -109,7 +133,7 @@ void FFVCLAudioOutputHook(media::TFFEncoder* sender, int taskIndex, int64_t, uin
 
 void InstallHooks(media::TFFEncoder& encoder)
 {
-    encoder.OnVideoInputHook = &FFVCLVideoInputHook;
+    encoder.OnVideoOutputHook = &FFVCLVideoOutputHook;
     encoder.OnAudioOutputHook = &FFVCLAudioOutputHook;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the encoder hooks do to a task's frames and sound: picture and text overlays inside
-// their time windows, and one channel of a stereo stream silenced. The hooks run on the
-// encoder's threads and read only their own task's fields.
+// their time windows, drawn upright on the finished picture (after the crop, bars, turn,
+// flips and colour, as the preview draws them), and one channel of a stereo stream silenced.
+// The hooks run on the encoder's threads and read only their own task's fields.
 
 #include "platform/media/Encoder.h"
 
@@ -18,16 +19,16 @@ void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top,
 // Draws the task's overlay text at its position, anti-aliased, without a background.
 void DrawOverlayText(QImage& frame, const media::TMakerFields& task);
 
-// The video input hook body for one frame of a task: picture then text, each only while
-// start < pts < end.
+// The video hook body for one frame of a task: picture then text, each only while
+// start < pts < end, scaled from OverlayFrameWidth x OverlayFrameHeight to the frame.
 void ApplyOverlays(QImage& frame, const media::TMakerFields& task, int64_t pts);
 
 // The audio output hook body: with 2 channels of 16-bit samples, channel mode 2 silences the
 // left channel, any other mode the right one. Other layouts are left alone.
 void FilterChannel(uint8_t* buffer, int sizeBytes, int channels, AVSampleFormat format, uint8_t mode);
 
-// The handlers the slot encoders get (OnVideoInputHook, OnAudioOutputHook).
-void FFVCLVideoInputHook(media::TFFEncoder* sender, media::THookInfo& info);
+// The handlers the slot encoders get (OnVideoOutputHook, OnAudioOutputHook).
+void FFVCLVideoOutputHook(media::TFFEncoder* sender, media::THookInfo& info);
 void FFVCLAudioOutputHook(media::TFFEncoder* sender, int taskIndex, int64_t pts, uint8_t* buffer, int sizeBytes,
                           int sampleRate, int channels, AVSampleFormat format);
 void InstallHooks(media::TFFEncoder& encoder);

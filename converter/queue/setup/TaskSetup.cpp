@@ -3,6 +3,7 @@
 #include "common/TimeText.h"
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/scripts/MergeScript.h"
+#include "platform/avs/SubtitleClip.h"
 
 #include <QFileInfo>
 
@@ -79,6 +80,9 @@ void CopyTaskFields(media::TEncoderTask& task, media::TOutputOptions& o)
     task.AddTextFontDalogColor = o.AddTextFontDalogColor;
     task.AddTextFontDalogStyle = o.AddTextFontDalogStyle;
     task.AudioFilterChennls = o.AudioFilterChennls;
+    task.OverlayFrameWidth = o.OverlayFrameWidth;
+    task.OverlayFrameHeight = o.OverlayFrameHeight;
+    task.PaintSubtitles = o.PaintSubtitles;
     if (o.AddImgEnabled) {
         task.FBitmapImg = std::move(o.FBitmapImg);  // the task object owns the picture now
         o.FBitmapImg = QImage();
@@ -128,7 +132,9 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         }
         input = script.path;
     } else if (c.scriptFiles && NeedsTaskScript(rec, c.hideOwnSubtitles)) {
-        const ScriptResult script = AddSubTitle_AVSfile(rec, *c.scriptFiles, c.scriptSettings);
+        TaskScriptSettings settings = c.scriptSettings;
+        settings.hideOwnSubtitles = c.hideOwnSubtitles;
+        const ScriptResult script = AddSubTitle_AVSfile(rec, *c.scriptFiles, settings);
         if (!script.ok()) {
             reject(c, s, QStringLiteral("    File open error! %1").arg(script.error));
             return finish();
@@ -155,6 +161,25 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     if (input != s.FileName)
         oc.moreInputs << input;
     SetOutputOptions(out, s, oc);
+    if (!joined && !out.mDisableVideo) {
+        // Text subtitles are drawn on the finished frame, as the preview draws them.
+        TaskScriptSettings settings = c.scriptSettings;
+        settings.hideOwnSubtitles = c.hideOwnSubtitles;
+        const QString document = TextSubtitleDocument(s, settings);
+        if (!document.isEmpty()) {
+            std::shared_ptr<avs::SubtitlePainter> painter;
+            try {
+                painter = std::make_shared<avs::SubtitlePainter>(document.toStdString(), -1);
+            } catch (const std::exception& e) {
+                reject(c, s, QStringLiteral("    File open error! %1").arg(QString::fromStdString(e.what())));
+                return finish();
+            }
+            // The output's time starts at the trim start.
+            const int64_t from = s.AVSFile.Cliped || s.chkCutClipChecked ? s.trcPreviewSelStart : 0;
+            out.PaintSubtitles = [painter, from](QImage& frame, int64_t pts) { painter->paint(frame, (pts + from) / 1000); };
+            out.VideoOutputHook = true;
+        }
+    }
     if (c.stopped())
         return finish();
     const int index = encoder.AddTask(input, in);

@@ -66,6 +66,11 @@ QString CellText(const TaskNode* node, int column)
     const TMyRec& r = node->data();
     const bool part = TakesPart(r);
     const QString dash = QStringLiteral("-");
+    // The row over separately converted clips writes no file: no name, state or size.
+    const bool writesNothing = r.ImageIndex == TaskKind::TrimmedClips && !hasBox(r);
+    if (writesNothing && (column == TaskColumn::Output || column == TaskColumn::Progress ||
+                          column == TaskColumn::Elapsed || column == TaskColumn::Size))
+        return {};
     switch (column) {
     case TaskColumn::Input: {
         QString name = r.Caption;
@@ -75,8 +80,9 @@ QString CellText(const TaskNode* node, int column)
         return QString::number(node->row() + 1) + QLatin1Char('.') + name;
     }
     case TaskColumn::Duration:
+        // Whole seconds, rounded: 1.8 s shows 00:02.
         if (hasBox(r) || innerWithoutBox(r))
-            return common::GetTimeStr(0, int64_t(std::llround(r.InputLength)));
+            return common::GetTimeStr(0, int64_t(std::llround(r.InputLength / 1e6)) * 1000000);
         return {};
     case TaskColumn::Output:
         return part ? fileNamePart(r.OutputFileName) : dash;

@@ -82,6 +82,7 @@ struct TFFPlayer::Engine {
     std::mutex settingsMutex;
     std::string filters;
     bool verticalFlip = false;
+    bool horizontalFlip = false;
     bool deinterlace = false;
     std::atomic<int> settingsVersion{0};
     std::atomic<double> aspect{0};
@@ -107,6 +108,8 @@ struct TFFPlayer::Engine {
     bool readerDone = false;
     bool videoDone = false, audioDone = false, endPosted = false;
     bool failedPosted = false;
+    // Asked by the main thread: the paused picture is filtered and shown again.
+    bool redraw = false;
     std::deque<FramePtr> pictures;
     std::deque<SoundChunk> sound;
     int64_t bufferedSoundFrames = 0;
@@ -373,7 +376,45 @@ struct TFFPlayer::Engine {
     }
 
     // --- video ---
-    std::string chainText()
+    // The last decoded pictures before the filters, and the time of the one shown, so that a
+    // paused picture can be filtered again. Video thread only.
+    std::deque<FramePtr> recentInputs;
+    int64_t shownPts = AV_NOPTS_VALUE;
+    SwsContext* redrawSws = nullptr;
+
+    void keepInput(const AVFrame* f)
+    {
+        if (FramePtr c = cloneFrame(f)) {
+            recentInputs.push_back(std::move(c));
+            if (recentInputs.size() > kMaxQueuedPictures)
+                recentInputs.pop_front();
+        }
+    }
+
+    // Filters the input of the picture on the screen again with the settings of now and shows
+    // it at once (hooks included). m is not held.
+    void redrawShown()
+    {
+        const AVFrame* in = nullptr;
+        for (const FramePtr& f : recentInputs)
+            if (!in || f->pts <= shownPts || shownPts == AV_NOPTS_VALUE)
+                in = f.get();
+        if (!in)
+            return;
+        const VideoFormat fmt = formatOf(in);
+        FilterChain chain;
+        std::string error;
+        if (!chain.configure(chainText(fits(fmt)), fmt, 1, error) || chain.push(in) < 0 || chain.push(nullptr) < 0)
+            return;
+        FramePtr last;
+        while (FramePtr out = chain.pull())
+            last = std::move(out);
+        if (last)
+            show(std::move(last), true, redrawSws, false);
+    }
+
+    // deinterlaceFits: the picture has the three lines and columns the deinterlacer needs.
+    std::string chainText(bool deinterlaceFits = true)
     {
         std::lock_guard lock(settingsMutex);
         std::string chain;
@@ -384,12 +425,28 @@ struct TFFPlayer::Engine {
                 chain += ',';
             chain += f;
         };
-        if (deinterlace)
+        if (deinterlace && deinterlaceFits)
             add(kDeinterlaceFilter);
+        // The picture is turned first, then mirrored: the order the conversion uses.
+        add(filters);
         if (verticalFlip)
             add("vflip");
-        add(filters);
+        if (horizontalFlip)
+            add("hflip");
         return chain;
+    }
+
+    static bool fits(const VideoFormat& f) { return f.width >= 3 && f.height >= 3; }
+
+    VideoFormat formatOf(const AVFrame* f) const
+    {
+        VideoFormat v;
+        v.width = f->width;
+        v.height = f->height;
+        v.pixelFormat = AVPixelFormat(f->format);
+        v.sampleAspect = f->sample_aspect_ratio;
+        v.frameRate = frameRate;
+        return v;
     }
 
     QRect fitFor(const AVFrame* f) const
@@ -417,9 +474,18 @@ struct TFFPlayer::Engine {
                 FramePtr f;
                 {
                     std::unique_lock lock(m);
-                    cv.wait(lock, [&] { return quit || !pictures.empty() || readerDone; });
+                    cv.wait(lock, [&] { return quit || !pictures.empty() || readerDone || redraw; });
                     if (quit)
                         break;
+                    if (redraw) {
+                        const bool wanted = paused;
+                        redraw = false;
+                        if (wanted) {
+                            lock.unlock();
+                            redrawShown();
+                            continue;
+                        }
+                    }
                     if (!pictures.empty()) {
                         f = std::move(pictures.front());
                         pictures.pop_front();
@@ -427,16 +493,11 @@ struct TFFPlayer::Engine {
                     }
                 }
                 if (f) {
-                    VideoFormat in;
-                    in.width = f->width;
-                    in.height = f->height;
-                    in.pixelFormat = AVPixelFormat(f->format);
-                    in.sampleAspect = f->sample_aspect_ratio;
-                    in.frameRate = frameRate;
+                    const VideoFormat in = formatOf(f.get());
                     const int version = settingsVersion.load();
                     if (!configured || version != configuredVersion || !(in == configuredFor)) {
                         std::string error;
-                        if (!chain.configure(chainText(), in, 2, error)) {
+                        if (!chain.configure(chainText(fits(in)), in, 2, error)) {
                             fail(error);
                             break;
                         }
@@ -444,6 +505,7 @@ struct TFFPlayer::Engine {
                         configuredVersion = version;
                         configuredFor = in;
                     }
+                    keepInput(f.get());
                     if (chain.push(f.get()) < 0) {
                         fail(chain.error());
                         break;
@@ -475,10 +537,14 @@ struct TFFPlayer::Engine {
             fail("Picture hook failed");
         }
         sws_freeContext(sws);
+        sws_freeContext(redrawSws);
+        redrawSws = nullptr;
+        recentInputs.clear();
     }
 
     // Hooks, timing and hand-over of one filtered picture. False: the session ends.
-    bool show(FramePtr frame, bool first, SwsContext*& sws)
+    // timed: a picture of the stream (a redrawn one is not counted again).
+    bool show(FramePtr frame, bool first, SwsContext*& sws, bool timed = true)
     {
         const int64_t pts = frame->pts;
         const int64_t frameUs = frameRate.num > 0 ? int64_t(1000000.0 * frameRate.den / frameRate.num) : 40000;
@@ -527,6 +593,8 @@ struct TFFPlayer::Engine {
         }
         if (!waitFor(pts, first))
             return false;
+        if (timed)
+            shownPts = pts;
         keepBuffer(picture);
         bool replaced = false;
         {
@@ -581,6 +649,13 @@ struct TFFPlayer::Engine {
             if (first)
                 break;
             if (paused) {
+                if (redraw) {
+                    redraw = false;
+                    lock.unlock();
+                    redrawShown();
+                    lock.lock();
+                    continue;
+                }
                 cv.wait(lock);
                 continue;
             }
@@ -1004,6 +1079,26 @@ void TFFPlayer::SetVerticalFlip(bool flip)
         engine_->verticalFlip = flip;
     }
     ++engine_->settingsVersion;
+}
+
+void TFFPlayer::SetHorizontalFlip(bool flip)
+{
+    {
+        std::lock_guard lock(engine_->settingsMutex);
+        engine_->horizontalFlip = flip;
+    }
+    ++engine_->settingsVersion;
+}
+
+void TFFPlayer::Redraw()
+{
+    if (!open_)
+        return;
+    {
+        std::lock_guard lock(engine_->m);
+        engine_->redraw = true;
+    }
+    engine_->cv.notify_all();
 }
 
 void TFFPlayer::SetDeinterlace(bool on)

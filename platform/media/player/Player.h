@@ -17,8 +17,9 @@
 //   set) and may draw on it, the frame hook the picture planes after the filters, the audio hook
 //   each block of interleaved 16-bit samples before it is played. A hook that throws stops
 //   playback with an error event.
-// - Filter text (ffmpeg -vf syntax, our own "nativeeq"/"nativehue" stages included), vertical
-//   flip and deinterlacing are applied to the frames decoded after they change.
+// - Filter text (ffmpeg -vf syntax, our own "nativeeq"/"nativehue" stages included), the flips
+//   (after the filter text) and deinterlacing are applied to the frames decoded after they
+//   change; while paused, Redraw filters the picture on the screen again at once.
 
 #include "platform/media/FFmpegUtil.h"
 
@@ -121,6 +122,10 @@ public:
     // aspect ratio at once; audio stream and video disabling at the next Open.
     void SetVideoFilters(const QString& filters);
     void SetVerticalFlip(bool flip);
+    void SetHorizontalFlip(bool flip);
+    // While paused: the picture shown is filtered and hooked again with the settings of now
+    // (nothing happens while playing; the next picture shows them).
+    void Redraw();
     void SetDeinterlace(bool on);
     // Display aspect: 0 for the file's own, else width/height (4/3, 16/9, 1.85, 2.35).
     void SetAspectRatio(double aspect);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -29,7 +30,9 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using quorvid::TfrmMain;
 using converter::editing::TfrmOption;
@@ -216,11 +219,10 @@ TEST_F(QuorvidEdit, EditsMadeInTheDialogReachTheConvertedFile)
     ASSERT_FALSE(before.isNull());
     ASSERT_FALSE(during.isNull());
     ASSERT_FALSE(after.isNull());
-    // The blue stripe is cropped away; the bars that keep the aspect are black, made grey by
-    // the brightness like the rest of the picture.
+    // The blue stripe is cropped away; the bars that keep the aspect stay black: the brightness
+    // is the picture's, never the bars'.
     const QColor edge = before.pixelColor(20, 240);
-    EXPECT_LT(std::abs(edge.blue() - edge.red()), 30) << edge.name().toStdString();
-    EXPECT_LT(edge.blue(), 170) << edge.name().toStdString();
+    EXPECT_LT(std::max({edge.red(), edge.green(), edge.blue()}), 30) << edge.name().toStdString();
     // Brightness: the red picture got lighter in every channel.
     const QColor middle = before.pixelColor(320, 400);
     EXPECT_GT(middle.red(), 200);
@@ -317,8 +319,140 @@ TEST_F(QuorvidEdit, ClipsMadeInTheDialogConvertAsTasksOfTheirOwnOrMergedIntoOne)
     w->btnStartClick();
     ASSERT_TRUE(waitUntil([&] { return finished > 1; }));
     ASSERT_EQ(item->data().Progress, 100) << item->data().FailReason.toStdString();
-    // The kept clips, one after the other: 1 s and 1.5 s.
-    EXPECT_NEAR(probe(item->data().OutputFileName).seconds, 2.5, 0.2);
+    // The kept clips, one after the other: 1 s and 1.5 s, not a frame more each.
+    EXPECT_NEAR(probe(item->data().OutputFileName).seconds, 2.5, 0.06);
+}
+
+namespace {
+
+// Where a colour lies in a picture, relative to its size: the share of pixels and their centre.
+struct Spot {
+    double share = 0, x = 0, y = 0;
+};
+Spot spotOf(const QImage& picture, const std::function<bool(const QColor&)>& is)
+{
+    const QImage p = picture.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    Spot s;
+    int n = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            if (is(p.pixelColor(x, y))) {
+                ++n;
+                s.x += x;
+                s.y += y;
+            }
+    if (n > 0) {
+        s.x /= n * 320.0;
+        s.y /= n * 240.0;
+    }
+    s.share = n / (320.0 * 240.0);
+    return s;
+}
+
+bool isWhite(const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
+bool isGreen(const QColor& c) { return c.green() > 140 && c.red() < 100 && c.blue() < 100; }
+bool isBlue(const QColor& c) { return c.blue() > 140 && c.red() < 100 && c.green() < 100; }
+
+}  // namespace
+
+// What the dialog's preview shows is what the conversion writes: the overlays upright at the
+// same places after the turn, the flip and the colour change, the picture turned the same way.
+TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
+{
+    struct Change {
+        const char* name;
+        std::function<void(TfrmOption&)> apply;
+    };
+    const Change changes[] = {
+        {"horizontal flip", [](TfrmOption& d) { d.chkHoriFlip->setChecked(true); }},
+        {"rotation 90", [](TfrmOption& d) { d.cmbRotate->setCurrentIndex(1); }},
+        {"saturation -100", [](TfrmOption& d) { d.trbSaturation->setValue(-100); }},
+    };
+    const char* overlays[] = {"text", "picture", "subtitle"};
+    const QString ass = media + "upright.ass";
+    {
+        QFile f(ass);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n[V4+ Styles]\n"
+                "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+                "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+                "Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                "Style: Default,DejaVu Sans,40,&H00FFFFFF,&H00FFFFFF,&H00FFFFFF,&H00000000,1,0,0,0,100,100,0,0,1,0,0,"
+                "7,60,0,30,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+                "Text\nDialogue: 0,0:00:00.00,0:00:09.00,Default,,0,0,0,,HHHH\n");
+    }
+    QImage logo(80, 60, QImage::Format_RGB32);
+    logo.fill(QColor(0, 200, 0));
+    const QString logoFile = media + "logo.png";
+    ASSERT_TRUE(logo.save(logoFile));
+    QStringList sources;
+    for (int i = 0; i < 9; ++i)
+        sources << clip(QStringLiteral("same%1.mp4").arg(i), 2);
+    openWindow();
+    queue(sources);
+    ASSERT_EQ(w->taskTree().topLevelCount(), 9);
+
+    std::vector<QImage> shown(9);
+    for (int i = 0; i < 9; ++i) {
+        converter::TOutFileSet& s = *task(i).OutFileSet;
+        if (i % 3 == 2) {
+            converter::AttachSubtitle(s, ass);
+        } else if (i % 3 == 0) {
+            s.chkAddTextChecked = true;
+            s.edtAddTextText = QStringLiteral("HELLO");
+            s.sEdAddTextLeftValue = 30;
+            s.sEdAddTextTopValue = 40;
+            s.TextFontDalog.size = 36;
+            s.AddTextEndTimeValue = 10000000;
+        } else {
+            s.chkAddImageChecked = true;
+            s.edtImageFileText = logoFile;
+            s.AddBitmap = logo;
+            s.sEdAddImageLeftValue = 150;
+            s.sEdAddImageTopValue = 120;
+            s.edtAlphaBlendValue = 255;
+            s.AddImgEndTimeValue = 10000000;
+        }
+        const Change& change = changes[i / 3];
+        editInDialog = [&, i](TfrmOption& d) {
+            auto* preview = d.findChild<converter::editing::OptionPreview*>();
+            ASSERT_NE(preview, nullptr);
+            d.show();
+            ASSERT_TRUE(waitUntil([&] { return preview->phase() == converter::editing::PreviewPhase::Ready &&
+                                               !preview->videoRect().isEmpty(); }, 20000));
+            change.apply(d);
+            const bool turned = i / 3 == 1;
+            ASSERT_TRUE(waitUntil([&] {
+                const QRect v = preview->videoRect();
+                return preview->phase() == converter::editing::PreviewPhase::Ready && !v.isEmpty() &&
+                       (v.height() > v.width()) == turned && preview->player()->CurrentPosition() > 400000;
+            }, 20000));
+            preview->player()->TogglePause();
+            waitUntil([] { return false; }, 300);
+            shown[i] = preview->screen()->grab(preview->videoRect()).toImage();
+            d.btnOk->click();
+        };
+        w->taskList()->selectNode(w->taskTree().topLevel(i));
+        w->btnEditClick();
+        ASSERT_FALSE(shown[i].isNull()) << i;
+    }
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(std::string(changes[i / 3].name) + " with " + overlays[i % 3]);
+        ASSERT_EQ(task(i).Progress, 100) << task(i).FailReason.toStdString();
+        const QImage out = frameAt(task(i).OutputFileName, 1.0, 640, 480);
+        ASSERT_FALSE(out.isNull());
+        for (const auto& is : {std::function<bool(const QColor&)>(i % 3 == 1 ? isGreen : isWhite),
+                               std::function<bool(const QColor&)>(isBlue)}) {
+            const Spot a = spotOf(shown[i], is), b = spotOf(out, is);
+            EXPECT_NEAR(a.share, b.share, std::max(0.004, 0.3 * b.share));
+            if (b.share > 0.002) {
+                EXPECT_NEAR(a.x, b.x, 0.04);
+                EXPECT_NEAR(a.y, b.y, 0.04);
+            }
+        }
+    }
 }
 
 // The subtitle attached to a task shows in the dialog's preview with the task's own style (its
@@ -345,10 +479,13 @@ TEST_F(QuorvidEdit, AnAttachedSubtitleShowsInTheDialogsPreviewInTheTasksStyle)
         auto* preview = d.findChild<converter::editing::OptionPreview*>();
         ASSERT_NE(preview, nullptr);
         d.show();
+        // Drawn on the shown picture, upright, as the output draws it on its frames.
         QImage frame;
         waitUntil([&] {
-            return preview->phase() == converter::editing::PreviewPhase::Ready &&
-                   preview->player()->CurrentFrame(frame) && greenPixels(frame) > 50;
+            if (preview->phase() != converter::editing::PreviewPhase::Ready || preview->videoRect().isEmpty())
+                return false;
+            frame = preview->screen()->grab(preview->videoRect()).toImage();
+            return greenPixels(frame) > 50;
         }, 20000);
         green = greenPixels(frame);
         d.btnCancel->click();

@@ -153,20 +153,46 @@ TEST(CropDrawing, FrameHookOnOddFramesDrawsOnlyTheLumaPlane)
                 std::memset(f->data[p] + y * f->linesize[p], 128, size_t(c.width));
         PreviewHooks hooks;
         hooks.setCropping(true);
-        hooks.videoR = {0, 0, w * 2, h * 2};
-        hooks.cropDisplay = {-10, 4, w * 2 + 10, h * 2 - 2};   // past the picture on both sides
-        hooks.mouseCropping = true;
-        CropAmounts followed;
-        hooks.cropFollowed = [&](const CropAmounts& a) { followed = a; };
+        hooks.sourceWidth = w;
+        hooks.sourceHeight = h;
+        hooks.crop = {2, 1, -5, -5};   // past the picture on both sides
         hooks.frameHook(f);
         if (w > 20)
             EXPECT_EQ(f->data[0][0], 176) << w;                   // above the rectangle
-        EXPECT_EQ(followed.top, 2) << w;
-        EXPECT_EQ(followed.left, -5) << w;
         for (int p = 1; p <= 2; ++p)
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x)
                     ASSERT_EQ(f->data[p][y * f->linesize[p] + x], 128) << w << " plane " << p;
         av_frame_free(&f);
     }
+}
+
+// The boxes hold the source's crop: turning or mirroring the preview moves the rectangle on the
+// screen with the picture, and the rectangle maps back to the very same amounts.
+TEST(CropRectangle, TurnedAndMirroredPicturesKeepTheSourceCrop)
+{
+    const CropAmounts source{86, 147, 135, 207};   // top, bottom, left, right of 1280x720
+    struct Case {
+        const char* name;
+        PictureTurn turn;
+        CropAmounts shown;
+    };
+    const Case cases[] = {
+        {"none", {0, false, false}, {86, 147, 135, 207}},
+        {"clockwise", {1, false, false}, {135, 207, 147, 86}},
+        {"counter-clockwise", {2, false, false}, {207, 135, 86, 147}},
+        {"vertical flip", {0, true, false}, {147, 86, 135, 207}},
+        {"horizontal flip", {0, false, true}, {86, 147, 207, 135}},
+        {"clockwise, both flips", {1, true, true}, {207, 135, 86, 147}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TurnCrop(source, c.turn), c.shown) << c.name;
+        EXPECT_EQ(UnturnCrop(c.shown, c.turn), source) << c.name;
+        // Shown at the picture's own size, the rectangle maps back without loss.
+        const QSize s = TurnedSize(1280, 720, c.turn);
+        const EdgeRect v{10, 20, 10 + s.width(), 20 + s.height()};
+        const EdgeRect r = PlaceTurnedCrop(v, 1280, 720, source, c.turn);
+        EXPECT_EQ(SourceCropOfDisplay(r, v, 1280, 720, c.turn), source) << c.name;
+    }
+    EXPECT_EQ(TurnedSize(1280, 720, {1, false, false}), QSize(720, 1280));
 }

@@ -376,13 +376,15 @@ TEST_F(OptionDialog, CropRectangleDraggedOverThePictureAndSkippedWhileTheHookHol
     QWidget screen;
     screen.resize(320, 180);
     CropControl crop(hooks, &screen);
+    int moves = 0;
+    QObject::connect(&crop, &CropControl::moved, [&] { ++moves; });
     screen.show();
     EXPECT_EQ(crop.geometry(), QRect(50, 50, 100, 80));
     mouse(&crop, QEvent::MouseButtonPress, {50, 40}, Qt::LeftButton);
     EXPECT_EQ(crop.zone(), 9);
     mouse(&crop, QEvent::MouseMove, {80, 60}, Qt::LeftButton);
     EXPECT_EQ(hooks.cropDisplay, (EdgeRect{80, 70, 180, 150}));
-    EXPECT_TRUE(hooks.mouseCropping);
+    EXPECT_EQ(moves, 1);
     // While the frame hook holds the rectangle, the move is skipped.
     std::atomic<bool> holding{false}, moved{false};
     std::thread hook([&] {
@@ -397,6 +399,7 @@ TEST_F(OptionDialog, CropRectangleDraggedOverThePictureAndSkippedWhileTheHookHol
     moved = true;
     hook.join();
     EXPECT_EQ(hooks.cropDisplay, (EdgeRect{80, 70, 180, 150}));
+    EXPECT_EQ(moves, 1);
     mouse(&crop, QEvent::MouseButtonRelease, {90, 60}, Qt::NoButton);
     EXPECT_EQ(crop.zone(), 0);
     // A press beside it moves its corner there, kept inside the picture.
@@ -406,7 +409,7 @@ TEST_F(OptionDialog, CropRectangleDraggedOverThePictureAndSkippedWhileTheHookHol
     EXPECT_EQ(hooks.cropDisplay.top, 10);
 }
 
-TEST_F(OptionDialog, PreviewPictureFlippedNegatedAndOverlaidInTheTimeWindowOnly)
+TEST_F(OptionDialog, PreviewPictureNegatedAndOverlaidInTheTimeWindowOnly)
 {
     // A 320x240 frame shown at half size: positions and the picture scale with it.
     PreviewOverlays o;
@@ -435,15 +438,6 @@ TEST_F(OptionDialog, PreviewPictureFlippedNegatedAndOverlaidInTheTimeWindowOnly)
     o.negate = true;
     EXPECT_EQ(shown(0).pixelColor(5, 5), QColor(0, 255, 255));
     o.negate = false;
-    o.horiFlip = true;
-    QImage half(160, 120, QImage::Format_RGB32);
-    half.fill(Qt::black);
-    for (int y = 0; y < 120; ++y)
-        half.setPixelColor(0, y, Qt::white);
-    o.fields.AddImgEnabled = false;
-    DrawPreviewPicture(half, o, 0);
-    EXPECT_EQ(half.pixelColor(159, 10), QColor(Qt::white));
-    EXPECT_EQ(half.pixelColor(0, 10), QColor(Qt::black));
     // Left channel only: the right samples fall silent.
     PreviewHooks hooks;
     hooks.setAudioChannels(1);

@@ -73,6 +73,17 @@ TEST(TimeBoxes, LeavingABoxKeepsTheWindowInOrder)
     w = LeaveStartBox(2 * s, 5 * s);
     EXPECT_FALSE(w.startChanged);
     EXPECT_EQ(w.start, 2 * s);
+
+    // Past the source's length: the time becomes the length.
+    w = LeaveEndBox(s, 9 * s, 6 * s);
+    EXPECT_EQ(w.end, 6 * s);
+    EXPECT_TRUE(w.endChanged);
+    EXPECT_TRUE(w.cutClipEnabled);
+    w = LeaveStartBox(8 * s, 6 * s, 7 * s);
+    EXPECT_EQ(w.start, 5 * s);
+    EXPECT_TRUE(w.startChanged);
+    w = LeaveEndBox(s, 9 * s);   // length unknown
+    EXPECT_EQ(w.end, 9 * s);
 }
 
 TEST(TimeBoxes, MarkersFollowTheTimes)

@@ -3,6 +3,7 @@
 
 #include "platform/avs/ScriptError.h"
 #include "platform/avs/SubtitleClip.h"
+#include "tests/support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,27 @@ TEST(SubtitleDocument, EveryCharacterSetOfTheEditingDialogIsReadByItsName)
     write(srt, "1\r\n00:00:00,000 --> 00:00:01,000\r\n\xD0\r\n");
     for (const auto& row : table)
         EXPECT_TRUE(has(avs::buildSubtitleDocument(srt.toStdString(), row.charset), row.utf8)) << row.charset;
+}
+
+// A Matroska file's own subtitle stream becomes the document's events at its times; a file
+// without one is refused.
+TEST(SubtitleDocument, MatroskaGivesItsOwnSubtitleStream)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.path() + "/own.srt";
+    write(srt, "1\r\n00:00:00,500 --> 00:00:01,500\r\nfirst, line\r\n\r\n2\r\n00:00:02,000 --> 00:00:02,750\r\nsecond\r\n");
+    const QString mkv = dir.path() + "/own.mkv", bare = dir.path() + "/bare.mkv";
+    ToolResult r = runTool(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=black:s=64x48:d=3",
+                                                      "-i", srt, "-c:v", "mpeg4", "-c:s", "srt", mkv});
+    ASSERT_TRUE(r.ok()) << r.errors.toStdString();
+    r = runTool(QStringLiteral("ffmpeg"),
+                {"-v", "error", "-y", "-f", "lavfi", "-i", "color=black:s=64x48:d=1", "-c:v", "mpeg4", bare});
+    ASSERT_TRUE(r.ok()) << r.errors.toStdString();
+    const std::string doc = avs::buildSubtitleDocument(mkv.toStdString(), -1);
+    EXPECT_TRUE(has(doc, "[Events]")) << doc;
+    EXPECT_TRUE(has(doc, ",0:00:00.50,0:00:01.50,Default,,0,0,0,,first, line\n")) << doc;
+    EXPECT_TRUE(has(doc, ",0:00:02.00,0:00:02.75,Default,,0,0,0,,second\n")) << doc;
+    EXPECT_THROW(avs::buildSubtitleDocument(bare.toStdString(), -1), avs::ScriptError);
 }
 
 TEST(SubtitleDocument, OtherFormatsAreRefused)

@@ -5,6 +5,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/ToolRun.h"
 #include "converter/editing/TimeBoxes.h"
+#include "converter/editing/ui/CropControl.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/editing/ui/OptionPreview.h"
 #include "converter/editing/ui/OptionPreviewBinding.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMouseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +117,106 @@ TEST_F(DialogPreview, StartsWhenShownAndTheSlidersChangeThePicture)
 
     dialog->hide();
     EXPECT_FALSE(preview->player()->IsOpen());
+}
+
+namespace {
+
+void mouse(QWidget* w, QEvent::Type type, QPoint p)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+// A crop drawn with the mouse or typed stays what it is when the picture is turned or mirrored:
+// the boxes, the rectangle's source amounts and what Finish gives the task.
+TEST_F(DialogPreview, CropKeptWhateverTheRotationOrFlip)
+{
+    open(grey());
+    ASSERT_TRUE(waitUntil([&] { return preview->phase() == PreviewPhase::Ready && !preview->videoRect().isEmpty(); }));
+    const auto boxes = [&] {
+        return QStringList{dialog->edtCropTop->text(), dialog->edtCropBottom->text(), dialog->edtCropLeft->text(),
+                           dialog->edtCropRight->text()};
+    };
+    const auto hookCrop = [&] {
+        std::lock_guard<std::mutex> hold(dialog->previewHooks().cropLock());
+        const CropAmounts c = dialog->previewHooks().crop;
+        return QStringList{QString::number(c.top), QString::number(c.bottom), QString::number(c.left),
+                           QString::number(c.right)};
+    };
+    const auto turnTo = [&](int degree) {
+        dialog->cmbRotate->setCurrentIndex(degree);
+        const bool upright = degree == 0;
+        ASSERT_TRUE(waitUntil([&] {
+            const QRect v = preview->videoRect();
+            return preview->phase() == PreviewPhase::Ready && !v.isEmpty() && (v.width() > v.height()) == upright;
+        }));
+    };
+    dialog->chkCrop->setChecked(true);
+    for (const bool dragged : {true, false}) {
+        SCOPED_TRACE(dragged ? "dragged" : "typed");
+        if (dragged) {
+            auto* rect = preview->screen()->findChild<CropControl*>(QStringLiteral("CropRect"));
+            ASSERT_NE(rect, nullptr);
+            // The top-left corner dragged inwards; the boxes follow at once.
+            mouse(rect, QEvent::MouseButtonPress, {2, 2});
+            mouse(rect, QEvent::MouseMove, {40, 30});
+            mouse(rect, QEvent::MouseButtonRelease, {40, 30});
+            EXPECT_NE(dialog->edtCropLeft->text(), "0");
+            EXPECT_NE(dialog->edtCropTop->text(), "0");
+        } else {
+            dialog->edtCropTop->setText(QStringLiteral("6"));
+            dialog->edtCropBottom->setText(QStringLiteral("10"));
+            dialog->edtCropLeft->setText(QStringLiteral("8"));
+            dialog->edtCropRight->setText(QStringLiteral("12"));
+        }
+        const QStringList drawn = boxes();
+        EXPECT_EQ(hookCrop(), drawn);
+        for (const int degree : {1, 2, 0}) {
+            turnTo(degree);
+            EXPECT_EQ(boxes(), drawn) << degree;
+            EXPECT_EQ(hookCrop(), drawn) << degree;
+        }
+        dialog->chkHoriFlip->setChecked(true);
+        dialog->chkVertFlip->setChecked(true);
+        EXPECT_EQ(boxes(), drawn);
+        dialog->chkHoriFlip->setChecked(false);
+        dialog->chkVertFlip->setChecked(false);
+        if (!dragged) {
+            turnTo(1);
+            dialog->btnOk->click();
+            EXPECT_EQ((QStringList{task.edtCropTopText, task.edtCropBottomText, task.edtCropLeftText,
+                                   task.edtCropRightText}),
+                      drawn);
+            EXPECT_EQ(task.RotateDegree, 1);
+        }
+    }
+}
+
+// While the preview rests, every change shows at once: the crop tick, typed amounts, a colour
+// slider.
+TEST_F(DialogPreview, PausedPictureRedrawnForEveryChange)
+{
+    open(grey());
+    ASSERT_TRUE(waitUntil([&] { return preview->phase() == PreviewPhase::Ready && centreLuma() >= 0; }));
+    preview->player()->TogglePause();
+    ASSERT_TRUE(preview->player()->Paused());
+    const auto cornerLuma = [&] {
+        QImage f;
+        return preview->player()->CurrentFrame(f) ? luma(f.pixel(1, 1)) : -1;
+    };
+    const int before = cornerLuma();
+    dialog->chkCrop->setChecked(true);
+    dialog->edtCropTop->setText(QStringLiteral("10"));
+    // Outside the rectangle the picture is lightened.
+    ASSERT_TRUE(waitUntil([&] { return cornerLuma() > before + 20; }, 10000)) << before << " " << cornerLuma();
+    const int centre = centreLuma();
+    dialog->findChild<QSlider*>(QStringLiteral("trbBrightness"))->setValue(40);
+    ASSERT_TRUE(waitUntil([&] { return centreLuma() > centre + 60; }, 10000)) << centre << " " << centreLuma();
+    EXPECT_TRUE(preview->player()->Paused());
 }
 
 TEST_F(DialogPreview, TrimMarkersAndTimeBoxesFollowEachOther)

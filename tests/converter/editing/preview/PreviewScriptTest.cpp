@@ -71,6 +71,8 @@ TEST_F(PreviewScript, WhenTheSourceGoesThroughAScript)
     PreviewBoxes sub = none;
     sub.subtitleGroup = true;
     sub.subtitleFile = QStringLiteral("/s.srt");
+    PreviewBoxes pictureSub = sub;
+    pictureSub.subtitleFile = QStringLiteral("/s.idx");
     PreviewBoxes groupNoFile = none;
     groupNoFile.subtitleGroup = true;
     const Row rows[] = {
@@ -78,10 +80,11 @@ TEST_F(PreviewScript, WhenTheSourceGoesThroughAScript)
         {"external decoder box", false, false, false, 0, false, "", external, true},
         {"task's external decoder", false, false, true, 0, false, "", none, true},
         {"auto pad", false, false, false, 0, false, "", pad, true},
-        {"subtitle set", false, false, false, 0, false, "", sub, true},
+        {"text subtitle: drawn on the picture", false, false, false, 0, false, "", sub, false},
+        {"picture subtitle", false, false, false, 0, false, "", pictureSub, true},
         {"group without a file", false, false, false, 0, false, "", groupNoFile, false},
         {"asf", false, true, false, 0, false, "", none, true},
-        {"mkv own subtitles", true, false, false, 1, false, "", none, true},
+        {"mkv own subtitles: drawn on the picture", true, false, false, 1, false, "", none, false},
         {"mkv own subtitles hidden", true, false, false, 1, true, "", none, false},
         {"mkv own subtitles with extra options", true, false, false, 1, false, " -map 0", none, false},
         {"mkv asf flag plays no part", true, true, false, 0, false, "", none, false},
@@ -119,11 +122,20 @@ TEST_F(PreviewScript, DiffersFromTheConversionsScript)
     EXPECT_EQ(lines.front(), "try{SetMemoryMax(128)");
     EXPECT_FALSE(text.contains("clip=clip.crop(", Qt::CaseInsensitive)) << text.toStdString();   // the hook shows it
     EXPECT_FALSE(text.contains("Trim("));
-    EXPECT_TRUE(text.contains("LoadPlugin(\"/opt/quorvid/Plugins/VSFilter.dll\")"));
-    EXPECT_TRUE(text.contains("clip=TextSub(clip,\"" + settings.tempFolder + "1.srt\")"));
-    EXPECT_EQ(styled, QStringList{"/typed/new.srt"});   // the box's file, not the stored one
+    // A text subtitle is drawn on the shown picture, from the box's file, not the stored one.
+    EXPECT_FALSE(text.contains("TextSub("));
+    EXPECT_EQ(PreviewSubtitleDocument(task, b, false, settings), settings.tempFolder + "1.srt");
+    EXPECT_EQ(styled, QStringList{"/typed/new.srt"});
     EXPECT_FALSE(text.contains("DisplayRatio"));
     EXPECT_EQ(task.SubtitleFile, "/stored/old.ass");
+    b.subtitleFile = QStringLiteral("/typed/new.idx");
+    EXPECT_TRUE(build(b).contains("clip=VobSub(clip,\"/typed/new\")"));
+    // A Matroska source's own subtitles, unless hidden.
+    PreviewBoxes plain;
+    task.IFP_IsMKVVideo = true;
+    task.AVSFile.SubTitleCount = 1;
+    EXPECT_EQ(PreviewSubtitleDocument(task, plain, false, settings), task.FileName);
+    EXPECT_EQ(PreviewSubtitleDocument(task, plain, true, settings), "");
 
     // Without the subtitle group nothing of the subtitle is written, stored file or not.
     b.subtitleGroup = false;

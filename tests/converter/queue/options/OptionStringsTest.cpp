@@ -160,13 +160,27 @@ const OptionCase kCases[] = {
          s.trbBrightnessPosition = 10;
          s.trbSaturationPosition = -20;
      },
-     {"-vf \"vflip,hflip,negate,transpose=1,nativeeq=10:0,nativehue=0:-20\"", "-aspect 0.625"},
+     {"-vf \"negate,nativeeq=10:0,nativehue=0:-20,transpose=1,vflip,hflip\"", "-aspect 0.625"},
+     {}},
+    {"colour_before_the_bars",
+     [](TOutFileSet& s) {
+         s.chkCropChecked = true;
+         s.chkCropAddBarChecked = true;
+         s.edtCropTopText = QStringLiteral("10");
+         s.edtCropBottomText = QStringLiteral("10");
+         s.trbBrightnessPosition = 20;
+     },
+     {"-vf \"crop=1280:700:0:10,nativeeq=20:0,pad=1280:720:0:10:black\""},
      {}},
     {"contrast_only",
      [](TOutFileSet& s) { s.trbContrastPosition = 5; },
      {"nativeeq=0:5"},
      {"nativehue"}},
     {"deinterlace_only_interlaced_frames", [](TOutFileSet&) {}, {"-filter:v yadif=deint=interlaced"}, {" yadif "}},
+    {"no_deinterlacer_for_a_one_pixel_picture",
+     [](TOutFileSet& s) { s.IFP_VideoWidth = s.IFP_VideoHeight = 1; },
+     {"-s 1x1"},
+     {"yadif"}},
     {"cbr",
      [](TOutFileSet& s) { s.EnabledCBR = true; },
      {"-minrate 1000k -maxrate 1000k -bufsize 459k"},
@@ -372,7 +386,7 @@ TEST(OptionStrings, OverlayCopyWithoutAPictureSwitchesThePictureOff)
     EXPECT_TRUE(s.edtImageFileText.isEmpty());
     EXPECT_FALSE(o.AddImgEnabled);
     EXPECT_TRUE(o.AddTxetEnabled);
-    EXPECT_TRUE(o.VideoInputHook);  // the text still needs the hook
+    EXPECT_TRUE(o.VideoOutputHook);  // the text still needs the hook
     EXPECT_EQ(o.AddTxet, QStringLiteral("Hi"));
     EXPECT_EQ(o.AddTextEndTime, 2);
 

@@ -81,6 +81,7 @@ TEST(TrimmedItem, ClipsAsTasksOrMergedWithNamesFromTheirTimes)
     EXPECT_EQ(a->data().ImageIndex, TaskKind::TrimmedClips);
     EXPECT_EQ(a->data().CheckType, TCheckType::ctNone);
     EXPECT_EQ(a->data().Caption, "Trim - a.mkv");
+    EXPECT_EQ(a->data().OutputFileName, "");   // the clips write the files
     ASSERT_EQ(a->childCount(), 2);
     const TMyRec& c1 = a->child(0)->data();
     EXPECT_EQ(c1.Caption, "Clip1(00:00:01.000-00:00:05.000) - a.mkv");
@@ -100,6 +101,11 @@ TEST(TrimmedItem, ClipsAsTasksOrMergedWithNamesFromTheirTimes)
     EXPECT_EQ(a->data().CheckState, TCheckState::csCheckedNormal);
     EXPECT_EQ(a->data().Caption, "Merge clips - a.mkv");
     EXPECT_EQ(a->data().OutputFileName, "/out/Merge clips - a.mp4");
+    // Finished again with no change: its own name never collides with itself.
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_EQ(SetTrimItemInList(tree, a, true, "/out"), a);
+        EXPECT_EQ(a->data().OutputFileName, "/out/Merge clips - a.mp4");
+    }
     EXPECT_DOUBLE_EQ(a->data().InputLength, 6e6);
     EXPECT_EQ(a->child(1)->data().CheckType, TCheckType::ctNone);
     EXPECT_EQ(a->child(1)->data().OutFileSet->FileName, "/in/a.mkv");

@@ -101,6 +101,28 @@ TEST_F(MergeScript, ProfileSizeIsMadeEvenAndCinemaScopeOfAnyWidthIsPadded)
     EXPECT_TRUE(item.DARChanged);
 }
 
+// Pieces of other shapes keep their display aspect inside the joined 640x352 16:9 frame, with
+// black bars where their shape differs.
+TEST_F(MergeScript, EachPieceKeepsItsShapeWithBlackBars)
+{
+    const TOutFileSet& a = input("/m/a.mkv", 640, 480, 2, 1);    // 4:3
+    const TOutFileSet& b = input("/m/b.mkv", 1280, 720, 2, 1);   // 16:9
+    const TOutFileSet& c = input("/m/c.mkv", 480, 480, 2, 1);    // 1:1
+    const TOutFileSet& d = input("/m/d.mkv", 640, 200, 2, 1);    // wider than the frame
+    for (const TOutFileSet* in : {&a, &b, &c, &d})
+        const_cast<TOutFileSet*>(in)->IFP_DisplayAspectRatio.clear();
+    const QStringList l = build({&a, &b, &c, &d});
+    const QString T = settings.tempFolder;
+    const auto video = [&](const char* name, const char* resize) {
+        return QStringLiteral("V = FFVideoSource(\"/m/%1\",cachefile =\"%2%1.ffindex\")%3")
+            .arg(QLatin1String(name), T, QLatin1String(resize));
+    };
+    EXPECT_TRUE(l.contains(video("a.mkv", ".lanczosresize(480,352).AddBorders(80,0,80,0)"))) << l.join(u'\n').toStdString();
+    EXPECT_TRUE(l.contains(video("b.mkv", ".lanczosresize(OutPutWidth,OutPutHeight)")));
+    EXPECT_TRUE(l.contains(video("c.mkv", ".lanczosresize(360,352).AddBorders(140,0,140,0)")));
+    EXPECT_TRUE(l.contains(video("d.mkv", ".lanczosresize(640,196).AddBorders(0,78,0,78)")));
+}
+
 TEST_F(MergeScript, MonoIsCopiedSilenceFillsASilentInputAndOddLayoutsAreMixedByTheGeneralRule)
 {
     const TOutFileSet& mono = input("/m/mono.wav.mkv", 640, 352, 1);
@@ -169,9 +191,9 @@ TEST_F(MergeScript, TrimMergeSplicesTheClipsOfOneSource)
     QStringList l;
     QString error;
     ASSERT_TRUE(BuildTrimMergeScript(item, "/m/a.mkv", parts, settings, l, error));
-    EXPECT_TRUE(l.contains("clip2=Trim(clip1,25,125)"));
-    EXPECT_TRUE(l.contains("clip3=clip2 + Trim(clip1,250,300)"));
-    EXPECT_TRUE(l.contains("clip4=clip3 + Trim(clip1,1500,2250)"));
+    EXPECT_TRUE(l.contains("clip2=Trim(clip1,25,-100)"));
+    EXPECT_TRUE(l.contains("clip3=clip2 + Trim(clip1,250,-50)"));
+    EXPECT_TRUE(l.contains("clip4=clip3 + Trim(clip1,1500,-750)"));
     EXPECT_TRUE(l.contains("clip1=(Height(clip1)>0&&Width(clip1)>0)? clip1:Eval(\"\"\""));
     EXPECT_EQ(l.at(l.size() - 2), "return clip4");
     EXPECT_FALSE(l.join('\n').contains(QStringLiteral("OutPut")));

@@ -80,7 +80,6 @@ r_sr = MixAudio(FR, SR, 0.2929, 0.2929)
 l = MixAudio(l_sl, c_lfe, 1.0, 1.0)
 r = MixAudio(r_sr, c_lfe, 1.0, 1.0)
 return mergechannels(L,R)}
-LoadPlugin("{P}Plugins/VSFilter.dll")
 files = "/media/film/movie.mkv"
 ffindexfile = "{T}movie.mkv.ffindex"
 clip=DirectShowSource(files,fps=25.000,convertfps=true,timeout = 30000)
@@ -98,7 +97,6 @@ V = FFVideoSource(files,cachefile =ffindexfile)
 clip=AudioDub(V, A)
 return (IsYV12(clip)&&(((Width(clip)%4)!=0)||((Height(clip)%4)!=0)))?clip.crop(0,0,Width(clip)-(Width(clip)%4),Height(clip)):clip
 """)
-clip=TextSub(clip,"/media/film/movie.ass")
 clip =(IsYV12(clip)&&(((Width(clip)%4)!=0)||((Height(clip)%4)!=0)))?clip.crop(0,0,Width(clip)-(Width(clip)%4),Height(clip)):clip
 return clip
 {CATCH})"));
@@ -166,12 +164,10 @@ TEST_F(TaskScript, PadTopAndBottomWithRatiosAroundTheSubtitles)
     const QStringList lines = build();
     const qsizetype at = lines.indexOf(QStringLiteral("clip=clip.AddBorders(0,120,0,120)"));
     ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(lines.mid(at, 5), golden(R"(clip=clip.AddBorders(0,120,0,120)
+    EXPECT_EQ(lines.mid(at, 4), golden(R"(clip=clip.AddBorders(0,120,0,120)
 clip=clip.DisplayRatio(1.333)
 clip=clip.DisplayRatio(1.778)
-clip=TextSub(clip,"{T}1.srt")
 clip=clip.DisplayRatio(1.333))"));
-    EXPECT_EQ(styleModes, std::vector<int>{0});
     EXPECT_TRUE(task.hasAutoPadBlackBar);
     EXPECT_EQ(task.ChangeToDisplayAspectRatio, QStringLiteral("1.333"));
 }
@@ -190,27 +186,53 @@ TEST_F(TaskScript, CropLeftAndRight)
     EXPECT_EQ(task.ChangeToDisplayAspectRatio, QStringLiteral("1.333"));
 }
 
+// Picture subtitles are burnt in by the script; text subtitles are drawn on the finished frame
+// from their styled copy (.srt, .ssa) or as they are (.ass).
 TEST_F(TaskScript, SubtitleLinesByExtension)
 {
     task.IFP_AudioTrackIndex = 1;
+    task.SubtitleEnabled = true;
     struct Case {
         QString file;
-        QString line;
+        QString line;       // the script's line, "" none
+        QString document;   // drawn on the frame, "" none
     };
     const Case cases[] = {
-        {QStringLiteral("/subs.sub/film.SUB"), QStringLiteral("clip=VobSub(clip,\"/subs.sub/film\")")},
-        {QStringLiteral("/subs/film.idx"), QStringLiteral("clip=VobSub(clip,\"/subs/film\")")},
-        {QStringLiteral("/subs/film.Ass"), QStringLiteral("clip=TextSub(clip,\"/subs/film.Ass\")")},
-        {QStringLiteral("/subs/film.ssa"), QStringLiteral("clip=TextSub(clip,\"") + temp + QStringLiteral("1.srt\")")},
+        {QStringLiteral("/subs.sub/film.SUB"), QStringLiteral("clip=VobSub(clip,\"/subs.sub/film\")"), {}},
+        {QStringLiteral("/subs/film.idx"), QStringLiteral("clip=VobSub(clip,\"/subs/film\")"), {}},
+        {QStringLiteral("/subs/film.Ass"), {}, QStringLiteral("/subs/film.Ass")},
+        {QStringLiteral("/subs/film.ssa"), {}, temp + QStringLiteral("1.srt")},
+        {QStringLiteral("/subs/film.txt"), {}, {}},
     };
     for (const Case& c : cases) {
         task.SubtitleFile = c.file;
         const QStringList lines = build();
-        EXPECT_TRUE(lines.contains(c.line)) << c.file.toStdString() << "\n" << lines.join(u'\n').toStdString();
+        const QString text = lines.join(u'\n');
+        if (c.line.isEmpty())
+            EXPECT_FALSE(text.contains(QLatin1String("Sub("))) << c.file.toStdString();
+        else
+            EXPECT_TRUE(lines.contains(c.line)) << c.file.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(TextSubtitleDocument(task, settings), c.document) << c.file.toStdString();
     }
     EXPECT_EQ(styleModes, std::vector<int>{1});
-    task.SubtitleFile = QStringLiteral("/subs/film.txt");
-    EXPECT_FALSE(build().join(u'\n').contains(QLatin1String("Sub(")));
+}
+
+// A Matroska source's own subtitles are drawn unless hidden or a subtitle file takes their
+// place.
+TEST_F(TaskScript, MatroskaOwnSubtitlesDrawnUnlessHidden)
+{
+    task.IFP_IsMKVVideo = true;
+    task.AVSFile.SubTitleCount = 1;
+    EXPECT_EQ(TextSubtitleDocument(task, settings), task.FileName);
+    settings.hideOwnSubtitles = true;
+    EXPECT_EQ(TextSubtitleDocument(task, settings), "");
+    settings.hideOwnSubtitles = false;
+    task.SubtitleEnabled = true;
+    task.SubtitleFile = QStringLiteral("/subs/film.ass");
+    EXPECT_EQ(TextSubtitleDocument(task, settings), "/subs/film.ass");
+    task.SubtitleEnabled = false;
+    task.MyExtOptions = QStringLiteral(" -map 0");   // streams of the user's choice
+    EXPECT_EQ(TextSubtitleDocument(task, settings), "");
 }
 
 TEST_F(TaskScript, TrimHandsTheCutToTheScript)
@@ -220,7 +242,7 @@ TEST_F(TaskScript, TrimHandsTheCutToTheScript)
     task.trcPreviewSelStart = 1500000;  // frame 37.5 rounds to the even 38
     task.trcPreviewSelEnd = 10000000;
     const QStringList lines = build();
-    EXPECT_TRUE(lines.contains(QStringLiteral("clip=Trim(clip,38,250)"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("clip=Trim(clip,38,-212)"))) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(task.chkCutClipChecked);
     EXPECT_TRUE(task.AVSFile.Cliped);
 }
@@ -252,7 +274,9 @@ TEST_F(TaskScript, TextsThatWouldChangeTheScriptAreRefused)
     EXPECT_FALSE(BuildTaskScript(task, settings, lines, error));
 
     settings.programFolder = kProgram;
-    task.SubtitleFile = QStringLiteral("/subs/a\")\nclip=Blackness(\".ass");
+    // Picture subtitles are named in the script (text subtitles never are).
+    task.SubtitleEnabled = true;
+    task.SubtitleFile = QStringLiteral("/subs/a\")\nclip=Blackness(\".sub");
     EXPECT_FALSE(BuildTaskScript(task, settings, lines, error));
 }
 

@@ -94,6 +94,16 @@ TEST_F(TaskList, CellTextsByKindAndProgress)
     // A DVD disc has no box: no duration.
     TaskNode* disc = addDisc(tree_, 1);
     EXPECT_EQ(CellText(disc, TaskColumn::Duration), "");
+
+    // Lengths are rounded to whole seconds, not cut.
+    ready->data().InputLength = 1.8e6;
+    EXPECT_EQ(CellText(ready, TaskColumn::Duration), "00:02");
+    // The row over separately converted clips writes no file: no name, state or size.
+    TaskNode* clips = addFile(tree_, "clips");
+    clips->data().ImageIndex = TaskKind::TrimmedClips;
+    clips->data().CheckType = TCheckType::ctNone;
+    for (const int c : {TaskColumn::Output, TaskColumn::Progress, TaskColumn::Elapsed, TaskColumn::Size})
+        EXPECT_EQ(CellText(clips, c), "") << c;
 }
 
 TEST_F(TaskList, HintsByColumn)

@@ -349,6 +349,21 @@ TEST_F(Player, FiltersFlipAndAspectReachThePicture)
         QImage g;
         return p.CurrentFrame(g) && qGreen(g.pixel(32, 4)) < 10 && qGreen(g.pixel(32, 44)) > 240;
     }));
+
+    // Paused, a redraw shows new settings at once: turned first (white top to the right),
+    // then mirrored (to the left).
+    p.TogglePause();
+    ASSERT_TRUE(p.Paused());
+    p.SetVerticalFlip(false);
+    p.SetVideoFilters(QStringLiteral("transpose=1"));
+    p.SetHorizontalFlip(true);
+    p.Redraw();
+    ASSERT_TRUE(waitUntil([&] {
+        QImage g;
+        return p.CurrentFrame(g) && g.size() == QSize(48, 64) && qGreen(g.pixel(4, 32)) > 240 &&
+               qGreen(g.pixel(44, 32)) < 10;
+    }));
+    EXPECT_TRUE(p.Paused());
     EXPECT_TRUE(errors.isEmpty());
 }
 
