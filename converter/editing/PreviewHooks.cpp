@@ -61,7 +61,8 @@ void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts)
 struct PreviewHooks::Subtitles {
     std::mutex lock;
     QString path;                                     // guarded by lock
-    QString painted;                                  // guarded by lock: the path painter reads
+    // Every setting is read anew (a rewritten style copy keeps its path).
+    int version = 0, paintedVersion = -1;             // guarded by lock
     std::shared_ptr<avs::SubtitlePainter> painter;    // guarded by lock
 };
 
@@ -73,6 +74,7 @@ void PreviewHooks::setSubtitleDocument(const QString& path)
 {
     std::lock_guard<std::mutex> hold(subtitles_->lock);
     subtitles_->path = path;
+    ++subtitles_->version;
 }
 
 void PreviewHooks::setOverlays(const PreviewOverlays& o)
@@ -106,16 +108,20 @@ void PreviewHooks::videoHook(QImage& picture, int64_t pts)
     if (o)
         DrawPreviewPicture(picture, *o, pts);
     QString path;
+    int version = 0;
+    bool read = false;
     std::shared_ptr<avs::SubtitlePainter> painter;
     {
         std::lock_guard<std::mutex> hold(subtitles_->lock);
         path = subtitles_->path;
-        if (path == subtitles_->painted)
+        version = subtitles_->version;
+        read = version == subtitles_->paintedVersion;
+        if (read)
             painter = subtitles_->painter;
     }
     if (path.isEmpty())
         return;
-    if (!painter) {
+    if (!read) {
         // Read here, not on the UI thread: a Matroska file's own subtitles take a pass over it.
         try {
             painter = std::make_shared<avs::SubtitlePainter>(path.toStdString(), -1);
@@ -123,7 +129,7 @@ void PreviewHooks::videoHook(QImage& picture, int64_t pts)
             painter.reset();   // a document that cannot be read shows nothing, as in the output's refusal
         }
         std::lock_guard<std::mutex> hold(subtitles_->lock);
-        subtitles_->painted = path;
+        subtitles_->paintedVersion = version;
         subtitles_->painter = painter;
     }
     if (painter)

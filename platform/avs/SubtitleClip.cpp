@@ -407,6 +407,14 @@ public:
     AssDocument(const AssDocument&) = delete;
     AssDocument& operator=(const AssDocument&) = delete;
 
+    void setPixelAspect(double par)
+    {
+        if (par > 0 && par != pixelAspect_) {
+            pixelAspect_ = par;
+            ass_set_pixel_aspect(renderer_, par);
+        }
+    }
+
     // The images of a time for a picture of width x height.
     ASS_Image* render(int width, int height, long long ms)
     {
@@ -424,6 +432,7 @@ private:
     ASS_Renderer* renderer_ = nullptr;
     ASS_Track* track_ = nullptr;
     int width_ = 0, height_ = 0;
+    double pixelAspect_ = 1.0;
 };
 
 class SubtitleClip final : public Clip {
@@ -526,10 +535,11 @@ SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std:
 
 SubtitlePainter::~SubtitlePainter() = default;
 
-void SubtitlePainter::paint(QImage& picture, int64_t ms)
+void SubtitlePainter::paint(QImage& picture, int64_t ms, double pixelAspect)
 {
     if (picture.isNull())
         return;
+    d_->ass.setPixelAspect(pixelAspect);
     if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
     for (ASS_Image* img = d_->ass.render(picture.width(), picture.height(), ms); img; img = img->next)
@@ -559,7 +569,7 @@ SubtitlePainter::SubtitlePainter(const std::string&, int)
 
 SubtitlePainter::~SubtitlePainter() = default;
 
-void SubtitlePainter::paint(QImage&, int64_t) {}
+void SubtitlePainter::paint(QImage&, int64_t, double) {}
 
 #endif
 

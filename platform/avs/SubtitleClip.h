@@ -28,7 +28,9 @@ public:
     // Throws ScriptError as burnTextSubtitles does.
     SubtitlePainter(const std::string& path, int charset);
     ~SubtitlePainter();
-    void paint(QImage& picture, int64_t milliseconds);
+    // pixelAspect: libass's pixel aspect for a picture stored in another shape than it is shown
+    // (stored width/height over shown width/height; 1: as shown).
+    void paint(QImage& picture, int64_t milliseconds, double pixelAspect = 1.0);
 
 private:
     struct Impl;

@@ -163,9 +163,8 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
                     std::lock_guard<std::mutex> hold(hooks_.cropLock());
                     v = hooks_.videoR;
                 }
-                const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
-                const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
-                const QPoint p = OverlayPositionFromDisplay(topLeft, v, w, h);
+                const QSize f = overlayFrame();
+                const QPoint p = OverlayPositionFromDisplay(topLeft, v, f.width(), f.height());
                 left->setValue(std::max(0, p.x()));
                 top->setValue(std::max(0, p.y()));
             };
@@ -174,6 +173,13 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
         connect(imageControl_, &OverlayControl::dropped, this, drop(sEdAddImageLeft, sEdAddImageTop));
     }
     updateHooks();
+}
+
+QSize TfrmOption::overlayFrame() const
+{
+    const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
+    const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
+    return TurnedSize(w, h, {cmbRotate->currentIndex(), false, false});
 }
 
 void TfrmOption::placeOverlays()
@@ -185,8 +191,8 @@ void TfrmOption::placeOverlays()
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
         v = hooks_.videoR;
     }
-    const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
-    const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
+    const QSize f = overlayFrame();
+    const int w = f.width(), h = f.height();
     const bool known = !v.empty() && w > 0 && h > 0;
     // The text's size as the conversion draws it (points of a 96 dpi screen).
     QFont font(textFont_.name);
@@ -709,7 +715,8 @@ void TfrmOption::updateHooks()
     const OptionEdits e = edits();
     const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
     const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
-    hooks_.setOverlays(OverlaysFromEdits(e, w, h));
+    const QSize f = overlayFrame();
+    hooks_.setOverlays(OverlaysFromEdits(e, f.width(), f.height()));
     hooks_.setAudioChannels(e.audioChannels);
     hooks_.setCropping(e.crop);
     {

@@ -272,6 +272,8 @@ private:
     OverlayControl* imageControl_ = nullptr;
     // The text and picture rectangles over the picture, where their boxes say.
     void placeOverlays();
+    // The picture the overlay positions are given on: the source as the preview shows it, turned.
+    QSize overlayFrame() const;
     std::vector<std::function<void()>> textSetters_;
     bool loading_ = false;
 };

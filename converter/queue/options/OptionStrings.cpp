@@ -131,8 +131,10 @@ void CopyOverlaySettings(media::TOutputOptions& options, TOutFileSet& task)
     options.AddTextStartTime = task.AddTextStartTimeValue;
     options.AddTextEndTime = task.AddTextEndTimeValue;
     options.AudioFilterChennls = task.AudioFilterChennls;
-    options.OverlayFrameWidth = task.IFP_VideoWidth;
-    options.OverlayFrameHeight = task.IFP_VideoHeight;
+    // Positions are on the picture as the preview shows it: turned.
+    const bool turned = task.RotateDegree == 1 || task.RotateDegree == 2;
+    options.OverlayFrameWidth = turned ? task.IFP_VideoHeight : task.IFP_VideoWidth;
+    options.OverlayFrameHeight = turned ? task.IFP_VideoWidth : task.IFP_VideoHeight;
 }
 
 QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const OutputOptionContext& context)

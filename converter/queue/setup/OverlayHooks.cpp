@@ -43,7 +43,7 @@ void BlendOverlayBitmap(QImage& frame, const QImage& overlayIn, int left, int to
     }
 }
 
-void DrawOverlayText(QImage& frame, const media::TMakerFields& t)
+void DrawOverlayText(QImage& frame, const media::TMakerFields& t, double stretch)
 {
     if (frame.isNull() || t.AddTxet.isEmpty())
         return;
@@ -62,8 +62,13 @@ void DrawOverlayText(QImage& frame, const media::TMakerFields& t)
     painter.setFont(font);
     painter.setPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
     const QFontMetrics metrics(font);
+    // A frame whose pixels are shown wider or narrower than tall gets its text as wide as it
+    // will look on the screen.
+    if (stretch > 0 && stretch != 1.0)
+        painter.scale(stretch, 1.0);
     // The position is the top-left corner of the text line.
-    painter.drawText(QPointF(t.AddTextLeft, t.AddTextTop + metrics.ascent()), t.AddTxet);
+    painter.drawText(QPointF(t.AddTextLeft / (stretch > 0 ? stretch : 1.0), t.AddTextTop + metrics.ascent()),
+                     t.AddTxet);
 }
 
 void ApplyOverlays(QImage& frame, const media::TMakerFields& given, int64_t pts)
@@ -94,7 +99,7 @@ void ApplyOverlays(QImage& frame, const media::TMakerFields& given, int64_t pts)
         BlendOverlayBitmap(frame, t.FBitmapImg, t.AddImageLeft, t.AddImageTop, t.AlphaBlendValue,
                            t.TransparentColor);
     if (textShown)
-        DrawOverlayText(frame, t);
+        DrawOverlayText(frame, t, sx / sy);
 }
 
 void FilterChannel(uint8_t* buffer, int sizeBytes, int channels, AVSampleFormat format, uint8_t mode)

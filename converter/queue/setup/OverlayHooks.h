@@ -16,11 +16,13 @@ namespace converter {
 // red) are not drawn; only the part inside the frame is touched. Both become 32-bit.
 void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top, int alpha, uint32_t keyColour);
 
-// Draws the task's overlay text at its position, anti-aliased, without a background.
-void DrawOverlayText(QImage& frame, const media::TMakerFields& task);
+// Draws the task's overlay text at its position, anti-aliased, without a background;
+// stretch widens it (a frame stored narrower or wider than it is shown).
+void DrawOverlayText(QImage& frame, const media::TMakerFields& task, double stretch = 1.0);
 
 // The video hook body for one frame of a task: picture then text, each only while
-// start < pts < end, scaled from OverlayFrameWidth x OverlayFrameHeight to the frame.
+// start < pts < end, scaled from OverlayFrameWidth x OverlayFrameHeight (the turned source, as
+// the preview shows it) to the frame, the text as wide as it will look.
 void ApplyOverlays(QImage& frame, const media::TMakerFields& task, int64_t pts);
 
 // The audio output hook body: with 2 channels of 16-bit samples, channel mode 2 silences the

@@ -176,7 +176,12 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
             }
             // The output's time starts at the trim start.
             const int64_t from = s.AVSFile.Cliped || s.chkCutClipChecked ? s.trcPreviewSelStart : 0;
-            out.PaintSubtitles = [painter, from](QImage& frame, int64_t pts) { painter->paint(frame, (pts + from) / 1000); };
+            // A frame stored in another shape than it is shown gets its text as it will look.
+            const double shown = out.OverlayFrameHeight > 0 ? double(out.OverlayFrameWidth) / out.OverlayFrameHeight : 0;
+            out.PaintSubtitles = [painter, from, shown](QImage& frame, int64_t pts) {
+                const double stored = frame.height() > 0 ? double(frame.width()) / frame.height() : 0;
+                painter->paint(frame, (pts + from) / 1000, shown > 0 && stored > 0 ? stored / shown : 1.0);
+            };
             out.VideoOutputHook = true;
         }
     }

@@ -944,6 +944,8 @@ void TFFPlayer::Close()
         std::lock_guard lock(engine_->pictureMutex);
         engine_->pendingSet = false;
         engine_->pending = QImage();
+        // The next file's picture may sit elsewhere (another shape, turned).
+        engine_->displayRect = QRect();
     }
     if (screen_)
         screen_->clearPicture();

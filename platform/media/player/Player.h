@@ -115,7 +115,7 @@ public:
 
     // The picture last shown, at the frame's own size (after the filters and the frame hook).
     bool CurrentFrame(QImage& out) const;
-    // Where the picture sits inside the screen widget.
+    // Where the picture sits inside the screen widget (empty until a file shows its first picture).
     QRect DisplayRect() const;
 
     // Settings. The filter text, flip and deinterlacing reach the frames decoded next; the

@@ -219,6 +219,21 @@ TEST_F(DialogPreview, PausedPictureRedrawnForEveryChange)
     EXPECT_TRUE(preview->player()->Paused());
 }
 
+// The preview plays the sound the task chose, whatever the file's default.
+TEST_F(DialogPreview, PlaysTheTasksAudioTrack)
+{
+    const QString file = dir.filePath(QStringLiteral("two.mkv"));
+    const ToolResult r = runTool(QStringLiteral("ffmpeg"),
+                                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=gray:s=64x48:r=10:d=3", "-f", "lavfi",
+                                  "-i", "sine=f=440:d=3", "-f", "lavfi", "-i", "sine=f=880:d=3", "-map", "0", "-map", "1",
+                                  "-map", "2", "-c:v", "mpeg4", "-c:a", "pcm_s16le", file});
+    ASSERT_TRUE(r.ok()) << r.errors.toStdString();
+    task.IFP_AudioTrackIndex = 2;
+    open(file);
+    ASSERT_TRUE(waitUntil([&] { return preview->phase() == PreviewPhase::Ready && preview->player()->IsOpen(); }));
+    EXPECT_EQ(preview->player()->AudioStream(), 2);
+}
+
 TEST_F(DialogPreview, TrimMarkersAndTimeBoxesFollowEachOther)
 {
     open(grey());

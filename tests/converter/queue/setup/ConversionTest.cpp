@@ -76,6 +76,7 @@ protected:
     void convert(TMyRec& rec)
     {
         media::TFFEncoder encoder;
+        InstallHooks(encoder);   // as the run's encoders have them
         ASSERT_TRUE(AddVideoFileToTaskList(encoder, rec, context)) << rejected.lines().join(u'\n').toStdString();
         ASSERT_TRUE(run(encoder));
         EXPECT_TRUE(terminates.front().Finished) << terminates.front().ExceptionMsg.toStdString();

@@ -8,6 +8,7 @@
 #include "converter/queue/scripts/SubtitleCopies.h"
 #include "converter/queue/sources/AudioTrackChoice.h"
 #include "platform/os/CodePages.h"
+#include "converter/queue/setup/OverlayHooks.h"
 #include "converter/queue/setup/TaskSetup.h"
 #include "platform/avs/ScriptInput.h"
 #include "tests/converter/queue/setup/JoinMedia.h"
@@ -103,6 +104,7 @@ protected:
     QString convert(TMyRec& rec)
     {
         media::TFFEncoder encoder;
+        InstallHooks(encoder);   // as the run's encoders have them
         EXPECT_TRUE(AddTaskToEncoder(encoder, rec, context)) << rejected.lines().join(u'\n').toStdString();
         QEventLoop loop;
         bool finished = false;
@@ -204,8 +206,8 @@ TEST_F(JoinConversion, TrimmedClipsJoinedIntoOneOutput)
     }
     const QString out = convert(*item);
     const Probe po = probe(out);
-    // Each clip holds its end frame too.
-    EXPECT_NEAR(po.duration, 0.8 + 1.0 + 2 * 0.04, 0.04);
+    // Each clip keeps its exact length: no end frame added.
+    EXPECT_NEAR(po.duration, 0.8 + 1.0, 0.02);
     EXPECT_NEAR(po.audioDuration, po.duration, 0.04);
     EXPECT_EQ(item->OutFileSet->FileName.endsWith(QLatin1String(".avs")), true);
     EXPECT_FALSE(item->OutFileSet->chkCutClipChecked);
