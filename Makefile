@@ -2,7 +2,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= Release
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build programs run test bench clean
 
 all: build
 
@@ -17,7 +17,11 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the programs and their shipped data; `build` (and so `test`) builds everything.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
+run: programs
 	$(BUILD)/bin/Quorvid
 
 test: build

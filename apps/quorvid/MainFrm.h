@@ -17,6 +17,7 @@
 #include "converter/queue/sources/AudioTrackChoice.h"
 #include "converter/queue/profiles/ProfileComponents.h"
 #include "converter/queue/update/AdvertBanner.h"
+#include "converter/queue/view/ControlRules.h"
 #include "converter/queue/windows/ProgressFrm.h"
 
 #include <QMainWindow>
@@ -150,6 +151,8 @@ public:
     // The Merge button, its arrow part and the popup item Merge.
     bool MergeEnable();
     bool CanMergeSelection();
+    // Options, profile settings and the Help menu's entries: one rule for all of them.
+    converter::WindowCommands WindowCommandsEnable();
     // The subtitle button's menu (MainFrmJoins.cpp): attach a subtitle file to the focused
     // task (then the editing dialog opens), detach it, hide a Matroska source's own subtitles.
     void PopUpMenuAddSubtitleFileClick();
@@ -161,6 +164,8 @@ public:
     int MergeCount = 0;
     void edOutPathButtonClick();
     void btnOpenFolderClick();
+    // Help > Product Page: the address of the settings in the desktop's browser.
+    void menuProductPageClick();
     void spSkinMenuButton1ShowTrackMenu();
     void popupMenuVexaClick();
     void cbxProfile2Change();

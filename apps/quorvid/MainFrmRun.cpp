@@ -339,6 +339,8 @@ void TfrmMain::bindList()
     for (const char* n : {"menuOpenfolder", "menuMainOpenOutputFolder"})
         connect(findChild<QAction*>(QLatin1String(n)), &QAction::triggered, this, &TfrmMain::btnOpenFolderClick);
     connect(btnMergeDown, &QAbstractButton::clicked, this, [this] { activateWindow(); });
+    connect(findChild<QAction*>(QStringLiteral("menuProductPage")), &QAction::triggered, this,
+            &TfrmMain::menuProductPageClick);
 
     // File information, from the main menu and the list's popup, for the first selected task.
     QList<QAction*> infoEntries;
@@ -358,6 +360,7 @@ void TfrmMain::bindList()
     StopEnable(false);
     PauseEnable(false);
     StopSelectedEnable();
+    WindowCommandsEnable();
     chkAll->setVisible(false);
 }
 
@@ -416,19 +419,12 @@ void TfrmMain::encoderTerminate(media::TFFEncoder* sender, const media::TTermina
         if (conclusion.outcome == converter::TaskOutcome::Failed) {
             if (conclusion.removeOutput)
                 converter::RemoveUnfinishedOutput(end.outputFile, queueInputs_);
-            StoppedList.addFailure(name, conclusion.reason);
+            StoppedList.addFailure(name, conclusion.reason, r.TaskID);
         }
     }
     converter::TerminateActions actions;
     actions.enableRecycleTimer = [this](int timerId) { run_->slotTasksDone(timerId); };
-    // Shown after the engine's event has returned: a modal box runs events under it.
-    actions.showWarning = [this](const QString& text) {
-        platform::ui::showQueued(this, [this, text] {
-            showMessage(text, QGuiApplication::applicationDisplayName(), true);
-        });
-    };
     converter::FFVCLTerminate(*tree_, sender, info, actions);
-    // The node is looked up again: a message shown above may have let the list change.
     if (node && (node = converter::GetTaskNode(*tree_, sender->Tag))) {
         converter::ApplyConclusion(node->data(), conclusion);
         tree_->notifyChanged(node);
@@ -480,6 +476,7 @@ void TfrmMain::fileAudioChosen(int index)
 void TfrmMain::setupFailed(TaskNode* task, const QString& message)
 {
     converter::MarkTaskFailed(task->data(), message);
+    StoppedList.addFailure(converter::StoppedItemName(task->data()), message, task->data().TaskID);
     tree_->notifyChanged(task);
 }
 
@@ -530,7 +527,11 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     } catch (const std::exception& e) {
         // The run lists the task as failed; the rejected list names it like any set-up failure.
         RejectedLines.add(source, QStringLiteral("    Cannot convert, error: ") + QString::fromUtf8(e.what()));
-        throw;
+        throw std::runtime_error(converter::DescribeEngineError(converter::StoppedItemName(rec),
+                                                                QString::fromUtf8(e.what()),
+                                                                rec.OutFileSet ? rec.OutFileSet->OutputFileName
+                                                                               : QString())
+                                     .toStdString());
     }
     if (added) {
         std::lock_guard lock(runOutputsMutex_);
@@ -566,7 +567,7 @@ void TfrmMain::slotStarted(int)
     adder_->setConverting(true);
     StopEnable(Options.EnableThreadMode);
     PauseEnable(Options.EnableThreadMode);
-    btnOptions->setEnabled(false);
+    WindowCommandsEnable();
     StopSelectedEnable();
 }
 
@@ -644,7 +645,7 @@ void TfrmMain::StartConvertList()
     RemoveEnable(false);
     ClearEnable(false);
     MergeEnable();
-    btnOptions->setEnabled(false);
+    WindowCommandsEnable();
     btnAddSubtitieFile->setEnabled(false);
     CanMerge = false;
     scriptFiles_->resetCounter();
@@ -770,7 +771,7 @@ void TfrmMain::menuMainStopSelectedClick()
         const bool was = r.UseStoped;
         r.UseStoped = true;
         if (run_->stopTask(r.TaskID))
-            StoppedList.addUserStop(converter::StoppedItemName(r));
+            StoppedList.addUserStop(converter::StoppedItemName(r), r.TaskID);
         else
             r.UseStoped = was;
     }
@@ -789,7 +790,7 @@ void TfrmMain::StopTaskOfFile(const QString& outputFileName)
     const bool was = r.UseStoped;
     r.UseStoped = true;
     if (run_->stopTask(id))
-        StoppedList.addUserStop(outputFileName);
+        StoppedList.addUserStop(outputFileName, id);
     else
         r.UseStoped = was;
 }
@@ -844,23 +845,13 @@ void TfrmMain::runEnded()
         delete frmProgress_;
     }
     setEnabled(true);
-    if (frmAddFile_) {
-        if (RejectedLines.count() > 0) {
-            frmAddFile_->hide();
-            activateWindow();
-            // These files failed to convert: the "unknown format" heading is for files that
-            // failed to load.
-            showRejectedLines(ui("AddFile", "Error"));
-            frmAddFile_->setWindowTitle(ui("AddFile", "Caption"));
-            execDialog(*frmAddFile_);
-        }
-        delete frmAddFile_;
-    }
+    // The summary at the end lists every task that did not convert, those of this window
+    // too; nothing modal holds the run before it is idle.
+    delete frmAddFile_;
     Converting = false;
     taskList_->setConverting(false);
     adder_->setConverting(false);
     chkAll->setEnabled(true);
-    btnOptions->setEnabled(true);
     chkAll->setChecked(converter::isCheckedAllRootNode(*tree_));
     ConverterDone();
     TimerFinished->start();
@@ -877,6 +868,7 @@ void TfrmMain::ConverterDone()
     ClearEnable(true);
     StopSelectedEnable();
     MergeEnable();
+    WindowCommandsEnable();
     DeleteTempFile();
 }
 
@@ -1012,6 +1004,19 @@ bool TfrmMain::MergeEnable()
     return e;
 }
 
+converter::WindowCommands TfrmMain::WindowCommandsEnable()
+{
+    const converter::WindowCommands c =
+        converter::WindowCommandsAllowed(Converting, converter::isWebAddress(QUrl(Options.ProductPage)));
+    btnOptions->setEnabled(c.options);
+    btnSettings->setEnabled(c.profileSettings);
+    setActions(this, {"menuCheckforupdates"}, c.checkForUpdates);
+    setActions(this, {"menuHelpcontent"}, c.helpContent);
+    setActions(this, {"menuSupport"}, c.support);
+    setActions(this, {"menuProductPage"}, c.productPage);
+    return c;
+}
+
 bool TfrmMain::CanMergeSelection()
 {
     CanMerge = converter::CanMergeSelection(selectedNodes(), Converting);
@@ -1047,6 +1052,11 @@ void TfrmMain::btnOpenFolderClick()
 {
     if (env_.openFolder)
         env_.openFolder(edOutPath->text());
+}
+
+void TfrmMain::menuProductPageClick()
+{
+    converter::openWebPage(QUrl(Options.ProductPage), env_.openWebPage);
 }
 
 void TfrmMain::spSkinMenuButton1ShowTrackMenu()

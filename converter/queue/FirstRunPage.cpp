@@ -24,12 +24,16 @@ QUrl installPageUrl()
     return url;
 }
 
-bool openWebPage(const QUrl& url, const std::function<bool(const QUrl&)>& opener)
+bool isWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return false;
-    return opener && opener(url);
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool openWebPage(const QUrl& url, const std::function<bool(const QUrl&)>& opener)
+{
+    return isWebAddress(url) && opener && opener(url);
 }
 
 }  // namespace converter

@@ -14,6 +14,9 @@ bool takeFirstRun(bool settingsFileExists, const QString& markerPath);
 
 QUrl installPageUrl();
 
+// A valid http or https address with a host.
+bool isWebAddress(const QUrl& url);
+
 // Opens an http or https address with opener; any other scheme is refused.
 bool openWebPage(const QUrl& url, const std::function<bool(const QUrl&)>& opener);
 

@@ -146,7 +146,7 @@ constexpr UiTextEntry kEntries[] = {
     {"Hint", "UpHint", "Move up the selected file"},
     {"Hint", "DownHint", "Move down the selected file"},
     {"Hint", "RenameHint", "Rename the output file name"},
-    {"Hint", "OutputHint", "Output folder, click the button to select folder"},
+    {"Hint", "OutputHint", "Output folder, click here to select a folder"},
     {"Hint", "OpenHint", "Open the output folder"},
     {"Hint", "PlayHint", "Play the selected file in the list"},
     {"Hint", "PausePreHint", "Pause"},
@@ -333,7 +333,7 @@ constexpr UiTextEntry kEntries[] = {
     {"Saveas", "Cancel", "Cancel"},
 
     // [Finished]
-    {"Finished", "Caption", "Conversion complete"},
+    {"Finished", "Caption", "Conversion not completed"},
     {"Finished", "Title", "The following file conversion process is stopped abnormally:"},
     {"Finished", "OK", "OK"},
     {"Finished", "UserStop", "Users to stop conversion."},
@@ -351,7 +351,7 @@ constexpr UiTextEntry kEntries[] = {
     {"FileInfo", "Caption", "File infomation"},
     {"FileInfo", "General", "General"},
     {"FileInfo", "FileName", "File Name :"},
-    {"FileInfo", "Type", "Type"},
+    {"FileInfo", "Type", "Type :"},
     {"FileInfo", "Video", "Video"},
     {"FileInfo", "Audio", "Audio"},
     {"FileInfo", "Image", "Image"},

@@ -37,6 +37,22 @@ std::unique_ptr<DvdTitleStream> openTitle(const DvdInputSpec& spec, double& seco
     return std::make_unique<DvdTitleStream>(std::move(disc), list);
 }
 
+// Drops the whole cells that end by startUs from the list; gives their length in microseconds.
+int64_t skipCellsBefore(TitlePlayList& list, int64_t startUs)
+{
+    int64_t skipped = 0;
+    size_t k = 0;
+    while (k + 1 < list.cells.size()) {
+        const int64_t cell = int64_t(list.cells[k].seconds * 1000000.0 + 0.5);
+        if (skipped + cell > startUs)
+            break;
+        skipped += cell;
+        ++k;
+    }
+    list.cells.erase(list.cells.begin(), list.cells.begin() + std::ptrdiff_t(k));
+    return skipped;
+}
+
 // The chosen audio stream among the demuxer's: MPEG audio is 0x1C0+n there, 0xC0+n on the disc.
 bool isChosenAudio(int streamId, int audioId)
 {
@@ -66,7 +82,7 @@ public:
             // yadif counts in half the input's time base (for field rates).
             if (f->pts != AV_NOPTS_VALUE)
                 f->pts = av_rescale_q(f->pts, av_buffersink_get_time_base(sink_), AVRational{1, 1000000});
-            out.push_back({AVMEDIA_TYPE_VIDEO, std::move(f)});
+            out.push_back({AVMEDIA_TYPE_VIDEO, std::move(f), {}});
         }
     }
 
@@ -174,20 +190,29 @@ private:
 
 class DvdSource final : public media::InputSource {
 public:
-    bool open(const media::InputRequest& request, std::string& error)
+    bool open(const media::InputRequest& request, const TitleStreamTap& tap, std::string& error)
     {
         DvdInputSpec spec;
         if (!parseDvdInput(request.url, spec, error))
             return false;
         double seconds = 0;
-        std::unique_ptr<DvdTitleStream> stream;
+        std::unique_ptr<media::ByteStream> stream;
+        media::InputRequest inner = request;
         try {
-            stream = openTitle(spec, seconds);
+            auto disc = std::make_unique<DvdDisc>();
+            if (!disc->open(spec.path))
+                throw DvdError(disc->error());
+            TitlePlayList list = disc->playList(spec.title, spec.fromChapter, spec.toChapter);
+            seconds = list.seconds;
+            if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0)
+                inner.options.startUs -= skipCellsBefore(list, request.options.startUs);
+            auto title = std::make_unique<DvdTitleStream>(std::move(disc), list);
+            stream = tap ? tap(std::move(title)) : std::move(title);
         } catch (const DvdError& e) {
             error = e.what();
             return false;
         }
-        inner_ = media::openByteStreamSource(request, std::move(stream), kDemuxer, error);
+        inner_ = media::openByteStreamSource(inner, std::move(stream), kDemuxer, error);
         if (!inner_)
             return false;
         facts_ = inner_->facts();
@@ -215,10 +240,13 @@ public:
         mixer_ = std::make_unique<ChannelMixer>(spec.audioChannels);
         if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0)
             startUs_ = std::min(request.options.startUs, durationUs_);
-        // The chosen subtitle is burnt in; a title whose subtitles cannot be read still plays.
+        // The chosen subtitle is burnt in from the pictures' own demuxer; a title whose
+        // subtitles cannot be read still plays.
         if (spec.subtitleId != 0 && !spec.disableVideo) {
             try {
-                burner_ = std::make_unique<DvdSubtitleBurner>(spec);
+                burner_ = std::make_unique<DvdSubtitleBurner>();
+                if (inner_->selectSubtitleStream(spec.subtitleId) < 0)
+                    burner_.reset();
             } catch (const DvdError&) {
                 burner_.reset();
             }
@@ -237,6 +265,8 @@ public:
             audioStream = -1;
         // Without a picture the time line starts with the sound.
         aligned_ = videoStream < 0;
+        if (const media::StreamFacts* v = videoStream >= 0 ? facts_.stream(videoStream) : nullptr)
+            videoStartUs_ = v->startUs;
         return inner_->selectStreams(videoStream, audioStream);
     }
 
@@ -248,10 +278,19 @@ public:
                 ready_.pop_front();
                 return 0;
             }
-            if (ended_)
-                return endCode_;
+            if (ended_) {
+                if (delayed_.empty())
+                    return endCode_;
+                releaseDelayed(true);
+                continue;
+            }
             media::MediaFrame f;
             const int r = inner_->read(f);
+            if (r >= 0 && f.type == AVMEDIA_TYPE_SUBTITLE) {
+                if (burner_)
+                    burner_->add(std::move(f.packet));
+                continue;
+            }
             std::deque<media::MediaFrame> produced;
             if (r < 0) {
                 ended_ = true;
@@ -307,7 +346,12 @@ private:
             return;
         }
         aligned_ = true;
-        baseUs_ = f.type == AVMEDIA_TYPE_VIDEO && f.frame && f.frame->pts != AV_NOPTS_VALUE ? f.frame->pts : 0;
+        // The range's time counts from its first picture: where the stream says it starts
+        // (a start inside the range then lands on its picture exactly), else the first one.
+        if (videoStartUs_ != AV_NOPTS_VALUE && startUs_ > 0)
+            baseUs_ = videoStartUs_;
+        else
+            baseUs_ = f.type == AVMEDIA_TYPE_VIDEO && f.frame && f.frame->pts != AV_NOPTS_VALUE ? f.frame->pts : 0;
         for (media::MediaFrame& e : early_)
             deliver(std::move(e));
         early_.clear();
@@ -343,10 +387,34 @@ private:
             }
         } else if (fr->pts < 0 || fr->pts >= durationUs_ - startUs_) {
             return;
-        } else if (f.type == AVMEDIA_TYPE_VIDEO && burner_) {
-            burner_->burn(fr, fr->pts + baseUs_ + startUs_);
         }
-        ready_.push_back(std::move(f));
+        if (!burner_) {
+            ready_.push_back(std::move(f));
+            return;
+        }
+        if (f.type == AVMEDIA_TYPE_VIDEO)
+            newestVideoUs_ = std::max(newestVideoUs_, fr->pts);
+        delayed_.push_back(std::move(f));
+        releaseDelayed(false);
+    }
+
+    // A subtitle packet lies in the stream after the pictures it shows on (pictures are
+    // muxed ahead of their time): frames wait until the pictures read have gone far enough
+    // past them, then get the subtitle showing at their time. Their order stays.
+    void releaseDelayed(bool all)
+    {
+        constexpr int64_t kSubtitleLagUs = 1500000;
+        while (!delayed_.empty()) {
+            media::MediaFrame& f = delayed_.front();
+            AVFrame* fr = f.frame.get();
+            const bool timed = fr && fr->pts != AV_NOPTS_VALUE;
+            if (!all && timed && newestVideoUs_ - fr->pts < kSubtitleLagUs)
+                return;
+            if (f.type == AVMEDIA_TYPE_VIDEO && timed)
+                burner_->burn(fr, fr->pts + baseUs_);
+            ready_.push_back(std::move(f));
+            delayed_.pop_front();
+        }
     }
 
     int fail(const std::string& why)
@@ -366,8 +434,11 @@ private:
     std::unique_ptr<DvdSubtitleBurner> burner_;
     std::deque<media::MediaFrame> early_;   // sound before the first picture is known
     std::deque<media::MediaFrame> ready_;
+    std::deque<media::MediaFrame> delayed_;   // with a subtitle: frames waiting for it
+    int64_t newestVideoUs_ = INT64_MIN;
     bool aligned_ = false;
     int64_t baseUs_ = 0;
+    int64_t videoStartUs_ = AV_NOPTS_VALUE;   // the chosen picture stream's first stamp
     int64_t durationUs_ = 0;
     int64_t startUs_ = 0;   // an input start (-ss): times below count from it
     bool ended_ = false;
@@ -388,10 +459,11 @@ int64_t streamSeek(void* opaque, int64_t offset, int whence)
 
 }  // namespace
 
-std::unique_ptr<media::InputSource> openDvdSource(const media::InputRequest& request, std::string& error)
+std::unique_ptr<media::InputSource> openDvdSource(const media::InputRequest& request, std::string& error,
+                                                  const TitleStreamTap& tap)
 {
     auto s = std::make_unique<DvdSource>();
-    if (!s->open(request, error))
+    if (!s->open(request, tap, error))
         return nullptr;
     return s;
 }
@@ -481,7 +553,9 @@ void registerDvdInput()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        media::registerInputScheme(kInputScheme, openDvdSource);
+        media::registerInputScheme(kInputScheme, [](const media::InputRequest& request, std::string& error) {
+            return openDvdSource(request, error);
+        });
         media::registerDecoderScheme(QString::fromLatin1(kInputScheme),
                                      [](const QString& input, media::FileStreamInfo& info, QString& error) {
                                          std::string e;
@@ -493,3 +567,4 @@ void registerDvdInput()
 }
 
 }  // namespace dvd
+

@@ -15,12 +15,23 @@
 #include "platform/media/Decoder.h"
 #include "platform/media/InputSource.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace dvd {
 
-std::unique_ptr<media::InputSource> openDvdSource(const media::InputRequest& request, std::string& error);
+class DvdTitleStream;
+
+// What a source reads its title's cells through: the title stream itself (none given), or a
+// stand-in around it that watches what is read.
+using TitleStreamTap = std::function<std::unique_ptr<media::ByteStream>(std::unique_ptr<DvdTitleStream> title)>;
+
+// A start (-ss) beyond the first cell begins reading at the cell holding it: the clock may
+// start again between VOBs, so a time is found in the cells' lengths from the disc, never by
+// searching stamps across the title.
+std::unique_ptr<media::InputSource> openDvdSource(const media::InputRequest& request, std::string& error,
+                                                  const TitleStreamTap& tap = {});
 
 // The decoder's facts of a DVD input text: the title's video and chosen audio stream, its
 // exact duration and byte size. False with error set when it cannot be read.

@@ -2,27 +2,15 @@
 
 #include "platform/media/PictureBlend.h"
 
-#include "platform/dvd/DvdTitleStream.h"
-
-#include <algorithm>
+#include "platform/dvd/DvdDisc.h"
 
 extern "C" {
-#include <libavformat/avformat.h>
+#include <libavcodec/avcodec.h>
 }
 
 namespace dvd {
 
 namespace {
-
-int streamRead(void* opaque, uint8_t* buf, int size)
-{
-    return static_cast<DvdTitleStream*>(opaque)->read(buf, size);
-}
-
-int64_t streamSeek(void* opaque, int64_t offset, int whence)
-{
-    return static_cast<DvdTitleStream*>(opaque)->seek(offset, whence);
-}
 
 struct SubtitleHolder {
     AVSubtitle sub{};
@@ -34,83 +22,36 @@ struct SubtitleHolder {
     }
 };
 
+// Packets that came but are not due yet: a bound against a stream that never shows a picture.
+constexpr size_t kMaxPending = 256;
+
 }  // namespace
 
-DvdSubtitleBurner::DvdSubtitleBurner(const DvdInputSpec& spec) : subtitleId_(spec.subtitleId)
+DvdSubtitleBurner::DvdSubtitleBurner()
 {
-    auto disc = std::make_unique<DvdDisc>();
-    if (!disc->open(spec.path))
-        throw DvdError(disc->error());
-    const TitlePlayList list = disc->playList(spec.title, spec.fromChapter, spec.toChapter);
-    stream_ = std::make_unique<DvdTitleStream>(std::move(disc), list);
-    constexpr int kBufferSize = 64 * 1024;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
-    avio_ = buffer ? avio_alloc_context(buffer, kBufferSize, 0, stream_.get(), &streamRead, nullptr, &streamSeek)
-                   : nullptr;
-    if (!avio_) {
-        av_free(buffer);
-        throw DvdError("Out of memory");
-    }
-    AVFormatContext* ctx = avformat_alloc_context();
-    if (!ctx)
-        throw DvdError("Out of memory");
-    ctx->pb = avio_;
-    ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&ctx, "", av_find_input_format("mpeg"), nullptr) < 0)
-        throw DvdError("The subtitles of the title cannot be read.");
-    fmt_.reset(ctx);
-    // The same probing as the picture reader's, so both count time from the same start.
-    if (avformat_find_stream_info(ctx, nullptr) < 0)
-        throw DvdError("The subtitles of the title cannot be read.");
-    startOffsetUs_ = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_DVD_SUBTITLE);
     decoder_.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
     if (!decoder_ || avcodec_open2(decoder_.get(), codec, nullptr) < 0)
         throw DvdError("No decoder for DVD subtitles.");
-    packet_ = media::makePacket();
 }
 
-DvdSubtitleBurner::~DvdSubtitleBurner()
+void DvdSubtitleBurner::add(media::PacketPtr packet)
 {
-    fmt_.reset();
-    if (avio_)
-        av_freep(&avio_->buffer);
-    avio_context_free(&avio_);
-}
-
-bool DvdSubtitleBurner::readUntil(int64_t streamUs)
-{
-    while (!ended_) {
-        if (pending_) {
-            if (pendingUs_ > streamUs)
-                return true;
-            pending_ = false;
-            decode(packet_.get(), pendingUs_);
-            av_packet_unref(packet_.get());
-            continue;
-        }
-        if (av_read_frame(fmt_.get(), packet_.get()) < 0) {
-            ended_ = true;
-            break;
-        }
-        const AVStream* st = fmt_->streams[packet_->stream_index];
-        if (st->codecpar->codec_id != AV_CODEC_ID_DVD_SUBTITLE || (st->id & 0xFF) != subtitleId_ ||
-            packet_->pts == AV_NOPTS_VALUE) {
-            av_packet_unref(packet_.get());
-            continue;
-        }
-        pendingUs_ = av_rescale_q(packet_->pts, st->time_base, AVRational{1, 1000000}) - startOffsetUs_;
-        pending_ = true;
+    if (!packet || packet->pts == AV_NOPTS_VALUE)
+        return;
+    pending_.push_back(std::move(packet));
+    if (pending_.size() > kMaxPending) {
+        decode(pending_.front().get(), pending_.front()->pts);
+        pending_.pop_front();
     }
-    return false;
 }
 
-void DvdSubtitleBurner::decode(const AVPacket* packet, int64_t startUs)
+void DvdSubtitleBurner::decode(AVPacket* packet, int64_t startUs)
 {
     SubtitleHolder s;
     int got = 0;
     // A damaged subtitle picture shows nothing rather than ending the conversion.
-    if (avcodec_decode_subtitle2(decoder_.get(), &s.sub, &got, const_cast<AVPacket*>(packet)) < 0 || !got)
+    if (avcodec_decode_subtitle2(decoder_.get(), &s.sub, &got, packet) < 0 || !got)
         return;
     s.filled = true;
     pieces_.clear();
@@ -137,10 +78,14 @@ void DvdSubtitleBurner::decode(const AVPacket* packet, int64_t startUs)
     }
 }
 
-void DvdSubtitleBurner::burn(AVFrame* picture, int64_t streamUs)
+void DvdSubtitleBurner::burn(AVFrame* picture, int64_t us)
 {
-    readUntil(streamUs);
-    if (pieces_.empty() || streamUs < showFrom_ || streamUs >= showUntil_)
+    // The last packet due by now decides what shows (a later one may end an earlier one).
+    while (!pending_.empty() && pending_.front()->pts <= us) {
+        decode(pending_.front().get(), pending_.front()->pts);
+        pending_.pop_front();
+    }
+    if (pieces_.empty() || us < showFrom_ || us >= showUntil_)
         return;
     if (picture->format != AV_PIX_FMT_YUV420P && picture->format != AV_PIX_FMT_YUVJ420P)
         return;
@@ -156,3 +101,4 @@ void DvdSubtitleBurner::blend(AVFrame* f, const Piece& p)
 }
 
 }  // namespace dvd
+

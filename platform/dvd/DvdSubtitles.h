@@ -1,50 +1,38 @@
 #pragma once
-// The chosen subtitle stream of a DVD title burnt into its pictures. The subtitle pictures
-// are read from a reader of their own over the same cells, in step with the pictures asked
-// for, so nothing is read ahead beyond the picture being drawn on. Used by one thread (the
-// source's reading thread).
+// The chosen subtitle stream of a DVD title burnt into its pictures. The subtitle packets come
+// from the picture reader's own demuxer, timed on the pictures' clock (clock restarts between
+// VOBs already taken out), so nothing is read twice and a late start reads nothing before it.
+// Used by one thread (the source's reading thread).
 
-#include "platform/dvd/DvdInputText.h"
 #include "platform/media/FFmpegUtil.h"
 
-#include <memory>
-#include <string>
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace dvd {
 
-class DvdTitleStream;
-
 class DvdSubtitleBurner {
 public:
-    // Throws DvdError when the title cannot be read.
-    explicit DvdSubtitleBurner(const DvdInputSpec& spec);
-    ~DvdSubtitleBurner();
+    // Throws DvdError when there is no decoder for DVD subtitles.
+    DvdSubtitleBurner();
 
-    // Draws the subtitle showing at streamUs (the title's own clock, from its start as the
-    // demuxer counts it) onto a YUV 4:2:0 picture.
-    void burn(AVFrame* picture, int64_t streamUs);
+    // A packet of the chosen stream, packet->pts in microseconds on the pictures' clock.
+    void add(media::PacketPtr packet);
+    // Draws the subtitle showing at us (the pictures' clock) onto a YUV 4:2:0 picture.
+    void burn(AVFrame* picture, int64_t us);
 
 private:
     struct Piece {
         int x = 0, y = 0, w = 0, h = 0;
         std::vector<uint8_t> rgba;   // premultiplied
     };
-    bool readUntil(int64_t streamUs);
-    void decode(const AVPacket* packet, int64_t startUs);
+    void decode(AVPacket* packet, int64_t startUs);
     static void blend(AVFrame* f, const Piece& p);
 
-    int subtitleId_ = 0;
-    std::unique_ptr<DvdTitleStream> stream_;
-    AVIOContext* avio_ = nullptr;
-    media::InputFormatPtr fmt_;
     media::CodecContextPtr decoder_;
-    media::PacketPtr packet_;
-    bool ended_ = false;
-    int64_t startOffsetUs_ = 0;
-    // The packet read but not yet due, and what shows now.
-    bool pending_ = false;
-    int64_t pendingUs_ = 0;
+    // Packets not yet due, in the demuxer's order; and what shows now.
+    std::deque<media::PacketPtr> pending_;
     std::vector<Piece> pieces_;
     int64_t showFrom_ = 0, showUntil_ = 0;
 };

@@ -22,6 +22,25 @@ namespace {
 constexpr int kMaxQueuedVideo = 6;
 constexpr size_t kMaxQueued = 96;
 
+// Where the time line starts: the earliest stamp of the streams but subtitles. A DVD
+// subtitle is muxed behind the pictures it shows on, so a read that begins inside a title
+// may meet one stamped before any of them.
+int64_t startOffset(const AVFormatContext* fmt)
+{
+    int64_t first = AV_NOPTS_VALUE;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVStream* st = fmt->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE || st->start_time == AV_NOPTS_VALUE)
+            continue;
+        const int64_t us = av_rescale_q(st->start_time, st->time_base, AVRational{1, 1000000});
+        if (first == AV_NOPTS_VALUE || us < first)
+            first = us;
+    }
+    if (first == AV_NOPTS_VALUE)
+        first = fmt->start_time;
+    return first != AV_NOPTS_VALUE ? first : 0;
+}
+
 // A stream's own length: its duration, Matroska's per-stream tag, else the file's.
 int64_t streamDurationUs(const AVFormatContext* fmt, const AVStream* st)
 {
@@ -118,7 +137,7 @@ public:
         }
         facts_.formatName = ctx->iformat ? ctx->iformat->name : "";
         facts_.durationUs = ctx->duration > 0 ? ctx->duration : 0;
-        startOffsetUs_ = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
+        startOffsetUs_ = startOffset(ctx);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
             const AVCodecParameters* p = st->codecpar;
@@ -130,6 +149,8 @@ public:
             f.type = p->codec_type;
             f.codecName = avcodec_get_name(p->codec_id);
             f.durationUs = streamDurationUs(ctx, st);
+            if (st->start_time != AV_NOPTS_VALUE)
+                f.startUs = toMicroseconds(st->start_time, st->time_base) - startOffsetUs_;
             if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
                 if (p->width <= 0 || p->height <= 0)
                     continue;
@@ -164,6 +185,14 @@ public:
         if (int r = openDecoder(video_, videoStream, opts_.videoDecoder); r < 0)
             return r;
         return openDecoder(audio_, audioStream, opts_.audioDecoder);
+    }
+
+    int selectSubtitleStream(int streamId) override
+    {
+        if (started_)
+            return AVERROR(EINVAL);
+        subtitleId_ = streamId;
+        return 0;
     }
 
     int read(MediaFrame& out) override
@@ -331,6 +360,48 @@ private:
         return push(std::move(mf));
     }
 
+    // A packet of the chosen subtitle stream waits until its time can be told on the frames'
+    // time line: after a clock restart its own stamp is far off until the decoded pictures
+    // reveal the restart's shift.
+    void holdSubtitle(const AVPacket* pkt)
+    {
+        const AVStream* st = fmt_->streams[pkt->stream_index];
+        // The parts of a picture split over several packets carry one stamp, on the first.
+        if (pkt->pts != AV_NOPTS_VALUE)
+            lastSubtitleUs_ = toMicroseconds(pkt->pts, st->time_base) - startOffsetUs_;
+        if (lastSubtitleUs_ == AV_NOPTS_VALUE)
+            return;
+        PacketPtr copy(av_packet_clone(pkt));
+        if (copy)
+            heldSubtitles_.push_back({lastSubtitleUs_, packetsRead_, std::move(copy)});
+    }
+
+    // Hands on the held subtitle packets whose time fits the frames' clock (all of them at
+    // the end). False: stop reading.
+    bool releaseSubtitles(bool all)
+    {
+        constexpr int64_t kJump = 10 * 1000000;
+        constexpr int64_t kMaxHeldPackets = 500;
+        const int64_t now = std::max(video_.nextPtsUs, audio_.nextPtsUs);
+        const int64_t start = opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0;
+        while (!heldSubtitles_.empty()) {
+            HeldSubtitle& h = heldSubtitles_.front();
+            const int64_t us = h.rawUs + discontinuityUs_;
+            const bool fits = now == AV_NOPTS_VALUE || (us <= now + kJump && us >= now - kJump);
+            if (!all && !fits && packetsRead_ - h.readAt < kMaxHeldPackets)
+                return true;
+            h.packet->pts = h.packet->dts = us - start;
+            h.packet->time_base = AVRational{1, 1000000};
+            MediaFrame mf;
+            mf.type = AVMEDIA_TYPE_SUBTITLE;
+            mf.packet = std::move(h.packet);
+            heldSubtitles_.pop_front();
+            if (!push(std::move(mf)))
+                return false;
+        }
+        return true;
+    }
+
     bool decodePacket(Decoder& d, const AVPacket* pkt, AVMediaType type, FramePtr& frame)
     {
         int r = avcodec_send_packet(d.ctx.get(), pkt);
@@ -391,17 +462,25 @@ private:
                 }
                 break;
             }
+            ++packetsRead_;
             if (pkt->stream_index == video_.stream && !video_.ended)
                 go = decodePacket(video_, pkt.get(), AVMEDIA_TYPE_VIDEO, frame);
             else if (pkt->stream_index == audio_.stream && !audio_.ended)
                 go = decodePacket(audio_, pkt.get(), AVMEDIA_TYPE_AUDIO, frame);
+            else if (subtitleId_ >= 0 && fmt_->streams[pkt->stream_index]->id == subtitleId_
+                     && fmt_->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+                holdSubtitle(pkt.get());
             av_packet_unref(pkt.get());
+            if (go && !heldSubtitles_.empty())
+                go = releaseSubtitles(false);
         }
         if (go && !stop_) {
             if (video_.ctx)
                 decodePacket(video_, nullptr, AVMEDIA_TYPE_VIDEO, frame);
             if (audio_.ctx && !stop_)
                 decodePacket(audio_, nullptr, AVMEDIA_TYPE_AUDIO, frame);
+            if (!stop_)
+                releaseSubtitles(true);
         }
         if (code == AVERROR_EOF && decodedFrames_ == 0 && decodeErrors_ > 0) {
             setError(url_ + ": the data could not be decoded");
@@ -433,6 +512,16 @@ private:
     int64_t startOffsetUs_ = 0;
     int64_t discontinuityUs_ = 0;  // shift after clock restarts, shared by both streams
     Decoder video_, audio_;
+    // The chosen subtitle stream (decoding thread, once started).
+    struct HeldSubtitle {
+        int64_t rawUs;      // its own stamp, before any restart shift
+        int64_t readAt;     // packetsRead_ when it came
+        PacketPtr packet;
+    };
+    int subtitleId_ = -1;
+    std::deque<HeldSubtitle> heldSubtitles_;
+    int64_t lastSubtitleUs_ = AV_NOPTS_VALUE;
+    int64_t packetsRead_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
     std::condition_variable cv_;

@@ -26,6 +26,9 @@ struct StreamFacts {
     AVRational frameRate{0, 1};
     int64_t frameCount = 0;   // 0 when the container does not say
     int64_t durationUs = 0;   // the stream's own length; 0 when unknown
+    // The stream's first stamp on the source's clock before any start (-ss); AV_NOPTS_VALUE
+    // when unknown.
+    int64_t startUs = AV_NOPTS_VALUE;
     int sampleRate = 0;
     int channels = 0;
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
@@ -43,6 +46,9 @@ struct SourceFacts {
 struct MediaFrame {
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
     FramePtr frame;           // frame->pts in microseconds (time base 1/1000000)
+    // AVMEDIA_TYPE_SUBTITLE: the coded packet of a chosen subtitle stream, packet->pts in
+    // microseconds on the frames' time line (frame is null).
+    PacketPtr packet;
 };
 
 class InputSource {
@@ -54,6 +60,10 @@ public:
     // The next decoded frame in presentation order per stream. Returns 0, AVERROR_EOF at the
     // end, or another negative AVERROR with error() telling why.
     virtual int read(MediaFrame& out) = 0;
+    // Also hands read() the undecoded packets of the subtitle stream whose container id is
+    // streamId (it may first show up late in the input), in demuxing order. Before the first
+    // read; a source that cannot refuses with a negative AVERROR.
+    virtual int selectSubtitleStream(int streamId) { return AVERROR(ENOSYS); }
     // Unblocks read() from any thread; read() then returns AVERROR_EXIT.
     virtual void interrupt() = 0;
     virtual std::string error() const = 0;

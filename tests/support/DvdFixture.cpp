@@ -36,7 +36,9 @@ bool run(const QString& program, const QStringList& args, const QString& workDir
     return true;
 }
 
-QStringList clipArgs(double seconds, const QString& video, const QList<int>& tones, int channels, const QString& out)
+// fullRate: a steady 8 Mbit/s, so that a title's bytes are spread evenly over its time.
+QStringList clipArgs(double seconds, const QString& video, const QList<int>& tones, int channels, const QString& out,
+                     bool fullRate = false)
 {
     QStringList a{"-loglevel", "error", "-y", "-f", "lavfi", "-i",
                   QStringLiteral("%1=size=352x288:rate=25:duration=%2").arg(video).arg(seconds)};
@@ -47,7 +49,11 @@ QStringList clipArgs(double seconds, const QString& video, const QList<int>& ton
     for (int i = 0; i < tones.size(); ++i)
         a << "-map" << QStringLiteral("%1:a").arg(i + 1);
     // One picture group a second: the chapters at whole seconds fall on group starts.
-    a << "-c:v" << "mpeg2video" << "-b:v" << "600k" << "-g" << "25" << "-bf" << "0" << "-aspect" << "4:3";
+    a << "-c:v" << "mpeg2video" << "-g" << "25" << "-bf" << "0" << "-aspect" << "4:3";
+    if (fullRate)
+        a << "-b:v" << "8M" << "-minrate" << "8M" << "-maxrate" << "8M" << "-bufsize" << "1835k";
+    else
+        a << "-b:v" << "600k";
     for (int i = 0; i < tones.size(); ++i)
         a << QStringLiteral("-c:a:%1").arg(i) << (i == 0 ? "ac3" : "mp2");
     a << "-b:a" << (channels > 2 ? "384k" : "128k") << "-ar" << "48000" << "-ac" << QString::number(channels) << "-f"
@@ -115,6 +121,79 @@ Disc make()
     return d;
 }
 
+// spumux puts the subtitles of xml (in the folder base) into the program stream in.
+bool addSubtitles(const QString& base, const QString& xml, const QString& in, const QString& out, std::string& error)
+{
+    QProcess p;
+    p.setWorkingDirectory(base);
+    p.setStandardInputFile(base + "/" + in);
+    p.setStandardOutputFile(base + "/" + out);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("VIDEO_FORMAT", "PAL");
+    p.setProcessEnvironment(e);
+    p.start("spumux", {"-s", "0", xml});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        error = "spumux failed: " + QString::fromLocal8Bit(p.readAllStandardError()).right(600).toStdString();
+        return false;
+    }
+    return true;
+}
+
+void writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.toUtf8());
+}
+
+QString spuXml(const QList<std::pair<double, double>>& shows)
+{
+    QString xml = "<subpictures><stream>";
+    for (const auto& [from, until] : shows)
+        xml += QStringLiteral("<spu start=\"%1\" end=\"%2\" image=\"sub.png\" xoffset=\"%3\" yoffset=\"%4\"/>")
+                   .arg(QString::asprintf("00:00:%05.2f", from), QString::asprintf("00:00:%05.2f", until))
+                   .arg(kSubtitleBox[0])
+                   .arg(kSubtitleBox[1]);
+    return xml + "</stream></subpictures>\n";
+}
+
+Disc makeLong()
+{
+    Disc d;
+    const QString base =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/dvdfixture/long";
+    QDir(base).removeRecursively();
+    QDir().mkpath(base);
+    const double half = kLongSeconds / 2;
+    const auto [a0, a1] = kLongBoxes[0];
+    const auto [b0, b1] = kLongBoxes[1];
+    writeFile(base + "/whole.xml", spuXml({{a0, a1}, {b0, b1}}));
+    writeFile(base + "/first.xml", spuXml({{a0, a1}}));
+    writeFile(base + "/second.xml", spuXml({{b0 - half, b1 - half}}));
+    if (!run("ffmpeg", clipArgs(kLongSeconds, "testsrc", {kTone1}, 2, "whole.mpg", true), base, d.error) ||
+        !run("ffmpeg", clipArgs(half, "testsrc", {kTone1}, 2, "half.mpg", true), base, d.error) ||
+        !run("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        QStringLiteral("color=white:s=%1x%2").arg(kSubtitleBox[2]).arg(kSubtitleBox[3]),
+                        "-frames:v", "1", "-pix_fmt", "rgb24", "sub.png"},
+             base, d.error) ||
+        !addSubtitles(base, "whole.xml", "whole.mpg", "whole_sub.mpg", d.error) ||
+        !addSubtitles(base, "first.xml", "half.mpg", "first_sub.mpg", d.error) ||
+        !addSubtitles(base, "second.xml", "half.mpg", "second_sub.mpg", d.error))
+        return d;
+    const QString set = "   <video format=\"pal\" aspect=\"4:3\"/>\n   <audio lang=\"en\"/>\n"
+                        "   <subpicture lang=\"en\"/>\n";
+    writeFile(base + "/dvd.xml", "<dvdauthor>\n <vmgm />\n <titleset>\n  <titles>\n" + set +
+                                     "   <pgc><vob file=\"whole_sub.mpg\"/></pgc>\n"
+                                     "   <pgc><vob file=\"first_sub.mpg\"/><vob file=\"second_sub.mpg\"/></pgc>\n"
+                                     "  </titles>\n </titleset>\n</dvdauthor>\n");
+    const bool authored = run("dvdauthor", {"-o", "disc", "-x", "dvd.xml"}, base, d.error, {"VIDEO_FORMAT=PAL"});
+    for (const QString& mpg : QDir(base).entryList({"*.mpg"}))
+        QFile::remove(base + "/" + mpg);
+    if (authored)
+        d.folder = (base + "/disc").toStdString();
+    return d;
+}
+
 const Disc& disc()
 {
     static std::once_flag once;
@@ -126,6 +205,17 @@ const Disc& disc()
 }  // namespace
 
 std::string folder() { return disc().folder; }
+
+const Disc& longDisc()
+{
+    static std::once_flag once;
+    static Disc d;
+    std::call_once(once, [] { d = makeLong(); });
+    return d;
+}
+
+std::string longFolder() { return longDisc().folder; }
+std::string longError() { return longDisc().error; }
 std::string iso() { return disc().iso; }
 std::string error() { return disc().error; }
 std::string scratch() { disc(); return disc().scratch; }

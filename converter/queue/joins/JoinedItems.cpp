@@ -30,7 +30,8 @@ QString sizeText(const TOutFileSet& s, double lengthUs)
     return QString::asprintf("%.2fMB", bits * lengthUs / 1000000.0 / 8.0 / 1000.0 / 1024.0);
 }
 
-// The fields CloneTaskNode copies, taken from a node, so a copy can be made with changes.
+// The fields CloneTaskNode copies, taken from a node, so a copy can be made with changes. A
+// DVD record is copied too: a choice made on a clip or piece never changes the others.
 TMyRec identityOf(const TMyRec& r)
 {
     TMyRec t;
@@ -44,7 +45,7 @@ TMyRec identityOf(const TMyRec& r)
     t.TitleIndex = r.TitleIndex;
     t.InputFileName = r.InputFileName;
     t.OutputFileName = r.OutputFileName;
-    t.LItem = r.LItem;
+    t.LItem = r.LItem ? std::make_shared<TDVDItem>(*r.LItem) : nullptr;
     return t;
 }
 

@@ -62,7 +62,7 @@ struct TMyRec {
     QString OutputFileName;
     QStringList InputFileNameList;
     std::unique_ptr<TOutFileSet> OutFileSet;
-    std::shared_ptr<TDVDItem> LItem;   // shared with copies made of a title node
+    std::shared_ptr<TDVDItem> LItem;   // a title's own; copies of a node get their own record
     int AudioIndex = 0;
     QStringList AudioList;
     QString FailReason;       // why the task failed in its last run; empty when it did not

@@ -2,19 +2,30 @@
 
 #include "converter/queue/UiTextTable.h"
 
+#include <algorithm>
+
 namespace converter {
 
-void StoppedItems::addUserStop(const QString& name)
+bool StoppedItems::listed(int taskId) const
 {
-    entries_.append({name, uiText(QStringLiteral("Finished"), QStringLiteral("UserStop")), false});
+    return taskId != 0
+           && std::any_of(entries_.begin(), entries_.end(), [taskId](const Entry& e) { return e.taskId == taskId; });
 }
 
-void StoppedItems::addFailure(const QString& name, const QString& error)
+void StoppedItems::addUserStop(const QString& name, int taskId)
 {
+    if (!listed(taskId))
+        entries_.append({name, uiText(QStringLiteral("Finished"), QStringLiteral("UserStop")), false, taskId});
+}
+
+void StoppedItems::addFailure(const QString& name, const QString& error, int taskId)
+{
+    if (listed(taskId))
+        return;
     QString reason = error.trimmed();
     if (reason.isEmpty())
-        reason = QStringLiteral("Conversion failed.");
-    entries_.append({name, reason, true});
+        reason = uiText(QStringLiteral("Messages"), QStringLiteral("UnknownError"));
+    entries_.append({name, reason, true, taskId});
 }
 
 void StoppedItems::discardUserStops()

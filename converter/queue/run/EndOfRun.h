@@ -15,13 +15,15 @@ namespace converter {
 using platform::os::AfterDoneDecision;
 using platform::os::AfterDoneMode;
 
-// The stopped-items list of a run: "n. name -- reason".
+// The stopped-items list of a run: "n. name -- reason", the one summary of everything that did
+// not convert. A task (by its non-zero id) is listed once, however often it is reported.
 class StoppedItems {
 public:
     // A task the user stopped ([Finished] "UserStop").
-    void addUserStop(const QString& name);
-    // A task that ended unfinished or with an error (not stopped by the user).
-    void addFailure(const QString& name, const QString& error);
+    void addUserStop(const QString& name, int taskId = 0);
+    // A task that failed in set-up or conversion (not stopped by the user); error is the
+    // reason in the interface language.
+    void addFailure(const QString& name, const QString& error, int taskId = 0);
     // Stop All discards what the user stopped; failures stay reported.
     void discardUserStops();
     void clear();
@@ -35,7 +37,9 @@ private:
         QString name;
         QString reason;
         bool failure = false;
+        int taskId = 0;
     };
+    bool listed(int taskId) const;
     QList<Entry> entries_;
 };
 

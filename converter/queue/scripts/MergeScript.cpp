@@ -3,6 +3,7 @@
 #include "converter/queue/TempFolder.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/scripts/ScriptText.h"
+#include "platform/dvd/DvdInputText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,12 +30,18 @@ QString withSlash(QString folder)
 // Every layout but stereo goes through a down-mix (mono is copied to both sides).
 bool needsMix(int channels) { return channels == 1 || channels > 2; }
 
-// A section without sound of its own: the user switched it off, or a file has none. (A DVD
-// title's input gives the sound its input text chose, already stereo.)
-bool silentInput(const TOutFileSet& in)
+// A section without sound of its own: the user switched it off, or a file has none. A DVD
+// title's input (source) gives the sound its input text chose, already stereo; none chosen
+// (sound switched off, or a title without sound) is a silent section too.
+bool silentInput(const TOutFileSet& in, const QString& source)
 {
-    const bool dvd = in.IFP_FileIndex == TaskKind::DvdTitle || in.IFP_FileIndex == TaskKind::DvdChapter;
-    return in.IFP_AudioTrackIndex == -2 || (in.IFP_InputChannels == 0 && !dvd);
+    if (in.IFP_AudioTrackIndex == -2)
+        return true;
+    if (in.IFP_FileIndex != TaskKind::DvdTitle && in.IFP_FileIndex != TaskKind::DvdChapter)
+        return in.IFP_InputChannels == 0;
+    dvd::DvdInputSpec spec;
+    std::string error;
+    return dvd::parseDvdInput(source.toStdString(), spec, error) && spec.audioId == 0;
 }
 
 // The 40:17 pictures that are padded to 16:9 before they are joined.
@@ -117,7 +124,7 @@ bool addSection(int n, const TOutFileSet& in, const QString& source, TOutFileSet
     const QString c = QStringLiteral("clip%1").arg(n);
     const int ch = in.IFP_InputChannels;
     const int track = in.IFP_AudioTrackIndex;
-    const bool silent = silentInput(in);
+    const bool silent = silentInput(in, source);
     const bool mix = needsMix(ch) && !silent;
     const QString fps = ScriptNumber3(in.IFP_VideoFrameRate > 0 ? in.IFP_VideoFrameRate : kDefaultFrameRate);
     const QString index = quoted(T + QFileInfo(source).fileName() + QStringLiteral(".ffindex"));

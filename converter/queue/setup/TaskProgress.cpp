@@ -89,8 +89,6 @@ void FFVCLTerminate(TaskTree& tree, const media::TFFEncoder* sender, const media
             tree.notifyChanged(node);
         }
     }
-    if (info.Exception && actions.showWarning)
-        actions.showWarning(QStringLiteral("(ID:002) ") + info.ExceptionMsg);
 }
 
 }  // namespace converter

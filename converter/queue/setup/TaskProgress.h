@@ -33,11 +33,11 @@ void FFVCLProgress(TaskTree& tree, const media::TFFEncoder* sender, const media:
 
 struct TerminateActions {
     std::function<void(int timerId)> enableRecycleTimer;  // the slot's tasks are all done
-    std::function<void(const QString& text)> showWarning;  // an encoder exception
 };
 
 // OnTerminate: a finished task gets 100 % and its final elapsed text; an unfinished one
-// keeps its percent. Exceptions are shown with the "(ID:002) " prefix.
+// keeps its percent. An engine exception opens no box of its own: the task's failure, with
+// the engine's text as its detail, is listed in the run's one summary at the end.
 void FFVCLTerminate(TaskTree& tree, const media::TFFEncoder* sender, const media::TTerminateInfo& info,
                     const TerminateActions& actions);
 

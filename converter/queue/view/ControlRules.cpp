@@ -7,6 +7,29 @@
 
 namespace converter {
 
+namespace {
+
+// Which of those windows exist. A window that lands turns its line on.
+constexpr bool kOptionsBuilt = false;
+constexpr bool kProfileEditorBuilt = false;
+constexpr bool kUpdateCheckBuilt = false;
+constexpr bool kHelpContentBuilt = false;
+constexpr bool kSupportBuilt = false;
+
+}  // namespace
+
+WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet)
+{
+    WindowCommands c;
+    c.options = kOptionsBuilt && !converting;
+    c.profileSettings = kProfileEditorBuilt;
+    c.checkForUpdates = kUpdateCheckBuilt;
+    c.helpContent = kHelpContentBuilt;
+    c.support = kSupportBuilt;
+    c.productPage = productPageSet;
+    return c;
+}
+
 bool IsEditableNode(const TMyRec& rec)
 {
     return rec.ImageIndex != TaskKind::DvdDisc && rec.ImageIndex != TaskKind::MergedItem && !rec.Merged

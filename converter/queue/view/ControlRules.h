@@ -35,4 +35,16 @@ bool CanMergeSelection(const std::vector<TaskNode*>& selected, bool converting);
 // Stop Selected: during a run, when every selected task is in a slot.
 bool StopSelectedEnabled(const std::vector<TaskNode*>& selected, bool converting);
 
+// Commands that open a window or page of their own. Each acts only once that window is
+// built (a command that cannot act stays disabled); the preferences also wait for the run.
+struct WindowCommands {
+    bool options = false;          // btnOptions: the preferences dialog
+    bool profileSettings = false;  // btnSettings: the profile editor
+    bool checkForUpdates = false;  // menuCheckforupdates
+    bool helpContent = false;      // menuHelpcontent
+    bool support = false;          // menuSupport
+    bool productPage = false;      // menuProductPage: an http(s) address is set
+};
+WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet);
+
 }  // namespace converter

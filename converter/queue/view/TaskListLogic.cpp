@@ -208,7 +208,8 @@ RenameResult RenameOutput(TaskTree& tree, TaskNode* node, const QString& text, c
         return result;
     }
     result.outcome = RenameResult::Outcome::NameTaken;
-    result.message = name + QStringLiteral(" : ") + converter::text("Dialog", "FilInList");
+    // The text begins with its own separator.
+    result.message = name + converter::text("Dialog", "FilInList");
     return result;
 }
 

@@ -89,6 +89,8 @@ protected:
     bool& answerYes = modal.answerYes;
     QStringList dialogLines;
     QStringList dialogLabels;
+    QStringList dialogCaptions;
+    QList<bool> idleAtDialog;  // the run was over (Start usable, Stop not) when a dialog opened
     QString chosenFolder;
     QStringList openedFolders;
     QList<int> powerActions;
@@ -149,6 +151,8 @@ protected:
         modal.install(env);
         env.chooseFolder = [this](const QString&, const QString&) { return chosenFolder; };
         modal.onDialog = [this](QDialog& d) {
+            dialogCaptions << d.windowTitle();
+            idleAtDialog << (!w->Converting && w->btnStart->isEnabled() && !w->btnStop->isEnabled());
             if (auto* label = d.findChild<QLabel*>(QStringLiteral("llbFile")))
                 dialogLabels << label->text();
             if (auto* list = d.findChild<QListWidget*>(QStringLiteral("lbxErrFile")))
@@ -276,9 +280,8 @@ TEST_F(QuorvidRun, AFileThatCannotBeConvertedIsReportedAndNothingClaimsSuccess)
     w->btnStartClick();
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
     EXPECT_EQ(task(0).Progress, 100);
-    ASSERT_GE(dialogLines.size(), 2);
-    EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. ")));
-    EXPECT_TRUE(dialogLines[0].endsWith(QStringLiteral("gone.mp4")));
+    ASSERT_EQ(dialogLines.size(), 1) << dialogLines.join('|').toStdString();
+    EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. gone.mp4 -- "))) << dialogLines[0].toStdString();
     EXPECT_TRUE(powerActions.isEmpty());
 }
 
@@ -327,24 +330,72 @@ TEST_F(QuorvidRun, StopAllOnEightBusySlotsLeavesNoTaskRunning)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(QuorvidRun, AnEngineWarningIsShownAfterItsEventWhileTheSlotIsRecycled)
+// However tasks fail, no box opens while the run goes; the run goes idle by itself and then
+// one summary, whose caption claims nothing, lists each task that did not convert once.
+TEST_F(QuorvidRun, TheEndOfARunWithFailuresListsEachTaskOnceAfterTheRunWentIdle)
 {
-    openWindow(1, false, 0);
-    queue({clip("first.mp4", 1), clip("second.mp4", 1)});
-    // The first output cannot be written (a folder has its name): the engine's task fails
-    // with an exception, whose warning is a modal box.
-    ASSERT_TRUE(QDir().mkpath(task(0).OutputFileName));
-    // The box stays open far longer than the slot takes to be recycled.
-    modal.openMs = 300;
-    w->btnStartClick();
-    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
-    QStringList warnings;
-    for (const QString& m : messages)
-        if (m.startsWith(QStringLiteral("(ID:002) ")))
-            warnings << m;
-    EXPECT_EQ(warnings.size(), 1) << messages.join('|').toStdString();
-    EXPECT_EQ(task(1).Progress, 100);
-    EXPECT_NEAR(probe(task(1).OutputFileName).seconds, 1.0, 0.2);
+    struct Case {
+        const char* name;
+        int slots;
+        std::function<void()> before;  // after queueing, before Start
+        std::function<void()> during;  // once the run goes
+        QStringList listed;            // names, in any order
+        QStringList done;              // names converted
+    };
+    const Case cases[] = {
+        {"every output folder gone", 2,
+         [&] { ASSERT_TRUE(QDir(output).removeRecursively()); }, {},
+         {"f1.mp4", "f2.mp4", "f3.mp4"}, {}},
+        {"one source gone before its set-up", 1,
+         [&] { ASSERT_TRUE(QFile::remove(media + "f2.mp4")); }, {},
+         {"f2.mp4"}, {"f1.mp4", "f3.mp4"}},
+        {"one stopped by the user, one output blocked", 1,
+         [&] { ASSERT_TRUE(QDir().mkpath(task(2).OutputFileName)); },
+         [&] {
+             ASSERT_TRUE(waitUntil([&] { return task(0).Progress > 0 || finished > 0; }));
+             w->taskList()->selectNode(w->taskTree().topLevel(0));
+             w->menuMainStopSelectedClick();
+             w->menuMainStopSelectedClick();  // twice: still one line
+         },
+         {"f1.mp4", "f3.mp4"}, {"f2.mp4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(output);
+        const QStringList files{clip("f1.mp4", 20, "320x240"), clip("f2.mp4", 1), clip("f3.mp4", 1)};
+        openWindow(c.slots, false, 1);
+        queue(files);
+        ASSERT_EQ(w->taskTree().topLevelCount(), 3);
+        c.before();
+        w->btnStartClick();
+        if (c.during)
+            c.during();
+        ASSERT_TRUE(waitUntil([&] { return finished > 0; }, 60000));
+
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        ASSERT_EQ(dialogCaptions, QStringList{converter::uiText("Finished", "Caption")});
+        EXPECT_NE(dialogCaptions[0], QStringLiteral("Conversion complete"));
+        EXPECT_EQ(idleAtDialog, QList<bool>{true});
+        ASSERT_EQ(dialogLines.size(), c.listed.size()) << dialogLines.join('|').toStdString();
+        for (const QString& name : c.listed)
+            EXPECT_EQ(dialogLines.filter(QStringLiteral(". ") + name + QStringLiteral(" -- ")).size(), 1)
+                << name.toStdString();
+        for (int i = 0; i < 3; ++i) {
+            const bool done = c.done.contains(QFileInfo(task(i).InputFileName).fileName());
+            EXPECT_EQ(task(i).Progress == 100, done) << i;
+        }
+        EXPECT_FALSE(claimedSuccess());
+        EXPECT_TRUE(openedFolders.isEmpty());
+
+        w.reset();
+        messages.clear();
+        dialogCaptions.clear();
+        dialogLines.clear();
+        dialogLabels.clear();
+        idleAtDialog.clear();
+        finished = 0;
+        QDir(output).removeRecursively();
+    }
 }
 
 TEST_F(QuorvidRun, CloseDuringASlowProbeDoesNotWaitForIt)
@@ -472,9 +523,10 @@ TEST_F(QuorvidRun, AProfileThatCannotConvertTheSourceIsNamedAtStartAndItsTaskFai
     EXPECT_FALSE(QFileInfo::exists(output + QStringLiteral("silent.mp3")));
     EXPECT_NEAR(probe(task(1).OutputFileName).seconds, 1.0, 0.2);
     EXPECT_TRUE(task(1).OutputFileName.endsWith(QLatin1String(".mp3")));
-    // The end lists it under the conversion heading, and nothing claims success.
-    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("AddFile", "Error")});
-    EXPECT_TRUE(dialogLines.contains(QStringLiteral("    ") + reason)) << dialogLines.join('|').toStdString();
+    // The run went idle by itself; its summary lists the task once, and nothing claims success.
+    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("Finished", "Title")});
+    EXPECT_EQ(idleAtDialog, QList<bool>{true});
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. silent.mp4 -- ") + reason});
     EXPECT_FALSE(claimedSuccess());
 }
 
@@ -641,7 +693,10 @@ TEST_F(QuorvidRun, TheRejectedListStaysUsableWhileThePreviewHoldsTheMainWindow)
     EXPECT_FALSE(rejected->isVisible());
     EXPECT_TRUE(w->menuMailnStopAllClick());
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
-    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("AddFile", "Error")});
+    // What was listed there is in the one summary at the end.
+    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("Finished", "Title")});
+    ASSERT_EQ(dialogLines.size(), 1);
+    EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. gone.mp4 -- ")));
 }
 
 // Under AddressSanitizer: a trimmed DVD title whose clips are all deleted in the editing dialog

@@ -386,3 +386,135 @@ TEST_F(DvdConversion, DamagedIfoTruncatedIsoAndScrambledSectorsAreRefusedClearly
     EXPECT_LT(enc.AddTask(QString::fromStdString("opendvd:" + scrambled + text1), media::TInputOptions{}), 0);
     EXPECT_TRUE(enc.LastErrMsg().contains("libdvdcss")) << enc.LastErrMsg().toStdString();
 }
+
+namespace {
+
+// The title's bytes as the demuxer reads them: where each read began and how much it got.
+class WatchedStream final : public media::ByteStream {
+public:
+    struct Read {
+        int64_t at, bytes;
+    };
+    WatchedStream(std::unique_ptr<media::ByteStream> inner, std::vector<Read>& reads)
+        : inner_(std::move(inner)), reads_(reads)
+    {
+    }
+    int read(uint8_t* buf, int size) override
+    {
+        const int r = inner_->read(buf, size);
+        if (r > 0) {
+            reads_.push_back({position_, r});
+            position_ += r;
+        }
+        return r;
+    }
+    int64_t seek(int64_t offset, int whence) override
+    {
+        const int64_t r = inner_->seek(offset, whence);
+        if (r >= 0 && (whence & ~AVSEEK_FORCE) != AVSEEK_SIZE)
+            position_ = r;
+        return r;
+    }
+    std::string error() const override { return inner_->error(); }
+
+private:
+    std::unique_ptr<media::ByteStream> inner_;
+    std::vector<Read>& reads_;
+    int64_t position_ = 0;
+};
+
+// Mean brightness of the subtitle's box in a YUV picture.
+double boxLuma(const AVFrame* f)
+{
+    const int* b = dvdfixture::kSubtitleBox;
+    double sum = 0;
+    for (int y = b[1]; y < b[1] + b[3]; ++y)
+        for (int x = b[0]; x < b[0] + b[2]; ++x)
+            sum += f->data[0][y * f->linesize[0] + x];
+    return sum / (b[2] * b[3]);
+}
+
+}  // namespace
+
+// The subtitle comes from the pictures' own reader: it shows at its times on one VOB and
+// across a clock restart between two VOBs, and a late start reads the cells before it no
+// more than the pictures alone do.
+TEST(DvdSubtitleBurning, ShowsAtItsTimesAndALateStartSkipsTheCellsBeforeIt)
+{
+    if (dvdfixture::longFolder().empty())
+        GTEST_FAIL() << dvdfixture::longError();
+    registerDvdInput();
+    constexpr double kLate = dvdfixture::kLongSeconds - 2.5;
+    for (int title : {1, 2}) {
+        int64_t total = 0;  // the whole title's bytes
+        for (double start : {0.0, kLate}) {
+            int64_t earlyBytes[2] = {0, 0};  // read before start - 6 s after opening, by subtitle off/on
+            for (bool subtitle : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("title %1 from %2 s, subtitle %3")
+                                 .arg(title)
+                                 .arg(start)
+                                 .arg(subtitle ? "on" : "off")
+                                 .toStdString());
+                std::vector<WatchedStream::Read> reads;
+                int64_t size = 0;
+                const TitleStreamTap tap = [&](std::unique_ptr<DvdTitleStream> stream) {
+                    size = stream->size();
+                    return std::make_unique<WatchedStream>(std::move(stream), reads);
+                };
+                DvdInputSpec s;
+                s.path = dvdfixture::longFolder();
+                s.title = title;
+                s.toChapter = 99;
+                s.audioId = 0x80;
+                s.subtitleId = subtitle ? 0x20 : 0;
+                media::InputRequest request;
+                request.url = formatDvdInput(s);
+                if (start > 0)
+                    request.options.startUs = int64_t(start * 1e6);
+                std::string error;
+                auto source = openDvdSource(request, error, tap);
+                if (start == 0)
+                    total = size;
+                ASSERT_TRUE(source) << error;
+                const size_t opened = reads.size();
+                const media::StreamFacts* video = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+                ASSERT_NE(video, nullptr);
+                ASSERT_EQ(source->selectStreams(video->index, -1), 0);
+                int pictures = 0, boxed = 0, wrong = 0;
+                media::MediaFrame f;
+                while (source->read(f) == 0) {
+                    if (f.type != AVMEDIA_TYPE_VIDEO)
+                        continue;
+                    ++pictures;
+                    const double at = start + double(f.frame->pts) / 1e6;
+                    bool due = false, near = false;
+                    for (const auto& [from, until] : dvdfixture::kLongBoxes) {
+                        due = due || (at >= from && at < until);
+                        near = near || std::fabs(at - from) < 0.1 || std::fabs(at - until) < 0.1;
+                    }
+                    if (near)
+                        continue;
+                    const bool shown = boxLuma(f.frame.get()) > 225;
+                    boxed += shown;
+                    wrong += shown != (subtitle && due);
+                }
+                EXPECT_NEAR(pictures, (dvdfixture::kLongSeconds - start) * 25, 2);
+                EXPECT_EQ(wrong, 0) << boxed << " pictures with the box";
+                if (subtitle) {
+                    EXPECT_GE(boxed, start > 0 ? 15 : 35);
+                }
+                // Reads before start - 6 s of the title: a stream that begins at a later cell
+                // has none of those bytes.
+                const int64_t boundary = int64_t(double(total) * std::max(0.0, start - 6) / dvdfixture::kLongSeconds)
+                                         - (total - size);
+                for (size_t i = opened; i < reads.size(); ++i)
+                    earlyBytes[subtitle] += reads[i].at < boundary ? reads[i].bytes : 0;
+            }
+            if (start > 0) {
+                // Finding the place reads a little here and there; never the run of cells.
+                EXPECT_LT(earlyBytes[1], total / 8) << title;
+                EXPECT_LE(earlyBytes[1], earlyBytes[0] + 64 * 1024) << title;
+            }
+        }
+    }
+}

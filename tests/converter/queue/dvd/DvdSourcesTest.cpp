@@ -259,6 +259,44 @@ TEST(DvdTasks, TrackListsAndChoicesRewriteOnlyTheirValue)
     EXPECT_TRUE(title->data().InputFileName.startsWith(path));
 }
 
+// A title cut into clips: the title, the clips' container and each clip keep their own
+// choice of sound, subtitle and deinterlacing.
+TEST(DvdTasks, ClipChoicesStayWithTheirClip)
+{
+    QTemporaryDir out;
+    DvdDiscTitles disc;
+    disc.titles.push_back(makeTitle(20, {10, 10}, {{0x80, 2}, {0x81, 2}}, {0x20, 0x21}));
+    TaskTree tree;
+    const DvdAddResult r = AddDVDTitlesToList(tree, QStringLiteral("/m/"), disc, context(out.path()));
+    ASSERT_NE(r.root, nullptr);
+    TaskNode* title = r.root->child(0);
+    title->data().InputFileNameList = {"00:00:01.000-00:00:03.000", "00:00:05.000-00:00:08.000"};
+    TaskNode* box = SetTrimItemInList(tree, title, false, out.path());
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->childCount(), 2);
+    TaskNode* first = box->child(0);
+    TaskNode* second = box->child(1);
+    const auto param = [](TaskNode* n) { return n->data().LItem->Param; };
+
+    EXPECT_EQ(ApplyDvdAudioChoice(tree, {first}, 0x81).size(), 1u);
+    ApplyDvdSubtitleChoice(tree, {second}, 0x21);
+    ApplyDvdDeinterlace(tree, {second}, false);
+    EXPECT_EQ(param(first).AudioID, 0x81u);
+    EXPECT_EQ(param(first).SubtitleID, 0x20u);
+    EXPECT_TRUE(param(first).Deinterlace);
+    EXPECT_EQ(param(second).AudioID, 0x80u);
+    EXPECT_EQ(param(second).SubtitleID, 0x21u);
+    EXPECT_FALSE(param(second).Deinterlace);
+    for (TaskNode* n : {title, box}) {
+        EXPECT_EQ(param(n).AudioID, 0x80u);
+        EXPECT_EQ(param(n).SubtitleID, 0x20u);
+        EXPECT_TRUE(param(n).Deinterlace);
+        EXPECT_TRUE(n->data().InputFileName.contains(",AudioID=128,SubtitleID=32,")) << n->data().Caption.toStdString();
+    }
+    EXPECT_TRUE(first->data().InputFileName.contains(",AudioID=129,SubtitleID=32,"));
+    EXPECT_TRUE(second->data().InputFileName.contains(",AudioID=128,SubtitleID=33,"));
+}
+
 TEST(DvdTasks, AuthoredDiscProbesEachTitleAndShowsItsFacts)
 {
     if (dvdfixture::folder().empty())
@@ -411,7 +449,9 @@ double toneOf(const std::vector<int16_t>& pcm, int from, int to, int rate)
 
 }  // namespace
 
-TEST(DvdMerge, ATitleAndAFileJoinThroughTheMergeScript)
+// Pieces with and without sound joined in one merge: each keeps its place on the time line,
+// with its own sound or with silence.
+TEST(DvdMerge, TitlesAndFilesWithAndWithoutSoundJoinThroughTheMergeScript)
 {
     if (dvdfixture::folder().empty())
         GTEST_FAIL() << dvdfixture::error();
@@ -429,57 +469,91 @@ TEST(DvdMerge, ATitleAndAFileJoinThroughTheMergeScript)
     const DvdAddResult r = AddDVDTitlesToList(tree, QString::fromStdString(dvdfixture::iso()),
                                               ReadDvdTitles(QString::fromStdString(dvdfixture::iso())), pc);
     ASSERT_NE(r.root, nullptr);
-    TaskNode* title = r.root->child(1);   // 2 s, 5.1 sound, 800 Hz
+    TaskNode* title1 = r.root->child(0);           // 3 s; its second sound is 1500 Hz
+    TaskNode* chapter2 = title1->child(1);         // 1 s of it, its sound switched off
+    TaskNode* title2 = r.root->child(1);           // 2 s, 5.1 sound, 800 Hz
+    ApplyDvdAudioChoice(tree, {title1}, 0xC0);
+    ApplyDvdAudioChoice(tree, {chapter2}, 0);
 
-    // A 1 s file of another size with a 440 Hz stereo tone.
-    const QString file = out.filePath(QStringLiteral("file.mkv"));
-    QProcess ff;
-    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:size=320x240:rate=25", "-f",
-                                        "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-ac", "2", "-t", "1",
-                                        "-c:v", "ffv1", "-c:a", "pcm_s16le", file});
-    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
-    TMyRec rec;
-    rec.ImageIndex = TaskKind::MediaFile;
-    rec.InputFileName = file;
-    rec.Length = rec.InputLength = 1e6;
-    TaskNode* fileNode = CloneTaskNode(tree, rec, nullptr);
-    auto set = std::make_unique<TOutFileSet>();
-    set->FileName = file;
-    set->IFP_FileIndex = TaskKind::MediaFile;
-    set->IFP_VideoWidth = 320;
-    set->IFP_VideoHeight = 240;
-    set->IFP_VideoFrameRate = 25;
-    set->IFP_InputChannels = 2;
-    set->IFP_AudioSampleRate = 44100;
-    set->IFP_DisplayAspectRatio = QStringLiteral("1.333");
-    fileNode->data().OutFileSet = std::move(set);
+    // 1 s files of another size, with a 440 Hz stereo tone and without sound.
+    const auto file = [&](const QString& fileName, bool sound) {
+        const QString path = out.filePath(fileName);
+        QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:size=320x240:rate=25"};
+        if (sound)
+            args << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=44100" << "-ac" << "2" << "-c:a"
+                 << "pcm_s16le";
+        args << "-t" << "1" << "-c:v" << "ffv1" << path;
+        QProcess ff;
+        ff.start(QStringLiteral("ffmpeg"), args);
+        EXPECT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+        TMyRec rec;
+        rec.ImageIndex = TaskKind::MediaFile;
+        rec.InputFileName = path;
+        rec.Length = rec.InputLength = 1e6;
+        TaskNode* node = CloneTaskNode(tree, rec, nullptr);
+        auto set = std::make_unique<TOutFileSet>();
+        set->FileName = path;
+        set->IFP_FileIndex = TaskKind::MediaFile;
+        set->IFP_VideoWidth = 320;
+        set->IFP_VideoHeight = 240;
+        set->IFP_VideoFrameRate = 25;
+        set->IFP_InputChannels = sound ? 2 : 0;
+        set->IFP_AudioSampleRate = sound ? 44100 : 0;
+        set->IFP_DisplayAspectRatio = QStringLiteral("1.333");
+        node->data().OutFileSet = std::move(set);
+        return node;
+    };
+    TaskNode* withSound = file(QStringLiteral("file.mkv"), true);
+    TaskNode* silent = file(QStringLiteral("silent.mkv"), false);
 
-    const MergeOutcome m = BuildMergedItem(tree, {title, fileNode}, 1, {profile, 0, 0}, out.path());
+    struct Piece {
+        TaskNode* node;
+        double seconds;
+        int tone;  // 0: silence
+    };
+    const Piece pieces[] = {{withSound, 1, 440}, {silent, 1, 0}, {title1, dvdfixture::kTitle1Seconds, dvdfixture::kTone2},
+                            {chapter2, 1, 0}, {title2, dvdfixture::kTitle2Seconds, dvdfixture::kToneTitle2}};
+    std::vector<TaskNode*> nodes;
+    double seconds = 0;
+    for (const Piece& p : pieces) {
+        nodes.push_back(p.node);
+        seconds += p.seconds;
+    }
+    const MergeOutcome m = BuildMergedItem(tree, nodes, 1, {profile, 0, 0}, out.path());
     ASSERT_TRUE(m.item);
     EXPECT_TRUE(m.hasDvds);
     auto built = CopyForSetUp(*m.item);
     SetupInFolder in(out.path());
     ASSERT_TRUE(in.programMade);
-    TaskSetupContext& setup = in.setup;
-    RejectedList& rejected = in.rejected;
     media::TFFEncoder encoder;
-    ASSERT_TRUE(AddTaskToEncoder(encoder, *built, setup)) << rejected.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(AddTaskToEncoder(encoder, *built, in.setup)) << in.rejected.lines().join(u'\n').toStdString();
     const EncoderEnd end = runToEnd(encoder);
     ASSERT_TRUE(end.ended);
     ASSERT_TRUE(end.finished) << end.message.toStdString();
 
     media::Decoder probe;
     ASSERT_TRUE(probe.loadFile(built->OutFileSet->OutputFileName)) << probe.lastErrMsg().toStdString();
-    const double seconds = dvdfixture::kTitle2Seconds + 1.0;
-    EXPECT_NEAR(double(probe.fileDuration()) / 1e6, seconds, 0.041);
+    EXPECT_NEAR(double(probe.fileDuration()) / 1e6, seconds, 0.1);
     probe.setDesiredChannels(1);
     probe.setDesiredSampleRate(48000);
     std::vector<int16_t> pcm(size_t(48000 * seconds));
     int n = 0, got = 0;
     while (n < int(pcm.size()) && (got = probe.readAudio(pcm.data() + n, int(pcm.size()) - n)) > 0)
         n += got;
-    ASSERT_GT(n, int(48000 * (seconds - 0.1)));
-    // The title's sound, mixed down from 5.1, then the file's, in step with their pictures.
-    EXPECT_NEAR(toneOf(pcm, 4800, 48000 * 2 - 4800, 48000), dvdfixture::kToneTitle2, dvdfixture::kToneTitle2 * 0.05);
-    EXPECT_NEAR(toneOf(pcm, 48000 * 2 + 4800, n - 4800, 48000), 440, 440 * 0.05);
+    ASSERT_GT(n, int(48000 * (seconds - 0.2)));
+    // Each piece's own sound (the 5.1 title mixed down) or silence, in step with its pictures.
+    double at = 0;
+    for (const Piece& p : pieces) {
+        const int from = int((at + 0.1) * 48000), to = std::min(n, int((at + p.seconds - 0.1) * 48000));
+        at += p.seconds;
+        SCOPED_TRACE(p.node->data().Caption.toStdString());
+        if (p.tone) {
+            EXPECT_NEAR(toneOf(pcm, from, to, 48000), p.tone, p.tone * 0.05);
+        } else {
+            int loudest = 0;
+            for (int i = from; i < to; ++i)
+                loudest = std::max(loudest, std::abs(int(pcm[size_t(i)])));
+            EXPECT_LT(loudest, 300);
+        }
+    }
 }

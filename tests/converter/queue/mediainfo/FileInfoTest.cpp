@@ -83,7 +83,7 @@ TEST_F(FileInfo, MediaFileNodesAndLines)
     ASSERT_EQ(titles(t), QStringList({"General", "Video", "Audio"}));
     const FileInfoNode& g = t[0];
     EXPECT_EQ(g.lines.value(0), "File Name : " + fn);
-    EXPECT_EQ(g.lines.value(1), "Type Video");
+    EXPECT_EQ(g.lines.value(1), "Type : Video");
     EXPECT_TRUE(lineStarting(g, "File Size : ").size() > 12);
     EXPECT_EQ(lineStarting(g, "Duration : "), "Duration : 00:00:01.000");
     EXPECT_TRUE(lineStarting(g, "Format : MPEG-4 ( ").endsWith(" )"));
@@ -118,8 +118,8 @@ TEST_F(FileInfo, KindsAndMpegCodecTexts)
     const Case cases[] = {
         {"tone.wav", {"General", "Audio"}, "Type Audio", "", ""},
         {"tone.mp3", {"General", "Audio"}, "Type Audio", "", "Encoder: MP3"},
-        {"clip.mpg", {"General", "Video", "Audio"}, "Type Video", "Encoder: MPEG-2 Video", "Encoder: MP2"},
-        {"mute.mp4", {"General", "Video"}, "Type Video", "", ""},
+        {"clip.mpg", {"General", "Video", "Audio"}, "Type : Video", "Encoder: MPEG-2 Video", "Encoder: MP2"},
+        {"mute.mp4", {"General", "Video"}, "Type : Video", "", ""},
         {"still.jpg", {"General"}, "Type Image", "", ""},
     };
     for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST_F(FileInfo, ClipFactsFromTheDecoder)
     const FileInfoTree t = BuildDecoderInfos(d.fileStreamInfo(), rec);
     ASSERT_EQ(titles(t), QStringList({"General", "Video", "Audio"}));
     EXPECT_EQ(t[0].lines.value(0), "File Name : " + fn);
-    EXPECT_EQ(t[0].lines.value(1), "Type Video");
+    EXPECT_EQ(t[0].lines.value(1), "Type : Video");
     EXPECT_TRUE(lineStarting(t[0], "File Size : ").endsWith(" MB"));
     EXPECT_EQ(lineStarting(t[0], "Duration : "), "Duration : 00:00:01.000");
     EXPECT_EQ(t[1].lines.value(0), "Resolution: 160 x 120 ( SAR 4 : 3 , DAR 4 : 3 )");

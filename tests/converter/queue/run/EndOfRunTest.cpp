@@ -1,4 +1,5 @@
 #include "converter/queue/run/EndOfRun.h"
+#include "converter/queue/UiTextTable.h"
 #include "platform/os/PowerAction.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,23 @@ TEST(StoppedItems, NumbersLinesAndStopAllKeepsFailures)
     EXPECT_EQ(items.lines(), QStringList{QStringLiteral("1. b.mp4 -- Invalid data found")});
     EXPECT_EQ(items.failureCount(), 1);
     items.addFailure(QStringLiteral("d.mp4"), {});
-    EXPECT_EQ(items.lines().last(), QStringLiteral("2. d.mp4 -- Conversion failed."));
+    EXPECT_EQ(items.lines().last(), QStringLiteral("2. d.mp4 -- ") + uiText("Messages", "UnknownError"));
+}
+
+TEST(StoppedItems, ATaskReportedTwiceIsListedOnce)
+{
+    StoppedItems items;
+    items.addUserStop(QStringLiteral("a.mp4"), 7);
+    items.addUserStop(QStringLiteral("a.mp4"), 7);
+    items.addFailure(QStringLiteral("a.mp4"), QStringLiteral("late"), 7);
+    items.addFailure(QStringLiteral("b.mp4"), QStringLiteral("x"), 8);
+    items.addFailure(QStringLiteral("b.mp4"), QStringLiteral("y"), 8);
+    // Tasks without an id are never taken for one another.
+    items.addFailure(QStringLiteral("c.mp4"), QStringLiteral("z"));
+    items.addFailure(QStringLiteral("c.mp4"), QStringLiteral("z"));
+    EXPECT_EQ(items.lines(), (QStringList{QStringLiteral("1. a.mp4 -- Users to stop conversion."),
+                                          QStringLiteral("2. b.mp4 -- x"), QStringLiteral("3. c.mp4 -- z"),
+                                          QStringLiteral("4. c.mp4 -- z")}));
 }
 
 TEST(ExceptionReport, TextsCaptionsAndClosing)

@@ -96,8 +96,7 @@ TEST_F(Events, ProgressFindsTheSendersTask)
 TEST_F(Events, TerminateMarksFinishedTasksAndHandsTheSlotBack)
 {
     int recycled = -1;
-    QStringList warnings;
-    TerminateActions actions{[&](int id) { recycled = id; }, [&](const QString& t) { warnings << t; }};
+    TerminateActions actions{[&](int id) { recycled = id; }};
     encoder.Tag = 8;
     encoder.TimerID = 4;
     second->data().CurSecond = 65000;
@@ -122,7 +121,6 @@ TEST_F(Events, TerminateMarksFinishedTasksAndHandsTheSlotBack)
     all.ExceptionMsg = QStringLiteral("disk full");
     FFVCLTerminate(tree, &encoder, all, actions);
     EXPECT_EQ(recycled, 4);
-    EXPECT_EQ(warnings, QStringList{QStringLiteral("(ID:002) disk full")});
 }
 
 TEST(RejectedList, TwoLinesPerEntryNumberedInOrder)

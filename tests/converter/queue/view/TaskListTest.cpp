@@ -217,8 +217,8 @@ TEST_F(TaskList, RenameThroughTheEditor)
     const Case cases[] = {
         {"bad:name", false, "Error: File name contains invalid characters, please try again."},
         {"sub/dir", false, "Error: File name contains invalid characters, please try again."},
-        {"b", false, "Error: b.mp4 :  : The file has been in the list or existed, can not be renamed. "},
-        {"taken", false, "Error: taken.mp4 :  : The file has been in the list or existed, can not be renamed. "},
+        {"b", false, "Error: b.mp4 : The file has been in the list or existed, can not be renamed. "},
+        {"taken", false, "Error: taken.mp4 : The file has been in the list or existed, can not be renamed. "},
         {"", false, ""},
         {"fresh name", true, ""},
     };
