@@ -336,7 +336,7 @@ TEST_F(QuorvidRun, TheEndOfARunWithFailuresListsEachTaskOnceAfterTheRunWentIdle)
 {
     struct Case {
         const char* name;
-        int slots;
+        int slotCount;
         std::function<void()> before;  // after queueing, before Start
         std::function<void()> during;  // once the run goes
         QStringList listed;            // names, in any order
@@ -363,7 +363,7 @@ TEST_F(QuorvidRun, TheEndOfARunWithFailuresListsEachTaskOnceAfterTheRunWentIdle)
         SCOPED_TRACE(c.name);
         QDir().mkpath(output);
         const QStringList files{clip("f1.mp4", 20, "320x240"), clip("f2.mp4", 1), clip("f3.mp4", 1)};
-        openWindow(c.slots, false, 1);
+        openWindow(c.slotCount, false, 1);
         queue(files);
         ASSERT_EQ(w->taskTree().topLevelCount(), 3);
         c.before();

@@ -272,6 +272,42 @@ TEST_F(QuorvidWindow, ALaterStartReadsTheSettingsAndOpensNoPage)
     EXPECT_EQ(w->edOutPath->text(), QStringLiteral("/srv/videos/"));
 }
 
+// Help > Product Page opens the address of the settings (http or https only); the commands
+// whose windows do not exist yet stay disabled in every run state.
+TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndCommandsThatCannotActStayDisabled)
+{
+    struct Case {
+        const char* setting;  // nullptr: none written
+        QString opened;       // empty: the entry is disabled
+    };
+    const Case cases[] = {
+        {nullptr, QString::fromLatin1(converter::kDefaultProductPage)},
+        {"https://example.org/product.html", "https://example.org/product.html"},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "default");
+        if (c.setting)
+            writeOption("ProductPage", c.setting);
+        auto w = std::make_unique<TfrmMain>(environment());
+        openedPages.clear();  // the first start's own page
+        QAction* page = w->findChild<QAction*>(QStringLiteral("menuProductPage"));
+        EXPECT_EQ(page->isEnabled(), !c.opened.isEmpty());
+        page->trigger();
+        EXPECT_EQ(openedPages, c.opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(c.opened)});
+        for (bool converting : {false, true}) {
+            w->Converting = converting;
+            w->WindowCommandsEnable();
+            for (const char* n : {"menuHelpcontent", "menuSupport", "menuCheckforupdates"})
+                EXPECT_FALSE(w->findChild<QAction*>(QLatin1String(n))->isEnabled()) << n;
+            for (const char* n : {"btnOptions", "btnSettings"})
+                EXPECT_FALSE(w->findChild<QWidget*>(QLatin1String(n))->isEnabled()) << n;
+        }
+        w->Converting = false;
+    }
+}
+
 TEST_F(QuorvidWindow, CloseStoresChosenProfilesAndStartsNothing)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));

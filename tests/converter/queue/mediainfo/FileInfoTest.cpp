@@ -116,11 +116,11 @@ TEST_F(FileInfo, KindsAndMpegCodecTexts)
         const char* audioCodec;
     };
     const Case cases[] = {
-        {"tone.wav", {"General", "Audio"}, "Type Audio", "", ""},
-        {"tone.mp3", {"General", "Audio"}, "Type Audio", "", "Encoder: MP3"},
+        {"tone.wav", {"General", "Audio"}, "Type : Audio", "", ""},
+        {"tone.mp3", {"General", "Audio"}, "Type : Audio", "", "Encoder: MP3"},
         {"clip.mpg", {"General", "Video", "Audio"}, "Type : Video", "Encoder: MPEG-2 Video", "Encoder: MP2"},
         {"mute.mp4", {"General", "Video"}, "Type : Video", "", ""},
-        {"still.jpg", {"General"}, "Type Image", "", ""},
+        {"still.jpg", {"General"}, "Type : Image", "", ""},
     };
     for (const Case& c : cases) {
         const FileInfoTree t = BuildFileInfos(sourcemedia::file(c.file));
@@ -130,7 +130,7 @@ TEST_F(FileInfo, KindsAndMpegCodecTexts)
             EXPECT_EQ(lineStarting(t[1], "Encoder: "), c.videoCodec) << c.file;
         if (*c.audioCodec)
             EXPECT_EQ(lineStarting(t.last(), "Encoder: "), c.audioCodec) << c.file;
-        if (QString(c.type) == "Type Image") {
+        if (QString(c.type) == "Type : Image") {
             EXPECT_TRUE(lineStarting(t[0], "Duration").isEmpty());
             EXPECT_TRUE(lineStarting(t[0], "BitRate").isEmpty());
         }
@@ -242,7 +242,7 @@ TEST_F(FileInfo, StillPictureFromTheDecoderHasNoStreamNodes)
         rec.ImageIndex = TaskKind::TrimmedClips;
         const FileInfoTree t = BuildDecoderInfos(d.fileStreamInfo(), rec);
         EXPECT_EQ(titles(t), QStringList{"General"}) << f;
-        EXPECT_EQ(t[0].lines.value(1), "Type Image") << f;
+        EXPECT_EQ(t[0].lines.value(1), "Type : Image") << f;
     }
 }
 
