@@ -35,6 +35,7 @@
 #include "platform/media/Encoder.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/Logger.h"
+#include "platform/net/NetWorker.h"
 #include "platform/os/DiskSpace.h"
 #include "platform/os/MemorySize.h"
 
@@ -280,8 +281,11 @@ void TfrmMain::bindList()
 
     // DVD titles and the DVD panel.
     if (dvd_) {
-        dvd_->setContextProvider(probeContext);
         dvd_->setPathCheck([this] { return adder_->PathExists(); });
+        dvd_->setReader([this](const QString& path) { return adder_->addDvd(path); });
+        connect(adder_, &converter::AddFilesController::dvdAdded, dvd_, &converter::DvdSourceController::titlesReady);
+        connect(adder_, &converter::AddFilesController::dvdRefused, dvd_,
+                &converter::DvdSourceController::titlesRefused);
         dvd_->setMessage([this](const QString& text, const QString& caption) { showMessage(text, caption, true); });
         dvd_->setSelection([this] { return selectedNodes(); });
         dvd_->bindPanel(cboAudio, cboSubtitle, chkDeinterlace);
@@ -1006,8 +1010,8 @@ bool TfrmMain::MergeEnable()
 
 converter::WindowCommands TfrmMain::WindowCommandsEnable()
 {
-    const converter::WindowCommands c =
-        converter::WindowCommandsAllowed(Converting, converter::isWebAddress(QUrl(Options.ProductPage)));
+    const converter::WindowCommands c = converter::WindowCommandsAllowed(
+        Converting, converter::isWebAddress(QUrl(Options.ProductPage)), updateCheck_ && !updateCheck_->finished());
     btnOptions->setEnabled(c.options);
     btnSettings->setEnabled(c.profileSettings);
     setActions(this, {"menuCheckforupdates"}, c.checkForUpdates);

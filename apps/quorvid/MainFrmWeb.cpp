@@ -59,16 +59,14 @@ void TfrmMain::TimerUpdateTimer()
 
 void TfrmMain::menuCheckforupdatesClick()
 {
-    auto* menu = findChild<QAction*>(QStringLiteral("menuCheckforupdates"));
     if (updateCheck_ && !updateCheck_->finished())
         return;
-    if (menu)
-        menu->setEnabled(false);
     TimerUpdate->stop();
     platform::net::HttpRequest request{
         converter::UpdateQueryAddress(webEndpoint("Update", "update/index.php"), OSVersionText)};
     updateCheck_ = platform::net::fetchTextInBackground(
         this, request, [this](const std::optional<QString>& reply) { UpdateCheckDone(reply); });
+    WindowCommandsEnable();
 }
 
 void TfrmMain::UpdateCheckDone(const std::optional<QString>& reply)
@@ -77,8 +75,7 @@ void TfrmMain::UpdateCheckDone(const std::optional<QString>& reply)
     const auto verdict = converter::decideUpdateCheck(reply, silentCheck_);
     const auto finish = [this] {
         silentCheck_ = false;
-        if (auto* menu = findChild<QAction*>(QStringLiteral("menuCheckforupdates")))
-            menu->setEnabled(true);
+        WindowCommandsEnable();
     };
     switch (verdict.kind) {
     case converter::UpdateCheckVerdict::Kind::Latest: {

@@ -26,17 +26,6 @@ namespace {
 constexpr const char* kDemuxer = "mpeg";
 constexpr const char* kDeinterlaceFailed = "The DVD pictures could not be deinterlaced.";
 
-// The open title stream of an input text; throws DvdError.
-std::unique_ptr<DvdTitleStream> openTitle(const DvdInputSpec& spec, double& seconds)
-{
-    auto disc = std::make_unique<DvdDisc>();
-    if (!disc->open(spec.path))
-        throw DvdError(disc->error());
-    const TitlePlayList list = disc->playList(spec.title, spec.fromChapter, spec.toChapter);
-    seconds = list.seconds;
-    return std::make_unique<DvdTitleStream>(std::move(disc), list);
-}
-
 // Drops the whole cells that end by startUs from the list; gives their length in microseconds.
 int64_t skipCellsBefore(TitlePlayList& list, int64_t startUs)
 {
@@ -473,10 +462,26 @@ bool describeDvdInput(const std::string& text, media::FileStreamInfo& info, std:
     DvdInputSpec spec;
     if (!parseDvdInput(text, spec, error))
         return false;
+    auto disc = std::make_shared<DvdDisc>();
+    if (!disc->open(spec.path)) {
+        error = disc->error();
+        return false;
+    }
+    return describeDvdTitle(disc, text, info, error);
+}
+
+bool describeDvdTitle(const std::shared_ptr<DvdDisc>& disc, const std::string& text, media::FileStreamInfo& info,
+                      std::string& error)
+{
+    DvdInputSpec spec;
+    if (!parseDvdInput(text, spec, error))
+        return false;
     double seconds = 0;
     std::unique_ptr<DvdTitleStream> stream;
     try {
-        stream = openTitle(spec, seconds);
+        const TitlePlayList list = disc->playList(spec.title, spec.fromChapter, spec.toChapter);
+        seconds = list.seconds;
+        stream = std::make_unique<DvdTitleStream>(disc, list);
     } catch (const DvdError& e) {
         error = e.what();
         return false;

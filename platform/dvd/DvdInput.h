@@ -36,6 +36,10 @@ std::unique_ptr<media::InputSource> openDvdSource(const media::InputRequest& req
 // The decoder's facts of a DVD input text: the title's video and chosen audio stream, its
 // exact duration and byte size. False with error set when it cannot be read.
 bool describeDvdInput(const std::string& text, media::FileStreamInfo& info, std::string& error);
+// The same over a disc already open (the text's path is not opened again).
+class DvdDisc;
+bool describeDvdTitle(const std::shared_ptr<DvdDisc>& disc, const std::string& text, media::FileStreamInfo& info,
+                      std::string& error);
 
 void registerDvdInput();
 

@@ -29,7 +29,7 @@ bool sectorIsScrambled(const uint8_t* s)
     return (s[0x14] & 0xC0) == 0x80 && (s[0x14] & 0x30) != 0;
 }
 
-DvdTitleStream::DvdTitleStream(std::unique_ptr<DvdDisc> disc, const TitlePlayList& list)
+DvdTitleStream::DvdTitleStream(std::shared_ptr<DvdDisc> disc, const TitlePlayList& list)
     : disc_(std::move(disc)), cells_(list.cells), sector_(size_t(kChunkSectors) * kSector)
 {
     file_ = DVDOpenFile(disc_->reader(), list.titleSet, DVD_READ_TITLE_VOBS);

@@ -25,9 +25,10 @@ bool sectorIsScrambled(const uint8_t* sector);
 
 class DvdTitleStream final : public media::ByteStream {
 public:
-    // Takes over the open disc. Throws DvdError when the VOBs cannot be opened, a cell lies
-    // outside them, or the first sector is scrambled.
-    DvdTitleStream(std::unique_ptr<DvdDisc> disc, const TitlePlayList& list);
+    // Keeps the open disc (shared: one disc serves the titles read one after the other).
+    // Throws DvdError when the VOBs cannot be opened, a cell lies outside them, or the first
+    // sector is scrambled.
+    DvdTitleStream(std::shared_ptr<DvdDisc> disc, const TitlePlayList& list);
     ~DvdTitleStream() override;
 
     int read(uint8_t* buf, int size) override;
@@ -44,7 +45,7 @@ private:
     // the same cell).
     bool loadSector(uint64_t index);
 
-    std::unique_ptr<DvdDisc> disc_;
+    std::shared_ptr<DvdDisc> disc_;
     dvd_file_s* file_ = nullptr;
     std::vector<CellRange> cells_;
     std::vector<uint64_t> cellStart_;   // first play-list sector of each cell

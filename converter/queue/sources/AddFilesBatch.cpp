@@ -2,6 +2,7 @@
 
 #include "common/MainThreadHandOff.h"
 #include "common/FolderScan.h"
+#include "converter/queue/sources/DvdSources.h"
 #include "platform/media/Encoder.h"
 
 #include <QFileInfo>
@@ -58,6 +59,11 @@ void AddFilesBatch::run(Source source, QStringList names)
     media::TFFEncoder& encoder = *probeEncoder_;
     auto post = [this](auto fn) { common::postToMainThread(this, std::move(fn)); };
 
+    if (source == Source::Dvd) {
+        probeDvd(names.value(0));
+        post([this] { finish(); });
+        return;
+    }
     if (source == Source::Folder || source == Source::FolderWithSubfolders) {
         const QString folder = names.value(0);
         names = FolderToListNames(folder, source == Source::FolderWithSubfolders);
@@ -104,6 +110,27 @@ void AddFilesBatch::probeOne(const QString& name, media::TFFEncoder& encoder)
     if (cancel_)
         return;
     common::postToMainThread(this, [this, result] { applyResult(result); });
+}
+
+void AddFilesBatch::probeDvd(const QString& path)
+{
+    common::postToMainThread(this, [this, path] { emit fileStarted(path); });
+    auto disc = std::make_shared<DvdDiscTitles>(ReadDvdTitles(path, &cancel_, [this](int done, int count) {
+        common::postToMainThread(this, [this, done, count] {
+            maximum_ = count;
+            emit maximumChanged(count);
+            emit fileDone(done, count);
+        });
+    }));
+    if (cancel_ || disc->cancelled)
+        return;
+    common::postToMainThread(this, [this, path, disc] {
+        const DvdAddResult r = AddDVDTitlesToList(tree_, path, *disc, context_);
+        if (r.root)
+            emit dvdAdded(r.root);
+        else
+            emit dvdRefused(r.errorText);
+    });
 }
 
 void AddFilesBatch::applyResult(std::shared_ptr<ProbedSource> result)

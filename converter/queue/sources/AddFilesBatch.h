@@ -25,9 +25,10 @@ class AddFilesBatch : public QObject {
     Q_OBJECT
 public:
     // How the names are read: plain files (add-files dialog), the files of one folder (add-
-    // folder dialog; the scan itself runs on the worker), or dropped names where a folder
-    // adds the files directly in it and anything else is skipped.
-    enum class Source { Files, Folder, FolderWithSubfolders, Drop };
+    // folder dialog; the scan itself runs on the worker), dropped names where a folder
+    // adds the files directly in it and anything else is skipped, or a DVD (one name: a
+    // drive, folder or image) whose titles are read and probed over one open disc.
+    enum class Source { Files, Folder, FolderWithSubfolders, Drop, Dvd };
 
     AddFilesBatch(TaskTree& tree, ProbeContext context, QObject* parent = nullptr);
     // Cancels (the probe in progress gives up) and waits for the worker; results not yet
@@ -50,11 +51,14 @@ signals:
     void fileDone(int done, int maximum);       // the gauge after each file
     void nodeAdded(converter::TaskNode* node);  // select and focus it, scroll a page down
     void probeRefused(const QString& message);  // show as an error message
+    void dvdAdded(converter::TaskNode* root);   // the titles of a DVD are in the list
+    void dvdRefused(const QString& message);    // the DVD has no titles
     void finished();                            // rejected() and lastAddNode() are final
 
 private:
     void run(Source source, QStringList names);
     void probeOne(const QString& name, media::TFFEncoder& encoder);
+    void probeDvd(const QString& path);
     void applyResult(std::shared_ptr<ProbedSource> result);
     void finish();
 

@@ -174,6 +174,11 @@ bool AddFilesController::addDropped(const QStringList& names)
     return startBatch(AddFilesBatch::Source::Drop, names);
 }
 
+bool AddFilesController::addDvd(const QString& path)
+{
+    return startBatch(AddFilesBatch::Source::Dvd, {path});
+}
+
 void AddFilesController::cancel()
 {
     if (batch_)
@@ -205,6 +210,8 @@ bool AddFilesController::startBatch(AddFilesBatch::Source source, const QStringL
     }
     connect(batch, &AddFilesBatch::nodeAdded, this, &AddFilesController::nodeAdded);
     connect(batch, &AddFilesBatch::probeRefused, this, &AddFilesController::showError);
+    connect(batch, &AddFilesBatch::dvdAdded, this, &AddFilesController::dvdAdded);
+    connect(batch, &AddFilesBatch::dvdRefused, this, &AddFilesController::dvdRefused);
     connect(batch, &AddFilesBatch::finished, this, &AddFilesController::batchEnded, Qt::QueuedConnection);
     batch->start(source, names);
     return true;

@@ -60,6 +60,8 @@ public:
     bool addFiles(const QStringList& files);
     bool addFolder(const QString& folder, bool recursive);
     bool addDropped(const QStringList& names);
+    // The titles of the DVD at path (drive, folder or image), read on the batch's worker.
+    bool addDvd(const QString& path);
 
     // The output-folder test (PathExists).
     bool PathExists();
@@ -76,6 +78,8 @@ signals:
     // The batch ended: select and focus lastAddNode (may be null); enable adding, and Start
     // when a node is checked.
     void batchFinished(converter::TaskNode* lastAddNode);
+    void dvdAdded(converter::TaskNode* root);   // show the list, expand and select the root
+    void dvdRefused(const QString& message);    // the DVD has no titles
 
 private:
     bool startBatch(AddFilesBatch::Source source, const QStringList& names);

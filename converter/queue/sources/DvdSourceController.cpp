@@ -89,18 +89,21 @@ void DvdSourceController::DVDSourceMenuClick(QAction* entry)
 
 bool DvdSourceController::AddDVDTitlesToList(const QString& path)
 {
-    if (pathCheck_ && !pathCheck_())
+    if ((pathCheck_ && !pathCheck_()) || !read_ || !read_(path))
         return false;
-    const DvdDiscTitles disc = ReadDvdTitles(path);
-    const DvdAddResult r = converter::AddDVDTitlesToList(tree_, path, disc, context_ ? context_() : ProbeContext{});
-    if (!r.root) {
-        if (message_)
-            message_(r.errorText, uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")));
-        return false;
-    }
     FDVDPath = path;
-    emit titlesAdded(r.root);
     return true;
+}
+
+void DvdSourceController::titlesReady(TaskNode* root)
+{
+    emit titlesAdded(root);
+}
+
+void DvdSourceController::titlesRefused(const QString& text)
+{
+    if (message_)
+        message_(text, uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")));
 }
 
 void DvdSourceController::bindPanel(QComboBox* cboAudio, QComboBox* cboSubtitle, QCheckBox* chkDeinterlace)

@@ -23,10 +23,11 @@ class DvdSourceController : public QObject {
 public:
     DvdSourceController(TaskTree& tree, QWidget* owner, QObject* parent = nullptr);
 
-    // The profile, edit defaults and output folder for new titles, read at each addition.
-    void setContextProvider(std::function<ProbeContext()> provider) { context_ = std::move(provider); }
     // The output-folder test that comes before adding (PathExists); none: always true.
     void setPathCheck(std::function<bool()> check) { pathCheck_ = std::move(check); }
+    // Starts reading a DVD's titles on the adding batch (false when it cannot start); the
+    // batch ends in titlesReady or titlesRefused.
+    void setReader(std::function<bool(const QString& path)> read) { read_ = std::move(read); }
     // Shows an error box (text, caption); none: the message is dropped.
     void setMessage(std::function<void(const QString&, const QString&)> message) { message_ = std::move(message); }
     // The selected nodes, for the choices of the DVD panel.
@@ -40,8 +41,11 @@ public:
 
     // DVDSourceMenuClick: tag -1 asks for a folder, -2 for an ISO image, else the drive.
     void DVDSourceMenuClick(QAction* entry);
-    // Adds the titles of the DVD at path; false (after the error box) when it has none.
+    // Starts adding the titles of the DVD at path; false when it cannot start.
     bool AddDVDTitlesToList(const QString& path);
+    // The batch's end: the titles are in the list below root, or the DVD has none (error box).
+    void titlesReady(converter::TaskNode* root);
+    void titlesRefused(const QString& text);
     QString lastDvdPath() const { return FDVDPath; }
 
     // The DVD panel.
@@ -62,8 +66,8 @@ signals:
 private:
     TaskTree& tree_;
     QPointer<QWidget> owner_;
-    std::function<ProbeContext()> context_;
     std::function<bool()> pathCheck_;
+    std::function<bool(const QString&)> read_;
     std::function<void(const QString&, const QString&)> message_;
     std::function<std::vector<TaskNode*>()> selected_;
     QPointer<QComboBox> cboAudio_, cboSubtitle_;

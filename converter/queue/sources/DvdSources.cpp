@@ -97,22 +97,86 @@ std::vector<TaskNode*> applyToSelected(TaskTree& tree, const std::vector<TaskNod
 
 }  // namespace
 
-DvdDiscTitles ReadDvdTitles(const QString& path)
+namespace {
+
+DvdTitleFacts FactsOf(const media::FileStreamInfo& info)
 {
+    DvdTitleFacts f;
+    const media::StreamInfo* video = info.firstVideoStream >= 0 ? &info.streams[info.firstVideoStream] : nullptr;
+    const media::StreamInfo* audio = info.firstAudioStream >= 0 ? &info.streams[info.firstAudioStream] : nullptr;
+    f.width = video ? video->width : 0;
+    f.height = video ? video->height : 0;
+    f.probed = f.height > 0;
+    // NTSC discs run at 30000/1001 pictures a second, PAL ones at 25.
+    f.frameRate = f.height == 480 ? 30000.0 / 1001.0 : 25.0;
+    if (info.duration != media::kNoTime)
+        f.durationUs = info.duration;
+    const int64_t audioRate = audio ? audio->bitRate : 0;
+    if (video && video->bitRate > 0)
+        f.videoBitRate = int(video->bitRate);
+    else if (info.bitRate < 1)
+        f.videoBitRate = 100000000;
+    else if (audioRate < 1)
+        f.videoBitRate = int(info.bitRate);
+    else
+        f.videoBitRate = int(info.bitRate - audioRate);
+    f.audioBitRate = double(audioRate);
+    return f;
+}
+
+}  // namespace
+
+DvdDiscTitles ReadDvdTitles(const QString& path, const std::atomic<bool>* cancel,
+                            const std::function<void(int done, int count)>& progress)
+{
+    // Titles read here are converted and played through their input texts.
+    dvd::registerDvdInput();
     DvdDiscTitles out;
-    dvd::DvdDisc disc;
-    if (!disc.open(path.toStdString())) {
-        out.error = QString::fromStdString(disc.error());
+    auto disc = std::make_shared<dvd::DvdDisc>();
+    if (!disc->open(path.toStdString())) {
+        out.error = QString::fromStdString(disc->error());
         return out;
     }
-    for (int t = 0; t < disc.titleCount(); ++t) {
+    const int count = disc->titleCount();
+    for (int t = 0; t < count; ++t) {
+        if (cancel && *cancel) {
+            out.cancelled = true;
+            return out;
+        }
         dvd::TitleInfo info;
-        if (disc.title(t, info))
-            out.titles.push_back(toRecord(info));
-        else
+        std::optional<DvdTitleFacts> facts;
+        if (disc->title(t, info)) {
+            const TDVDTitle title = toRecord(info);
+            out.titles.push_back(title);
+            media::FileStreamInfo streams;
+            std::string error;
+            if (title.Length > 0
+                && dvd::describeDvdTitle(disc, DvdInputText(path, DefaultDvdParam(title, t)).toStdString(), streams,
+                                         error))
+                facts = FactsOf(streams);
+            if (facts && !facts->probed)
+                facts.reset();
+        } else {
             out.titles.push_back(std::nullopt);
+        }
+        out.facts.push_back(facts);
+        if (progress)
+            progress(t + 1, count);
     }
     return out;
+}
+
+TDVDParam DefaultDvdParam(const TDVDTitle& title, int titleIndex)
+{
+    TDVDParam p;
+    p.Title = uint32_t(titleIndex);
+    p.FromChapter = 0;
+    p.ToChapter = uint32_t(title.ChapterCount);
+    p.AudioID = title.AudioCount >= 1 ? title.Audios[0].ID : 0;
+    p.SubtitleID = title.SubtitleCount >= 1 ? title.Subtitles[0].ID : 0;
+    p.AudioChannels = 2;
+    p.Deinterlace = true;
+    return p;
 }
 
 QString DvdInputText(const QString& path, const TDVDParam& p)
@@ -145,35 +209,6 @@ QString DvdChapterCaption(int titleNumber, int chapterNumber)
     return DvdTitleCaption(titleNumber) + QLatin1Char('_') + mainText("DVDChapter") + QString::number(chapterNumber);
 }
 
-DvdTitleFacts ProbeDvdTitle(const QString& inputText)
-{
-    dvd::registerDvdInput();
-    DvdTitleFacts f;
-    media::Decoder decoder;
-    if (!decoder.loadFile(inputText))
-        return f;
-    const media::FileStreamInfo info = decoder.fileStreamInfo();
-    const media::StreamInfo* video = info.firstVideoStream >= 0 ? &info.streams[info.firstVideoStream] : nullptr;
-    const media::StreamInfo* audio = info.firstAudioStream >= 0 ? &info.streams[info.firstAudioStream] : nullptr;
-    f.width = video ? video->width : 0;
-    f.height = video ? video->height : 0;
-    f.probed = f.height > 0;
-    // NTSC discs run at 30000/1001 pictures a second, PAL ones at 25.
-    f.frameRate = f.height == 480 ? 30000.0 / 1001.0 : 25.0;
-    if (info.duration != media::kNoTime)
-        f.durationUs = info.duration;
-    const int64_t audioRate = audio ? audio->bitRate : 0;
-    if (video && video->bitRate > 0)
-        f.videoBitRate = int(video->bitRate);
-    else if (info.bitRate < 1)
-        f.videoBitRate = 100000000;
-    else if (audioRate < 1)
-        f.videoBitRate = int(info.bitRate);
-    else
-        f.videoBitRate = int(info.bitRate - audioRate);
-    f.audioBitRate = double(audioRate);
-    return f;
-}
 
 DvdAddResult AddDVDTitlesToList(TaskTree& tree, const QString& path, const DvdDiscTitles& disc,
                                 const ProbeContext& context)
@@ -229,14 +264,8 @@ DvdAddResult AddDVDTitlesToList(TaskTree& tree, const QString& path, const DvdDi
         auto item = std::make_shared<TDVDItem>();
         item->Title = *disc.titles[size_t(t)];
         const TDVDTitle& title = item->Title;
-        TDVDParam& p = item->Param;
-        p.Title = uint32_t(t);
-        p.FromChapter = 0;
-        p.ToChapter = uint32_t(title.ChapterCount);
-        p.AudioID = title.AudioCount >= 1 ? title.Audios[0].ID : 0;
-        p.SubtitleID = title.SubtitleCount >= 1 ? title.Subtitles[0].ID : 0;
-        p.AudioChannels = 2;
-        p.Deinterlace = true;
+        item->Param = DefaultDvdParam(title, t);
+        const TDVDParam& p = item->Param;
 
         TMyRec rec;
         rec.Caption = DvdTitleCaption(t + 1);
@@ -254,18 +283,14 @@ DvdAddResult AddDVDTitlesToList(TaskTree& tree, const QString& path, const DvdDi
         made.FileType = 1;
         made.OutFileSet = newSet(TaskKind::DvdTitle, made.InputFileName, made.OutputFileName);
 
-        // Each title is probed on its own; one that cannot be takes the last probed facts.
+        // A title that could not be probed takes the last probed facts.
         TOutFileSet& set = *made.OutFileSet;
         set.IFP_IOFileDuration = int64_t(rec.Length);
-        std::optional<DvdTitleFacts> facts;
-        if (title.Length > 0) {
-            const DvdTitleFacts probed = ProbeDvdTitle(made.InputFileName);
-            if (probed.probed) {
-                facts = probed;
-                remembered = probed;
-                if (probed.durationUs >= 0)
-                    set.IFP_IOFileDuration = probed.durationUs;
-            }
+        std::optional<DvdTitleFacts> facts = size_t(t) < disc.facts.size() ? disc.facts[size_t(t)] : std::nullopt;
+        if (facts) {
+            remembered = facts;
+            if (facts->durationUs >= 0)
+                set.IFP_IOFileDuration = facts->durationUs;
         }
         if (!facts)
             facts = remembered;

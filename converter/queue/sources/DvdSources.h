@@ -1,34 +1,21 @@
 #pragma once
-// DVD titles as tasks: the disc's titles read through the DVD library, a root node for the
-// disc with a checked task per title and an unchecked task per chapter below it, each with
-// its "opendvd:" input text; the audio and subtitle lists of a title and the user's choice
-// applied to the selected titles. Main thread only (the library is called from it).
+// DVD titles as tasks: the disc's titles read and probed through the DVD library (on the
+// adding batch's worker, the disc opened once), a root node for the disc with a checked task
+// per title and an unchecked task per chapter below it, each with its "opendvd:" input text;
+// the audio and subtitle lists of a title and the user's choice applied to the selected
+// titles (main thread).
 
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/sources/SourceProbe.h"
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace converter {
-
-// The disc as the library reads it: one entry per title, empty for a title that cannot be
-// read. titles is empty (and error says why) when the path holds no DVD.
-struct DvdDiscTitles {
-    std::vector<std::optional<TDVDTitle>> titles;
-    QString error;
-};
-DvdDiscTitles ReadDvdTitles(const QString& path);
-
-// The input text of a task: title number Param.Title + 1, chapters FromChapter + 1 to
-// ToChapter + 1, the stream choices.
-QString DvdInputText(const QString& path, const TDVDParam& param);
-// "DVD  ( path )" with the path's trailing separator dropped.
-QString DvdRootCaption(const QString& path);
-QString DvdTitleCaption(int titleNumber);
-QString DvdChapterCaption(int titleNumber, int chapterNumber);
 
 // What probing a title's input text found (Probed false: the decoder refused it or it has
 // no picture).
@@ -40,9 +27,35 @@ struct DvdTitleFacts {
     double frameRate = 0;
     int64_t durationUs = -1;   // -1: the decoder gave none
 };
-DvdTitleFacts ProbeDvdTitle(const QString& inputText);
 
-// AddDVDTitlesToList: the root, its titles and chapters. Gives the root, or null with
+// The disc as the library reads it: one entry per title, empty for a title that cannot be
+// read; and what probing each title's input found (empty where it could not be probed).
+// titles is empty (and error says why) when the path holds no DVD.
+struct DvdDiscTitles {
+    std::vector<std::optional<TDVDTitle>> titles;
+    std::vector<std::optional<DvdTitleFacts>> facts;
+    QString error;
+    bool cancelled = false;
+};
+// Reads the titles and probes each one over one open disc; progress(done, count) after each
+// title; cancel is looked at between titles (any thread).
+DvdDiscTitles ReadDvdTitles(const QString& path, const std::atomic<bool>* cancel = nullptr,
+                            const std::function<void(int done, int count)>& progress = {});
+
+// The input text of a task: title number Param.Title + 1, chapters FromChapter + 1 to
+// ToChapter + 1, the stream choices.
+QString DvdInputText(const QString& path, const TDVDParam& param);
+// "DVD  ( path )" with the path's trailing separator dropped.
+QString DvdRootCaption(const QString& path);
+QString DvdTitleCaption(int titleNumber);
+QString DvdChapterCaption(int titleNumber, int chapterNumber);
+
+// The choice a new title task starts with: the whole title, its first sound (in stereo) and
+// subtitle, deinterlaced.
+TDVDParam DefaultDvdParam(const TDVDTitle& title, int titleIndex);
+
+// AddDVDTitlesToList: the root, its titles and chapters, with the facts the disc's probe
+// found (a title without them takes the last probed one's). Gives the root, or null with
 // errorText set ([Dialog] "ValidDVD") when the disc has no titles; nothing is added then.
 struct DvdAddResult {
     TaskNode* root = nullptr;

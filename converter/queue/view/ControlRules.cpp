@@ -12,18 +12,18 @@ namespace {
 // Which of those windows exist. A window that lands turns its line on.
 constexpr bool kOptionsBuilt = false;
 constexpr bool kProfileEditorBuilt = false;
-constexpr bool kUpdateCheckBuilt = false;
-constexpr bool kHelpContentBuilt = false;
-constexpr bool kSupportBuilt = false;
+constexpr bool kUpdateCheckBuilt = true;
+constexpr bool kHelpContentBuilt = true;
+constexpr bool kSupportBuilt = true;
 
 }  // namespace
 
-WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet)
+WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet, bool updateChecking)
 {
     WindowCommands c;
     c.options = kOptionsBuilt && !converting;
     c.profileSettings = kProfileEditorBuilt;
-    c.checkForUpdates = kUpdateCheckBuilt;
+    c.checkForUpdates = kUpdateCheckBuilt && !updateChecking;
     c.helpContent = kHelpContentBuilt;
     c.support = kSupportBuilt;
     c.productPage = productPageSet;

@@ -36,7 +36,8 @@ bool CanMergeSelection(const std::vector<TaskNode*>& selected, bool converting);
 bool StopSelectedEnabled(const std::vector<TaskNode*>& selected, bool converting);
 
 // Commands that open a window or page of their own. Each acts only once that window is
-// built (a command that cannot act stays disabled); the preferences also wait for the run.
+// built (a command that cannot act stays disabled); the preferences also wait for the run,
+// a check for updates for the one going.
 struct WindowCommands {
     bool options = false;          // btnOptions: the preferences dialog
     bool profileSettings = false;  // btnSettings: the profile editor
@@ -45,6 +46,6 @@ struct WindowCommands {
     bool support = false;          // menuSupport
     bool productPage = false;      // menuProductPage: an http(s) address is set
 };
-WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet);
+WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet, bool updateChecking);
 
 }  // namespace converter

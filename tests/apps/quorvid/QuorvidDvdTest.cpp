@@ -6,6 +6,8 @@
 
 #include "apps/quorvid/MainFrm.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
+#include "converter/queue/sources/AddFilesController.h"
+#include "platform/ui/PictureButton.h"
 #include "converter/queue/sources/DvdSourceController.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
@@ -82,12 +84,17 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
 
     // A folder without titles: the box, nothing added.
     QDir().mkpath(root.filePath(QStringLiteral("empty")));
-    EXPECT_FALSE(w->dvdSources()->AddDVDTitlesToList(root.filePath(QStringLiteral("empty/"))));
+    ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(root.filePath(QStringLiteral("empty/"))));
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
     EXPECT_TRUE(messages.contains("No DVD title(s) found. Maybe not a valid DVD.")) << messages.join('|').toStdString();
     EXPECT_FALSE(w->taskTree().hasNodes());
 
+    // The titles are read on the adding batch's worker: the window goes on meanwhile.
     const QString folder = QString::fromStdString(dvdfixture::folder()) + "/";
     ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(folder));
+    EXPECT_TRUE(w->adder()->isAdding());
+    EXPECT_FALSE(w->btnStart->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
     QApplication::processEvents();
     ASSERT_EQ(w->taskTree().topLevelCount(), 1);
     converter::TaskNode* disc = w->taskTree().topLevel(0);

@@ -273,7 +273,7 @@ TEST_F(QuorvidWindow, ALaterStartReadsTheSettingsAndOpensNoPage)
 }
 
 // Help > Product Page opens the address of the settings (http or https only); the commands
-// whose windows do not exist yet stay disabled in every run state.
+// whose windows do not exist yet stay disabled in every run state, the Help pages do not.
 TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndCommandsThatCannotActStayDisabled)
 {
     struct Case {
@@ -299,8 +299,7 @@ TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndCommandsThatCannotActStayD
         for (bool converting : {false, true}) {
             w->Converting = converting;
             w->WindowCommandsEnable();
-            for (const char* n : {"menuHelpcontent", "menuSupport", "menuCheckforupdates"})
-                EXPECT_FALSE(w->findChild<QAction*>(QLatin1String(n))->isEnabled()) << n;
+            EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("menuHelpcontent"))->isEnabled());
             for (const char* n : {"btnOptions", "btnSettings"})
                 EXPECT_FALSE(w->findChild<QWidget*>(QLatin1String(n))->isEnabled()) << n;
         }

@@ -7,6 +7,7 @@
 #include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/mediainfo/FileInfoTree.h"
 #include "converter/queue/run/RunTasks.h"
+#include "converter/queue/sources/AddFilesBatch.h"
 #include "converter/queue/scripts/ScriptFiles.h"
 #include "converter/queue/setup/TaskSetup.h"
 #include "converter/queue/sources/DvdSources.h"
@@ -339,6 +340,56 @@ TEST(DvdTasks, AuthoredDiscProbesEachTitleAndShowsItsFacts)
     EXPECT_TRUE(info[0].lines.join('|').contains("00:00:01.000")) << info[0].lines.join('|').toStdString();
     EXPECT_TRUE(info[1].lines[0].contains("352 x 288 ( SAR 11 : 9 , DAR 4 : 3 )")) << info[1].lines[0].toStdString();
     EXPECT_TRUE(info[1].lines[1].contains("25.000 fps")) << info[1].lines[1].toStdString();
+}
+
+// A DVD added through the adding batch: its titles are read and probed on the worker, with the
+// batch's progress per title, and a cancel adds nothing.
+TEST(DvdTasks, TheAddingBatchReadsTheTitlesOnItsWorkerWithProgressAndCancel)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    static int argc = 1;
+    static char name[] = "dvd_batch";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+    QTemporaryDir out;
+    const QString folder = QString::fromStdString(dvdfixture::folder());
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "whole");
+        TaskTree tree;
+        AddFilesBatch batch(tree, context(out.path()));
+        QList<std::pair<int, int>> progress;
+        TaskNode* root = nullptr;
+        bool ended = false;
+        QObject::connect(&batch, &AddFilesBatch::fileDone, [&](int done, int count) { progress.append({done, count}); });
+        QObject::connect(&batch, &AddFilesBatch::dvdAdded, [&](TaskNode* r) { root = r; });
+        QObject::connect(&batch, &AddFilesBatch::finished, [&] { ended = true; });
+        batch.start(AddFilesBatch::Source::Dvd, {folder});
+        EXPECT_TRUE(batch.isRunning());
+        if (cancel)
+            batch.cancel();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ended)
+                loop.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_TRUE(ended);
+        if (cancel) {
+            EXPECT_EQ(root, nullptr);
+            EXPECT_FALSE(tree.hasNodes());
+            continue;
+        }
+        EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->childCount(), 2);
+        for (int t = 0; t < 2; ++t)
+            EXPECT_EQ(root->child(t)->data().OutFileSet->IFP_VideoWidth, 352) << t;
+    }
 }
 
 TEST(DvdTasks, UnreadableDiscGivesNoTitles)
