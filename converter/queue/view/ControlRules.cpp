@@ -7,25 +7,14 @@
 
 namespace converter {
 
-namespace {
-
-// Which of those windows exist. A window that lands turns its line on.
-constexpr bool kOptionsBuilt = false;
-constexpr bool kProfileEditorBuilt = false;
-constexpr bool kUpdateCheckBuilt = true;
-constexpr bool kHelpContentBuilt = true;
-constexpr bool kSupportBuilt = true;
-
-}  // namespace
-
 WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet, bool updateChecking)
 {
     WindowCommands c;
-    c.options = kOptionsBuilt && !converting;
-    c.profileSettings = kProfileEditorBuilt;
-    c.checkForUpdates = kUpdateCheckBuilt && !updateChecking;
-    c.helpContent = kHelpContentBuilt;
-    c.support = kSupportBuilt;
+    c.options = !converting;
+    c.profileSettings = true;
+    c.checkForUpdates = !updateChecking;
+    c.helpContent = true;
+    c.support = true;
     c.productPage = productPageSet;
     return c;
 }

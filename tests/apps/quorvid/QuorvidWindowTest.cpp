@@ -272,9 +272,9 @@ TEST_F(QuorvidWindow, ALaterStartReadsTheSettingsAndOpensNoPage)
     EXPECT_EQ(w->edOutPath->text(), QStringLiteral("/srv/videos/"));
 }
 
-// Help > Product Page opens the address of the settings (http or https only); the commands
-// whose windows do not exist yet stay disabled in every run state, the Help pages do not.
-TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndCommandsThatCannotActStayDisabled)
+// Help > Product Page opens the address of the settings (http or https only); the other
+// commands with windows of their own follow the one rule with the run.
+TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndTheWindowCommandsFollowTheRun)
 {
     struct Case {
         const char* setting;  // nullptr: none written
@@ -300,8 +300,9 @@ TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndCommandsThatCannotActStayD
             w->Converting = converting;
             w->WindowCommandsEnable();
             EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("menuHelpcontent"))->isEnabled());
-            for (const char* n : {"btnOptions", "btnSettings"})
-                EXPECT_FALSE(w->findChild<QWidget*>(QLatin1String(n))->isEnabled()) << n;
+            EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("btnSettings"))->isEnabled());
+            // The preferences wait for the end of a run.
+            EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("btnOptions"))->isEnabled(), !converting);
         }
         w->Converting = false;
     }
