@@ -11,7 +11,7 @@ WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet, bool 
 {
     WindowCommands c;
     c.options = !converting;
-    c.profileSettings = true;
+    c.profileSettings = !converting;
     c.checkForUpdates = !updateChecking;
     c.helpContent = true;
     c.support = true;

@@ -35,9 +35,9 @@ bool CanMergeSelection(const std::vector<TaskNode*>& selected, bool converting);
 // Stop Selected: during a run, when every selected task is in a slot.
 bool StopSelectedEnabled(const std::vector<TaskNode*>& selected, bool converting);
 
-// Commands that open a window or page of their own, one rule for all: the preferences wait
-// for the end of a run, a check for updates for the one going, the product page for an
-// http(s) address in the settings.
+// Commands that open a window or page of their own, one rule for all: the preferences and
+// the profile editor (it changes the tasks' profiles) wait for the end of a run, a check for
+// updates for the one going, the product page for an http(s) address in the settings.
 struct WindowCommands {
     bool options = false;          // btnOptions: the preferences dialog
     bool profileSettings = false;  // btnSettings: the profile editor

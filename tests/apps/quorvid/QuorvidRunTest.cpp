@@ -573,7 +573,11 @@ TEST_F(QuorvidRun, StartLowersWhatTheProfileAsksAboveTheSourcesAfterOneYesToAll)
     queue({a, b});
     modal.answersToAll = {platform::ui::YesNoToAll::YesToAll};
     w->btnStartClick();
+    // No profile or preference changes under a running run.
+    EXPECT_FALSE(w->btnSettings->isEnabled());
+    EXPECT_FALSE(w->btnOptions->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_TRUE(w->btnSettings->isEnabled());
     // Asked once, on the first source; the answer is kept for the next start.
     const QStringList asked = questions.filter(converter::uiText("Dialog", "AutoOpt").left(8));
     ASSERT_EQ(asked.size(), 1);

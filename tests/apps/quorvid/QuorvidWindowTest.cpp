@@ -300,8 +300,8 @@ TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndTheWindowCommandsFollowThe
             w->Converting = converting;
             w->WindowCommandsEnable();
             EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("menuHelpcontent"))->isEnabled());
-            EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("btnSettings"))->isEnabled());
-            // The preferences wait for the end of a run.
+            // The preferences and the profile editor wait for the end of a run.
+            EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("btnSettings"))->isEnabled(), !converting);
             EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("btnOptions"))->isEnabled(), !converting);
         }
         w->Converting = false;
