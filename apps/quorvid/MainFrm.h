@@ -164,8 +164,9 @@ public:
     int MergeCount = 0;
     void edOutPathButtonClick();
     void btnOpenFolderClick();
-    // Help > Product Page: the address of the settings in the desktop's browser.
+    // Help > Product Page: its address of the web settings in the desktop's browser.
     void menuProductPageClick();
+    QUrl productPageAddress() const;
     void spSkinMenuButton1ShowTrackMenu();
     void popupMenuVexaClick();
     void cbxProfile2Change();

@@ -35,6 +35,7 @@
 #include "platform/media/Encoder.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/Logger.h"
+#include "platform/net/Addresses.h"
 #include "platform/net/NetWorker.h"
 #include "platform/os/DiskSpace.h"
 #include "platform/os/MemorySize.h"
@@ -1011,7 +1012,7 @@ bool TfrmMain::MergeEnable()
 converter::WindowCommands TfrmMain::WindowCommandsEnable()
 {
     const converter::WindowCommands c = converter::WindowCommandsAllowed(
-        Converting, converter::isWebAddress(QUrl(Options.ProductPage)), updateCheck_ && !updateCheck_->finished());
+        Converting, platform::net::isPermittedAddress(productPageAddress()), updateCheck_ && !updateCheck_->finished());
     btnOptions->setEnabled(c.options);
     btnSettings->setEnabled(c.profileSettings);
     setActions(this, {"menuCheckforupdates"}, c.checkForUpdates);
@@ -1058,9 +1059,16 @@ void TfrmMain::btnOpenFolderClick()
         env_.openFolder(edOutPath->text());
 }
 
+QUrl TfrmMain::productPageAddress() const
+{
+    return webEndpoint("ProductPage", "quorvid.html");
+}
+
 void TfrmMain::menuProductPageClick()
 {
-    converter::openWebPage(QUrl(Options.ProductPage), env_.openWebPage);
+    const QUrl page = productPageAddress();
+    if (platform::net::isPermittedAddress(page))
+        converter::openWebPage(page, env_.openWebPage);
 }
 
 void TfrmMain::spSkinMenuButton1ShowTrackMenu()

@@ -261,7 +261,6 @@ ConverterOptions ConverterSettings::readOptions(const OptionDefaults& defaults) 
     o.SubTitleOutlineColorValue = readColor(f, kOptions, "SubTitleOutlineColorValue", 0);
     o.AutoCheckNewVer = b("AutoCheckNewVer", true);
     o.EnableThreadMode = true;
-    o.ProductPage = s("ProductPage", QLatin1String(kDefaultProductPage)).trimmed();
     return o;
 }
 

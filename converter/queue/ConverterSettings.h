@@ -40,10 +40,7 @@ struct ConverterOptions {
     // Set at every start whatever the file says: the update check always runs.
     bool AutoCheckNewVer = true;
     bool EnableThreadMode = true;
-    QString ProductPage;                    // Help > Product Page, an http(s) address
 };
-
-inline constexpr const char* kDefaultProductPage = "https://www.norvelsoft.com/quorvid.html";
 
 // What the defaults of [Options] depend on.
 struct OptionDefaults {

@@ -37,14 +37,14 @@ bool StopSelectedEnabled(const std::vector<TaskNode*>& selected, bool converting
 
 // Commands that open a window or page of their own, one rule for all: the preferences and
 // the profile editor (it changes the tasks' profiles) wait for the end of a run, a check for
-// updates for the one going, the product page for an http(s) address in the settings.
+// updates for the one going, the product page for an address the program may open.
 struct WindowCommands {
     bool options = false;          // btnOptions: the preferences dialog
     bool profileSettings = false;  // btnSettings: the profile editor
     bool checkForUpdates = false;  // menuCheckforupdates
     bool helpContent = false;      // menuHelpcontent
     bool support = false;          // menuSupport
-    bool productPage = false;      // menuProductPage: an http(s) address is set
+    bool productPage = false;      // menuProductPage: its address is one the program may open
 };
 WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet, bool updateChecking);
 

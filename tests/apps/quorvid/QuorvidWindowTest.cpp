@@ -10,6 +10,7 @@
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/InputSource.h"
+#include "platform/net/Addresses.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/ModalDoubles.h"
 
@@ -281,15 +282,22 @@ TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndTheWindowCommandsFollowThe
         QString opened;       // empty: the entry is disabled
     };
     const Case cases[] = {
-        {nullptr, QString::fromLatin1(converter::kDefaultProductPage)},
+        {nullptr, "https://www.norvelsoft.com/quorvid.html"},
         {"https://example.org/product.html", "https://example.org/product.html"},
+        {"http://example.org/product.html", ""},
         {"file:///etc/passwd", ""},
         {"javascript:alert(1)", ""},
     };
+    const QString web = platform::net::webSettingsFile();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "default");
-        if (c.setting)
-            writeOption("ProductPage", c.setting);
+        QFile::remove(web);
+        if (c.setting) {
+            QDir().mkpath(QFileInfo(web).absolutePath());
+            QFile f(web);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[Web]\nProductPage=") + c.setting + "\n");
+        }
         auto w = std::make_unique<TfrmMain>(environment());
         openedPages.clear();  // the first start's own page
         QAction* page = w->findChild<QAction*>(QStringLiteral("menuProductPage"));
@@ -306,6 +314,7 @@ TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndTheWindowCommandsFollowThe
         }
         w->Converting = false;
     }
+    QFile::remove(web);
 }
 
 TEST_F(QuorvidWindow, CloseStoresChosenProfilesAndStartsNothing)
