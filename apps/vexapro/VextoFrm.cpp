@@ -387,7 +387,6 @@ void TfrmVexto::buildWidgets()
     edtOutput->setReadOnly(true);
     btnOpen = new QPushButton(central);
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen->setEnabled(false);
     folderRow->addWidget(lblOutputForder);
     folderRow->addWidget(edtOutput, 1);
     folderRow->addSpacing(6);

@@ -99,6 +99,7 @@ public:
     // Flip and rotate buttons by their tag: 0 horizontal, 1 vertical, 2 +90, 3 +270, 4 +180.
     void FlipRotateClick(int tag);
     void OpenFileLocationClick();
+    void btnOpenClick();  // Open button, Open Output Folder menu and popup items
     // The Start/Stop button: stops a running video, else starts as the Start menu item.
     void btnStartConvertClick();
     // Start: the lists saved in the background, the job, the start dialog, the run and its

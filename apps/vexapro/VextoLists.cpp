@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <chrono>
@@ -92,6 +93,12 @@ void TfrmVexto::connectListCommands()
     on("popupClearAllAudios", &TfrmVexto::ClearAllAudiosClick);
     on("menuOpenFileLocation", &TfrmVexto::OpenFileLocationClick);
     on("popupOpenFileLocation", &TfrmVexto::OpenFileLocationClick);
+    on("menuOpenOutputFolder", &TfrmVexto::btnOpenClick);
+    on("popupOpenFilePath", &TfrmVexto::btnOpenClick);
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmVexto::btnOpenClick);
+    // The output folder edit always names a folder, so these always act.
+    setAction("menuOpenOutputFolder", true);
+    setAction("popupOpenFilePath", true);
     on("menuStartConverter", &TfrmVexto::menuStartConverterClick);
     on("menuPause", &TfrmVexto::menuPauseClick);
     on("menuAddLRCFile", &TfrmVexto::menuAddLRCFileClick);
@@ -422,6 +429,11 @@ void TfrmVexto::OpenFileLocationClick()
         file = focused(vsttree1, musicModel);
     if (!file.isEmpty())
         openFolder(QFileInfo(file).absolutePath());
+}
+
+void TfrmVexto::btnOpenClick()
+{
+    openFolder(edtOutput->text());
 }
 
 void TfrmVexto::openFolder(const QString& folder)

@@ -397,7 +397,8 @@ private:
             media::MediaFrame& f = delayed_.front();
             AVFrame* fr = f.frame.get();
             const bool timed = fr && fr->pts != AV_NOPTS_VALUE;
-            if (!all && timed && newestVideoUs_ - fr->pts < kSubtitleLagUs)
+            // Compared as a sum: before the first picture the newest time is the lowest value.
+            if (!all && timed && newestVideoUs_ < fr->pts + kSubtitleLagUs)
                 return;
             if (f.type == AVMEDIA_TYPE_VIDEO && timed)
                 burner_->burn(fr, fr->pts + baseUs_);

@@ -370,8 +370,9 @@ TEST_F(VexaLists, DroppedFilesAndFoldersJoinTheListsByKind)
     w->Converting = false;
 }
 
-// Without a file manager that opens the folder, the user is told which folder could not be shown.
-TEST_F(VexaLists, AFolderNoFileManagerOpensIsNamedInAMessage)
+// The open commands open their folder; without a file manager that opens it, the user is told
+// which folder could not be shown.
+TEST_F(VexaLists, OpenCommandsOpenTheirFolderAndOneNoFileManagerOpensIsNamed)
 {
     vexapro::VexaEnvironment env = environment(2);
     QStringList asked;
@@ -389,4 +390,12 @@ TEST_F(VexaLists, AFolderNoFileManagerOpensIsNamedInAMessage)
     ASSERT_EQ(modal.messages.size(), 1);
     EXPECT_TRUE(modal.messages[0].startsWith(album::albumText("Dialog", "OpenFolderFailed")));
     EXPECT_TRUE(modal.messages[0].contains(QDir::toNativeSeparators(QFileInfo(a).absolutePath())));
+
+    // The Open button and the Open Output Folder items open the output folder the edit shows.
+    asked.clear();
+    w->btnOpen->click();
+    w->findChild<QAction*>("menuOpenOutputFolder")->trigger();
+    w->findChild<QAction*>("popupOpenFilePath")->trigger();
+    EXPECT_EQ(asked, QStringList(3, w->edtOutput->text()));
+    EXPECT_FALSE(w->edtOutput->text().isEmpty());
 }
