@@ -5,6 +5,7 @@
 #include "tests/support/ModalDoubles.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QDialog>
 #include <QTabWidget>
