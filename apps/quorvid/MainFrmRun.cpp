@@ -265,8 +265,10 @@ void TfrmMain::bindList()
     connect(adder_, &converter::AddFilesController::batchFinished, this, [this](TaskNode* last) {
         if (last)
             taskList_->selectNode(last);
-        AddEnable(true);
-        StartEnable(true);
+        // A batch whose end is delivered after Start (inside the start's questions) leaves the
+        // run's disabled controls alone.
+        AddEnable(!Converting);
+        StartEnable(!Converting);
         selectionChanged();
     });
     for (const char* n : {"menuAddFiles", "pupmenuAddfiles1", "pupmenuAddfiles"})
