@@ -20,6 +20,7 @@ ListCommands listCommands(const ListFacts& f)
     c.slideShow = f.built.slideShow && c.startAndPreview;
     c.albumExtras = f.built.albumExtras && idle;
     c.options = f.built.options;
+    c.templates = f.built.templates && idle;
     return c;
 }
 

@@ -13,6 +13,7 @@ struct BuiltDialogs {
     bool slideShow = true;       // effect preview: tool bar, menu, start dialog
     bool albumExtras = false;    // header, trailer and frame: the start dialog's More and boxes
     bool options = true;         // the options dialog: tool bar
+    bool templates = true;       // the Template menu and the chooser: tool bar, menu
 };
 inline constexpr BuiltDialogs kBuiltDialogs{};
 
@@ -40,6 +41,7 @@ struct ListCommands {
     bool slideShow = false;         // the effect preview of the album
     bool albumExtras = false;       // header, trailer and frame settings
     bool options = false;           // the options dialog
+    bool templates = false;         // applying a template to the pictures, the chooser
 };
 
 ListCommands listCommands(const ListFacts& f);

@@ -6,6 +6,7 @@
 #include "platform/os/PowerAction.h"
 #include "platform/ui/ProgramEnvironment.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace vexapro {
@@ -15,6 +16,9 @@ struct VexaEnvironment : platform::ui::ProgramEnvironment {
     std::function<platform::os::PowerActionResult(int type)> powerAction;
     // Started with an argument (by the converter): the automatic update check is not offered.
     bool startedWithArgument = false;
+    // The seed of each application of a template (one generator per application); empty draws
+    // one from the system's random device.
+    std::function<uint32_t()> templateSeed;
 
     static VexaEnvironment fromSystem();
 };

@@ -160,11 +160,11 @@ void TfrmVexto::buildMenus()
     menuTemplate = menu("menuTemplate");
     auto* templates = new QActionGroup(this);
     templates->setExclusive(true);
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < album::kTemplateCount; ++i) {
         auto* a = new QAction(this);
         a->setObjectName(QStringLiteral("menuTemplate%1").arg(i));
         a->setCheckable(true);
-        a->setData(i);  // the template's tag
+        a->setData(album::kTemplateMenuTags[std::size_t(i)]);  // the template's tag
         templates->addAction(a);
         menuTemplate->addAction(a);
         if (i == 0)
@@ -462,7 +462,7 @@ void TfrmVexto::Init()
     Options = settings_->readOptions(defaults);
     edtOutput->setText(Options.OutputPath);
     ProfileIndex = Options.ProfileIndex;
-    UpdateTemplateChecked(Options.Template);
+    checkTemplateItem(Options.Template);
 
     Profiles = album::readProfileTable(ProgramFolder + QLatin1String(album::kProfileTableFileName),
                                        common::ProfileScrambleKey());
@@ -609,12 +609,6 @@ void TfrmVexto::LoadResourcePictures()
     findChild<QAction*>(QStringLiteral("popmenuLyricsMaker"))->setIcon(spPngImageListMenu[9]);
 }
 
-void TfrmVexto::UpdateTemplateChecked(int tag)
-{
-    for (QAction* a : menuTemplate->actions())
-        if (a->isCheckable())
-            a->setChecked(a->data().toInt() == tag);
-}
 
 bool TfrmVexto::listsHaveItems() const
 {

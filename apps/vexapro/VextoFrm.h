@@ -123,6 +123,13 @@ public:
     void btnStartPreviewClick(QWidget* over = nullptr);
     // The options dialog; its OK takes effect from the next run on.
     void btnOptionsClick();
+    // A Template menu item: asks, then makes tag the current template and gives every checked
+    // picture its preset and the album its default times; No leaves everything as it was.
+    void menuTemplateClick(int tag);
+    // The caption the menu item of a template shows.
+    bool ChangeTemplate(const QString& name);
+    // The template chooser; its OK goes on as the chosen template's menu item.
+    void btnTemplateClick();
     // Applies the list command rule to buttons, menus and the empty-list panel.
     void UpdateListCommands();
     // The enabling rule of every command, from the lists and the run as they stand.
@@ -241,7 +248,10 @@ private:
     void PrepareLyricDrawing();  // the lyric lines and text format of the lyric drawing
     void LoadListFiles();   // reads "lastimage.lif" and "lastMusic.lif" into the lists
     void SaveListFiles();   // writes both lists into their list files
-    void UpdateTemplateChecked(int tag);  // checks the template menu item of the tag
+    // Makes tag the current template: its menu item checked, the settings key stored.
+    void UpdateTemplateChecked(int tag);
+    void checkTemplateItem(int tag);
+    QAction* templateItem(int tag) const;
 
     void bindWeb();
     QUrl webEndpoint(const char* key, const char* defaultPath) const;

@@ -112,6 +112,10 @@ void TfrmVexto::connectListCommands()
     connect(btnLRCSet, &QToolButton::clicked, this, &TfrmVexto::menuAddLRCFileClick);
     connect(btnStartPreview, &QToolButton::clicked, this, [this] { btnStartPreviewClick(); });
     connect(btnOptions, &QToolButton::clicked, this, &TfrmVexto::btnOptionsClick);
+    connect(btnTemplate, &QToolButton::clicked, this, &TfrmVexto::btnTemplateClick);
+    for (QAction* a : menuTemplate->actions())
+        if (a->isCheckable())
+            connect(a, &QAction::triggered, this, [this, a] { menuTemplateClick(a->data().toInt()); });
     on("menuEditImage", [this] { EditImages(0); });
     on("popupMenuEdit", [this] { EditImages(0); });
     connect(btnEdit, &QToolButton::clicked, this, [this] { EditImages(0); });
@@ -193,6 +197,10 @@ void TfrmVexto::UpdateListCommands()
         setAction(n, c.lyricSettings);
     btnStartPreview->setEnabled(c.slideShow);
     btnOptions->setEnabled(c.options);
+    btnTemplate->setEnabled(c.templates && !inLongLoop());
+    for (QAction* a : menuTemplate->actions())
+        if (a->isCheckable())
+            a->setEnabled(c.templates && !inLongLoop());
     setAction("menuStartPreview", c.slideShow);
     CanEditImage = c.canEditImage;
     for (QToolButton* b : {btnTurnRigth90, btnTurnRigth270, btnTurnRigth180, btnHoriFlip, btnVertFlip})

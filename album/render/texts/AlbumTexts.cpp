@@ -95,6 +95,7 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Dialog", "ConnectErr", "Failed to Connect to the server , possibly a network problem or your computer is not connected to the Internet !"},
     // Followed by a line with the folder.
     {"Dialog", "OpenFolderFailed", "No file manager could open the folder:"},
+    {"Dialog", "TemplatePreviewFailed", "The preview of the template cannot be loaded:"},
     {"Dialog", "Finished", "Video album production is completed !"},
     // Shown after "Error : " when the first music file cannot be opened.
     {"Dialog", "NoAudioFile", "The music file cannot be opened ! Please check the music file and try again ."},

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace media {
@@ -18,11 +19,12 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-// One picture through libavcodec's GIF encoder and the GIF muxer. Qt reduces the picture to a
-// palette of at most 256 of its own colours first (with dithering).
-bool writeGif(const QImage& picture, const QString& fileName, QString* error)
+// Pictures through libavcodec's GIF encoder and the GIF muxer, each shown for centiseconds (the
+// muxer loops the animation for ever). Qt reduces each picture to a palette of at most 256 of
+// its own colours first.
+bool writeGifFrames(const QList<QImage>& pictures, int centiseconds, Qt::ImageConversionFlags dither,
+                    const QString& fileName, QString* error)
 {
-    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
     const QByteArray name = QFile::encodeName(fileName);
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
     AVFormatContext* out = nullptr;
@@ -32,48 +34,60 @@ bool writeGif(const QImage& picture, const QString& fileName, QString* error)
     }
     OutputFormatPtr owner(out);
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
-    FramePtr frame = makeFrame();
     PacketPtr packet = makePacket();
-    if (!ctx || !frame || !packet)
+    if (!ctx || !packet)
         return false;
-    ctx->width = indexed.width();
-    ctx->height = indexed.height();
+    const QSize size = pictures.first().size();
+    ctx->width = size.width();
+    ctx->height = size.height();
     ctx->pix_fmt = AV_PIX_FMT_PAL8;
-    ctx->time_base = AVRational{1, 25};
+    ctx->time_base = AVRational{1, 100};
     bool ok = avcodec_open2(ctx.get(), codec, nullptr) >= 0;
     AVStream* st = ok ? avformat_new_stream(out, nullptr) : nullptr;
     ok = st && avcodec_parameters_from_context(st->codecpar, ctx.get()) >= 0;
-    if (ok) {
+    if (ok)
         st->time_base = ctx->time_base;
-        frame->format = AV_PIX_FMT_PAL8;
-        frame->width = ctx->width;
-        frame->height = ctx->height;
-        ok = av_frame_get_buffer(frame.get(), 0) >= 0;
-    }
-    if (ok) {
-        for (int y = 0; y < indexed.height(); ++y)
-            std::memcpy(frame->data[0] + y * frame->linesize[0], indexed.constScanLine(y), size_t(indexed.width()));
-        auto* palette = reinterpret_cast<uint32_t*>(frame->data[1]);
-        const QList<QRgb> colours = indexed.colorTable();
-        for (int i = 0; i < 256; ++i)
-            palette[i] = i < colours.size() ? (colours[i] | 0xFF000000u) : 0xFF000000u;
-        frame->pts = 0;
-        ok = avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0
-             && avcodec_send_frame(ctx.get(), frame.get()) >= 0 && avcodec_send_frame(ctx.get(), nullptr) >= 0;
+    ok = ok && avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+    const auto drain = [&] {
         while (ok) {
             const int r = avcodec_receive_packet(ctx.get(), packet.get());
-            if (r == AVERROR_EOF)
+            if (r == AVERROR_EOF || r == AVERROR(EAGAIN))
                 break;
             if (r < 0) {
                 ok = false;
                 break;
             }
+            packet->duration = centiseconds;
             av_packet_rescale_ts(packet.get(), ctx->time_base, st->time_base);
             packet->stream_index = st->index;
             ok = av_interleaved_write_frame(out, packet.get()) >= 0;
         }
-        ok = ok && av_write_trailer(out) >= 0;
+    };
+    for (qsizetype i = 0; ok && i < pictures.size(); ++i) {
+        const QImage indexed = pictures[i].scaled(size).convertToFormat(QImage::Format_Indexed8, dither);
+        FramePtr frame = makeFrame();
+        ok = frame != nullptr;
+        if (ok) {
+            frame->format = AV_PIX_FMT_PAL8;
+            frame->width = ctx->width;
+            frame->height = ctx->height;
+            ok = av_frame_get_buffer(frame.get(), 0) >= 0;
+        }
+        if (!ok)
+            break;
+        for (int y = 0; y < indexed.height(); ++y)
+            std::memcpy(frame->data[0] + y * frame->linesize[0], indexed.constScanLine(y), size_t(indexed.width()));
+        auto* palette = reinterpret_cast<uint32_t*>(frame->data[1]);
+        const QList<QRgb> colours = indexed.colorTable();
+        for (int c = 0; c < 256; ++c)
+            palette[c] = c < colours.size() ? (colours[c] | 0xFF000000u) : 0xFF000000u;
+        frame->pts = int64_t(i) * centiseconds;
+        ok = avcodec_send_frame(ctx.get(), frame.get()) >= 0;
+        drain();
     }
+    ok = ok && avcodec_send_frame(ctx.get(), nullptr) >= 0;
+    drain();
+    ok = ok && av_write_trailer(out) >= 0;
     if (!ok)
         setError(error, QStringLiteral("Cannot write the GIF file %1").arg(fileName));
     return ok;
@@ -103,7 +117,7 @@ bool writePicture(const QImage& picture, const QString& fileName, PictureFormat 
     const bool existed = QFile::exists(fileName);
     bool ok = false;
     if (format == PictureFormat::Gif) {
-        ok = writeGif(picture, fileName, error);
+        ok = writeGifFrames({picture}, 4, Qt::DiffuseDither, fileName, error);
     } else if (format == PictureFormat::HdPhoto) {
         ok = hdphoto::write(picture, fileName, error);
     } else {
@@ -118,6 +132,20 @@ bool writePicture(const QImage& picture, const QString& fileName, PictureFormat 
         if (!ok)
             setError(error, QStringLiteral("Cannot write %1: %2").arg(fileName, writer.errorString()));
     }
+    if (!ok && !existed)
+        QFile::remove(fileName);
+    return ok;
+}
+
+bool writeAnimatedGif(const QList<QImage>& frames, int frameMs, const QString& fileName, QString* error)
+{
+    if (frames.isEmpty() || frames.first().isNull()) {
+        setError(error, QStringLiteral("There is no picture to save"));
+        return false;
+    }
+    const bool existed = QFile::exists(fileName);
+    // Ordered dithering keeps still parts of the animation still from frame to frame.
+    const bool ok = writeGifFrames(frames, std::max(2, (frameMs + 5) / 10), Qt::OrderedDither, fileName, error);
     if (!ok && !existed)
         QFile::remove(fileName);
     return ok;

@@ -4,6 +4,7 @@
 // HD Photo (JPEG XR) through jxrlib. A failure leaves no partial file behind.
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 namespace media {
@@ -16,6 +17,10 @@ QString pictureExtension(PictureFormat format);
 
 // False, with a text a user can act on in error, when the picture could not be written.
 bool writePicture(const QImage& picture, const QString& fileName, PictureFormat format, QString* error = nullptr);
+
+// An animated GIF that loops for ever: every frame shown for frameMs (whole centiseconds, at
+// least 2), each at the size of the first. False, with the reason in error, on failure.
+bool writeAnimatedGif(const QList<QImage>& frames, int frameMs, const QString& fileName, QString* error = nullptr);
 
 // Reads an HD Photo file back (used where Qt has no reader for it); a null image on failure.
 QImage readHdPhoto(const QString& fileName);

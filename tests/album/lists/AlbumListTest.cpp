@@ -148,6 +148,125 @@ TEST(AlbumItems, PresetDelaysByTemplate)
     }
 }
 
+TEST(Templates, ApplyingATemplateGivesCheckedPicturesThePresetByPosition)
+{
+    // Seven pictures, the 2nd and 5th unchecked: they keep what they had and take no position.
+    // Unchecked pictures and the motion fields a template leaves alone start at a marker.
+    constexpr int kMark = 7;
+    const auto list = [] {
+        QList<TMyRec> pictures(7);
+        for (int i = 0; i < pictures.size(); ++i) {
+            pictures[i].TransitionID = 50 + i;
+            pictures[i].PushPullLen = 1;
+            pictures[i].LenDirection = kMark;
+            pictures[i].PictureDelay = 9.0;
+            pictures[i].TransitionDelay = 9.0;
+        }
+        pictures[1].CheckState = Qt::Unchecked;
+        pictures[4].CheckState = Qt::Unchecked;
+        return pictures;
+    };
+    const QList<int> checkedRows{0, 2, 3, 5, 6};
+    const QSet<int> anyMotion{0, 1, 2, 3};
+    struct Case {
+        int tag;
+        QList<int> transitions;  // by position (cycling), or the set drawn from
+        bool cycling;
+        QSet<int> motions;       // PushPullLen values
+        int directionMax;        // -1: LenDirection kept
+        double picture, transition;
+    };
+    const QList<int> all = [] {
+        QList<int> ids;
+        for (int i = kFirstTransition; i <= kLastTransition; ++i)
+            ids << i;
+        return ids;
+    }();
+    const Case cases[] = {
+        {0, all, false, {0}, 0, 3.0, 1.0},
+        {1, {119}, false, {1, 2, 3}, 8, 5.0, 1.6},
+        {2, {129, 130, 133, 134}, false, {0}, -1, 3.0, 1.0},
+        {3, {124, 125, 126, 127}, false, {0}, -1, 3.0, 1.0},
+        {4, {168}, false, {1, 2}, 3, 3.0, 2.6},
+        {5, {135, 136, 132, 131}, false, {0}, -1, 3.0, 1.0},
+        {6, {149, 164, 153, 143, 118}, false, {0}, -1, 3.0, 1.0},
+        {7, {151}, false, {1, 2, 3}, 8, 5.0, 1.0},
+        {8, {172}, false, {1, 2, 3}, 8, 5.0, 1.0},
+        {9, {144, 145, 144, 145, 144}, true, {0}, -1, 3.0, 1.0},
+        {10, {139, 140, 141, 142, 139}, true, {0}, -1, 3.0, 1.0},
+        {11, {170, 137, 171, 138, 170}, true, {0}, -1, 3.0, 1.0},
+        {12, {14, 15}, false, {0}, -1, 3.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        // Many applications with fixed seeds, so every value a draw can give turns up.
+        QSet<int> motions, transitions;
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            TemplateDraws draws(seed);
+            const QList<TMyRec> before = list();
+            const TemplateApplication a = applyTemplate(before, c.tag, draws);
+            ASSERT_EQ(a.pictures.size(), before.size());
+            EXPECT_EQ(a.pictureDelayTime, c.picture * 1000000) << c.tag;
+            EXPECT_EQ(a.transitionDelayTime, c.transition * 1000000) << c.tag;
+            for (int row : {1, 4}) {
+                EXPECT_EQ(a.pictures[row].TransitionID, before[row].TransitionID) << c.tag;
+                EXPECT_EQ(a.pictures[row].PushPullLen, 1) << c.tag;
+                EXPECT_DOUBLE_EQ(a.pictures[row].PictureDelay, 9.0) << c.tag;
+            }
+            for (int position = 0; position < checkedRows.size(); ++position) {
+                const TMyRec& r = a.pictures[checkedRows[position]];
+                if (c.cycling)
+                    EXPECT_EQ(r.TransitionID, c.transitions[position]) << c.tag << " at " << position;
+                else
+                    EXPECT_TRUE(c.transitions.contains(r.TransitionID)) << c.tag << ": " << r.TransitionID;
+                EXPECT_NE(r.TransitionID, 0) << c.tag;
+                EXPECT_TRUE(c.motions.contains(r.PushPullLen)) << c.tag << ": " << int(r.PushPullLen);
+                if (c.directionMax < 0)
+                    EXPECT_EQ(r.LenDirection, kMark) << c.tag;
+                else
+                    EXPECT_LE(r.LenDirection, c.directionMax) << c.tag;
+                if (r.PushPullLen == 3)
+                    EXPECT_NE(r.LenDirection, 0) << c.tag << ": a pan needs a direction";
+                EXPECT_DOUBLE_EQ(r.PictureDelay, c.picture) << c.tag;
+                EXPECT_DOUBLE_EQ(r.TransitionDelay, c.transition) << c.tag;
+                motions.insert(r.PushPullLen);
+                transitions.insert(r.TransitionID);
+            }
+        }
+        EXPECT_EQ(motions, c.motions) << c.tag;
+        if (!c.cycling && c.transitions.size() <= 5)
+            EXPECT_EQ(transitions, QSet<int>(c.transitions.begin(), c.transitions.end())) << c.tag;
+    }
+    // The same seed gives the same album; no picture checked changes nothing, not even the times.
+    const auto fields = [](const QList<TMyRec>& pictures) {
+        QList<std::tuple<int, int, int, double, double>> out;
+        for (const TMyRec& r : pictures)
+            out << std::tuple{r.TransitionID, int(r.PushPullLen), int(r.LenDirection), r.PictureDelay,
+                              r.TransitionDelay};
+        return out;
+    };
+    TemplateDraws a(5), b(5);
+    EXPECT_EQ(fields(applyTemplate(list(), 0, a).pictures), fields(applyTemplate(list(), 0, b).pictures));
+    QList<TMyRec> none = list();
+    for (TMyRec& r : none)
+        r.CheckState = Qt::Unchecked;
+    const TemplateApplication untouched = applyTemplate(none, 1, a);
+    EXPECT_EQ(fields(untouched.pictures), fields(none));
+    EXPECT_FALSE(untouched.pictureDelayTime);
+    EXPECT_FALSE(untouched.transitionDelayTime);
+}
+
+TEST(Templates, MenuOrderAndTags)
+{
+    QSet<int> tags;
+    for (int i = 0; i < kTemplateCount; ++i) {
+        tags.insert(kTemplateMenuTags[std::size_t(i)]);
+        EXPECT_EQ(templateMenuIndex(kTemplateMenuTags[std::size_t(i)]), i);
+    }
+    EXPECT_EQ(tags.size(), kTemplateCount);
+    EXPECT_EQ(templateMenuIndex(2), 4);  // "趣味漫游" is the fifth item
+    EXPECT_EQ(templateMenuIndex(13), -1);
+}
+
 TEST(AlbumListModel, ColumnsOfPicturesAndMusic)
 {
     AlbumListModel pictures(AlbumListModel::Kind::Pictures);
@@ -330,7 +449,9 @@ TEST(ListCommands, DialogCommandsActOnlyWhenTheirDialogIsBuiltAndNothingIsMade)
         f.selectedPictures = c.selectedPictures;
         f.converting = c.converting;
         f.built = BuiltDialogs{c.built, c.built, c.built, c.built};
+        f.built.templates = c.built;
         const ListCommands got = listCommands(f);
+        EXPECT_EQ(got.templates, c.built && !c.converting) << c.built << c.converting;
         EXPECT_EQ(got.editPicture, c.edit) << c.built << c.converting << c.selectedPictures;
         EXPECT_EQ(got.lyricSettings, c.lyrics) << c.built << c.converting;
         EXPECT_EQ(got.slideShow, c.preview) << c.built << c.converting;
