@@ -5,6 +5,7 @@
 #include "album/job/JobTable.h"
 #include "album/lists/TemplatePresets.h"
 #include "album/making/FrameRenderer.h"
+#include "platform/media/FFmpegUtil.h"
 #include "platform/media/pictures/PictureWriter.h"
 
 #include <QDir>
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    av_log_set_level(AV_LOG_ERROR);  // the palette filters' statistics are no news in a build
     QGuiApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir work;
