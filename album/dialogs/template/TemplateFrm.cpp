@@ -63,7 +63,8 @@ TfrmTemplate::TfrmTemplate(TemplateChooserSetup setup, QWidget* parent) : QDialo
     movie_->setCacheMode(QMovie::CacheAll);
     imgPreview->setMovie(movie_);
 
-    connect(spSkinListBox1, &QListWidget::itemClicked, this, &TfrmTemplate::spSkinListBox1ListBoxClick);
+    // The preview follows the selected row, chosen with the mouse or the keys.
+    connect(spSkinListBox1, &QListWidget::currentRowChanged, this, &TfrmTemplate::spSkinListBox1ListBoxClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmTemplate::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -136,9 +136,7 @@ TEST_F(VexaTemplates, ChooserChangesTheTemplateOnlyWhenTheConfirmationSaysYes)
             EXPECT_EQ(chooser->spSkinListBox1->currentRow(), album::templateMenuIndex(w->Options.Template));
             EXPECT_EQ(chooser->preview()->state(), QMovie::Running);
             EXPECT_GT(chooser->preview()->frameCount(), 1);
-            QListWidgetItem* clicked = chooser->spSkinListBox1->item(row);
-            chooser->spSkinListBox1->setCurrentItem(clicked);
-            emit chooser->spSkinListBox1->itemClicked(clicked);
+            chooser->spSkinListBox1->setCurrentRow(row);
             EXPECT_TRUE(chooser->preview()->fileName().endsWith(
                 QStringLiteral("Template/T%1.gif").arg(album::kTemplateMenuTags[std::size_t(row)])));
             EXPECT_EQ(chooser->preview()->state(), QMovie::Running);
@@ -167,16 +165,27 @@ TEST_F(VexaTemplates, ChooserChangesTheTemplateOnlyWhenTheConfirmationSaysYes)
     EXPECT_EQ(std::get<0>(now[2]), 145);
     EXPECT_EQ(std::get<0>(now[3]), 144);
 
-    // Cancel asks nothing; a current template without its preview does not open the chooser.
-    modal.onDialog = [](QDialog& d) { d.reject(); };
+    // A row whose preview is missing is reported and the chooser stays; Cancel asks nothing.
+    ASSERT_TRUE(QFile::remove(programFolder + QStringLiteral("Template/T4.gif")));
+    modal.onDialog = [&](QDialog& d) {
+        auto* chooser = qobject_cast<album::TfrmTemplate*>(&d);
+        ASSERT_TRUE(chooser);
+        chooser->spSkinListBox1->setCurrentRow(album::templateMenuIndex(4));
+        ASSERT_EQ(modal.messages.size(), 1);
+        EXPECT_TRUE(modal.messages[0].contains(QStringLiteral("T4.gif")));
+        EXPECT_EQ(chooser->result(), 0);
+        chooser->btnCancel->click();
+    };
     w->btnTemplate->click();
     EXPECT_EQ(modal.dialogs, 3);
     EXPECT_EQ(modal.questions.size(), 2);
+    EXPECT_EQ(w->Options.Template, 9);
+    // A current template without its preview does not open the chooser.
     ASSERT_TRUE(QFile::remove(programFolder + QStringLiteral("Template/T9.gif")));
     w->btnTemplate->click();
     EXPECT_EQ(modal.dialogs, 3);
-    ASSERT_EQ(modal.messages.size(), 1);
-    EXPECT_TRUE(modal.messages[0].contains(QStringLiteral("T9.gif")));
+    ASSERT_EQ(modal.messages.size(), 2);
+    EXPECT_TRUE(modal.messages[1].contains(QStringLiteral("T9.gif")));
 }
 
 TEST(TemplatePreviews, TheBuildDrawsALoopingAnimationForEveryTemplate)
