@@ -126,7 +126,7 @@ public:
     // A Template menu item: asks, then makes tag the current template and gives every checked
     // picture its preset and the album its default times; No leaves everything as it was.
     void menuTemplateClick(int tag);
-    // The caption the menu item of a template shows.
+    // Asks whether the template captioned name goes to all pictures; true for Yes.
     bool ChangeTemplate(const QString& name);
     // The template chooser; its OK goes on as the chosen template's menu item.
     void btnTemplateClick();
