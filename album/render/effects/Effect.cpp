@@ -20,6 +20,21 @@ int mulDiv(int number, int numerator, int denominator) {
     return int(result);
 }
 
+int mulDivProgress(int number, double progress, int denominator) {
+    if (denominator == 0) return -1;
+    const double v = std::round(double(number) * progress / double(denominator));
+    if (!(v <= INT_MAX && v >= INT_MIN)) return -1;
+    return int(v);
+}
+
+uint64_t percentBound(double percent) {
+    if (!(percent > 0)) return 0;
+    if (percent >= 100) return uint64_t(1) << 32;
+    // ceil(percent x 2^32 / 100): at a whole percent the exact quotient is an integer or at
+    // least 1/25 away from one, far above the rounding of the division.
+    return uint64_t(std::ceil(percent * 4294967296.0 / 100.0));
+}
+
 ScaledSize scaledSize(int w, int h, int progress) {
     if (w <= 0 || h <= 0) return {0, 0};
     if (h <= w) {
@@ -72,8 +87,7 @@ void drawTransitionExact(int id, QImage& display, const QImage& image, double pe
         return;
     }
     const ScaledSize s = scaledSizeExact(w, h, percent);
-    const int progress = std::clamp(int(std::lround(percent)), 1, 99);
-    proc(display, image, w, h, s.x, s.y, progress, seed);
+    proc(display, image, w, h, s.x, s.y, percent, seed);
 }
 
 }  // namespace album::effects

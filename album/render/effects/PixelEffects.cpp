@@ -40,17 +40,17 @@ public:
     // 0 .. n - 1
     int below(int n)
     {
+        return int((uint64_t(draw()) * uint32_t(n)) >> 32);
+    }
+    // The next raw 32-bit draw.
+    uint32_t draw()
+    {
         m_state = kStep(m_state);
-        return int((uint64_t(m_state) * uint32_t(n)) >> 32);
+        return m_state;
     }
     // The generator's state after draw number `index` (0-based) of the sequence from seed:
     // below(n) of that draw is (state * n) >> 32.
     static uint32_t stateAt(uint32_t seed, uint64_t index) { return kStep.power(index + 1)(seed); }
-    // For a percent of 0..99: below(100) < percent exactly when the state is under this bound.
-    static uint32_t percentBound(int percent)
-    {
-        return uint32_t(((uint64_t(std::clamp(percent, 0, 99)) << 32) + 99) / 100);
-    }
 
 private:
     uint32_t m_state;
@@ -75,24 +75,24 @@ bool drawable(const QImage& display, const QImage& image, int w, int h)
 
 // ---- fade and rotations -----------------------------------------------------------------------
 
-void fadeIn(QImage& D, const QImage& I, int W, int H, int, int, int progress, uint32_t)
+void fadeIn(QImage& D, const QImage& I, int W, int H, int, int, double progress, uint32_t)
 {
-    blendRect(D, I, mulDiv(256, progress, 100), 0, 0, W, H);
+    blendRect(D, I, mulDivProgress(256, progress, 100), 0, 0, W, H);
 }
 
-void rotateFromTopLeft(QImage& D, const QImage& I, int W, int H, int, int, int progress, uint32_t)
+void rotateFromTopLeft(QImage& D, const QImage& I, int W, int H, int, int, double progress, uint32_t)
 {
     RotateImage(D, I, -1, -1, (100 - progress) * std::numbers::pi / 200);
 }
-void rotateFromBottomLeft(QImage& D, const QImage& I, int W, int H, int, int, int progress, uint32_t)
+void rotateFromBottomLeft(QImage& D, const QImage& I, int W, int H, int, int, double progress, uint32_t)
 {
     RotateImage(D, I, -1, H, (progress - 100) * std::numbers::pi / 200);
 }
-void rotateFromTopRight(QImage& D, const QImage& I, int W, int H, int, int, int progress, uint32_t)
+void rotateFromTopRight(QImage& D, const QImage& I, int W, int H, int, int, double progress, uint32_t)
 {
     RotateImage(D, I, W, -1, (progress - 100) * std::numbers::pi / 200);
 }
-void rotateFromBottomRight(QImage& D, const QImage& I, int W, int H, int, int, int progress,
+void rotateFromBottomRight(QImage& D, const QImage& I, int W, int H, int, int, double progress,
                            uint32_t)
 {
     RotateImage(D, I, W, H, (100 - progress) * std::numbers::pi / 200);
@@ -102,13 +102,22 @@ void rotateFromBottomRight(QImage& D, const QImage& I, int W, int H, int, int, i
 
 // The old picture's centre is magnified into large blocks, blended towards the new picture in the
 // middle of the transition, and the new picture is then magnified less and less.
-void pixelate(QImage& D, const QImage& I, int W, int H, int X, int Y, int progress, uint32_t)
+// The magnification in percent: a whole number at a whole percent, moving straight to the next
+// whole percent's in between.
+double pixelateFactor(double progress)
+{
+    auto whole = [](int p) { return p <= 50 ? 180 - mulDiv(p, 82, 50) : mulDiv(p - 100, 82, 50) + 180; };
+    const int below = int(std::floor(progress));
+    return whole(below) + (progress - below) * (whole(below + 1) - whole(below));
+}
+
+void pixelate(QImage& D, const QImage& I, int W, int H, int X, int Y, double progress, uint32_t)
 {
     const bool fromOld = progress <= 50;
     const int xs = fromOld ? X : W - X;
     const int ys = fromOld ? Y : H - Y;
-    const int f = fromOld ? 180 - mulDiv(progress, 82, 50) : mulDiv(progress - 100, 82, 50) + 180;
-    const int ox = mulDiv(xs, f, 100), oy = mulDiv(ys, f, 100);
+    const double f = pixelateFactor(progress);
+    const int ox = mulDivProgress(xs, f, 100), oy = mulDivProgress(ys, f, 100);
     int sw = W - 2 * ox, sh = H - 2 * oy;
     if (sw <= 2) sw = 2;
     if (sh <= 2) sh = 2;
@@ -118,8 +127,9 @@ void pixelate(QImage& D, const QImage& I, int W, int H, int X, int Y, int progre
     const int sx = std::clamp(ox, 0, W - sw), sy = std::clamp(oy, 0, H - sh);
 
     bool self = fromOld;
-    if (progress >= 41 && progress <= 59) {
-        blendRect(D, I, mulDiv(256, 5 * progress - 200, 100), sx, sy, sw, sh);
+    // The blend runs from 40 to 60 percent (41..59 at whole percents).
+    if (progress > 40 && progress < 60) {
+        blendRect(D, I, mulDivProgress(256, 5 * progress - 200, 100), sx, sy, sw, sh);
         self = true;
     }
     if (self)
@@ -130,7 +140,7 @@ void pixelate(QImage& D, const QImage& I, int W, int H, int X, int Y, int progre
 
 // ---- seeded patterns --------------------------------------------------------------------------
 
-void dissolve(QImage& D, const QImage& I, int W, int H, int, int, int progress, uint32_t seed)
+void dissolve(QImage& D, const QImage& I, int W, int H, int, int, double progress, uint32_t seed)
 {
     if (!drawable(D, I, W, H)) return;
     // One draw per pixel in memory order. Eight draws are followed side by side, each lane eight
@@ -138,7 +148,7 @@ void dissolve(QImage& D, const QImage& I, int W, int H, int, int, int progress, 
     using Lanes = uint32_t __attribute__((vector_size(32)));
     constexpr int kLanes = 8;
     const PatternRandom::Step leap = PatternRandom::kStep.power(kLanes);
-    const uint32_t bound = PatternRandom::percentBound(progress);
+    const uint64_t bound = percentBound(progress);
     for (int y = H - 1; y >= 0; --y) {
         uint32_t* d = row(D, y);
         const uint32_t* s = row(I, y);
@@ -151,7 +161,7 @@ void dissolve(QImage& D, const QImage& I, int W, int H, int, int, int progress, 
             Lanes dv, sv;
             std::memcpy(&dv, d + x, sizeof dv);
             std::memcpy(&sv, s + x, sizeof sv);
-            const Lanes take = (Lanes)(state < bound);
+            const Lanes take = bound > UINT32_MAX ? ~Lanes{} : (Lanes)(state < uint32_t(bound));
             dv = (sv & take) | (dv & ~take);
             std::memcpy(d + x, &dv, sizeof dv);
             state = state * leap.a + leap.c;
@@ -161,21 +171,23 @@ void dissolve(QImage& D, const QImage& I, int W, int H, int, int, int progress, 
     }
 }
 
-void randomRows(QImage& D, const QImage& I, int W, int H, int, int, int progress, uint32_t seed)
+void randomRows(QImage& D, const QImage& I, int W, int H, int, int, double progress, uint32_t seed)
 {
     if (!drawable(D, I, W, H)) return;
     PatternRandom random(seed);
+    const uint64_t bound = percentBound(progress);
     for (int y = H - 1; y >= 0; --y)
-        if (random.below(100) < progress) std::memcpy(row(D, y), row(I, y), size_t(W) * 4);
+        if (random.draw() < bound) std::memcpy(row(D, y), row(I, y), size_t(W) * 4);
 }
 
-void randomColumns(QImage& D, const QImage& I, int W, int H, int, int, int progress, uint32_t seed)
+void randomColumns(QImage& D, const QImage& I, int W, int H, int, int, double progress, uint32_t seed)
 {
     if (!drawable(D, I, W, H)) return;
     PatternRandom random(seed);
     // Decide every column first, then copy row by row: one pass through memory.
     std::vector<uint32_t> take(static_cast<size_t>(W));
-    for (int x = 0; x < W; ++x) take[size_t(x)] = random.below(100) < progress ? ~0u : 0u;
+    const uint64_t bound = percentBound(progress);
+    for (int x = 0; x < W; ++x) take[size_t(x)] = random.draw() < bound ? ~0u : 0u;
     for (int y = 0; y < H; ++y) {
         uint32_t* d = row(D, y);
         const uint32_t* s = row(I, y);
@@ -185,7 +197,7 @@ void randomColumns(QImage& D, const QImage& I, int W, int H, int, int, int progr
 
 // One colour channel after the other, in an order fixed per transition: the earlier channels are
 // copied from the new picture, the current one is blended.
-void channelTransition(QImage& D, const QImage& I, int W, int H, int, int, int progress,
+void channelTransition(QImage& D, const QImage& I, int W, int H, int, int, double progress,
                        uint32_t seed)
 {
     if (!drawable(D, I, W, H)) return;
@@ -199,15 +211,15 @@ void channelTransition(QImage& D, const QImage& I, int W, int H, int, int, int p
     uint32_t copied = 0;
     if (progress <= 33) {
         blended = c1;
-        a = mulDiv(256, progress, 33);
+        a = mulDivProgress(256, progress, 33);
     } else if (progress <= 66) {
         blended = c2;
         copied = 0xffu << (8 * c1);
-        a = mulDiv(256, progress - 33, 33);
+        a = mulDivProgress(256, progress - 33, 33);
     } else {
         blended = c3;
         copied = (0xffu << (8 * c1)) | (0xffu << (8 * c2));
-        a = mulDiv(256, progress - 66, 33);
+        a = mulDivProgress(256, progress - 66, 33);
     }
     for (int y = 0; y < H; ++y)
         mixPixels(row(D, y), row(I, y), W, a, 0xffu << (8 * blended), copied);

@@ -19,7 +19,8 @@ namespace {
 using Points = std::vector<QPoint>;
 
 struct Frame {
-    int W, H, X, Y, Progress;
+    int W, H, X, Y;
+    double Progress;
     uint32_t seed;
 };
 
@@ -31,9 +32,11 @@ class EffectRandom {
 public:
     explicit EffectRandom(uint32_t seed) : m_engine(seed) {}
     int operator()(int n) {
-        const uint64_t v = m_engine();
+        const uint64_t v = draw();
         return n <= 0 ? 0 : int((v * uint64_t(n)) >> 32);
     }
+    // The next raw 32-bit draw.
+    uint32_t draw() { return uint32_t(m_engine()); }
 
 private:
     std::mt19937 m_engine;
@@ -42,7 +45,10 @@ private:
 // The ragged and spot edges change from frame to frame: their generator is fed the progress
 // too, so a frame is still reproducible for a given seed.
 EffectRandom frameRandom(const Frame& f) {
-    return EffectRandom(f.seed ^ (uint32_t(f.Progress) * 0x9E3779B9u));
+    // The whole percent as it always was; a fraction of a percent gives a pattern of its own.
+    const double whole = std::floor(f.Progress);
+    const uint32_t key = uint32_t(whole) ^ (uint32_t((f.Progress - whole) * 65536.0) << 16);
+    return EffectRandom(f.seed ^ (key * 0x9E3779B9u));
 }
 
 // Round to nearest, halves to the even neighbour.
@@ -210,7 +216,7 @@ void forEachCell(int W, int H, int S, Visit&& visit) {
 
 CoverageMask triangleFragments(const Frame& f) {
     const int CW = f.W / 10 + 1, CH = f.H / 10 + 1;
-    const int DX = mulDiv(CW, f.Progress, 50), DY = mulDiv(CH, f.Progress, 50);
+    const int DX = mulDivProgress(CW, f.Progress, 50), DY = mulDivProgress(CH, f.Progress, 50);
     CoverageMask mask(f.W, f.H);
     for (int cx = CW; cx - CW < f.W; cx += 2 * CW)
         for (int cy = CH; cy - CH < f.H + CH; cy += 2 * CH)
@@ -222,8 +228,9 @@ CoverageMask randomSquares(const Frame& f) {
     EffectRandom random(f.seed);  // the same pattern on every call of one transition
     TComplexRegion rgn;
     const int S = std::min(f.W, f.H) / 50 + 1;
+    const uint64_t bound = percentBound(f.Progress);
     forEachCell(f.W, f.H, S, [&](int cx, int cy) {
-        if (random(100) < f.Progress) rgn.AddRect(cx - S, cy - S, cx + S, cy + S);
+        if (random.draw() < bound) rgn.AddRect(cx - S, cy - S, cx + S, cy + S);
     });
     return rgn.CreateRegion(f.W, f.H);
 }
@@ -231,7 +238,7 @@ CoverageMask randomSquares(const Frame& f) {
 CoverageMask blinds(const Frame& f, bool vertical) {
     TComplexRegion rgn;
     const int S = (vertical ? f.W : f.H) / 40 + 1;
-    const int A = mulDiv(S, f.Progress, 100);
+    const int A = mulDivProgress(S, f.Progress, 100);
     for (int c = S; c - S < (vertical ? f.W : f.H); c += 2 * S) {
         if (vertical) rgn.AddRect(c - A, 0, c + A, f.H);
         else rgn.AddRect(0, c - A, f.W, c + A);
@@ -243,7 +250,7 @@ CoverageMask blinds(const Frame& f, bool vertical) {
 CoverageMask irregularBlinds(const Frame& f, int number) {
     const int P = number <= 140 ? f.X : f.Y;
     if (P <= 0) return {};
-    const int A = mulDiv(P, f.Progress, 100);
+    const int A = mulDivProgress(P, f.Progress, 100);
     TComplexRegion rgn;
     switch (number) {
     case 139: for (int l = 0; l < f.W; l += P) rgn.AddRect(l, 0, l + A, f.H); break;
@@ -256,7 +263,7 @@ CoverageMask irregularBlinds(const Frame& f, int number) {
 
 CoverageMask rectangleFragments(const Frame& f) {
     const int S = std::min(f.W, f.H) / 10 + 1;
-    const int A = mulDiv(S, f.Progress, 100);
+    const int A = mulDivProgress(S, f.Progress, 100);
     TComplexRegion rgn;
     forEachCell(f.W, f.H, S, [&](int cx, int cy) { rgn.AddRect(cx - A, cy - A, cx + A, cy + A); });
     return rgn.CreateRegion(f.W, f.H);
@@ -268,8 +275,8 @@ CoverageMask barsAndSlats(const Frame& f, int number) {
     const int pitch = across ? f.X : f.Y;
     const int T = (across ? f.H : f.W) / 20;
     if (pitch <= 0 || T <= 0) return {};
-    const int A = mulDiv(T, f.Progress, 100);
-    const int A2 = mulDiv(pitch, f.Progress, 100);
+    const int A = mulDivProgress(T, f.Progress, 100);
+    const int A2 = mulDivProgress(pitch, f.Progress, 100);
     TComplexRegion rgn;
     if (across) {
         for (int y = -T; y < f.H; y += 3 * T) rgn.AddRect(0, y - A, f.W, y + A);
@@ -305,7 +312,7 @@ CoverageMask rotatingShape(const Frame& f, int number) {
 
 CoverageMask circleFragments(const Frame& f) {
     const int S = std::min(f.W, f.H) / 10 + 1;
-    const int R = mulDiv(3 * S, f.Progress, 200);
+    const int R = mulDivProgress(3 * S, f.Progress, 200);
     CoverageMask mask(f.W, f.H);
     forEachCell(f.W, f.H, S, [&](int cx, int cy) { mask.fillEllipse(cx - R, cy - R, cx + R, cy + R); });
     return mask;
@@ -313,7 +320,7 @@ CoverageMask circleFragments(const Frame& f) {
 
 CoverageMask rhombusFragments(const Frame& f) {
     const int S = std::min(f.W, f.H) / 10 + 1;
-    const int D = mulDiv(S, f.Progress, 50);
+    const int D = mulDivProgress(S, f.Progress, 50);
     CoverageMask mask(f.W, f.H);
     forEachCell(f.W, f.H, S, [&](int cx, int cy) {
         mask.fillPolygon(Points{{cx - D, cy}, {cx, cy - D}, {cx + D, cy}, {cx, cy + D}});
@@ -326,7 +333,7 @@ CoverageMask zigzag(const Frame& f, bool horizontal) {
     const int T = (horizontal ? f.H : f.W) / 10;
     const int step = (horizontal ? f.W : f.H) / 10;
     const int HC = (horizontal ? f.H : f.W) / 2;
-    const int A = mulDiv(T, f.Progress, 100) + half(horizontal ? f.Y : f.X);
+    const int A = mulDivProgress(T, f.Progress, 100) + half(horizontal ? f.Y : f.X);
     const int V0 = HC + T - A, V1 = HC - T - A, V2 = HC + T + A, V3 = HC - T + A;
     Points points;
     auto add = [&](int along, int across) {
@@ -366,7 +373,7 @@ CoverageMask buildRegion(int number, const Frame& f) {
         const long double pi = std::numbers::pi_v<long double>;
         const int radius = int(std::ceil(std::hypot(static_cast<long double>(hW), hH)));
         return CreateSectorRgn(W, H, hW, hH, radius, -pi / 2,
-                               direction * f.Progress * pi / 50 - pi / 2, f.Progress);
+                               direction * f.Progress * pi / 50 - pi / 2, int(std::ceil(f.Progress)));
     };
     const QPoint C(hW, hH);
 
@@ -502,7 +509,7 @@ CoverageMask buildRegion(int number, const Frame& f) {
 }
 
 template <int Number>
-void regionEffect(QImage& display, const QImage& image, int w, int h, int x, int y, int progress,
+void regionEffect(QImage& display, const QImage& image, int w, int h, int x, int y, double progress,
                   uint32_t seed) {
     copyMasked(display, image, buildRegion(Number, Frame{w, h, x, y, progress, seed}));
 }

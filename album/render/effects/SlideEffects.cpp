@@ -33,7 +33,7 @@ void shadePixels(uint32_t* p, int n, int v)
 
 // ---- the entries; D display (old picture), I image (new picture) ----------------------------
 
-#define EFFECT(name) void name(QImage& D, const QImage& I, int W, int H, int X, int Y, int, uint32_t)
+#define EFFECT(name) void name(QImage& D, const QImage& I, int W, int H, int X, int Y, double, uint32_t)
 
 EFFECT(expandFromRight) { stretchRect(D, W - X, 0, X, H, I, 0, 0, W, H); }
 EFFECT(expandFromLeft) { stretchRect(D, 0, 0, X, H, I, 0, 0, W, H); }

@@ -74,3 +74,102 @@ TEST(EffectSweepTest, TinyFramesAtEveryProgress)
 }
 
 }  // namespace
+
+namespace {
+
+// A new picture of every level on a black old one: a blend's smallest step shows.
+QImage levels(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(255 - (x * 7 & 127), 255 - (y * 5 & 127), 200));
+    return img;
+}
+
+int changedPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += pixel(a, x, y) != pixel(b, x, y);
+    return n;
+}
+
+}  // namespace
+
+// Entries that follow the progress itself, not only x and y: over a transition of more frames
+// than there are percents, every frame moves on from the one before; the fade and the dissolve
+// move by the same amount every frame.
+TEST(EffectSweepTest, LongTransitionsMoveOnEveryFrame)
+{
+    struct Case {
+        int id;
+        QSize size;  // enough lines for the random rows and columns to take some every frame,
+                     // enough pixels for the pixelate block to move every frame
+    };
+    const Case cases[] = {{119, {320, 180}}, {120, {320, 180}}, {121, {320, 180}}, {122, {320, 180}},
+                          {123, {320, 180}}, {168, {640, 360}}, {169, {320, 180}}, {170, {4, 1200}},
+                          {171, {1200, 4}},  {172, {320, 180}}, {128, {320, 180}}, {144, {320, 180}},
+                          {150, {320, 180}}};
+    const int frames = 120;
+    for (const Case& c : cases) {
+        const int w = c.size.width(), h = c.size.height();
+        const QImage image = levels(w, h);
+        QImage before = filled(w, h, 0xff000000u);
+        std::vector<int> steps;
+        for (int k = 1; k < frames; ++k) {
+            QImage display = filled(w, h, 0xff000000u);
+            drawTransitionExact(c.id, display, image, 100.0 * k / frames, 0x5eed);
+            const int step = changedPixels(before, display);
+            before = display;
+            if (steps.empty() && step == 0) continue;  // a rotation comes in from outside the frame
+            steps.push_back(step);
+            ASSERT_GT(step, 0) << "entry " << c.id << " stands still at frame " << k;
+        }
+        if (c.id == 169) {
+            const double even = double(w) * h / frames;
+            ASSERT_EQ(steps.size(), size_t(frames - 1));
+            for (size_t k = 0; k < steps.size(); ++k) {
+                EXPECT_GT(steps[k], 0.75 * even) << "dissolve frame " << k + 1;
+                EXPECT_LT(steps[k], 1.25 * even) << "dissolve frame " << k + 1;
+            }
+        }
+    }
+    // The fade from black to white: the level moves 255 / frames a frame, give or take the
+    // rounding of one blend step.
+    const QImage white = filled(16, 16, 0xffffffffu);
+    int level = 0;
+    for (int k = 1; k < frames; ++k) {
+        QImage display = filled(16, 16, 0xff000000u);
+        drawTransitionExact(119, display, white, 100.0 * k / frames, 1);
+        const int now = qRed(display.pixel(5, 5));
+        EXPECT_GE(now - level, 1) << "fade frame " << k;
+        EXPECT_LE(now - level, 3) << "fade frame " << k;
+        level = now;
+    }
+}
+
+// Between whole percents the entries stay inside both pictures and stay reproducible, and at a
+// whole percent the exact call draws what the whole percent always drew.
+TEST(EffectSweepTest, FractionsOfAPercentStayInsideAndMeetTheWholePercents)
+{
+    const std::vector<QSize> sizes = {{1, 1}, {3, 1}, {7, 5}, {64, 36}};
+    const double fractions[] = {0.01, 0.4, 40.5, 50.5, 59.9, 99.6, 99.99};
+    for (int id = 1; id <= kEffectCount; ++id)
+        for (const QSize& size : sizes) {
+            const int w = size.width(), h = size.height();
+            const QImage image = codedPicture(w, h, Tag::New);
+            for (double percent : fractions) {
+                QImage first = codedPicture(w, h, Tag::Old), second = first;
+                drawTransitionExact(id, first, image, percent, 0xabcdef);
+                drawTransitionExact(id, second, image, percent, 0xabcdef);
+                ASSERT_EQ(first, second) << "entry " << id << " at " << percent;
+                ASSERT_EQ(image, codedPicture(w, h, Tag::New)) << "entry " << id << " at " << percent;
+            }
+            for (int percent : {1, 41, 50, 99}) {
+                QImage whole = codedPicture(w, h, Tag::Old), exact = whole;
+                drawTransition(id, whole, image, percent, 9);
+                drawTransitionExact(id, exact, image, double(percent), 9);
+                ASSERT_EQ(whole, exact) << "entry " << id << " at " << percent;
+            }
+        }
+}
