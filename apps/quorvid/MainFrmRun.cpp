@@ -20,6 +20,7 @@
 #include "converter/queue/run/RunTasks.h"
 #include "converter/queue/run/TaskOutcome.h"
 #include "converter/queue/setup/OverlayHooks.h"
+#include "converter/queue/setup/TaskRefusal.h"
 #include "converter/queue/setup/TaskProgress.h"
 #include "converter/queue/setup/TaskSetup.h"
 #include "converter/queue/sources/AddFileWindow.h"
@@ -497,9 +498,7 @@ bool TfrmMain::reportProfileMismatches(const std::vector<TaskNode*>& nodes)
     }
     if (reasons.isEmpty())
         return false;
-    showMessage(converter::uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("CannotApply"),
-                                           {QStringLiteral("\n\n") + reasons.join(QLatin1Char('\n'))}),
-                QGuiApplication::applicationDisplayName(), true);
+    showMessage(converter::RefusalMessage(reasons), QGuiApplication::applicationDisplayName(), true);
     return true;
 }
 
@@ -550,7 +549,7 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     if (c.failure.isEmpty())
         RejectedLines.add(source, QStringLiteral("    Cannot convert."));
     // The reason in the user's terms: a profile that cannot fit says so itself.
-    QString why = converter::ProfileMismatch(rec);
+    QString why = converter::TaskRefusal(rec);
     if (why.isEmpty())
         why = converter::DescribeEngineError(converter::StoppedItemName(rec), c.failure,
                                              rec.OutFileSet ? rec.OutFileSet->OutputFileName : QString());
@@ -597,13 +596,16 @@ void TfrmMain::btnStartClick()
     const int64_t free = platform::os::GetDiskFreeSize(edOutPath->text());
     if (free < needed && !(env_.askYesNo && env_.askYesNo(withBreak("OutputDisksizeConfirm"), title)))
         return;
-    // Tasks whose profile cannot convert their source are named now; they fail in the run.
-    std::vector<TaskNode*> checkedTasks;
+    // Tasks whose profile cannot convert their source, or cannot convert here at all, are named
+    // now; the run's set-up refuses them with the same reason.
+    std::vector<const TMyRec*> checkedTasks;
     tree_->forEach([&checkedTasks](TaskNode* node) {
         if (checkedTask(node->data()) && converter::IsTaskNode(node->data()))
-            checkedTasks.push_back(node);
+            checkedTasks.push_back(&node->data());
     });
-    reportProfileMismatches(checkedTasks);
+    if (const converter::StartRefusals refused = converter::DecideStartRefusals(checkedTasks);
+        !refused.message.isEmpty())
+        showMessage(refused.message, title, true);
     ProgressInterval = 1000;
     overwriteConfirmed_ = false;
     if (converter::OutputFilesExist(*tree_, edOutPath->text())) {

@@ -378,6 +378,7 @@ constexpr UiTextEntry kEntries[] = {
     {"RunResult", "Failed", "Failed"},
     {"RunResult", "NoSound", "%s has no sound: an audio profile cannot convert it. Choose a video profile for it."},
     {"RunResult", "NoPicture", "%s has no picture: a profile that writes pictures only cannot convert it."},
+    {"RunResult", "Unavailable", "%0:s: its profile \"%1:s\" cannot convert here, the installed FFmpeg lacks %2:s."},
     {"RunResult", "CannotApply", "Some files cannot be converted with their profile and will be listed as failed:%s"},
     {"RunResult", "DiskFull", "%s: there is no space left on the output disk; the unfinished output was removed."},
     {"RunResult", "OutputMissing", "%s: the output file is missing or empty (was the output folder removed?)."},

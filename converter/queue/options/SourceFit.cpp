@@ -17,7 +17,9 @@ bool hasOption(const QString& options, const char* name)
     return re.match(options).hasMatch();
 }
 
-QString sourceName(const TMyRec& rec)
+}  // namespace
+
+QString TaskSourceName(const TMyRec& rec)
 {
     const TOutFileSet* s = rec.OutFileSet.get();
     if (rec.ImageIndex == TaskKind::MediaFile && s && !s->FileName.isEmpty() && !rec.Trimed)
@@ -26,8 +28,6 @@ QString sourceName(const TMyRec& rec)
         return QFileInfo(rec.InputFileName).fileName();
     return rec.Caption;
 }
-
-}  // namespace
 
 bool SourceHasSound(const TOutFileSet& s)
 {
@@ -65,7 +65,7 @@ QString ProfileMismatch(const TOutFileSet& s, const QString& name)
 
 QString ProfileMismatch(const TMyRec& rec)
 {
-    return rec.OutFileSet ? ProfileMismatch(*rec.OutFileSet, sourceName(rec)) : QString();
+    return rec.OutFileSet ? ProfileMismatch(*rec.OutFileSet, TaskSourceName(rec)) : QString();
 }
 
 }  // namespace converter

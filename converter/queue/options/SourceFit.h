@@ -17,6 +17,9 @@ bool ProfileWritesSoundOnly(const TOutFileSet& task);
 // The user's extra options leave the sound out ("-an").
 bool ProfileWritesPictureOnly(const TOutFileSet& task);
 
+// The source as the refusals name it: the file name, else the item's caption.
+QString TaskSourceName(const TMyRec& rec);
+
 // Why the task's profile cannot convert its source; empty when it can.
 QString ProfileMismatch(const TMyRec& rec);
 QString ProfileMismatch(const TOutFileSet& task, const QString& sourceName);

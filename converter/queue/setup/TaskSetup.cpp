@@ -3,6 +3,7 @@
 #include "common/TimeText.h"
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/scripts/MergeScript.h"
+#include "converter/queue/setup/TaskRefusal.h"
 #include "platform/avs/SubtitleClip.h"
 
 #include <QFileInfo>
@@ -17,10 +18,11 @@ void reject(TaskSetupContext& c, const TOutFileSet& s, const QString& detail)
         c.rejected->add(s.FileName, detail);
 }
 
-// The profile fits the source, or the task is refused with the reason in the user's terms.
+// The profile fits the source and can convert here, or the task is refused with the reason
+// in the user's terms.
 bool profileFits(TaskSetupContext& c, const TMyRec& rec)
 {
-    const QString why = ProfileMismatch(rec);
+    const QString why = TaskRefusal(rec);
     if (why.isEmpty())
         return true;
     reject(c, *rec.OutFileSet, QStringLiteral("    ") + why);

@@ -5,6 +5,7 @@
 #include "apps/quorvid/MainFrm.h"
 #include "platform/ui/PictureButton.h"
 #include "common/IniFile.h"
+#include "common/ProfileScramble.h"
 #include "converter/editing/ui/MainSetFrm.h"
 #include "converter/editing/ui/SettingsFrm.h"
 #include "converter/editing/ui/OptionFrm.h"
@@ -527,6 +528,55 @@ TEST_F(QuorvidRun, AProfileThatCannotConvertTheSourceIsNamedAtStartAndItsTaskFai
     EXPECT_EQ(dialogLabels, QStringList{converter::uiText("Finished", "Title")});
     EXPECT_EQ(idleAtDialog, QList<bool>{true});
     EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. silent.mp4 -- ") + reason});
+    EXPECT_FALSE(claimedSuccess());
+}
+
+TEST_F(QuorvidRun, AProfileTheComponentCheckFoundUnusableIsRefusedAtStartWithItsReason)
+{
+    // A profile of the user's own that needs the AMR-NB encoder, which Debian's FFmpeg lacks.
+    const QString title = QStringLiteral("3GP AMR");
+    const QString amr = title + QStringLiteral("||3gp||20&3GP@176*144&h263&15&256&8000&amr_nb&1&12+176*144&h263&15&256&8000&amr_nb&1&12");
+    {
+        common::IniFile user(dataFolder + QLatin1String(converter::kProfileDataFileName));
+        ASSERT_TRUE(user.writeString(QStringLiteral("Mine"), QStringLiteral("ii"), QStringLiteral("0")));
+        ASSERT_TRUE(user.writeString(QStringLiteral("Mine"), QStringLiteral("p1"),
+                                     *common::ScrambleProfileValue(amr, common::ProfileScrambleKey())));
+    }
+    const QString a = clip("a.mp4", 1);
+    const QString b = clip("b.mp4", 1);
+    openWindow(1, false, 1);
+    queue({a, b});
+    // Chosen for the first task only (the profile lists follow the selected task).
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    converter::ProfileCatalog& catalog = *w->catalog();
+    catalog.setCategoryIndex(catalog.categories()->rowCount() - 1);
+    catalog.setProfileIndex(0);
+    const QString line = catalog.currentProfileLine();
+    ASSERT_TRUE(line.endsWith(amr)) << line.toStdString();
+    // The start-up check marks it in its hint, without any box.
+    const QModelIndex item = catalog.profiles()->index(0);
+    ASSERT_TRUE(waitUntil([&] { return !catalog.profiles()->data(item, Qt::ToolTipRole).toString().isEmpty(); }));
+    EXPECT_TRUE(catalog.profiles()->data(item, Qt::ToolTipRole).toString().contains(QLatin1String("libopencore_amrnb")));
+    w->cbxProfile2Change();
+    ASSERT_EQ(task(0).OutFileSet->ProfileStr.text(), line);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Start names it with the check's reason; the task fails alone with that reason and leaves
+    // no output; the other task converts.
+    const QString reason = runText("Unavailable", {QStringLiteral("a.mp4"), title, QStringLiteral("encoder libopencore_amrnb")});
+    w->btnStartClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QLatin1String("b.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+
+    converter::TaskNode* row = w->taskTree().topLevel(0);
+    EXPECT_EQ(converter::CellText(row, converter::TaskColumn::Progress), converter::uiText("RunResult", "Failed"));
+    EXPECT_EQ(converter::CellHint(row, converter::TaskColumn::Progress), reason);
+    EXPECT_FALSE(QFileInfo::exists(output + QStringLiteral("a.3gp")));
+    EXPECT_EQ(task(1).Progress, 100);
+    EXPECT_NEAR(probe(task(1).OutputFileName).seconds, 1.0, 0.2);
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. a.mp4 -- ") + reason});
     EXPECT_FALSE(claimedSuccess());
 }
 

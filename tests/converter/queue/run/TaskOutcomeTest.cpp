@@ -5,6 +5,7 @@
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/run/RunTasks.h"
 #include "converter/queue/run/TaskOutcome.h"
+#include "converter/queue/setup/TaskRefusal.h"
 #include "converter/queue/view/TaskListLogic.h"
 
 #include <QDir>
@@ -149,6 +150,40 @@ TEST(SourceFit, ASoundProfileNeedsSoundAndAPictureOnlyProfileNeedsPictures)
     EXPECT_TRUE(ProfileMismatch(r).isEmpty());
     s.MyExtOptions = QStringLiteral("-an");
     EXPECT_EQ(ProfileMismatch(r), runText("NoPicture", {QStringLiteral("song.wav")}));
+}
+
+TEST(TaskRefusal, StartNamesMismatchedAndUnavailableProfilesAndPassesTheRest)
+{
+    const auto task = [](const char* file, const char* line, bool sound) {
+        auto r = std::make_unique<TMyRec>();
+        r->ImageIndex = TaskKind::MediaFile;
+        r->OutFileSet = std::make_unique<TOutFileSet>();
+        r->OutFileSet->FileName = QLatin1String(file);
+        r->OutFileSet->IFP_FirstVideoStreamIndex = 0;
+        r->OutFileSet->IFP_FirstAudioStreamIndex = sound ? 0 : -1;
+        r->OutFileSet->IFP_AudioCount = sound ? 1 : 0;
+        r->OutFileSet->ProfileStr = QString::fromUtf8(line);
+        return r;
+    };
+    // AMR-NB has no encoder in Debian's FFmpeg.
+    const char* amr = "C||k||3GP AMR||3gp||20&3GP@176*144&h263&15&256&8000&amr_nb&1&12+&&&&&&&";
+    const char* mp3 = "C||k||MP3||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&";
+    const char* mp4 = "C||k||MP4||mp4||6&MP4@640*480&mpeg4&25&1200&44100&aac&2&128+&&&&&&&";
+    const auto phone = task("/m/phone.mp4", amr, true);
+    const auto silent = task("/m/silent.mp4", mp3, false);
+    const auto fine = task("/m/fine.mp4", mp4, true);
+
+    const QString unavailable =
+        runText("Unavailable", {QStringLiteral("phone.mp4"), QStringLiteral("3GP AMR"), QStringLiteral("encoder libopencore_amrnb")});
+    EXPECT_EQ(TaskRefusal(*phone), unavailable);
+    EXPECT_EQ(TaskRefusal(*silent), runText("NoSound", {QStringLiteral("silent.mp4")}));
+    EXPECT_TRUE(TaskRefusal(*fine).isEmpty());
+
+    const StartRefusals d = DecideStartRefusals({fine.get(), phone.get(), silent.get()});
+    EXPECT_EQ(d.reasons, QStringList({unavailable, runText("NoSound", {QStringLiteral("silent.mp4")})}));
+    EXPECT_EQ(d.message, RefusalMessage(d.reasons));
+    EXPECT_TRUE(d.message.contains(unavailable));
+    EXPECT_TRUE(DecideStartRefusals({fine.get()}).message.isEmpty());
 }
 
 TEST(QueueInputs, EveryFileATaskReadsAndOnlyOutputsThatAreNotInputsAskToOverwrite)

@@ -1,6 +1,7 @@
 // Real conversions through the encoder with the task set-up: overlays land where and when
 // they should, a channel is silenced, failures become rejected-list lines.
 #include "tests/converter/queue/setup/ConversionFixture.h"
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/setup/OverlayHooks.h"
 #include "converter/queue/setup/TaskProgress.h"
 #include "converter/queue/setup/TaskSetup.h"
@@ -249,24 +250,33 @@ TEST_F(Conversion, FailuresBecomeRejectedLines)
     auto missing = task(dir.filePath(QStringLiteral("missing.avi")), 1);
     EXPECT_FALSE(AddVideoFileToTaskList(encoder, *missing, context));
 
+    // An encoder this FFmpeg lacks is refused with the start-up check's reason; one the engine
+    // cannot open for pictures fails with the engine's words.
     auto badCodec = task(input, 2);
     badCodec->OutFileSet->ProfileStr = QStringLiteral("C||k||T||avi||0&AVI@&nosuchcodec&&0&44100&pcm_s16le&2&0+");
     EXPECT_FALSE(AddVideoFileToTaskList(encoder, *badCodec, context));
+    auto wrongKind = task(input, 3);
+    wrongKind->OutFileSet->ProfileStr = QStringLiteral("C||k||T||avi||0&AVI@&pcm_s16le&&0&44100&pcm_s16le&2&0+");
+    EXPECT_FALSE(AddVideoFileToTaskList(encoder, *wrongKind, context));
     EXPECT_EQ(encoder.TasksCount(), 0);
 
     const QStringList lines = rejected.lines();
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], QStringLiteral("1. ") + dir.filePath(QStringLiteral("missing.avi")));
     EXPECT_TRUE(lines[1].startsWith(QLatin1String("    File open error! "))) << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("2. ") + input);
-    EXPECT_TRUE(lines[3].startsWith(QLatin1String("    Cannot convert, error: "))) << lines[3].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("    ") + uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("Unavailable"),
+                                                              {QStringLiteral("ok.avi"), QStringLiteral("T"),
+                                                               QStringLiteral("encoder nosuchcodec")}));
+    EXPECT_EQ(lines[4], QStringLiteral("3. ") + input);
+    EXPECT_TRUE(lines[5].startsWith(QLatin1String("    Cannot convert, error: "))) << lines[5].toStdString();
 
     // Stop All before the task is added: nothing reaches the encoder.
     stopped = true;
-    auto late = task(input, 3);
+    auto late = task(input, 4);
     EXPECT_FALSE(AddVideoFileToTaskList(encoder, *late, context));
     EXPECT_EQ(encoder.TasksCount(), 0);
-    EXPECT_EQ(rejected.count(), 4);
+    EXPECT_EQ(rejected.count(), 6);
 }
 
 TEST_F(Conversion, MergedInputsAreJoinedOrTheTaskIsRemoved)
