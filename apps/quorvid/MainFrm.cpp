@@ -21,6 +21,7 @@
 #include "common/MainThreadHandOff.h"
 #include "common/TextFormat.h"
 #include "converter/queue/profiles/ProfileComponents.h"
+#include "platform/net/Addresses.h"
 #include "platform/net/NetWorker.h"
 #include "platform/os/OsInfo.h"
 #include "platform/ui/PictureButton.h"
@@ -740,7 +741,7 @@ void TfrmMain::chooseTempFolder()
 void TfrmMain::openFirstRunPage()
 {
     if (converter::takeFirstRun(settings_->exists(), env_.dataFolder + QStringLiteral("Norvelsoft/50")))
-        converter::openWebPage(converter::installPageUrl(), env_.openWebPage);
+        converter::openWebPage(converter::installPageUrl(platform::net::webSettingsFile()), env_.openWebPage);
 }
 
 void TfrmMain::openEncoderLog()

@@ -1109,8 +1109,7 @@ void TfrmMain::ApplicationEventsException(const QString& message, bool fromEncod
         converter::ReportException(message, fromEncoder, QGuiApplication::applicationDisplayName(), Converting);
     showMessage(r.text, r.caption, true);
     if (r.closeProgram) {
-        if (env_.openWebPage)
-            env_.openWebPage(converter::installPageUrl());
+        converter::openWebPage(converter::installPageUrl(platform::net::webSettingsFile()), env_.openWebPage);
         Converting = false;
         close();
     }

@@ -1,5 +1,7 @@
 #include "converter/queue/FirstRunPage.h"
 
+#include "platform/net/Addresses.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +19,10 @@ bool takeFirstRun(bool settingsFileExists, const QString& markerPath)
     return true;
 }
 
-QUrl installPageUrl()
+QUrl installPageUrl(const QString& webSettingsFile)
 {
-    QUrl url(QStringLiteral("https://www.norvelsoft.com/install/index.php"));
-    url.setQuery(QStringLiteral("id=50&aid=1"));
-    return url;
+    return platform::net::endpoint(webSettingsFile, QStringLiteral("InstallPage"),
+                                   QStringLiteral("install/index.php?id=50&aid=1"));
 }
 
 bool isWebAddress(const QUrl& url)

@@ -1,6 +1,7 @@
 #pragma once
 // The maker's install page, opened in the browser on the first run of a user only. What the
-// registry subkey "50" used to mark is a marker file in the per-user data folder.
+// registry subkey "50" used to mark is a marker file in the per-user data folder. Its address
+// is the "InstallPage" key of the web settings (platform/net/Addresses.h), like every other.
 
 #include <QString>
 #include <QUrl>
@@ -12,7 +13,8 @@ namespace converter {
 // marker is then created. A marker that cannot be created still counts as a first run.
 bool takeFirstRun(bool settingsFileExists, const QString& markerPath);
 
-QUrl installPageUrl();
+// "install/index.php?id=50&aid=1" below the web settings' host unless they name another.
+QUrl installPageUrl(const QString& webSettingsFile);
 
 // A valid http or https address with a host.
 bool isWebAddress(const QUrl& url);

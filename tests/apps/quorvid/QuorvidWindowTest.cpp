@@ -178,8 +178,9 @@ TEST_F(QuorvidWindow, StartsWithItsControlsTextsAndFilesAndClosesExportingTheLog
 
     // First start: settings file made as "[Options]" in UTF-16, install page opened once.
     EXPECT_TRUE(readAll(dataFolder + "Options.kts").startsWith(QByteArray("\xFF\xFE[\0O\0", 6)));
+    // Its address is absolute, below the web settings' host (the tests' loopback one).
     ASSERT_EQ(openedPages.size(), 1);
-    EXPECT_EQ(openedPages[0].scheme(), QStringLiteral("https"));
+    EXPECT_EQ(openedPages[0].toString(), QStringLiteral("http://127.0.0.1:9/install/index.php?id=50&aid=1"));
 
     // Folders: temp in the data folder, default output folder below the documents.
     EXPECT_EQ(w->TempFolder, dataFolder + QStringLiteral("Temp/"));

@@ -19,12 +19,16 @@ TEST(FirstRun, CountsOnceAndNotAfterTheSettingsFileIsDeleted)
     EXPECT_FALSE(takeFirstRun(false, marker));  // settings deleted, marker still there
 }
 
-TEST(FirstRun, InstallPageAddress)
+TEST(FirstRun, TheInstallPageLiesBelowTheWebSettingsHost)
 {
-    const QUrl url = installPageUrl();
-    EXPECT_EQ(url.scheme(), QStringLiteral("https"));
-    EXPECT_TRUE(url.path().endsWith(QStringLiteral("/install/index.php")));
-    EXPECT_EQ(url.query(), QStringLiteral("id=50&aid=1"));
+    QTemporaryDir dir;
+    const QString web = dir.filePath(QStringLiteral("Web.ini"));
+    EXPECT_EQ(installPageUrl(web), QUrl(QStringLiteral("https://www.norvelsoft.com/install/index.php?id=50&aid=1")));
+    QFile f(web);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Web]\nHost=http://127.0.0.1:9/site/\n");
+    f.close();
+    EXPECT_EQ(installPageUrl(web), QUrl(QStringLiteral("http://127.0.0.1:9/site/install/index.php?id=50&aid=1")));
 }
 
 TEST(FirstRun, OnlyWebAddressesAreOpened)
