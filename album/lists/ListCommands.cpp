@@ -21,6 +21,8 @@ ListCommands listCommands(const ListFacts& f)
     c.albumExtras = f.built.albumExtras && idle;
     c.options = f.built.options;
     c.templates = f.built.templates && idle;
+    c.encoderSettings = f.built.encoderSettings && idle && f.profileChosen;
+    c.share = f.built.share;
     return c;
 }
 

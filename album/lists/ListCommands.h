@@ -14,6 +14,8 @@ struct BuiltDialogs {
     bool albumExtras = false;    // header, trailer and frame: the start dialog's More and boxes
     bool options = true;         // the options dialog: tool bar
     bool templates = true;       // the Template menu and the chooser: tool bar, menu
+    bool encoderSettings = true; // the encoder settings of the chosen profile: Settings button
+    bool share = true;           // the share dialog: Share button and Help menu
 };
 inline constexpr BuiltDialogs kBuiltDialogs{};
 
@@ -23,6 +25,7 @@ struct ListFacts {
     int selectedPictures = 0;
     int selectedMusic = 0;
     bool converting = false;  // a video is being made
+    bool profileChosen = false;  // an output profile is selected
     BuiltDialogs built = kBuiltDialogs;
 };
 
@@ -42,6 +45,8 @@ struct ListCommands {
     bool albumExtras = false;       // header, trailer and frame settings
     bool options = false;           // the options dialog
     bool templates = false;         // applying a template to the pictures, the chooser
+    bool encoderSettings = false;   // the encoder settings of the chosen profile
+    bool share = false;             // the share dialog
 };
 
 ListCommands listCommands(const ListFacts& f);

@@ -175,6 +175,7 @@ void TfrmVexto::buildMenus()
     addAction(menuHelp, "menuHelpContent");
     addAction(menuHelp, "menuHomepage");
     menuCheckforupdates = addAction(menuHelp, "menuCheckforupdates");
+    addAction(menuHelp, "menuShare");
     menuHelp->addSeparator();
     connect(addAction(menuHelp, "menuAbout"), &QAction::triggered, this, &TfrmVexto::menuAboutClick);
 
@@ -372,7 +373,6 @@ void TfrmVexto::buildWidgets()
     cbxProfile->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     btnSettings = new QPushButton(central);
     btnSettings->setObjectName(QStringLiteral("btnSettings"));
-    btnSettings->setEnabled(false);
     profileRow->addWidget(lblProfile);
     profileRow->addWidget(cbxProfile, 1);
     profileRow->addSpacing(6);
@@ -391,6 +391,9 @@ void TfrmVexto::buildWidgets()
     folderRow->addWidget(edtOutput, 1);
     folderRow->addSpacing(6);
     folderRow->addWidget(btnOpen);
+    btnShare = new QPushButton(central);
+    btnShare->setObjectName(QStringLiteral("btnShare"));
+    folderRow->addWidget(btnShare);
     output->addLayout(folderRow);
     root->addLayout(output);
     connect(cbxProfile, &QComboBox::currentIndexChanged, this, &TfrmVexto::cbxProfileChange);
@@ -445,6 +448,7 @@ void TfrmVexto::FormCreate()
     PanelAD->hide();
     placePanelFG();
     fillProfileCombo();
+    bindSettingsAndShare();
     HeaderDuration = 0;
     TrailerDuration = 0;
     AudioStartOffset = 0;
@@ -570,6 +574,8 @@ void TfrmVexto::GetLanguage()
     gbPreview->setTitle(text("Main", "Preview"));
     btnCancelAdd->setText(text("Main", "Cancel"));
     btnSettings->setText(text("Main", "Settings"));
+    btnShare->setText(album::fixedAlbumTexts().Share);
+    set("menuShare", album::fixedAlbumTexts().Share);
     lblProfile->setText(text("Selectfrm", "Formats"));
     lblOutputForder->setText(text("Main", "OutputFolder"));
     btnOpen->setText(text("Main", "OPen"));

@@ -130,6 +130,12 @@ public:
     bool ChangeTemplate(const QString& name);
     // The template chooser; its OK goes on as the chosen template's menu item.
     void btnTemplateClick();
+    // The encoder settings of the chosen profile; OK puts the new line in force and stores it.
+    void btnSettingsClick();
+    // The share dialog, always shown (its box hidden).
+    void btnShareClick();
+    // The share dialog unless mode is 0 and its box was ticked before (section, key).
+    void ShowShareDialog(const QString& caption, const QString& section, int mode, const QString& key);
     // Applies the list command rule to buttons, menus and the empty-list panel.
     void UpdateListCommands();
     // The enabling rule of every command, from the lists and the run as they stand.
@@ -254,6 +260,7 @@ private:
     QAction* templateItem(int tag) const;
 
     void bindWeb();
+    void bindSettingsAndShare();
     QUrl webEndpoint(const char* key, const char* defaultPath) const;
 
     std::unique_ptr<album::making::MakingRun> run_;
@@ -315,6 +322,7 @@ public:
     QLabel* lblOutputForder = nullptr;
     QLineEdit* edtOutput = nullptr;
     QPushButton* btnOpen = nullptr;
+    QPushButton* btnShare = nullptr;
     QLabel* StatusPanel = nullptr;
 
     QList<QPixmap> spPngImageListTurnRigth;

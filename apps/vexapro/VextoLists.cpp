@@ -163,6 +163,7 @@ album::ListCommands TfrmVexto::currentCommands() const
     facts.selectedPictures = int(vsttree->selectedRows().size());
     facts.selectedMusic = int(vsttree1->selectedRows().size());
     facts.converting = Converting;
+    facts.profileChosen = ProfileIndex >= 0 && ProfileIndex < Profiles.count();
     return album::listCommands(facts);
 }
 
@@ -201,6 +202,9 @@ void TfrmVexto::UpdateListCommands()
     for (QAction* a : menuTemplate->actions())
         if (a->isCheckable())
             a->setEnabled(c.templates && !inLongLoop());
+    btnSettings->setEnabled(c.encoderSettings);
+    btnShare->setEnabled(c.share);
+    setAction("menuShare", c.share);
     setAction("menuStartPreview", c.slideShow);
     CanEditImage = c.canEditImage;
     for (QToolButton* b : {btnTurnRigth90, btnTurnRigth270, btnTurnRigth180, btnHoriFlip, btnVertFlip})

@@ -39,18 +39,6 @@ bool freesItself(const QWidget* w)
     return w->windowType() == Qt::SplashScreen || w->testAttribute(Qt::WA_DeleteOnClose);
 }
 
-// The window a message belongs to: the active one, unless it frees itself; else the main window.
-QWidget* dialogParent()
-{
-    QWidget* active = QApplication::activeWindow();
-    if (active && !freesItself(active))
-        return active;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowType() == Qt::Window && qobject_cast<QMainWindow*>(w))
-            return w;
-    return nullptr;
-}
-
 QMessageBox* makeBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
                      QMessageBox::StandardButtons buttons)
 {
@@ -69,6 +57,17 @@ int execBox(QMessageBox* made)
 }
 
 }  // namespace
+
+QWidget* dialogParent()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && !freesItself(active))
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window && qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
 
 UiServices UiServices::fromSystem()
 {

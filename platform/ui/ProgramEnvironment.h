@@ -63,6 +63,10 @@ struct ProgramEnvironment : UiServices {
     static ProgramEnvironment fromSystem();
 };
 
+// The window a box belongs to: the active one, unless it frees itself (a splash); else the
+// visible main window.
+QWidget* dialogParent();
+
 // Runs show() on context's thread after the current event has returned: a message that an
 // engine's or a worker's event wants shown never opens its nested loop under that event.
 // Nothing is shown once context is gone.

@@ -217,14 +217,14 @@ bool AlbumSettings::saveProfileEdit(int row, const QString& line) const
                                               EncodeProfileText(line));
 }
 
-bool AlbumSettings::hintDismissed(const QString& key) const
+bool AlbumSettings::hintDismissed(const QString& key, const QString& section) const
 {
-    return common::IniFile(path_).valueExists(QStringLiteral("Hint"), key);
+    return common::IniFile(path_).valueExists(section, key);
 }
 
-bool AlbumSettings::setHintDismissed(const QString& key) const
+bool AlbumSettings::setHintDismissed(const QString& key, const QString& section) const
 {
-    return common::IniFile(path_).writeString(QStringLiteral("Hint"), key, QStringLiteral("1"));
+    return common::IniFile(path_).writeString(section, key, QStringLiteral("1"));
 }
 
 }  // namespace album

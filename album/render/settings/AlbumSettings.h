@@ -107,9 +107,10 @@ public:
     // Writes the edited line of one profile row into [Profile].
     bool saveProfileEdit(int row, const QString& line) const;
 
-    // Whether the user ticked "do not show again" for the hint of this key ([Hint]).
-    bool hintDismissed(const QString& key) const;
-    bool setHintDismissed(const QString& key) const;
+    // Whether the user ticked "do not show again" for the hint of this key ([Hint]; [Share] for
+    // the share dialog).
+    bool hintDismissed(const QString& key, const QString& section = QStringLiteral("Hint")) const;
+    bool setHintDismissed(const QString& key, const QString& section = QStringLiteral("Hint")) const;
 
 private:
     QString path_;

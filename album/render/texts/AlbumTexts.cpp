@@ -381,6 +381,7 @@ const FixedAlbumTexts& fixedAlbumTexts()
         f.HintCaption = QStringLiteral("提示");
         f.NoAudioHint = QStringLiteral("当前输出的视频电子相册未添加歌曲或音乐，您可以添加MP3歌曲，%0:s并设置其对应的歌词，从而制作出带歌词字幕的视频电子相册。");
         f.ExplainCaption = QStringLiteral("说明");
+        f.Share = QStringLiteral("分享");
         f.PreviewDialogHint = QStringLiteral("效果预览只能看到图片过渡效果和音频播放效果，而歌词、片头%0:s和片尾等一些其他效果，只有制作输出相册视频后才能看到。");
         f.ImportLrcHint = QStringLiteral("本软件支持LRC格式的歌词文件。%0:s您可以在互联网上搜索并下载歌曲对应的LRC歌词，也可以使用歌词制作工具自己制作歌词。%0:s");
         f.PreviewLrcHint = QStringLiteral("建议您先点击“预览”按钮试听歌词效果。%0:s如果歌词与音乐不同步，可以使用歌词调整按钮将歌词整体提前或推后，也可以使用歌词制作工具重新制作歌词。");

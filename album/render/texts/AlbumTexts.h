@@ -43,6 +43,7 @@ struct FixedAlbumTexts {
     QString HintCaption;              // "提示", after the application title and " - "
     QString NoAudioHint;              // Start without music; %0:s takes the line breaks
     QString ExplainCaption;           // "说明", after the application title and " - "
+    QString Share;                    // "分享": the share command, and after the title and " - "
     QString PreviewDialogHint;        // before the slide-show preview; %0:s as above
     QString ImportLrcHint;            // lyrics for a song without any; %0:s as above
     QString PreviewLrcHint;           // after a lyric file was chosen; %0:s as above

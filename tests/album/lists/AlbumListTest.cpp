@@ -459,6 +459,28 @@ TEST(ListCommands, DialogCommandsActOnlyWhenTheirDialogIsBuiltAndNothingIsMade)
     }
 }
 
+TEST(ListCommands, EncoderSettingsNeedAChosenProfileAndNoRunShareAlwaysActs)
+{
+    struct Case {
+        bool built, converting, profileChosen, settings;
+    };
+    const Case cases[] = {
+        {true, false, true, true},
+        {true, false, false, false},  // no profile to change
+        {true, true, true, false},    // while a video is made
+        {false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        ListFacts f;
+        f.converting = c.converting;
+        f.profileChosen = c.profileChosen;
+        f.built.encoderSettings = c.built;
+        const ListCommands got = listCommands(f);
+        EXPECT_EQ(got.encoderSettings, c.settings) << c.built << c.converting << c.profileChosen;
+        EXPECT_TRUE(got.share);
+    }
+}
+
 TEST(AlbumItems, MusicFormatColumnReadsAsUsersKnowIt)
 {
     const std::pair<const char*, const char*> cases[] = {

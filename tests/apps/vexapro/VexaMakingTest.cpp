@@ -1,5 +1,6 @@
 // Start in VexaPro's real window, offscreen: the start dialog, the making run, the progress
 // window and what follows the end of the run.
+#include "album/dialogs/settings/SettingsFrm.h"
 #include "album/dialogs/start/SelectFrm.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/ProgressFrm.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -59,6 +61,7 @@ bool tool(const QString& program, const QStringList& args, QByteArray* out = nul
 struct Probe {
     double duration = 0, video = 0, audio = 0;
     QString videoCodec;
+    int width = 0, height = 0;
 };
 
 [[maybe_unused]] Probe probe(const QString& file)
@@ -74,6 +77,8 @@ struct Probe {
         if (s.value("codec_type").toString() == "video") {
             r.video = s.value("duration").toString().toDouble();
             r.videoCodec = s.value("codec_name").toString();
+            r.width = s.value("width").toInt();
+            r.height = s.value("height").toInt();
         }
         if (s.value("codec_type").toString() == "audio")
             r.audio = s.value("duration").toString().toDouble();
@@ -385,6 +390,9 @@ TEST_F(VexaMaking, EveryCommandFollowsItsOneRuleBeforeAndAfterARun)
                 EXPECT_EQ(action(a)->isEnabled(), r.on) << a;
             }
         }
+        EXPECT_EQ(w->btnSettings->isEnabled(), c.encoderSettings);
+        EXPECT_EQ(w->btnShare->isEnabled(), c.share);
+        EXPECT_EQ(action("menuShare")->isEnabled(), c.share);
         EXPECT_EQ(c.editPicture, album::kBuiltDialogs.pictureEditor);
         EXPECT_EQ(c.lyricSettings, album::kBuiltDialogs.lyricSettings);
     };
@@ -431,5 +439,42 @@ TEST_F(VexaMaking, AClickOnTheCurrentPictureAfterARunShowsItsPreview)
     EXPECT_TRUE(w->ImagePreview->isVisible());
     EXPECT_EQ(w->PreviewPicId, w->pictureModel->at(1).Id);
     EXPECT_TRUE(w->btnTurnRigth90->isEnabled());
+    w->close();
+}
+
+// The encoder settings chosen in the window are what the next video is made with: the AVI
+// profile's 640*480 would be fitted to these pictures (400*300); 320*240 is taken as it is.
+TEST_F(VexaMaking, TheNextVideoHasTheFrameSizeChosenInSettings)
+{
+    auto w = open();
+    QStringList pictures;
+    for (const char* name : {"a.png", "b.png"}) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(media + name));
+        pictures << media + name;
+    }
+    ASSERT_EQ(w->AddImageFiles(pictures), 2);
+    w->cbxProfile->setCurrentIndex(4);
+    ASSERT_TRUE(w->Profile.contains(QStringLiteral("@640*480&mpeg4&")));
+    modal.onDialog = [&](QDialog& d) {
+        if (auto* settings = qobject_cast<album::TfrmSettings*>(&d)) {
+            settings->cboFrameSize->setCurrentIndex(settings->cboFrameSize->findText(QStringLiteral("320*240 (4:3)")));
+            settings->btnOK->click();
+        } else if (auto* select = qobject_cast<album::TfrmSelect*>(&d)) {
+            setTimes(*select, 0.4, 0.2);
+            select->btnOkClick();
+        }
+    };
+    w->btnSettings->click();
+    ASSERT_TRUE(w->Profile.contains(QStringLiteral("@320*240&mpeg4&")));
+    ASSERT_TRUE(startAndWait(*w));
+    const QString output = w->Options.OutputPath + QStringLiteral("My Video Album.avi");
+    ASSERT_TRUE(QFile::exists(output));
+#ifndef NORVEL_TSAN
+    const Probe p = probe(output);
+    EXPECT_EQ(p.width, 320);
+    EXPECT_EQ(p.height, 240);
+#endif
     w->close();
 }
