@@ -202,7 +202,7 @@ void TfrmVexto::UpdateListCommands()
     for (QAction* a : menuTemplate->actions())
         if (a->isCheckable())
             a->setEnabled(c.templates && !inLongLoop());
-    btnSettings->setEnabled(c.encoderSettings);
+    btnSettings->setEnabled(c.encoderSettings && !inLongLoop());
     btnShare->setEnabled(c.share);
     setAction("menuShare", c.share);
     setAction("menuStartPreview", c.slideShow);

@@ -57,7 +57,7 @@ TfrmHint::TfrmHint(const QString& caption, const QString& text, QWidget* parent)
     // Five lines fit without scrolling.
     const int lineHeight = Memo1->fontMetrics().lineSpacing();
     Memo1->setFixedHeight(5 * lineHeight + 2 * Memo1->frameWidth() + 2 * int(Memo1->document()->documentMargin()) + 2);
-    Memo1->setMinimumWidth(360);
+    Memo1->setMinimumWidth(460);
 
     chbNoShowAgain = named(new QCheckBox(QStringLiteral("我已经知道，下次不用再提示"), this), "chbNoShowAgain");
     btnOK = named(new QPushButton(dialogs::text("Main", "OK"), this), "btnOK");
