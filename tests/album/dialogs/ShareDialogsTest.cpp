@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -103,6 +105,25 @@ TEST_F(ShareDialogs, ServiceHostsAreSettingsAndOnlyHttpsOrLoopbackIsOpened)
     EXPECT_EQ(d.btnTXWB->tag(), 3);
     EXPECT_EQ(d.btnQQKJ->tag(), 6);
     EXPECT_EQ(d.spPngImageListWB.size(), 9);
+
+    // Pressed, the Sina button keeps its pressed picture while the mouse moves over it.
+    d.show();
+    QApplication::processEvents();
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, d.btnSinaWB->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(d.btnSinaWB, &press);
+    EXPECT_EQ(d.btnSinaWB->shownIndex(), 2);
+    QEnterEvent enter(at, at, d.btnSinaWB->mapToGlobal(at));
+    QApplication::sendEvent(d.btnSinaWB, &enter);
+    EXPECT_EQ(d.btnSinaWB->shownIndex(), 2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(d.btnSinaWB, &leave);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, d.btnSinaWB->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(d.btnSinaWB, &release);
+    EXPECT_EQ(d.btnSinaWB->shownIndex(), 0);
+    EXPECT_EQ(opened.size(), 3);  // the release over the button opened the page again
 
     setup.hideNoShowAgain = false;
     TfrmShare offered(setup);
