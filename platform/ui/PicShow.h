@@ -11,7 +11,13 @@
 // - Stop ends at once and shows the end frame (forward: the new picture), with OnStop. Execute
 //   during a transition stops it first.
 // - After a transition the control keeps showing its end frame; Clear shows the background again.
-// - Threaded computes the frames on a worker thread; they are shown on the main thread.
+// - Steps keep an even pace on their own clock: each is due one Delay after the one before was
+//   due (not after it was shown), so a late step is followed by a quicker one.
+// - Threaded computes the frames on a worker thread; they are shown on the main thread. The
+//   worker also lays out the two end frames and draws each step ahead while the one before is
+//   shown, and frames the control has let go of are freed or reused there: on the main thread a
+//   step only swaps in a finished frame. Frames of a new size are made there ahead, as soon as
+//   the control is resized.
 // - Resizing during a transition scales the frames to the control; freeing the control during one
 //   fires no event.
 // The drawing itself is given as a function (the effects table lives above this layer).
@@ -55,7 +61,7 @@ public:
     int Delay() const { return m_delay; }         // milliseconds between steps
     void SetDelay(int delay);
     bool Threaded() const { return m_threaded; }
-    void SetThreaded(bool threaded) { m_threaded = threaded; }
+    void SetThreaded(bool threaded);
     bool Reverse() const { return m_reverse; }
     void SetReverse(bool reverse) { m_reverse = reverse; }
 
@@ -94,6 +100,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -101,8 +108,14 @@ private:
     class FrameWorker;
 
     void nextStep();
-    void showStep(uint64_t runId, int progress, const QImage& frame);
+    void frameReady(uint64_t runId, int progress, const QImage& frame);
+    void showStep(int progress, QImage frame);
+    int nextProgress() const;
+    void requestFrame(int progress);
+    void setFrame(QImage frame);
     void finish();
+    void warmUp();
+    void backgroundReady(uint64_t generation, const QImage& background);
     QImage backgroundFrame(QSize size) const;
 
     DrawTransition m_draw;
@@ -121,8 +134,15 @@ private:
     uint64_t m_runId = 0;          // changes whenever a transition starts or ends
     std::shared_ptr<const Run> m_run;
     QImage m_frame;                // shown frame; null: the background alone
+    mutable QImage m_background;   // the background alone at the control's last size
+    uint64_t m_bgGeneration = 0;   // changes with the size and the background's settings
     QTimer m_timer;
-    QElapsedTimer m_stepClock;
+    QElapsedTimer m_clock;         // runs from the first transition on
+    qint64 m_dueNs = 0;            // when the next step is due, on m_clock
+    // Threaded: the frame drawn ahead for the next step, and whether its step is due already.
+    int m_readyProgress = -1;
+    QImage m_ready;
+    bool m_waitingForFrame = false;
     std::unique_ptr<FrameWorker> m_worker;
 };
 

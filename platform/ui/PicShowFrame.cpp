@@ -50,12 +50,20 @@ QImage composeBackground(QSize frameSize, const QImage& background, const TPicSh
     return frame;
 }
 
+bool pictureFillsFrame(QSize frameSize, const QImage& picture, const TPicShowLayout& layout)
+{
+    return !picture.isNull() && !picture.hasAlphaChannel() && picture.size() == frameSize &&
+           pictureRect(frameSize, picture.size(), layout) == QRect(QPoint(0, 0), frameSize);
+}
+
 QImage composePicture(const QImage& backgroundFrame, const QImage& picture,
                       const TPicShowLayout& layout)
 {
     QImage frame = backgroundFrame.convertToFormat(QImage::Format_RGB32);
     const QRect at = pictureRect(frame.size(), picture.size(), layout);
     if (at.isEmpty()) return frame;
+    if (pictureFillsFrame(frame.size(), picture, layout))
+        return picture.convertToFormat(QImage::Format_RGB32);
     QPainter p(&frame);
     if (at.size() == picture.size()) {
         p.drawImage(at.topLeft(), picture);

@@ -26,6 +26,10 @@ QRect pictureRect(QSize frameSize, QSize pictureSize, const TPicShowLayout& layo
 // The background alone, as a 32-bit frame of the given size (at least 1 x 1).
 QImage composeBackground(QSize frameSize, const QImage& background, const TPicShowLayout& layout);
 
+// Whether an opaque picture fills a frame of frameSize exactly, hiding the background: then it
+// is the frame itself.
+bool pictureFillsFrame(QSize frameSize, const QImage& picture, const TPicShowLayout& layout);
+
 // The picture laid over a background frame.
 QImage composePicture(const QImage& backgroundFrame, const QImage& picture,
                       const TPicShowLayout& layout);

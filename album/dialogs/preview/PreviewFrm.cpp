@@ -89,6 +89,8 @@ TfrmPreview::TfrmPreview(SlideShowSetup setup, platform::ui::UiServices services
 
     Timer = named(new QTimer(this), "Timer");
     Timer->setSingleShot(true);
+    // A coarse timer may be off by 5 % of a picture's display time.
+    Timer->setTimerType(Qt::PreciseTimer);
     connect(Timer, &QTimer::timeout, this, &TfrmPreview::TimerTimer);
     connect(PicShow, &platform::ui::TPicShow::OnStart, this, [this] {
         RestartTimer();

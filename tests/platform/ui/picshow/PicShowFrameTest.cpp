@@ -76,4 +76,33 @@ TEST(PicShowFrameTest, PictureIsLaidOverTheBackground)
     EXPECT_EQ(frame.pixel(0, 0), qRgb(0, 0, 0));
 }
 
+TEST(PicShowFrameTest, OnlyAnOpaquePictureFillingTheFrameIsTheFrameItself)
+{
+    TPicShowLayout layout;
+    layout.BgColor = Qt::blue;
+    const QImage background = composeBackground(QSize(4, 3), {}, layout);
+    QImage opaque(4, 3, QImage::Format_RGB32);
+    opaque.fill(Qt::green);
+    QImage clear(4, 3, QImage::Format_ARGB32);
+    clear.fill(qRgba(0, 0, 0, 0));
+    QImage small(2, 2, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    const struct {
+        QImage picture;
+        bool fills;
+        QRgb corner;  // what the composed frame shows at (0, 0)
+    } cases[] = {
+        {opaque, true, qRgb(0, 255, 0)},
+        {clear, false, qRgb(0, 0, 255)},  // the background shows through
+        {small, false, qRgb(0, 0, 255)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pictureFillsFrame(QSize(4, 3), c.picture, layout), c.fills);
+        const QImage frame = composePicture(background, c.picture, layout);
+        EXPECT_EQ(frame.format(), QImage::Format_RGB32);
+        EXPECT_EQ(frame.size(), QSize(4, 3));
+        EXPECT_EQ(frame.pixel(0, 0), c.corner);
+    }
+}
+
 }  // namespace

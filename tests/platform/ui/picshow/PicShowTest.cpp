@@ -129,15 +129,30 @@ TEST_F(PicShowTest, LastStepIsShortenedToReachTheEnd)
 
 TEST_F(PicShowTest, ReverseSwitchedAtTheEndPlaysBackToTheStart)
 {
-    show->SetStep(50);
-    QObject::connect(show.get(), &TPicShow::OnProgress, [&](int p) {
-        if (p == 100 && !show->Reverse()) show->SetReverse(true);
-    });
-    show->Execute();
-    ASSERT_TRUE(runUntil([&] { return !show->Busy(); }));
-    EXPECT_EQ(recorder.progress, (std::vector<int>{50, 100, 50, 0}));
-    EXPECT_EQ(recorder.stops, 1);
-    EXPECT_EQ(show->Frame(), background());
+    // Threaded, the step drawn ahead must follow the turn.
+    for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded);
+        TPicShow turning(nullptr, wipe);
+        turning.resize(40, 30);
+        turning.SetBgMode(TBgMode::None);
+        turning.SetBgColor(Qt::blue);
+        turning.SetPicture(picture());
+        turning.SetStep(30);
+        turning.SetDelay(1);
+        turning.SetThreaded(threaded);
+        Recorder rec;
+        rec.attach(turning);
+        QObject::connect(&turning, &TPicShow::OnProgress, [&](int p) {
+            if (p == 100 && !turning.Reverse()) turning.SetReverse(true);
+        });
+        turning.Execute();
+        ASSERT_TRUE(runUntil([&] { return !turning.Busy(); }));
+        EXPECT_EQ(rec.progress, (std::vector<int>{30, 60, 90, 100, 70, 40, 10, 0}));
+        EXPECT_EQ(rec.frames[4].pixel(27, 5), QColor(Qt::yellow).rgb());
+        EXPECT_EQ(rec.frames[4].pixel(28, 5), QColor(Qt::blue).rgb());
+        EXPECT_EQ(rec.stops, 1);
+        EXPECT_EQ(turning.Frame(), background());
+    }
 }
 
 TEST_F(PicShowTest, StopShowsTheNewPictureAndEndsTheSteps)
@@ -289,21 +304,38 @@ TEST_F(PicShowTest, FreedByItsOwnHandlers)
 
 TEST_F(PicShowTest, SurvivesResizingDuringATransition)
 {
-    QObject::connect(show.get(), &TPicShow::OnProgress, [&](int p) {
-        if (p == 30) show->resize(17, 61);
-    });
-    show->Execute();
-    ASSERT_TRUE(runUntil([&] { return !show->Busy(); }));
-    EXPECT_EQ(recorder.progress.back(), 100);
-    EXPECT_EQ(show->Frame(), picture());  // the frames keep the size they started with
-    const QImage painted = show->grab().toImage();
-    EXPECT_EQ(painted.size(), QSize(17, 61));
-    EXPECT_EQ(painted.pixel(8, 30), QColor(Qt::yellow).rgb());
-    // The next transition runs at the new size, starting from the picture shown.
-    show->SetPicture(solid({17, 61}, Qt::green));
-    show->Execute();
-    ASSERT_TRUE(runUntil([&] { return !show->Busy(); }));
-    EXPECT_EQ(show->Frame(), solid({17, 61}, Qt::green));
+    for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded);
+        show->resize(40, 30);
+        show->SetPicture(picture());
+        show->Clear();
+        show->SetThreaded(threaded);
+        recorder.progress.clear();
+        auto resizing = QObject::connect(show.get(), &TPicShow::OnProgress, [&](int p) {
+            if (p == 30) show->resize(17, 61);
+        });
+        show->Execute();
+        ASSERT_TRUE(runUntil([&] { return !show->Busy(); }));
+        QObject::disconnect(resizing);
+        EXPECT_EQ(recorder.progress.back(), 100);
+        EXPECT_EQ(show->Frame(), picture());  // the frames keep the size they started with
+        const QImage painted = show->grab().toImage();
+        EXPECT_EQ(painted.size(), QSize(17, 61));
+        EXPECT_EQ(painted.pixel(8, 30), QColor(Qt::yellow).rgb());
+        // The next transition runs at the new size, from the picture shown (scaled) to the new
+        // one, which fills the frame; then a small one is laid over the background.
+        show->SetPicture(solid({17, 61}, Qt::green));
+        recorder.frames.clear();
+        show->Execute();
+        ASSERT_TRUE(runUntil([&] { return !show->Busy(); }));
+        EXPECT_EQ(recorder.frames.front().pixel(16, 60), QColor(Qt::yellow).rgb());
+        EXPECT_EQ(show->Frame(), solid({17, 61}, Qt::green));
+        show->SetPicture(solid({5, 5}, Qt::red));
+        show->Execute();
+        ASSERT_TRUE(runUntil([&] { return !show->Busy(); }));
+        EXPECT_EQ(show->Frame().pixel(8, 30), QColor(Qt::red).rgb());
+        EXPECT_EQ(show->Frame().pixel(0, 0), QColor(Qt::blue).rgb());
+    }
 }
 
 TEST_F(PicShowTest, DoubleClickIsReported)
