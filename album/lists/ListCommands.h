@@ -11,7 +11,7 @@ struct BuiltDialogs {
     bool pictureEditor = true;   // edit picture: tool bar, menu, popup
     bool lyricSettings = true;   // lyric settings: tool bar, menu, popup
     bool slideShow = true;       // effect preview: tool bar, menu, start dialog
-    bool albumExtras = false;    // header, trailer and frame: the start dialog's More and boxes
+    bool albumExtras = true;     // header, trailer and frame: the start dialog's More and boxes
     bool options = true;         // the options dialog: tool bar
     bool templates = true;       // the Template menu and the chooser: tool bar, menu
     bool encoderSettings = true; // the encoder settings of the chosen profile: Settings button

@@ -58,18 +58,6 @@ QString outputFolderProblem(const QString& outputFile)
     return {};
 }
 
-overlays::PictureEdits headerEdits(const QString& texts, const QString& images, const QString& edge, bool edgeOn)
-{
-    overlays::PictureEdits e;
-    e.AddTexts = texts;
-    e.hasAddText = overlays::hasEnabledEntry(texts);
-    e.AddImages = images;
-    e.hasAddImage = overlays::hasEnabledEntry(images);
-    e.AddEdgeImage = edge;
-    e.EnableEdge = edgeOn;
-    return e;
-}
-
 int64_t steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -385,11 +373,11 @@ void MakingRun::buildRenderer(Setup& s)
     if (x.HeaderEnabled)
         LoadImage(x.HeaderFile, rs.header, frame.width(), frame.height(),
                   overlays::headerTrailerOverlays(
-                      headerEdits(x.HeaderAddTexts, x.HeaderAddImages, x.HeaderEdgeImage, x.HeaderEnableEdge)));
+                      overlays::headerTrailerEdits(x.HeaderAddTexts, x.HeaderAddImages, x.HeaderEdgeImage, x.HeaderEnableEdge)));
     if (x.TrailerEnabled)
         LoadImage(x.TrailerFile, rs.trailer, frame.width(), frame.height(),
                   overlays::headerTrailerOverlays(
-                      headerEdits(x.TrailerAddTexts, x.TrailerAddImages, x.TrailerEdgeImage, x.TrailerEnableEdge)));
+                      overlays::headerTrailerEdits(x.TrailerAddTexts, x.TrailerAddImages, x.TrailerEdgeImage, x.TrailerEnableEdge)));
     rs.sequence.backgroundEnabled =
         x.BackgroundEnabled && LoadBGImage(x.BackgroundFile, frame.width(), frame.height(), rs.background);
     AVRational inputRate{s.f.frameRate, 1};

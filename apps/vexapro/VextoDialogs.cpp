@@ -1,8 +1,11 @@
-// The main window's commands that open the lyrics dialog and the slide-show preview.
+// The main window's commands that open the lyrics dialog, the slide-show preview, the options
+// and the header, trailer, frame and background dialog.
 
 #include "apps/vexapro/VextoFrm.h"
 
+#include "album/dialogs/editor/EditFrm.h"
 #include "album/dialogs/lyrics/LRCFrm.h"
+#include "album/dialogs/more/MoreSetFrm.h"
 #include "album/dialogs/options/OptionsFrm.h"
 #include "album/dialogs/preview/PreviewFrm.h"
 #include "album/dialogs/start/StartRules.h"
@@ -135,6 +138,41 @@ void TfrmVexto::btnOptionsClick()
         TimerUpdate->start();
     else
         TimerUpdate->stop();
+}
+
+void TfrmVexto::MoreSettings(QWidget* over, int page)
+{
+    if (Converting)
+        return;
+    Extras.HeaderDuration = HeaderDuration;
+    Extras.TrailerDuration = TrailerDuration;
+    Extras.AudioStartOffset = AudioStartOffset;
+    album::MoreSetSetup s;
+    s.extras = Extras;
+    s.page = page;
+    s.applicationTitle = kApplicationTitle;
+    s.services = env_;
+    s.folders = {Options.HOD, Options.TOD, Options.EOD, Options.BOD};
+    s.folderChosen = [this](album::ExtraPage p, const QString& folder) {
+        static const char* const keys[] = {"HOD", "TOD", "EOD", "BOD"};
+        QString* fields[] = {&Options.HOD, &Options.TOD, &Options.EOD, &Options.BOD};
+        *fields[int(p)] = folder;
+        settings().SaveOptionsToINI(QLatin1String(keys[int(p)]), folder);
+    };
+    s.editor = editorSetup();
+
+    album::TfrmMoreSet dialog(std::move(s), over ? over : this);
+    if (env_.execDialog)
+        env_.execDialog(dialog);
+    else
+        dialog.exec();
+    // Cancel keeps only what the picture editor stored; OK brings every page.
+    Extras = dialog.extras();
+    HeaderDuration = Extras.HeaderDuration;
+    TrailerDuration = Extras.TrailerDuration;
+    AudioStartOffset = Extras.AudioStartOffset;
+    HeaderBitmap = dialog.headerBitmap();
+    TrailerBitmap = dialog.trailerBitmap();
 }
 
 }  // namespace vexapro

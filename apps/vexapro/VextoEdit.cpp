@@ -14,6 +14,27 @@
 
 namespace vexapro {
 
+album::editor::EditorSetup TfrmVexto::editorSetup()
+{
+    album::editor::EditorSetup s;
+    s.programFolder = ProgramFolder;
+    s.applicationTitle = kApplicationTitle;
+    s.services = env_;
+    s.pictureFolder = Options.DOD;
+    s.pictureFolderChosen = [this](const QString& folder) {
+        Options.DOD = folder;
+        settings().SaveOptionsToINI(QStringLiteral("DOD"), folder);
+    };
+    s.choosePicture = [](QWidget* parent, const QString& folder) {
+        const QString filter = QStringLiteral("%1 (*.gif *.png *.jpg *.jpeg *.bmp)")
+                                   .arg(album::albumText(QStringLiteral("Dialog"), QStringLiteral("AllSupportedFile")));
+        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    };
+    s.framePage = webEndpoint("FramePage", "Frame/index.php?id=201");
+    s.transitionBackground = builtinImage(QStringLiteral("bjtimage"));
+    return s;
+}
+
 void TfrmVexto::EditImages(int page)
 {
     const QModelIndex current = vsttree->currentIndex();
@@ -30,13 +51,10 @@ void TfrmVexto::EditImages(int page)
     if (fromEdit)
         btnEdit->setEnabled(false);
 
-    album::editor::EditorSetup s;
+    album::editor::EditorSetup s = editorSetup();
     s.pictures = pictureModel;
     s.row = remembered;
     s.page = page;
-    s.programFolder = ProgramFolder;
-    s.applicationTitle = kApplicationTitle;
-    s.services = env_;
     // Added pictures and rims are read once for every picture the editor stores.
     album::overlays::PictureFileCache pictures;
     s.storePicture = [this, &pictures](album::TMyRec& r) {
@@ -64,18 +82,6 @@ void TfrmVexto::EditImages(int page)
             PreviewPicId = r.Id;
         }
     };
-    s.pictureFolder = Options.DOD;
-    s.pictureFolderChosen = [this](const QString& folder) {
-        Options.DOD = folder;
-        settings().SaveOptionsToINI(QStringLiteral("DOD"), folder);
-    };
-    s.choosePicture = [this](QWidget* parent, const QString& folder) {
-        const QString filter = QStringLiteral("%1 (*.gif *.png *.jpg *.jpeg *.bmp)")
-                                   .arg(album::albumText(QStringLiteral("Dialog"), QStringLiteral("AllSupportedFile")));
-        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
-    };
-    s.framePage = webEndpoint("FramePage", "Frame/index.php?id=201");
-    s.transitionBackground = builtinImage(QStringLiteral("bjtimage"));
 
     album::editor::TfrmEdit dialog(s, this);
     if (env_.execDialog)

@@ -44,6 +44,9 @@ class NetWorker;
 
 namespace album {
 struct StartChoices;
+namespace editor {
+struct EditorSetup;
+}
 namespace overlays {
 class PictureFileCache;
 }
@@ -136,6 +139,12 @@ public:
     void btnShareClick();
     // The share dialog unless mode is 0 and its box was ticked before (section, key).
     void ShowShareDialog(const QString& caption, const QString& section, int mode, const QString& key);
+    // The header, trailer, frame and background dialog over the start dialog, on a page (0
+    // header, 1 trailer, 2 frame); its result becomes the album's extras for the next video.
+    void MoreSettings(QWidget* over, int page);
+    // The list pop-up's lyrics maker: starts Kaltune from the program folder when it is there,
+    // and minimises the window in any case.
+    void popmenuLyricsMakerClick();
     // Applies the list command rule to buttons, menus and the empty-list panel.
     void UpdateListCommands();
     // The enabling rule of every command, from the lists and the run as they stand.
@@ -143,6 +152,8 @@ public:
     // Opens the picture editor on the focused picture at a page: 0 from Edit and double clicks,
     // 2 from Add Text, 4 from Add Rim.
     void EditImages(int page);
+    // The picture editor's set-up every opening shares: folders, services, the file dialog.
+    album::editor::EditorSetup editorSetup();
 
     // A long loop that pumps events (adding files, loading a list) holds one of these; a close
     // asked for meanwhile cancels the loop and happens when the loop has let go.
@@ -261,6 +272,10 @@ private:
 
     void bindWeb();
     void bindSettingsAndShare();
+    // The help and home pages as they stand, and their entries enabled by one rule.
+    QUrl helpPage() const;
+    QUrl homePage() const;
+    void updateWebCommands();
     QUrl webEndpoint(const char* key, const char* defaultPath) const;
 
     std::unique_ptr<album::making::MakingRun> run_;

@@ -9,6 +9,7 @@
 #include "album/render/overlays/PictureComposition.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "apps/vexapro/LyricsMaker.h"
 #include "common/FolderScan.h"
 #include "platform/os/ShellOpen.h"
 
@@ -104,6 +105,9 @@ void TfrmVexto::connectListCommands()
     on("menuAddLRCFile", &TfrmVexto::menuAddLRCFileClick);
     on("menuStartPreview", [this] { btnStartPreviewClick(); });
     on("popUpmenuLRC", &TfrmVexto::menuAddLRCFileClick);
+    // Starts the lyrics maker when it is there and minimises in any case: it always acts.
+    on("popmenuLyricsMaker", &TfrmVexto::popmenuLyricsMakerClick);
+    setAction("popmenuLyricsMaker", true);
     on("menuResume", &TfrmVexto::menuResumeClick);
     connect(btnAddImageFile, &QToolButton::clicked, this, &TfrmVexto::btnAddImageFileClick);
     connect(btnAddAudioFile, &QToolButton::clicked, this, &TfrmVexto::btnAddAudioFileClick);
@@ -446,6 +450,14 @@ void TfrmVexto::OpenFileLocationClick()
 void TfrmVexto::btnOpenClick()
 {
     openFolder(edtOutput->text());
+}
+
+void TfrmVexto::popmenuLyricsMakerClick()
+{
+    const LyricsMakerLaunch launch = lyricsMakerLaunch(ProgramFolder);
+    if (launch.start && env_.startDetached)
+        env_.startDetached(launch.program, launch.arguments, launch.folder);
+    showMinimized();
 }
 
 void TfrmVexto::openFolder(const QString& folder)

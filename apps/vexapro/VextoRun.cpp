@@ -159,6 +159,11 @@ bool TfrmVexto::runStartDialog(album::StartChoices& choices)
         btnStartPreviewClick(&dialog);
         dialog.setDelays(Options.PictureDelayTime, Options.TransitionDelayTime);
     });
+    connect(&dialog, &album::TfrmSelect::moreRequested, this, [this, &dialog](int page) {
+        MoreSettings(&dialog, page);
+        dialog.setExtrasEnabled({Extras.HeaderEnabled, Extras.TrailerEnabled, Extras.FrameImageEnabled});
+        dialog.setSources(albumSources(pictureModel->items(), musicModel->items(), Extras));
+    });
     connect(&dialog, &album::TfrmSelect::delaysChanged, this, [this](double picture, double transition) {
         Options.PictureDelayTime = picture;
         Options.TransitionDelayTime = transition;

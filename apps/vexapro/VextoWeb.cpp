@@ -20,10 +20,27 @@ QUrl TfrmVexto::webEndpoint(const char* key, const char* defaultPath) const
     return platform::net::endpoint(platform::net::webSettingsFile(), QLatin1String(key), QLatin1String(defaultPath));
 }
 
+QUrl TfrmVexto::helpPage() const
+{
+    return webEndpoint("Help", "help/?id=201");
+}
+
+QUrl TfrmVexto::homePage() const
+{
+    return homePage_.isValid() ? homePage_ : webEndpoint("Home", "mtv.html");
+}
+
+void TfrmVexto::updateWebCommands()
+{
+    // A page the program may not open leaves its entry disabled, never a click that does nothing.
+    setAction("menuHelpContent", platform::net::isPermittedAddress(helpPage()));
+    setAction("menuHomepage", platform::net::isPermittedAddress(homePage()));
+}
+
 void TfrmVexto::bindWeb()
 {
-    for (const char* name : {"menuHelpContent", "menuHomepage", "menuCheckforupdates"})
-        setAction(name, true);
+    updateWebCommands();
+    setAction("menuCheckforupdates", true);
     if (auto* a = findChild<QAction*>(QStringLiteral("menuHelpContent")))
         connect(a, &QAction::triggered, this, &TfrmVexto::menuHelpContentClick);
     if (auto* a = findChild<QAction*>(QStringLiteral("menuHomepage")))
@@ -40,14 +57,16 @@ void TfrmVexto::bindWeb()
 
 void TfrmVexto::menuHelpContentClick()
 {
-    if (env_.openWebPage)
-        env_.openWebPage(webEndpoint("Help", "help/?id=201"));
+    const QUrl page = helpPage();
+    if (platform::net::isPermittedAddress(page) && env_.openWebPage)
+        env_.openWebPage(page);
 }
 
 void TfrmVexto::menuHomepageClick()
 {
-    if (env_.openWebPage)
-        env_.openWebPage(homePage_.isValid() ? homePage_ : webEndpoint("Home", "mtv.html"));
+    const QUrl page = homePage();
+    if (platform::net::isPermittedAddress(page) && env_.openWebPage)
+        env_.openWebPage(page);
 }
 
 void TfrmVexto::TimerUpdateTimer()
@@ -74,8 +93,11 @@ void TfrmVexto::UpdateCheckDone(const std::optional<QString>& reply)
     setAction("menuCheckforupdates", true);
     const AlbumUpdateVerdict v = decideAlbumUpdateCheck(reply, silentCheck_, Options.AutoUpdateChecked);
     silentCheck_ = false;
-    if (v.homePage)
+    // The announced page replaces the home page only when the program may open it.
+    if (v.homePage && platform::net::isPermittedAddress(*v.homePage)) {
         homePage_ = *v.homePage;
+        updateWebCommands();
+    }
     const QString caption = QGuiApplication::applicationDisplayName();
     if (!env_.showMessage)
         return;

@@ -47,6 +47,7 @@ using dialogs::text;
 namespace {
 
 constexpr int kPageTransition = 0;
+constexpr int kPageRotation = 1;
 constexpr int kPageText = 2;
 constexpr int kPageImage = 3;
 constexpr int kPageRim = 4;
@@ -135,6 +136,14 @@ TfrmEdit::TfrmEdit(EditorSetup setup, QWidget* parent) : QDialog(parent), setup_
         if (!preview_.load(r.OriginalImageFileName, &error))
             qWarning("%s", qPrintable(error));
         loadRecord(r);
+    }
+    if (!setup_.caption.isEmpty())
+        setWindowTitle(setup_.caption);
+    if (setup_.overlaysOnly) {
+        for (QWidget* w : std::initializer_list<QWidget*>{btnPre, btnNext, btnApplyToAll, btnApplication})
+            w->hide();
+        PageControl1->setTabVisible(kPageTransition, false);
+        PageControl1->setTabVisible(kPageRotation, false);
     }
     PageControl1->setCurrentIndex(std::clamp(setup_.page, 0, 4));
     btnApplication->setEnabled(false);

@@ -70,6 +70,10 @@ struct EditorSetup {
     std::function<void(const QString& folder)> pictureFolderChosen;
     QUrl framePage;         // More Frame
     QImage transitionBackground;
+    // A header or trailer: only its texts, added pictures and rim are edited, under this
+    // caption, with no stepping, no Apply and no Apply to All.
+    bool overlaysOnly = false;
+    QString caption;        // replaces the usual caption when set
 };
 
 class TfrmEdit : public QDialog {

@@ -61,6 +61,8 @@ public:
     void setDelays(double pictureDelayTime, double transitionDelayTime);
     // The three check boxes show the album extras (after the header and trailer dialog).
     void setExtrasEnabled(const std::array<bool, 3>& enabled);
+    // The album's files anew (the header and trailer dialog may have chosen others).
+    void setSources(const QStringList& sources) { setup_.sources = sources; }
     void btnOkClick();
 
     QLabel* lblImageTotal = nullptr;

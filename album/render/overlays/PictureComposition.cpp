@@ -56,6 +56,18 @@ ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits,
     return out;
 }
 
+PictureEdits headerTrailerEdits(const QString& texts, const QString& images, const QString& edge, bool edgeOn)
+{
+    PictureEdits e;
+    e.AddTexts = texts;
+    e.hasAddText = hasEnabledEntry(texts);
+    e.AddImages = images;
+    e.hasAddImage = hasEnabledEntry(images);
+    e.AddEdgeImage = edge;
+    e.EnableEdge = edgeOn;
+    return e;
+}
+
 PictureOverlays headerTrailerOverlays(const PictureEdits& edits)
 {
     return [edits](QImage& picture) {

@@ -50,6 +50,9 @@ QImage transformPicture(const QImage& picture, const PictureEdits& edits);
 // The picture with all its edits; added pictures and rims are read through cache when given.
 ComposedPicture composePicture(const QImage& picture, const PictureEdits& edits, PictureFileCache* cache = nullptr);
 
+// The edits of a header or trailer: its added texts, added pictures and rim, nothing else.
+PictureEdits headerTrailerEdits(const QString& texts, const QString& images, const QString& edge, bool edgeOn);
+
 // The overlays of a header or trailer picture for LoadImage: drawOverlays, throwing
 // PictureError when one cannot be drawn (the loader then shows a black picture).
 PictureOverlays headerTrailerOverlays(const PictureEdits& edits);

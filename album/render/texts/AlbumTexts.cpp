@@ -262,6 +262,8 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Selectfrm", "FrameFile", "File :"},
     {"Selectfrm", "SelectFrame", "Browse..."},
     {"Selectfrm", "RemoveFrame", "Remove"},
+    // Followed by a line with the file and a line with the reason.
+    {"Selectfrm", "PictureUnusable", "This picture cannot be used :"},
     {"Selectfrm", "Overwrite", "File \" %s \" already exists , do you want to replace it ?"},
     {"Selectfrm", "SourceFile", "File \" %s \" is used by the album , please enter another file name !"},
     // [Settingsfrm]
@@ -374,6 +376,8 @@ const FixedAlbumTexts& fixedAlbumTexts()
         f.BackgroundTab = QStringLiteral("背景图");
         f.BackgroundGroup = QStringLiteral("启用背景图");
         f.BackgroundFileLabel = QStringLiteral("图片文件：");
+        f.HeaderEditCaption = QStringLiteral("片头图片编辑");
+        f.TrailerEditCaption = QStringLiteral("片尾图片编辑");
         f.SettingsNotes = QStringLiteral("说明：");
         f.SettingsNote1 = QStringLiteral("1、一般情况下，设置分辨率越大，输出视频画面越清晰，输出速度越慢；");
         f.SettingsNote2 = QStringLiteral("2、设置分辨率的比例最好等于或接近于输入图片分辨率的比例。");

@@ -38,6 +38,7 @@ struct FixedAlbumTexts {
     QString TemplateButtonHintTitle;
     QString TemplateCaption, TemplatePreview, TemplateLabel;
     QString BackgroundTab, BackgroundGroup, BackgroundFileLabel;
+    QString HeaderEditCaption, TrailerEditCaption;  // the picture editor on a header or trailer
     QString SettingsNotes, SettingsNote1, SettingsNote2;
     QString Automatic;                // "自动"
     QString HintCaption;              // "提示", after the application title and " - "

@@ -1,6 +1,7 @@
 // Start in VexaPro's real window, offscreen: the start dialog, the making run, the progress
 // window and what follows the end of the run.
 #include "album/dialogs/settings/SettingsFrm.h"
+#include "album/dialogs/more/MoreSetFrm.h"
 #include "album/dialogs/start/SelectFrm.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/ProgressFrm.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -84,6 +86,31 @@ struct Probe {
             r.audio = s.value("duration").toString().toDouble();
     }
     return r;
+}
+
+// One frame of a video at a time, scaled to w x h, as RGB bytes; empty when it cannot be read.
+[[maybe_unused]] QByteArray frameAt(const QString& file, double seconds, int w, int h)
+{
+    QByteArray rgb;
+    if (!tool(QStringLiteral("ffmpeg"), {"-v", "error", "-ss", QString::number(seconds, 'f', 3), "-i", file, "-frames:v",
+                                         "1", "-vf", QStringLiteral("scale=%1:%2").arg(w).arg(h), "-f", "rawvideo",
+                                         "-pix_fmt", "rgb24", "-"},
+              &rgb) ||
+        rgb.size() != w * h * 3)
+        return {};
+    return rgb;
+}
+
+[[maybe_unused]] QColor pixelOf(const QByteArray& rgb, int w, int x, int y)
+{
+    const int at = (y * w + x) * 3;
+    return QColor(uint8_t(rgb[at]), uint8_t(rgb[at + 1]), uint8_t(rgb[at + 2]));
+}
+
+[[maybe_unused]] bool near(QColor a, QColor b, int tolerance = 48)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 class VexaMaking : public VexaWindowFixture {
@@ -475,6 +502,74 @@ TEST_F(VexaMaking, TheNextVideoHasTheFrameSizeChosenInSettings)
     const Probe p = probe(output);
     EXPECT_EQ(p.width, 320);
     EXPECT_EQ(p.height, 240);
+#endif
+    w->close();
+}
+
+// Header, trailer and album frame chosen through the start dialog's More... are in the video:
+// the header's colour at its start, the trailer's at its end, the frame's rim over all of it.
+TEST_F(VexaMaking, TheHeaderTrailerAndFrameChosenInMoreAreInTheVideo)
+{
+    auto w = open();
+    fill(*w);
+    const QString header = picture(QStringLiteral("Our Titles.PNG"), Qt::yellow);
+    const QString trailer = picture(QStringLiteral("The End.png"), Qt::magenta);
+    QImage rim(64, 48, QImage::Format_ARGB32);
+    rim.fill(Qt::transparent);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (x < 8 || y < 8 || x >= 56 || y >= 40)
+                rim.setPixel(x, y, qRgba(255, 255, 255, 255));
+    const QString frame = media + QStringLiteral("Rim.png");
+    ASSERT_TRUE(rim.save(frame));
+
+    std::array<bool, 3> boxesAfterMore{};
+    modal.onDialog = [&](QDialog& d) {
+        if (auto* select = qobject_cast<album::TfrmSelect*>(&d)) {
+            setTimes(*select, 0.4, 0.2);
+            ASSERT_TRUE(select->btnMore->isEnabled());
+            select->btnMore->click();
+            boxesAfterMore = {select->chkAddHeader->isChecked(), select->chkAddTrailer->isChecked(),
+                              select->chkAddVedioFrame->isChecked()};
+            select->btnOkClick();
+        } else if (auto* more = qobject_cast<album::TfrmMoreSet*>(&d)) {
+            more->gbAddHeader->setChecked(true);
+            more->chooseFile(album::ExtraPage::Header, header);
+            more->sedtHeader->setValue(1);
+            more->gbAddTrailer->setChecked(true);
+            more->chooseFile(album::ExtraPage::Trailer, trailer);
+            more->sedtTrailer->setValue(1);
+            more->gbAddVedioFrame->setChecked(true);
+            more->chooseFile(album::ExtraPage::Frame, frame);
+            more->btnOkClick();
+        }
+    };
+    ASSERT_TRUE(startAndWait(*w));
+    ASSERT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
+    EXPECT_EQ(boxesAfterMore, (std::array<bool, 3>{true, true, true}));
+    EXPECT_EQ(w->Extras.HeaderFile, header);  // the name as the file system has it
+    EXPECT_EQ(w->HeaderDuration, 1000000);
+    EXPECT_EQ(w->TrailerDuration, 1000000);
+#ifndef NORVEL_TSAN
+    const QString output = w->Options.OutputPath + QStringLiteral("My Video Album.mp4");
+    const Probe p = probe(output);
+    // 1 s header, 3 x 0.6 s of pictures with the transition out, 1 s trailer.
+    EXPECT_GT(p.video, 1.0 + 1.8 + 1.0 - 0.05);
+    const int fw = 64, fh = 48;
+    const QByteArray atHeader = frameAt(output, 0.5, fw, fh);
+    const QByteArray atPictures = frameAt(output, 1.0 + 0.2, fw, fh);
+    const QByteArray atTrailer = frameAt(output, p.video - 0.4, fw, fh);
+    ASSERT_FALSE(atHeader.isEmpty());
+    ASSERT_FALSE(atPictures.isEmpty());
+    ASSERT_FALSE(atTrailer.isEmpty());
+    const QColor white(255, 255, 255);
+    EXPECT_TRUE(near(pixelOf(atHeader, fw, 32, 24), Qt::yellow)) << pixelOf(atHeader, fw, 32, 24).name().toStdString();
+    EXPECT_TRUE(near(pixelOf(atTrailer, fw, 32, 24), Qt::magenta)) << pixelOf(atTrailer, fw, 32, 24).name().toStdString();
+    EXPECT_TRUE(near(pixelOf(atPictures, fw, 32, 24), Qt::red)) << pixelOf(atPictures, fw, 32, 24).name().toStdString();
+    for (const QByteArray* f : {&atHeader, &atPictures, &atTrailer}) {
+        EXPECT_TRUE(near(pixelOf(*f, fw, 2, 2), white)) << pixelOf(*f, fw, 2, 2).name().toStdString();
+        EXPECT_TRUE(near(pixelOf(*f, fw, 61, 45), white)) << pixelOf(*f, fw, 61, 45).name().toStdString();
+    }
 #endif
     w->close();
 }

@@ -108,3 +108,24 @@ TEST_F(VexaUpdate, UnarmedNothingIsAskedAndTheCommandsOpenTheirPages)
     ASSERT_TRUE(waitUntil([&] { return !modal.messages.isEmpty(); }));
     EXPECT_EQ(modal.messages[0], album::albumText(QStringLiteral("Dialog"), QStringLiteral("ConnectErr")));
 }
+
+// The help and home pages come from the web settings with their case kept; one the program may
+// not open (neither https nor loopback http) leaves its entry disabled and opens nothing.
+TEST_F(VexaUpdate, WebPagesKeepTheirCaseAndOnlyWebAddressesOpen)
+{
+    QFile web(platform::net::webSettingsFile());
+    ASSERT_TRUE(web.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    web.write("[Web]\nHost=" + server.base().toUtf8() + "\nHelp=HelpPages/Index.HTML?Id=201\n"
+              "Home=ftp://files.example.org/MTV.html\n");
+    web.close();
+    open();
+    QAction* help = w->findChild<QAction*>(QStringLiteral("menuHelpContent"));
+    QAction* home = w->findChild<QAction*>(QStringLiteral("menuHomepage"));
+    EXPECT_TRUE(help->isEnabled());
+    EXPECT_FALSE(home->isEnabled());
+    help->trigger();
+    home->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(server.url(QStringLiteral("/HelpPages/Index.HTML?Id=201"))));
+    EXPECT_EQ(opened[0].path(), QStringLiteral("/HelpPages/Index.HTML"));
+}

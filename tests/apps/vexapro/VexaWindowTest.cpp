@@ -5,6 +5,7 @@
 #include "common/ProfileScramble.h"
 #include "platform/ui/PicShow.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ModalDoubles.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QFile>
 #include <QGroupBox>
@@ -405,3 +407,62 @@ TEST_F(VexaWindow, AboutShowsTheSplashPictureWithoutTransitionUntilClicked)
 }
 
 }  // namespace
+
+// The lyrics maker beside the program starts only when it is a file that may be run, with
+// "/Vexa" as a word of its own; the window is minimised whatever happens.
+TEST_F(VexaWindow, TheLyricsMakerStartsOnlyWhenItCanRunAndTheWindowAlwaysMinimises)
+{
+    const QString maker = programFolder + QStringLiteral("Kaltune");
+    const QString said = programFolder + QStringLiteral("said.txt");
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/said.txt\"\n";
+    struct Case {
+        const char* label;
+        bool file, folder, executable, starts;
+    } cases[] = {
+        {"missing", false, false, false, false},
+        {"a folder", false, true, true, false},
+        {"not executable", true, false, false, false},
+        {"executable", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(maker);
+        QDir(maker).removeRecursively();
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(maker));
+        if (c.file) {
+            QFile f(maker);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(script);
+            f.close();
+            QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+            if (c.executable)
+                p |= QFile::ExeOwner;
+            ASSERT_TRUE(f.setPermissions(p));
+        }
+        vexapro::VexaEnvironment env = environment();
+        QList<QStringList> started;
+        env.startDetached = [&](const QString& program, const QStringList& args, const QString& folder) {
+            started << (QStringList{program, folder} + args);
+            return platform::ui::UiServices::fromSystem().startDetached(program, args, folder);
+        };
+        auto w = showWindow(env);
+        QAction* item = w->findChild<QAction*>(QStringLiteral("popmenuLyricsMaker"));
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+        if (c.starts) {
+            ASSERT_EQ(started.size(), 1);
+            EXPECT_EQ(started[0], (QStringList{QFileInfo(maker).absoluteFilePath(), QFileInfo(maker).absolutePath(),
+                                               QStringLiteral("/Vexa")}));
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo(said).size() > 0; }, 20000));
+            QFile f(said);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("/Vexa\n"));
+        } else {
+            EXPECT_TRUE(started.isEmpty());
+        }
+        w->close();
+    }
+}
