@@ -131,36 +131,36 @@ void TfrmMoreSet::buildWidgets()
         return std::pair{tab, g};
     };
 
+    // The header and trailer pages add Edit beside Browse and Remove, and their length row.
+    const auto addPictureRows = [](QGroupBox* group, QGridLayout* g, const char* editName, QPushButton*& edit,
+                                   const char* spinName, QSpinBox*& spin, const char* timeName) {
+        edit = button(group, editName);
+        qobject_cast<QHBoxLayout*>(g->itemAtPosition(0, 2)->layout())->addWidget(edit);
+        spin = secondsSpin(group, spinName);
+        auto* row = new QHBoxLayout;
+        row->addWidget(named(new QLabel(group), timeName));
+        row->addWidget(spin);
+        row->addWidget(named(new QLabel(group), "lblSecond"));
+        row->addSpacing(24);
+        g->addLayout(row, 1, 0, 1, 3);
+        return row;
+    };
     auto [header, hg] = makePage("tabHeader", "gbAddHeader", gbAddHeader, "edtHeaderFile", edtHeaderFile,
                                  "btnSelectHeaderFile", btnSelectHeaderFile, "btnRemoveHeader", btnRemoveHeader,
                                  "ImageHeader", ImageHeader);
     tabHeader = header;
-    btnEditHeaderFile = button(gbAddHeader, "btnEditHeaderFile");
-    qobject_cast<QHBoxLayout*>(hg->itemAtPosition(0, 2)->layout())->addWidget(btnEditHeaderFile);
-    sedtHeader = secondsSpin(gbAddHeader, "sedtHeader");
+    QHBoxLayout* headerRow =
+        addPictureRows(gbAddHeader, hg, "btnEditHeaderFile", btnEditHeaderFile, "sedtHeader", sedtHeader, "lblHeaderTime");
     chkMute = named(new QCheckBox(gbAddHeader), "chkMute");
-    auto* hRow = new QHBoxLayout;
-    hRow->addWidget(named(new QLabel(gbAddHeader), "lblHeaderTime"));
-    hRow->addWidget(sedtHeader);
-    hRow->addWidget(named(new QLabel(gbAddHeader), "lblSecond"));
-    hRow->addSpacing(24);
-    hRow->addWidget(chkMute);
-    hRow->addStretch(1);
-    hg->addLayout(hRow, 1, 0, 1, 3);
-
+    headerRow->addWidget(chkMute);
+    headerRow->addStretch(1);
     auto [trailer, tg] = makePage("tabTrailer", "gbAddTrailer", gbAddTrailer, "edtTrailerFile", edtTrailerFile,
                                   "btnSelectTrailerFile", btnSelectTrailerFile, "btnRemoveTrailer", btnRemoveTrailer,
                                   "ImageTrailer", ImageTrailer);
     tabTrailer = trailer;
-    btnEditTrailerFile = button(gbAddTrailer, "btnEditTrailerFile");
-    qobject_cast<QHBoxLayout*>(tg->itemAtPosition(0, 2)->layout())->addWidget(btnEditTrailerFile);
-    sedtTrailer = secondsSpin(gbAddTrailer, "sedtTrailer");
-    auto* tRow = new QHBoxLayout;
-    tRow->addWidget(named(new QLabel(gbAddTrailer), "lblTrailerTime"));
-    tRow->addWidget(sedtTrailer);
-    tRow->addWidget(named(new QLabel(gbAddTrailer), "lblSecond"));
-    tRow->addStretch(1);
-    tg->addLayout(tRow, 1, 0, 1, 3);
+    addPictureRows(gbAddTrailer, tg, "btnEditTrailerFile", btnEditTrailerFile, "sedtTrailer", sedtTrailer,
+                   "lblTrailerTime")
+        ->addStretch(1);
 
     tabVideoFrame = makePage("tabVideoFrame", "gbAddVedioFrame", gbAddVedioFrame, "edtFrameImageFile",
                              edtFrameImageFile, "btnSelect", btnSelect, "btnRemoveFrame", btnRemoveFrame,
