@@ -67,6 +67,7 @@ void TfrmVexto::EditImages(int page)
         }
         showPreviewPic(r, r.Id == PreviewPicId, &pictures);
     };
+    s.editedFolder = TempFolder;
     s.showPicture = [this](const album::TMyRec& r) {
         try {
             if (!album::GetBitmap(FSource, r.OriginalImageFileName))

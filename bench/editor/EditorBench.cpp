@@ -22,6 +22,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QFile>
+#include <QThread>
+
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -56,6 +60,30 @@ QImage rim()
     return img;
 }
 
+// Keeps this thread on the first processor it may use (the preview goals are for one core);
+// returns the processors it had, for restoring.
+cpu_set_t pinToOneCore()
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(c, &one);
+            sched_setaffinity(0, sizeof one, &one);
+            break;
+        }
+    return all;
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
 // Seconds of processor time this process has used, so a loaded machine does not count.
 double cpuSeconds()
 {
@@ -86,6 +114,7 @@ void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const cpu_set_t everyCore = pinToOneCore();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString temp = dir.filePath(QStringLiteral("Temp/"));
@@ -130,6 +159,7 @@ int main(int argc, char* argv[])
     s.programFolder = program;
     overlays::PictureFileCache cache;
     s.storePicture = [&temp, &cache](TMyRec& rec) { storeEditedPictureFromFile(rec, temp, &cache); };
+    s.editedFolder = temp;
     QElapsedTimer clock;
     clock.start();
     {
@@ -212,6 +242,10 @@ int main(int argc, char* argv[])
         std::printf("one picture of 1600x1200: decode %.1f ms, compose %.1f ms, store %.1f ms (medians)\n",
                     figures(decode).median, figures(compose).median, figures(save).median);
     }
+    // Apply to All works on every core it may use; the window's thread is the one measured.
+    sched_setaffinity(0, sizeof everyCore, &everyCore);
+    std::printf("load average before apply to all: %s; %d worker threads\n", loadAverage().constData(),
+                QThread::idealThreadCount());
     s.pictures = &many;
     s.page = 0;
     TfrmEdit d(s);

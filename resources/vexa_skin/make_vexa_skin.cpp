@@ -349,6 +349,32 @@ int main(int argc, char* argv[])
          }),
          QStringLiteral("TopTemplate.png"));
 
+    {  // Behind the transition previews: a seamless tile, so it fills a control of any size.
+        const int n = 72;
+        QImage img(n, n, QImage::Format_RGB32);
+        img.fill(QColor(30, 32, 48));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        // A diamond touching the middle of each side: neighbouring tiles make a diagonal lattice.
+        p.setBrush(QColor(38, 41, 62));
+        p.drawPolygon(QPolygonF{QPointF(n / 2.0, 0), QPointF(n, n / 2.0), QPointF(n / 2.0, n), QPointF(0, n / 2.0)});
+        p.setPen(QPen(QColor(58, 60, 92), 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QPolygonF{QPointF(n / 2.0, 0.5), QPointF(n - 0.5, n / 2.0), QPointF(n / 2.0, n - 0.5),
+                                QPointF(0.5, n / 2.0)});
+        // A soft light at the centre and, wrapped, at the corners.
+        p.setPen(Qt::NoPen);
+        for (const QPointF c : {QPointF(n / 2.0, n / 2.0), QPointF(0, 0), QPointF(n, 0), QPointF(0, n), QPointF(n, n)}) {
+            QRadialGradient g(c, 7);
+            g.setColorAt(0, QColor(170, 150, 220, 120));
+            g.setColorAt(1, QColor(170, 150, 220, 0));
+            p.setBrush(g);
+            p.drawEllipse(c, 7, 7);
+        }
+        p.end();
+        save(img, QStringLiteral("bjtimage.png"));
+    }
     {  // Shown in the preview's place while a picture decodes.
         QImage img = canvas(48, 48);
         QPainter p(&img);

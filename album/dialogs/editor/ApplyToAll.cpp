@@ -1,65 +1,146 @@
 #include "album/dialogs/editor/ApplyToAll.h"
 
+#include "album/dialogs/editor/EditedPicture.h"
 #include "common/MainThreadHandOff.h"
 
-#include <QTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
 
 namespace album::editor {
 
-ApplyToAllRun::ApplyToAllRun(AlbumListModel& pictures, StorePicture store, QObject* parent)
-    : QObject(parent), pictures_(pictures), store_(std::move(store))
+namespace {
+
+// Records written into the list per main-thread event: a handful of list writes and one gauge
+// step, so the window answers between them.
+constexpr int kBatch = 8;
+
+}  // namespace
+
+ApplyToAllRun::ApplyToAllRun(AlbumListModel& pictures, QString editedFolder, QObject* parent)
+    : QObject(parent), pictures_(pictures), editedFolder_(std::move(editedFolder))
 {
 }
 
 ApplyToAllRun::~ApplyToAllRun()
 {
-    if (worker_.joinable())
-        worker_.join();
+    stopWorkers();
 }
 
-void ApplyToAllRun::start(const ApplyChoice& choice, const TMyRec& edited)
+void ApplyToAllRun::stopWorkers()
+{
+    stop_ = true;
+    for (std::thread& t : workers_)
+        if (t.joinable())
+            t.join();
+    workers_.clear();
+}
+
+void ApplyToAllRun::start(const ApplyChoice& choice, const TMyRec& edited, bool storeEdited)
 {
     if (running_)
         return;
+    stopWorkers();
     running_ = true;
+    choice_ = choice;
+    edited_ = edited;
     recompose_ = choice.changesPicture();
-    editedId_ = edited.Id;
-    next_ = 0;
-    done_ = 0;
-    QList<TMyRec> snapshot = pictures_.items();
-    if (worker_.joinable())
-        worker_.join();
-    worker_ = std::thread([this, choice, edited, snapshot = std::move(snapshot)]() mutable {
-        for (TMyRec& r : snapshot)
-            if (r.Id != edited.Id)
-                copyChosen(choice, edited, r);
-        copied_ = std::move(snapshot);
+    snapshot_ = pictures_.items();
+    jobs_.clear();
+    for (int row = 0; row < snapshot_.size(); ++row) {
+        if (snapshot_[row].Id != edited.Id)
+            jobs_.push_back({row, true});
+        else if (storeEdited)
+            jobs_.insert(jobs_.begin(), {row, false});  // first: the picture the user just edited
+    }
+    total_ = int(jobs_.size());
+    written_ = 0;
+    others_ = 0;
+    othersTotal_ = int(std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.copy; }));
+    nextJob_ = 0;
+    stop_ = false;
+    mailbox_.clear();
+    wakePending_ = false;
+    if (total_ == 0) {
         common::postToMainThread(this, [this] {
-            worker_.join();
-            step();
+            running_ = false;
+            emit finished();
         });
-    });
-}
-
-void ApplyToAllRun::step()
-{
-    const int maximum = std::max(0, int(copied_.size()) - 1);
-    while (next_ < copied_.size() && copied_[next_].Id == editedId_)
-        ++next_;
-    if (next_ >= copied_.size() || next_ >= pictures_.count()) {
-        running_ = false;
-        copied_.clear();
-        emit finished();
         return;
     }
-    TMyRec& r = copied_[next_];
-    if (recompose_ && store_)
-        store_(r);
-    pictures_.replace(next_, r);
-    ++next_;
-    emit progress(++done_, maximum);
-    // One picture per event: the window repaints and answers between them.
-    QTimer::singleShot(0, this, &ApplyToAllRun::step);
+    // One core is left to the window's thread, which must keep answering.
+    const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, total_);
+    for (int k = 0; k < threads; ++k)
+        workers_.emplace_back([this] { work(); });
+}
+
+void ApplyToAllRun::work()
+{
+    for (;;) {
+        const int job = nextJob_.fetch_add(1);
+        if (job >= total_ || stop_)
+            return;
+        const Job& j = jobs_[size_t(job)];
+        Done done{j.row, snapshot_[j.row], j.copy};
+        try {
+            if (j.copy)
+                copyChosen(choice_, edited_, done.record);
+            if ((recompose_ || !j.copy) && !storeEditedPictureFromFile(done.record, editedFolder_, &cache_))
+                qWarning("Apply to All: cannot read \"%s\"; its edited copy stays as it was",
+                         qPrintable(done.record.OriginalImageFileName));
+        } catch (const std::exception& e) {
+            qWarning("Apply to All: \"%s\": %s", qPrintable(done.record.OriginalImageFileName), e.what());
+        }
+        deliver(std::move(done));
+    }
+}
+
+void ApplyToAllRun::deliver(Done done)
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        mailbox_.push_back(std::move(done));
+        wake = !wakePending_;
+        wakePending_ = true;
+    }
+    if (wake)
+        common::postToMainThread(this, [this] { applyBatch(); });
+}
+
+void ApplyToAllRun::applyBatch()
+{
+    std::vector<Done> batch;
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const size_t n = std::min(mailbox_.size(), size_t(kBatch));
+        batch.assign(std::make_move_iterator(mailbox_.begin()), std::make_move_iterator(mailbox_.begin() + n));
+        mailbox_.erase(mailbox_.begin(), mailbox_.begin() + n);
+        more = !mailbox_.empty();
+        wakePending_ = more;
+    }
+    for (Done& d : batch) {
+        // The rows cannot move while the editor is modal; a record is written only where its Id still is.
+        if (d.row < pictures_.count() && pictures_.at(d.row).Id == d.record.Id)
+            pictures_.replace(d.row, d.record);
+        ++written_;
+        if (d.other)
+            ++others_;
+    }
+    if (!batch.empty())
+        emit progress(others_, othersTotal_);
+    if (more) {
+        common::postToMainThread(this, [this] { applyBatch(); });
+        return;
+    }
+    if (written_ >= total_ && running_) {
+        stopWorkers();
+        running_ = false;
+        snapshot_.clear();
+        emit finished();
+    }
 }
 
 }  // namespace album::editor

@@ -1372,7 +1372,7 @@ void TfrmEdit::NotSameSizeHint()
         setup_.services.showMessage(message, windowTitle(), false);
 }
 
-void TfrmEdit::writeCurrent()
+void TfrmEdit::writeCurrent(bool store)
 {
     if (!setup_.pictures || row_ < 0 || row_ >= setup_.pictures->count())
         return;
@@ -1381,8 +1381,9 @@ void TfrmEdit::writeCurrent()
         warnRim(c.rimFile);
     TMyRec r = setup_.pictures->at(row_);
     writeBack(c, r);
-    // The edited copy is made now, so the video shows this edit whatever the user does next.
-    if (setup_.storePicture)
+    // The edited copy is made now (or by Apply to All's workers right after), so the video
+    // shows this edit whatever the user does next.
+    if (store && setup_.storePicture)
         setup_.storePicture(r);
     setup_.pictures->replace(row_, r);
     edited_ = true;
@@ -1394,7 +1395,7 @@ void TfrmEdit::ApplicationToCur()
     const ApplyChoice a = applyChoice();
     if (a.has(ApplyTexts) || a.has(ApplyImages))
         NotSameSizeHint();
-    writeCurrent();
+    writeCurrent(!a.any());
     if (a.any())
         startApplyToAll(false);
 }
@@ -1411,7 +1412,7 @@ void TfrmEdit::btnOkClick()
     const ApplyChoice a = applyChoice();
     if (a.has(ApplyTexts) || a.has(ApplyImages))
         NotSameSizeHint();
-    writeCurrent();
+    writeCurrent(!a.any());
     if (a.any())
         startApplyToAll(true);
     else
@@ -1442,14 +1443,15 @@ void TfrmEdit::startApplyToAll(bool closeWhenDone)
     for (QWidget* w : std::initializer_list<QWidget*>{btnCancel, btnApplication, btnOk, PageControl1, PanelPreview,
                                                       btnPre, btnNext, btnApplyToAll})
         w->setEnabled(false);
-    auto* run = new ApplyToAllRun(*setup_.pictures, setup_.storePicture, this);
+    auto* run = new ApplyToAllRun(*setup_.pictures, setup_.editedFolder, this);
     applyRun_ = run;
     connect(run, &ApplyToAllRun::progress, Gauge, [this](int value, int maximum) {
         Gauge->setRange(0, std::max(1, maximum));
         Gauge->setValue(value);
     });
     connect(run, &ApplyToAllRun::finished, this, [this, closeWhenDone] { ApplyToAllDone(closeWhenDone); });
-    run->start(applyChoice(), setup_.pictures->at(row_));
+    // writeCurrent left the edited picture's own copy to the run's workers.
+    run->start(applyChoice(), setup_.pictures->at(row_), bool(setup_.storePicture));
 }
 
 void TfrmEdit::ApplyToAllDone(bool closeWhenDone)

@@ -10,7 +10,8 @@
 //   store its edited copy (storePicture), so the video always shows what was edited.
 // - A text or file name holding an overlay separator is refused where it is typed.
 // - A rim without a file, or whose file is gone, is no rim; the user is told once.
-// - Apply to All runs ApplyToAllRun while the dialog waits; OK closes afterwards.
+// - Apply to All runs ApplyToAllRun (worker threads) while the dialog waits with its gauge;
+//   OK closes afterwards.
 // The rules live in EditorModel.h; this form shows them and applies what they return.
 // Main thread.
 
@@ -61,6 +62,9 @@ struct EditorSetup {
     platform::ui::UiServices services;  // askYesNo, showMessage, openWebPage
     // Composes and stores a record's edited copy (EditedPicture.h or the window's own path).
     std::function<void(TMyRec& record)> storePicture;
+    // Where edited copies are kept (ends with "/"): Apply to All stores the other pictures'
+    // copies there from worker threads (EditedPicture.h), never through storePicture.
+    QString editedFolder;
     // Shows a record's picture with its edits in the owner's preview, storing nothing (after
     // Previous and Next).
     std::function<void(const TMyRec& record)> showPicture;
@@ -215,7 +219,8 @@ private:
     void runTransitionPreview();
     void startApplyToAll(bool closeWhenDone);
     void ApplyToAllDone(bool closeWhenDone);
-    void writeCurrent();
+    // Writes the picture shown into its record; store: have its edited copy made now.
+    void writeCurrent(bool store = true);
     void warnRim(const QString& file);
     void selectFont(const QString& name);
     void setColourButton(QPushButton* b, uint32_t colour);

@@ -81,6 +81,8 @@ QImage readPicture(const QString& file, QString& error, PictureFileCache* cache 
 
 QImage PictureFileCache::read(const QString& file, QString& error)
 {
+    // Held while reading, so a picture several threads ask for at once is read once.
+    std::lock_guard<std::mutex> lock(mutex_);
     const QFileInfo info(file);
     const QDateTime modified = info.lastModified();
     const qint64 size = info.size();

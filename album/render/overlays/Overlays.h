@@ -26,6 +26,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 class QPainter;
 
@@ -57,13 +58,15 @@ struct AddImageEntry {
 };
 
 // Pictures read from their files, kept while a file keeps its size and time, so a preview that
-// is redrawn many times a second reads each added picture and rim once. One thread at a time.
+// is redrawn many times a second reads each added picture and rim once. Safe to share between
+// threads (the pictures it hands out are only read).
 class PictureFileCache {
 public:
     // The picture of a file, or a null image and the error text.
     QImage read(const QString& file, QString& error);
 
 private:
+    std::mutex mutex_;  // guards entries_
     struct Entry {
         QDateTime modified;
         qint64 size = -1;

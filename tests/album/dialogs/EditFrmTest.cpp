@@ -150,6 +150,7 @@ protected:
         s.applicationTitle = QStringLiteral("VexaPro");
         modal.install(s.services);
         s.storePicture = [this](TMyRec& r) { storeEditedPictureFromFile(r, temp); };
+        s.editedFolder = temp;
         auto d = std::make_unique<TfrmEdit>(s);
         d->show();
         QApplication::processEvents();

@@ -1,4 +1,6 @@
 #include "apps/vexapro/VextoFrm.h"
+#include "album/dialogs/editor/EditFrm.h"
+#include "platform/ui/PicShow.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/IniFile.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
@@ -12,6 +14,7 @@
 #include <QListWidget>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QDragEnterEvent>
@@ -239,15 +242,23 @@ TEST_F(VexaLists, EditAddTextAndAddRimOpenTheEditorOnTheirPage)
     // Each command opens the editor on its page; the rim page lists the shipped frames.
     QList<int> pages;
     int rims = -1;
+    QImage transitionBackground;
     modal.onDialog = [&](QDialog& d) {
         auto* tabs = d.findChild<QTabWidget*>("PageControl1");
         ASSERT_NE(tabs, nullptr);
         pages << tabs->currentIndex();
         rims = d.findChild<QListWidget*>("spSkinHorzListBox1")->count();
-        // A flip made in the editor reaches the picture's edited copy.
+        auto& editor = dynamic_cast<album::editor::TfrmEdit&>(d);
+        transitionBackground = editor.PicShow->BgPicture();
+        // A flip made in the editor, and applied to all, reaches every picture's edited copy.
         if (pages.size() == 3) {
             d.findChild<QCheckBox*>("chbVertReverse")->click();
+            editor.applyItems[album::editor::ApplyFlipVertical]->setChecked(true);
             d.findChild<QPushButton*>("btnOk")->click();
+            QElapsedTimer clock;
+            clock.start();
+            while (d.result() != QDialog::Accepted && clock.elapsed() < 20000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     };
     w->btnEdit->click();
@@ -255,10 +266,14 @@ TEST_F(VexaLists, EditAddTextAndAddRimOpenTheEditorOnTheirPage)
     w->btnAddEdge->click();
     EXPECT_EQ(pages, (QList<int>{0, 2, 4}));
     EXPECT_GE(rims, 6);
-    const album::TMyRec& r = w->pictureModel->at(1);
-    EXPECT_TRUE(r.FlipVertical);
-    EXPECT_EQ(r.ImageFileName, w->TempFolder + r.Id + ".jpg");
-    EXPECT_TRUE(QFile::exists(r.ImageFileName));
+    // The transition preview starts from the program's own background picture.
+    EXPECT_FALSE(transitionBackground.isNull());
+    for (int row : {1, 0}) {
+        const album::TMyRec& r = w->pictureModel->at(row);
+        EXPECT_TRUE(r.FlipVertical) << row;
+        EXPECT_EQ(r.ImageFileName, w->TempFolder + r.Id + ".jpg") << row;
+        EXPECT_TRUE(QFile::exists(r.ImageFileName)) << row;
+    }
     EXPECT_EQ(w->vsttree->currentIndex().row(), 1);
 }
 
