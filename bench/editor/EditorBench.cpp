@@ -244,8 +244,8 @@ int main(int argc, char* argv[])
     }
     // Apply to All works on every core it may use; the window's thread is the one measured.
     sched_setaffinity(0, sizeof everyCore, &everyCore);
-    std::printf("load average before apply to all: %s; %d worker threads\n", loadAverage().constData(),
-                QThread::idealThreadCount());
+    std::printf("load average before apply to all: %s; %d cores, one of them left to the window\n",
+                loadAverage().constData(), QThread::idealThreadCount());
     s.pictures = &many;
     s.page = 0;
     TfrmEdit d(s);

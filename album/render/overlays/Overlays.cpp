@@ -208,12 +208,12 @@ OverlayResult DrawAddTexts(QImage& canvas, const QString& texts, double scale, E
         const int size = truncDiv(e.size, scale), outline = truncDiv(e.outline, scale);
         if (size <= 0 || e.text.isEmpty())
             continue;
-        const QFont font = overlayFont(resolveFontFamily(e.fontName), size, e.style);
-        const QRect atOrigin = integerBounds(textPath(font, e.text, QPointF(0, 0)));
+        const QPainterPath shape = addedTextPath(resolveFontFamily(e.fontName), size, e.style, e.text);
+        const QRect atOrigin = integerBounds(shape);
         if (selected)
             state->SelectedTextBox = QRect(left, top, atOrigin.width(), atOrigin.height());
         // The ink box's top-left corner lands on (left, top).
-        const QPainterPath path = textPath(font, e.text, QPointF(left - atOrigin.x(), top - atOrigin.y()));
+        const QPainterPath path = shape.translated(left - atOrigin.x(), top - atOrigin.y());
         const auto gradient = directionGradient(e.direction, integerBounds(path),
                                                 windowsColor(e.colour1, fillAlpha(e.alpha)),
                                                 windowsColor(e.colour2, fillAlpha(e.alpha)));

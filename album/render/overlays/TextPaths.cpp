@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,29 @@ QPainterPath textPath(const QFont& font, const QString& text, QPointF origin)
     path.setFillRule(Qt::OddEvenFill);
     path.addText(origin + QPointF(0, QFontMetricsF(font).ascent()), font, text);
     return path;
+}
+
+QPainterPath addedTextPath(const QString& family, int pixelSize, int style, const QString& text)
+{
+    constexpr int kReference = 512;
+    static std::mutex mutex;
+    static QHash<QString, QPainterPath> outlines;
+    const QString key = family + QChar(0x1F) + QString::number(style) + QChar(0x1F) + text;
+    QPainterPath outline;
+    {
+        std::lock_guard lock(mutex);
+        const auto known = outlines.constFind(key);
+        if (known != outlines.constEnd()) {
+            outline = *known;
+        } else {
+            outline = textPath(overlayFont(family, kReference, style), text, QPointF(0, 0));
+            if (outlines.size() >= 1024)
+                outlines.clear();
+            outlines.insert(key, outline);
+        }
+    }
+    const double k = double(std::max(pixelSize, 1)) / kReference;
+    return QTransform::fromScale(k, k).map(outline);
 }
 
 QRect integerBounds(const QPainterPath& path)

@@ -32,6 +32,13 @@ QFont overlayFont(const QString& family, int pixelSize, int style);
 // The outline of a one-line text whose line box has its top-left corner at origin.
 QPainterPath textPath(const QFont& font, const QString& text, QPointF origin);
 
+// The outline of an added text at an em height of pixelSize in a family and style (as for
+// overlayFont), with its line box's top-left corner at (0, 0). The font's outline at one large
+// reference size, kept per text and scaled: the font engine's outline at the asked size can move
+// by 1/64 pixel with what the engine drew before (its synthetic bold in particular), so the
+// editor's preview, the stored picture and every thread draw one outline instead.
+QPainterPath addedTextPath(const QString& family, int pixelSize, int style, const QString& text);
+
 // The smallest whole-pixel rectangle around a path.
 QRect integerBounds(const QPainterPath& path);
 

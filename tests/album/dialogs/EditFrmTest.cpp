@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -304,17 +301,9 @@ TEST_F(EditorDialog, PreviewIsWhatTheVideoGets)
     const QImage video = overlays::composePicture(source.convertToFormat(QImage::Format_RGB32), editsOf(r)).image;
     const QImage preview = d->previewImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(preview.size(), QSize(690, 420));
-    // Equal but for the anti-aliased rims of the text's glyphs; a picture turned or flipped in
-    // another order, or a text drawn elsewhere, differs over far more of the frame.
-    const QImage drawn = video.convertToFormat(QImage::Format_RGB32);
-    int differing = 0;
-    for (int y = 0; y < preview.height(); ++y)
-        for (int x = 0; x < preview.width(); ++x) {
-            const QRgb a = preview.pixel(x, y), b = drawn.pixel(x, y);
-            if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 24)
-                ++differing;
-        }
-    EXPECT_LT(differing, 400);
+    // Pixel for pixel, the texts' anti-aliased rims too, whatever the font engine drew before or
+    // between the two (the dialog's own controls draw text in between).
+    EXPECT_EQ(preview, video.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(EditorDialog, MouseMovesTextsAndResizesPictures)
