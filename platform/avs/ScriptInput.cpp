@@ -141,6 +141,24 @@ public:
         }
     }
 
+    // The clip is read by number: a seek only says which frame and sample come next.
+    int seek(int64_t us, bool /*keyFrame*/) override
+    {
+        const int64_t t = std::max<int64_t>(us, 0) + offsetUs_;
+        if (clip_->video().present()) {
+            const VideoInfo& v = clip_->video();
+            int64_t n = av_rescale_q_rnd(t, AVRational{1, 1000000}, av_inv_q(v.fps), AV_ROUND_DOWN);
+            while (n + 1 < endFrame_ && v.frameTimeUs(n + 1) <= t)
+                ++n;
+            while (n > firstFrame_ && v.frameTimeUs(n) > t)
+                --n;
+            nextFrame_ = std::clamp(n, firstFrame_, endFrame_);
+        }
+        if (clip_->audio().present())
+            nextSample_ = std::clamp(av_rescale(t, clip_->audio().rate, 1000000), firstSample_, endSample_);
+        return 0;
+    }
+
     void interrupt() override { context_->stop(); }
 
     std::string error() const override

@@ -25,6 +25,11 @@ public:
 
     void open(int64_t startUs)
     {
+        // An open file moves there; one that cannot is opened again.
+        if (src_ && src_->seek(std::max<int64_t>(startUs, 0) - startUs_, false) == 0) {
+            ended_ = false;
+            return;
+        }
         close();
         media::InputRequest req;
         req.url = path_;

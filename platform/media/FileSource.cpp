@@ -41,6 +41,20 @@ int64_t startOffset(const AVFormatContext* fmt)
     return first != AV_NOPTS_VALUE ? first : 0;
 }
 
+// MPEG streams (DVD cells, broadcasts) may restart their clock anywhere, by any amount. Within
+// one stream the decoded frames' stamps only go on: a stamp before the expected one by more
+// than a little jitter, or past it by more than any gap between two frames, is a new clock.
+constexpr int64_t kClockJitterUs = 120000;
+constexpr int64_t kClockGapUs = 2000000;
+bool clockRestarted(int64_t us, int64_t expectedUs)
+{
+    return us < expectedUs - kClockJitterUs || us > expectedUs + kClockGapUs;
+}
+
+// A subtitle packet lies in the stream after the pictures it shows on: its time may be behind
+// the decoded frames' by this much.
+constexpr int64_t kSubtitleBehindUs = 3000000;
+
 // A stream's own length: its duration, Matroska's per-stream tag, else the file's.
 int64_t streamDurationUs(const AVFormatContext* fmt, const AVStream* st)
 {
@@ -61,6 +75,36 @@ public:
         interrupt();
         if (thread_.joinable())
             thread_.join();
+    }
+
+    // The demuxing thread stops, the demuxer and decoders move and it starts again: the file
+    // stays open.
+    int seek(int64_t us, bool keyFrame) override
+    {
+        if (!fmt_ || (fmt_->pb && !(fmt_->pb->seekable & AVIO_SEEKABLE_NORMAL)))
+            return AVERROR(ENOSYS);
+        if (thread_.joinable()) {
+            halt_ = true;
+            cv_.notify_all();
+            thread_.join();
+            halt_ = false;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_)
+                return AVERROR_EXIT;
+            queue_.clear();
+            queuedVideo_ = 0;
+            finished_ = false;
+            finishCode_ = AVERROR_EOF;
+        }
+        fromUs_ = originUs() + us;
+        fromKeyFrame_ = keyFrame;
+        seekWanted_ = false;
+        const int r = moveDemuxer();
+        if (started_)
+            thread_ = std::thread([this] { decodeLoop(); });
+        return r;
     }
 
     bool open(const InputRequest& req, std::string& error, std::unique_ptr<ByteStream> stream = {},
@@ -134,6 +178,11 @@ public:
         if (ret < 0) {
             error = url_ + ": could not find stream parameters (" + avErrorText(ret) + ")";
             return false;
+        }
+        if (opts_.startUs != AV_NOPTS_VALUE) {
+            fromUs_ = opts_.startUs;
+            fromKeyFrame_ = opts_.startAtKeyFrame;
+            seekWanted_ = opts_.startUs > 0;
         }
         facts_.formatName = ctx->iformat ? ctx->iformat->name : "";
         facts_.durationUs = ctx->duration > 0 ? ctx->duration : 0;
@@ -307,10 +356,10 @@ private:
     {
         std::unique_lock lock(mutex_);
         cv_.wait(lock, [&] {
-            return stop_ || (queue_.size() < kMaxQueued &&
-                             (f.type != AVMEDIA_TYPE_VIDEO || queuedVideo_ < kMaxQueuedVideo));
+            return stop_ || halt_ || (queue_.size() < kMaxQueued &&
+                                      (f.type != AVMEDIA_TYPE_VIDEO || queuedVideo_ < kMaxQueuedVideo));
         });
-        if (stop_)
+        if (stop_ || halt_)
             return false;
         if (f.type == AVMEDIA_TYPE_VIDEO)
             ++queuedVideo_;
@@ -332,20 +381,19 @@ private:
             dur = av_rescale(frame->nb_samples, 1000000, frame->sample_rate);
         else if (frame->pkt_duration > 0)
             dur = toMicroseconds(frame->pkt_duration, d.timeBase);
-        // MPEG streams (DVD cells, broadcasts) may restart their clock: keep the time line
-        // continuous instead of dropping or padding everything after the jump.
-        constexpr int64_t kJump = 10 * 1000000;
+        // A restarted clock: the time line goes on without a jump instead of dropping or
+        // padding everything after it.
         if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT) &&
-            (us > d.nextPtsUs + kJump || us < d.nextPtsUs - kJump)) {
+            clockRestarted(us, d.nextPtsUs)) {
             discontinuityUs_ += d.nextPtsUs - us;
             us = d.nextPtsUs;
         }
         d.nextPtsUs = us + dur;
-        const int64_t start = opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0;
-        // Before the start point: decoded only to reach it. A picture shown exactly at the
-        // start is kept; a sound block is dropped only when it ends by then.
-        const bool beforeStart = type == AVMEDIA_TYPE_AUDIO ? us + dur <= start : us < start;
-        if (opts_.startUs != AV_NOPTS_VALUE && beforeStart && !opts_.startAtKeyFrame)
+        const int64_t start = originUs();
+        // Before the start point (or the point sought): decoded only to reach it. A picture
+        // shown exactly there is kept; a sound block is dropped only when it ends by then.
+        const bool beforeFrom = type == AVMEDIA_TYPE_AUDIO ? us + dur <= fromUs_ : us < fromUs_;
+        if (fromUs_ != AV_NOPTS_VALUE && beforeFrom && !fromKeyFrame_)
             return true;
         if (opts_.durationUs != AV_NOPTS_VALUE && us >= start + opts_.durationUs) {
             d.ended = true;
@@ -380,14 +428,13 @@ private:
     // the end). False: stop reading.
     bool releaseSubtitles(bool all)
     {
-        constexpr int64_t kJump = 10 * 1000000;
         constexpr int64_t kMaxHeldPackets = 500;
         const int64_t now = std::max(video_.nextPtsUs, audio_.nextPtsUs);
-        const int64_t start = opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0;
+        const int64_t start = originUs();
         while (!heldSubtitles_.empty()) {
             HeldSubtitle& h = heldSubtitles_.front();
             const int64_t us = h.rawUs + discontinuityUs_;
-            const bool fits = now == AV_NOPTS_VALUE || (us <= now + kJump && us >= now - kJump);
+            const bool fits = now == AV_NOPTS_VALUE || (us <= now + kClockGapUs && us >= now - kSubtitleBehindUs);
             if (!all && !fits && packetsRead_ - h.readAt < kMaxHeldPackets)
                 return true;
             h.packet->pts = h.packet->dts = us - start;
@@ -425,23 +472,43 @@ private:
         }
     }
 
+    // Moves the demuxer to fromUs_ and empties the decoders; no decoding thread runs.
+    int moveDemuxer()
+    {
+        int64_t target = fromUs_ + startOffsetUs_;
+        // Program and transport streams seek by time stamps alone and land between key
+        // pictures, where the decoder skips ahead to the next one; landing a little early
+        // and dropping up to the start keeps the start exact.
+        if ((fmt_->iformat->flags & AVFMT_TS_DISCONT) && !fromKeyFrame_)
+            target -= 5 * 1000000;
+        int r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
+        if (r < 0)
+            r = av_seek_frame(fmt_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
+        for (Decoder* d : {&video_, &audio_}) {
+            if (d->ctx)
+                avcodec_flush_buffers(d->ctx.get());
+            d->nextPtsUs = AV_NOPTS_VALUE;
+            d->ended = false;
+        }
+        // The time line is taken up afresh where the read lands.
+        discontinuityUs_ = 0;
+        heldSubtitles_.clear();
+        lastSubtitleUs_ = AV_NOPTS_VALUE;
+        return r < 0 ? r : 0;
+    }
+
     void decodeLoop()
     {
         CNumericScope numeric;
-        if (opts_.startUs != AV_NOPTS_VALUE && opts_.startUs > 0) {
-            int64_t target = opts_.startUs + startOffsetUs_;
-            // Program and transport streams seek by time stamps alone and land between key
-            // pictures, where the decoder skips ahead to the next one; landing a little early
-            // and dropping up to the start keeps the start exact.
-            if (fmt_->iformat->flags & AVFMT_TS_DISCONT)
-                target -= 5 * 1000000;
-            avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
+        if (seekWanted_) {
+            seekWanted_ = false;
+            moveDemuxer();
         }
         PacketPtr pkt = makePacket();
         FramePtr frame = makeFrame();
         int code = AVERROR_EOF;
         bool go = pkt && frame;
-        while (go && !stop_) {
+        while (go && !stop_ && !halt_) {
             if ((video_.stream < 0 || video_.ended) && (audio_.stream < 0 || audio_.ended))
                 break;
             int r = av_read_frame(fmt_.get(), pkt.get());
@@ -474,6 +541,8 @@ private:
             if (go && !heldSubtitles_.empty())
                 go = releaseSubtitles(false);
         }
+        if (halt_)
+            return;   // a seek takes over
         if (go && !stop_) {
             if (video_.ctx)
                 decodePacket(video_, nullptr, AVMEDIA_TYPE_VIDEO, frame);
@@ -511,6 +580,16 @@ private:
     SourceFacts facts_;
     int64_t startOffsetUs_ = 0;
     int64_t discontinuityUs_ = 0;  // shift after clock restarts, shared by both streams
+    // Where delivery begins on the time line before the start is taken off (the start, or
+    // the point sought; none: from the first frame), whether from the key picture before it,
+    // and whether the demuxer must move there first. Written by seek() while no decoding
+    // thread runs, read by that thread.
+    int64_t fromUs_ = AV_NOPTS_VALUE;
+    bool fromKeyFrame_ = false;
+    bool seekWanted_ = false;
+    // Raised by seek() to end the decoding thread without ending the source.
+    std::atomic<bool> halt_{false};
+    int64_t originUs() const { return opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0; }
     Decoder video_, audio_;
     // The chosen subtitle stream (decoding thread, once started).
     struct HeldSubtitle {

@@ -64,6 +64,11 @@ public:
     // streamId (it may first show up late in the input), in demuxing order. Before the first
     // read; a source that cannot refuses with a negative AVERROR.
     virtual int selectSubtitleStream(int streamId) { return AVERROR(ENOSYS); }
+    // Moves the open source to us on read()'s time line: the next read() gives what comes from
+    // there (from the key picture at or before it with keyFrame), as if opened there, but on
+    // the same time line. Called on the reading thread. 0, AVERROR(ENOSYS) when the source
+    // cannot move (its reader opens it again instead), or another negative AVERROR.
+    virtual int seek(int64_t /*us*/, bool /*keyFrame*/) { return AVERROR(ENOSYS); }
     // Unblocks read() from any thread; read() then returns AVERROR_EXIT.
     virtual void interrupt() = 0;
     virtual std::string error() const = 0;

@@ -180,11 +180,37 @@ Disc makeLong()
         !addSubtitles(base, "first.xml", "half.mpg", "first_sub.mpg", d.error) ||
         !addSubtitles(base, "second.xml", "half.mpg", "second_sub.mpg", d.error))
         return d;
+    // A clock that starts again a little back: the authoring tool starts every VOB's clock
+    // anew, so a short first VOB. A clock that jumps a little ahead: a second half whose first
+    // stamp is its muxer's preload, joined byte for byte to the first in one VOB.
+    const double shortPart = kLongSmallRestart;
+    writeFile(base + "/rest.xml", spuXml({{b0 - shortPart, b1 - shortPart}}));
+    QStringList gapArgs = clipArgs(half, "testsrc", {kTone1}, 2, "gap.mpg", true);
+    gapArgs.insert(gapArgs.size() - 3, QStringLiteral("-muxpreload"));
+    gapArgs.insert(gapArgs.size() - 3, QString::number(half + 0.5 + kLongSmallRestart));
+    if (!run("ffmpeg", clipArgs(shortPart, "testsrc", {kTone1}, 2, "short.mpg", true), base, d.error) ||
+        !run("ffmpeg", clipArgs(kLongSeconds - shortPart, "testsrc", {kTone1}, 2, "rest.mpg", true), base, d.error) ||
+        !run("ffmpeg", gapArgs, base, d.error) ||
+        !addSubtitles(base, "first.xml", "short.mpg", "short_sub.mpg", d.error) ||
+        !addSubtitles(base, "rest.xml", "rest.mpg", "rest_sub.mpg", d.error) ||
+        !addSubtitles(base, "second.xml", "gap.mpg", "gap_sub.mpg", d.error))
+        return d;
+    {
+        QFile joined(base + "/gap_joined.mpg");
+        joined.open(QIODevice::WriteOnly);
+        for (const char* part : {"first_sub.mpg", "gap_sub.mpg"}) {
+            QFile f(base + "/" + part);
+            f.open(QIODevice::ReadOnly);
+            joined.write(f.readAll());
+        }
+    }
     const QString set = "   <video format=\"pal\" aspect=\"4:3\"/>\n   <audio lang=\"en\"/>\n"
                         "   <subpicture lang=\"en\"/>\n";
     writeFile(base + "/dvd.xml", "<dvdauthor>\n <vmgm />\n <titleset>\n  <titles>\n" + set +
                                      "   <pgc><vob file=\"whole_sub.mpg\"/></pgc>\n"
                                      "   <pgc><vob file=\"first_sub.mpg\"/><vob file=\"second_sub.mpg\"/></pgc>\n"
+                                     "   <pgc><vob file=\"short_sub.mpg\"/><vob file=\"rest_sub.mpg\"/></pgc>\n"
+                                     "   <pgc><vob file=\"gap_joined.mpg\"/></pgc>\n"
                                      "  </titles>\n </titleset>\n</dvdauthor>\n");
     const bool authored = run("dvdauthor", {"-o", "disc", "-x", "dvd.xml"}, base, d.error, {"VIDEO_FORMAT=PAL"});
     for (const QString& mpg : QDir(base).entryList({"*.mpg"}))

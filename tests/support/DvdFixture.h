@@ -19,12 +19,16 @@ inline constexpr int kSubtitleBox[4] = {96, 192, 96, 32};
 inline constexpr const char* kSubtitleFrom = "00:00:00.50";
 inline constexpr const char* kSubtitleUntil = "00:00:02.50";
 
-// A second disc (folder only) for subtitles over a longer time, at a steady 8 Mbit/s, both
+// A second disc (folder only) for subtitles over a longer time, at a steady 8 Mbit/s, all
 // titles 24 s with the white box from 1 to 2 s and from 22 to 23 s:
 //   title 1: one VOB
 //   title 2: two VOBs (cells) of 12 s, each with its clock starting again (as discs authored
 //            from separate files have it)
+//   title 3: VOBs of kLongSmallRestart and the rest, the second's clock starting again (a
+//            restart a little back)
+//   title 4: one VOB whose clock jumps kLongSmallRestart ahead at 12 s
 inline constexpr double kLongSeconds = 24.0;
+inline constexpr double kLongSmallRestart = 3.0;
 inline constexpr double kLongBoxes[2][2] = {{1.0, 2.0}, {22.0, 23.0}};
 std::string longFolder();
 std::string longError();

@@ -93,9 +93,14 @@ struct TFFPlayer::Engine {
     std::atomic<bool> muted{false};
     bool hasScreen = false;
 
-    // The session's source: replaced by the main thread only while no thread runs.
+    // The session's source: replaced by the main thread while no thread runs, and by the
+    // reader when it has to open it again for a seek.
     std::mutex sourceMutex;
     std::unique_ptr<InputSource> source;
+    // How the session opened it (set before the threads start; the reader opens it again
+    // with these when the source cannot move by itself).
+    InputRequest request;
+    int videoIndex = -1, audioIndex = -1;
     bool hasVideo = false, hasAudio = false;
     AVRational frameRate{25, 1};
     int soundRate = 0, soundChannels = 0;
@@ -110,6 +115,16 @@ struct TFFPlayer::Engine {
     bool failedPosted = false;
     // Asked by the main thread: the paused picture is filtered and shown again.
     bool redraw = false;
+    // Seeks: the main thread raises seekWanted with the latest place, the reader moves the
+    // source there and sets seekDone to it. While they differ nothing read is queued, so
+    // requests that come faster than the source moves merge into the last. The video thread
+    // starts its pictures afresh whenever seekWanted changes; seekSerial mirrors it for
+    // checks without m.
+    uint64_t seekWanted = 0, seekDone = 0;
+    int64_t seekTo = 0;
+    bool seekKeyFrame = false;
+    std::atomic<uint64_t> seekSerial{0};
+    bool seekPending() const { return seekWanted != seekDone; }
     std::deque<FramePtr> pictures;
     std::deque<SoundChunk> sound;
     int64_t bufferedSoundFrames = 0;
@@ -182,9 +197,9 @@ struct TFFPlayer::Engine {
     }
     void checkEnd()
     {
-        if (videoDone && audioDone && !endPosted && !quit) {
+        if (videoDone && audioDone && !endPosted && !quit && !seekPending()) {
             endPosted = true;
-            post([o = owner] { o->ended(); });
+            post([o = owner, serial = seekWanted] { o->ended(serial); });
         }
     }
     void fail(const std::string& text)
@@ -280,17 +295,26 @@ struct TFFPlayer::Engine {
         std::vector<int16_t> converted;
         try {
             while (true) {
+                if (!moveIfAsked())
+                    break;
                 MediaFrame mf;
                 const int r = source->read(mf);
                 if (r == AVERROR_EXIT)
                     break;
                 if (r == AVERROR_EOF) {
-                    std::lock_guard lock(m);
+                    std::unique_lock lock(m);
+                    if (seekPending())
+                        continue;
                     readerDone = true;
                     if (!hasVideo)
                         videoDone = true;
                     cv.notify_all();
-                    break;
+                    checkEnd();
+                    // The session stays: a seek takes the reading up again.
+                    cv.wait(lock, [&] { return quit || seekPending(); });
+                    if (quit)
+                        break;
+                    continue;
                 }
                 if (r < 0) {
                     fail(source->error().empty() ? avErrorText(r) : source->error());
@@ -301,20 +325,26 @@ struct TFFPlayer::Engine {
                     f->pts += sessionStart;
                 if (mf.type == AVMEDIA_TYPE_VIDEO && hasVideo) {
                     std::unique_lock lock(m);
-                    if (pictures.size() >= kMaxQueuedPictures) {
+                    if (pictures.size() >= kMaxQueuedPictures && !seekPending()) {
                         // The sound behind these pictures comes only once they are shown: the
                         // clock must not wait for it meanwhile.
                         readerStalled = true;
                         cv.notify_all();
-                        cv.wait(lock, [&] { return quit || pictures.size() < kMaxQueuedPictures; });
+                        cv.wait(lock, [&] {
+                            return quit || seekPending() || pictures.size() < kMaxQueuedPictures;
+                        });
                         const int64_t now = nowUs();
-                        clockPts = clockNow(now);
-                        clockWall = now;
-                        clockLimit = INT64_MAX;
+                        if (!seekPending()) {
+                            clockPts = clockNow(now);
+                            clockWall = now;
+                            clockLimit = INT64_MAX;
+                        }
                         readerStalled = false;
                     }
                     if (quit)
                         break;
+                    if (seekPending())
+                        continue;   // read before the seek
                     pictures.push_back(std::move(mf.frame));
                     cv.notify_all();
                 } else if (mf.type == AVMEDIA_TYPE_AUDIO && hasAudio) {
@@ -358,10 +388,12 @@ struct TFFPlayer::Engine {
                     }
                     std::unique_lock lock(m);
                     cv.wait(lock, [&] {
-                        return quit || bufferedSoundFrames * 1000000 / soundRate < kMaxBufferedSoundUs;
+                        return quit || seekPending() || bufferedSoundFrames * 1000000 / soundRate < kMaxBufferedSoundUs;
                     });
                     if (quit)
                         break;
+                    if (seekPending())
+                        continue;
                     bufferedSoundFrames += n;
                     sound.push_back(std::move(c));
                     cv.notify_all();
@@ -373,6 +405,70 @@ struct TFFPlayer::Engine {
             fail("Sound hook failed");
         }
         av_channel_layout_uninit(&inLayout);
+    }
+
+    // Moves the source to the place last asked for, until no newer request waits (reader
+    // thread). False: the session ends (stopped, or failed with its event sent).
+    bool moveIfAsked()
+    {
+        while (true) {
+            uint64_t serial;
+            int64_t to;
+            bool keyFrame;
+            {
+                std::lock_guard lock(m);
+                if (quit)
+                    return false;
+                if (!seekPending())
+                    return true;
+                serial = seekWanted;
+                to = seekTo;
+                keyFrame = seekKeyFrame;
+            }
+            int r = source->seek(to - sessionStart, keyFrame);
+            if (r == AVERROR(ENOSYS))
+                r = reopenAt(to, keyFrame);
+            if (r == AVERROR_EXIT)
+                return false;
+            if (r < 0) {
+                fail(source->error().empty() ? avErrorText(r) : source->error());
+                return false;
+            }
+            std::lock_guard lock(m);
+            seekDone = serial;
+            cv.notify_all();
+        }
+    }
+
+    // A source that cannot move is opened again at the time, here on the reader thread.
+    int reopenAt(int64_t to, bool keyFrame)
+    {
+        InputRequest req = request;
+        req.options.startUs = to > 0 ? to : AV_NOPTS_VALUE;
+        req.options.startAtKeyFrame = keyFrame;
+        std::string error;
+        std::unique_ptr<InputSource> fresh = openInputSource(req, error);
+        int r = fresh ? fresh->selectStreams(videoIndex, audioIndex) : AVERROR(EIO);
+        if (fresh && r < 0)
+            error = fresh->error().empty() ? avErrorText(r) : fresh->error();
+        if (!fresh || r < 0) {
+            fail(error.empty() ? "Cannot open " + req.url : error);
+            return AVERROR_EXIT;
+        }
+        std::unique_ptr<InputSource> old;
+        {
+            std::lock_guard lock(sourceMutex);
+            old = std::move(source);
+            source = std::move(fresh);
+        }
+        {
+            // A stop that came meanwhile interrupted the old source only.
+            std::lock_guard lock(m);
+            if (quit)
+                source->interrupt();
+        }
+        sessionStart = std::max<int64_t>(to, 0);
+        return 0;
     }
 
     // --- video ---
@@ -410,7 +506,7 @@ struct TFFPlayer::Engine {
         while (FramePtr out = chain.pull())
             last = std::move(out);
         if (last)
-            show(std::move(last), true, redrawSws, false);
+            show(std::move(last), true, redrawSws, seekSerial.load(), false);
     }
 
     // deinterlaceFits: the picture has the three lines and columns the deinterlacer needs.
@@ -468,15 +564,30 @@ struct TFFPlayer::Engine {
         int configuredVersion = -1;
         bool configured = false;
         bool first = true;
+        bool flushed = false;   // the end of the pictures read has gone through the filters
+        uint64_t epoch = seekSerial.load();   // the seek these pictures belong to
         SwsContext* sws = nullptr;
         try {
             while (true) {
                 FramePtr f;
                 {
                     std::unique_lock lock(m);
-                    cv.wait(lock, [&] { return quit || !pictures.empty() || readerDone || redraw; });
+                    cv.wait(lock, [&] {
+                        return quit || !pictures.empty() || (readerDone && !flushed) || redraw || seekWanted != epoch;
+                    });
                     if (quit)
                         break;
+                    if (seekWanted != epoch) {
+                        // Pictures still in the filters belong before the seek; the first one
+                        // after it shows at once, also while paused.
+                        epoch = seekWanted;
+                        configured = false;
+                        first = true;
+                        flushed = false;
+                        recentInputs.clear();
+                        shownPts = AV_NOPTS_VALUE;
+                        continue;
+                    }
                     if (redraw) {
                         const bool wanted = paused;
                         redraw = false;
@@ -515,20 +626,25 @@ struct TFFPlayer::Engine {
                 }
                 bool stop = false;
                 while (FramePtr out = chain.pull()) {
-                    if (!show(std::move(out), first, sws)) {
+                    const Shown r = show(std::move(out), first, sws, epoch);
+                    if (r == Shown::Quit) {
                         stop = true;
                         break;
                     }
+                    if (r == Shown::Stale)
+                        break;
                     first = false;
                 }
                 if (stop)
                     break;
                 if (!f) {
                     std::lock_guard lock(m);
-                    videoDone = true;
-                    releaseHeldClock(nowUs());
-                    checkEnd();
-                    break;
+                    flushed = true;
+                    if (seekWanted == epoch) {
+                        videoDone = true;
+                        releaseHeldClock(nowUs());
+                        checkEnd();
+                    }
                 }
             }
         } catch (const std::exception& e) {
@@ -542,19 +658,24 @@ struct TFFPlayer::Engine {
         recentInputs.clear();
     }
 
-    // Hooks, timing and hand-over of one filtered picture. False: the session ends.
+    enum class Shown { Done, Stale, Quit };
+
+    // Hooks, timing and hand-over of one filtered picture of the seek epoch. Quit: the session
+    // ends; Stale: a seek came meanwhile and the picture is not shown.
     // timed: a picture of the stream (a redrawn one is not counted again).
-    bool show(FramePtr frame, bool first, SwsContext*& sws, bool timed = true)
+    Shown show(FramePtr frame, bool first, SwsContext*& sws, uint64_t epoch, bool timed = true)
     {
         const int64_t pts = frame->pts;
         const int64_t frameUs = frameRate.num > 0 ? int64_t(1000000.0 * frameRate.den / frameRate.num) : 40000;
         {
             // Late pictures are skipped while later ones wait, before any work is spent on them.
             std::lock_guard lock(m);
+            if (seekWanted != epoch)
+                return Shown::Stale;
             if (!first && !paused && !clockHeld && !pictures.empty()
                 && clockNow(nowUs()) - pts > std::max<int64_t>(frameUs, 40000)) {
                 ++dropped;
-                return true;
+                return Shown::Done;
             }
         }
         if (owner->OnFrameHook && owner->FrameHookEnabled.load()) {
@@ -567,11 +688,11 @@ struct TFFPlayer::Engine {
         }
         const QRect rect = fitFor(frame.get());
         if (rect.isEmpty()) {
-            if (!waitFor(pts, first))
-                return false;
+            if (const Shown w = waitFor(pts, first, epoch); w != Shown::Done)
+                return w;
             std::lock_guard lock(pictureMutex);
             lastFrame = std::move(frame);
-            return true;
+            return Shown::Done;
         }
         const double scale = std::clamp(screenScale.load(), 1.0, 4.0);
         const QSize pixels(std::max(2, int(std::lround(rect.width() * scale)) & ~1),
@@ -591,14 +712,17 @@ struct TFFPlayer::Engine {
             info.pts = pts;
             owner->OnVideoHook(info);
         }
-        if (!waitFor(pts, first))
-            return false;
+        if (const Shown w = waitFor(pts, first, epoch); w != Shown::Done)
+            return w;
         if (timed)
             shownPts = pts;
         keepBuffer(picture);
         bool replaced = false;
         {
             std::lock_guard lock(pictureMutex);
+            // The main thread clears the picture waiting here when it asks for a seek.
+            if (seekSerial.load() != epoch)
+                return Shown::Stale;
             replaced = pendingSet;
             pending = std::move(picture);
             pendingPts = pts;
@@ -612,7 +736,7 @@ struct TFFPlayer::Engine {
             ++dropped;  // the main thread never painted the one before
         if (!presentQueued.exchange(true))
             post([o = owner] { o->presentFrame(); });
-        return true;
+        return Shown::Done;
     }
 
     // A picture buffer nobody else holds any more (the screen keeps the one it shows), so that
@@ -638,13 +762,15 @@ struct TFFPlayer::Engine {
             buffers.push_back(picture);
     }
 
-    // Waits until the clock reaches pts; the first picture of a session shows at once.
-    bool waitFor(int64_t pts, bool first)
+    // Waits until the clock reaches pts; the first picture of a session or a seek shows at once.
+    Shown waitFor(int64_t pts, bool first, uint64_t epoch)
     {
         std::unique_lock lock(m);
         while (true) {
             if (quit)
-                return false;
+                return Shown::Quit;
+            if (seekWanted != epoch)
+                return Shown::Stale;
             const int64_t now = nowUs();
             if (first)
                 break;
@@ -673,7 +799,7 @@ struct TFFPlayer::Engine {
             pictureReady = true;
             heldSince = nowUs();
         }
-        return true;
+        return Shown::Done;
     }
 
     void startThreads()
@@ -900,6 +1026,8 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
         e.pictureReady = !e.hasVideo;
         e.soundStarted = !e.hasVideo;
         e.heldSince = e.clockWall;
+        e.seekDone = e.seekWanted;
+        e.redraw = false;
     }
     {
         std::lock_guard lock(e.pictureMutex);
@@ -921,6 +1049,9 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
         std::lock_guard lock(e.sourceMutex);
         e.source = std::move(source);
     }
+    e.request = req;
+    e.videoIndex = v ? v->index : -1;
+    e.audioIndex = a ? a->index : -1;
     e.startThreads();
     return true;
 }
@@ -1010,18 +1141,60 @@ void TFFPlayer::Seek(int64_t position, TSeekMode mode)
     if (info_.duration > 0)
         position = std::min(position, info_.duration);
     position = std::max<int64_t>(position, 0);
-    const bool paused = ended_ ? false : Paused();
-    shutdownSession();
-    if (!openSession(position, mode, paused)) {
-        failed(lastError_);
-        return;
+    // A request to the session's reader: the source moves on its thread, the main thread only
+    // empties the queues and holds the clock at the new place.
+    Engine& e = *engine_;
+    {
+        std::lock_guard lock(e.m);
+        ++e.seekWanted;
+        e.seekSerial = e.seekWanted;
+        e.seekTo = position;
+        e.seekKeyFrame = mode == TSeekMode::KeyFrame;
+        e.pictures.clear();
+        e.sound.clear();
+        e.bufferedSoundFrames = 0;
+        e.readerDone = false;
+        e.videoDone = !e.hasVideo;
+        e.audioDone = !e.hasAudio;
+        e.endPosted = false;
+        e.redraw = false;
+        if (ended_)
+            e.paused = false;
+        const int64_t now = nowUs();
+        e.clockPts = position;
+        e.clockWall = now;
+        e.clockLimit = INT64_MAX;
+        e.readerStalled = false;
+        e.clockHeld = true;
+        e.heldSince = now;
+        e.pictureReady = !e.hasVideo;
+        e.soundStarted = !e.hasVideo;
+    }
+    e.cv.notify_all();
+    {
+        std::lock_guard lock(e.pictureMutex);
+        e.pendingSet = false;
+        e.pending = QImage();
     }
     lastPosition_ = -1;
     if (ended_) {
         ended_ = false;
         state_ = TPlayState::psPlay;
+        if (e.device)
+            SDL_PauseAudioDevice(e.device, 0);
         post([this] { emit OnState(TPlayState::psPlay); });
     }
+}
+
+void TFFPlayer::restart(int64_t position)
+{
+    const bool paused = Paused();
+    shutdownSession();
+    if (!openSession(position, TSeekMode::AnyFrame, paused)) {
+        failed(lastError_);
+        return;
+    }
+    lastPosition_ = -1;
 }
 
 int64_t TFFPlayer::CurrentPosition() const
@@ -1124,8 +1297,9 @@ void TFFPlayer::SetAudioStream(int streamIndex)
     if (streamIndex == audioStreamChoice_)
         return;
     audioStreamChoice_ = streamIndex;
-    if (open_ && !ended_)
-        Seek(CurrentPosition());
+    // Another stream means other decoders: the source opens again where playing is.
+    if (open_ && !ended_ && !stopping_)
+        restart(CurrentPosition());
 }
 
 void TFFPlayer::SetMuted(bool muted)
@@ -1192,9 +1366,10 @@ void TFFPlayer::positionTick()
     emit OnPosition(p);
 }
 
-void TFFPlayer::ended()
+void TFFPlayer::ended(uint64_t seekSerial)
 {
-    if (!open_)
+    // An end reached before the last seek is no end.
+    if (!open_ || seekSerial != engine_->seekSerial.load())
         return;
     ended_ = true;
     state_ = TPlayState::psEnd;

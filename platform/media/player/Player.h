@@ -102,7 +102,9 @@ public:
     // As Stop, without any event.
     void Close();
     void TogglePause();
-    // Moves to a position (microseconds); also brings an ended player back to playing.
+    // Moves to a position (microseconds); also brings an ended player back to playing. Never
+    // waits: the open source moves on the player's reader thread (one that cannot is opened
+    // again there), and requests that come faster than it moves merge into the last.
     void Seek(int64_t position, TSeekMode mode = TSeekMode::AnyFrame);
 
     bool IsOpen() const { return open_; }
@@ -163,7 +165,9 @@ private:
     void post(std::function<void()> fn, bool fromThreads = false);
     void emitState(TPlayState s);
     void failed(const QString& message);
-    void ended();
+    void ended(uint64_t seekSerial);
+    // Opens the source again at position (another audio stream needs other decoders).
+    void restart(int64_t position);
     void presentFrame();
     void positionTick();
     void detachScreen();

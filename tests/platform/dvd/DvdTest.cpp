@@ -437,17 +437,21 @@ double boxLuma(const AVFrame* f)
 }  // namespace
 
 // The subtitle comes from the pictures' own reader: it shows at its times on one VOB and
-// across a clock restart between two VOBs, and a late start reads the cells before it no
-// more than the pictures alone do.
+// across a clock restart between two VOBs (far back, a little back, a little ahead), and a
+// late start reads the cells before it no more than the pictures alone do.
 TEST(DvdSubtitleBurning, ShowsAtItsTimesAndALateStartSkipsTheCellsBeforeIt)
 {
     if (dvdfixture::longFolder().empty())
         GTEST_FAIL() << dvdfixture::longError();
     registerDvdInput();
     constexpr double kLate = dvdfixture::kLongSeconds - 2.5;
-    for (int title : {1, 2}) {
+    for (int title : {1, 2, 3, 4}) {
         int64_t total = 0;  // the whole title's bytes
         for (double start : {0.0, kLate}) {
+            // A time inside a cell is found by its stamps: title 4's jump inside its one cell
+            // is read through from the start only (discs restart clocks between cells).
+            if (title == 4 && start > 0)
+                continue;
             int64_t earlyBytes[2] = {0, 0};  // read before start - 6 s after opening, by subtitle off/on
             for (bool subtitle : {false, true}) {
                 SCOPED_TRACE(QStringLiteral("title %1 from %2 s, subtitle %3")
@@ -480,12 +484,15 @@ TEST(DvdSubtitleBurning, ShowsAtItsTimesAndALateStartSkipsTheCellsBeforeIt)
                 const media::StreamFacts* video = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
                 ASSERT_NE(video, nullptr);
                 ASSERT_EQ(source->selectStreams(video->index, -1), 0);
-                int pictures = 0, boxed = 0, wrong = 0;
+                int pictures = 0, boxed = 0, wrong = 0, backwards = 0;
+                int64_t last = INT64_MIN;
                 media::MediaFrame f;
                 while (source->read(f) == 0) {
                     if (f.type != AVMEDIA_TYPE_VIDEO)
                         continue;
                     ++pictures;
+                    backwards += f.frame->pts <= last;
+                    last = f.frame->pts;
                     const double at = start + double(f.frame->pts) / 1e6;
                     bool due = false, near = false;
                     for (const auto& [from, until] : dvdfixture::kLongBoxes) {
@@ -500,6 +507,7 @@ TEST(DvdSubtitleBurning, ShowsAtItsTimesAndALateStartSkipsTheCellsBeforeIt)
                 }
                 EXPECT_NEAR(pictures, (dvdfixture::kLongSeconds - start) * 25, 2);
                 EXPECT_EQ(wrong, 0) << boxed << " pictures with the box";
+                EXPECT_EQ(backwards, 0);
                 if (subtitle) {
                     EXPECT_GE(boxed, start > 0 ? 15 : 35);
                 }

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -235,6 +237,158 @@ TEST_F(Player, SeekShowsTheFrameAtThePosition)
     }
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(states, std::vector<TPlayState>{TPlayState::psPause});
+}
+
+// A source that counts its openings and moves, and whose moves wait at a gate the test opens:
+// the player's seeks must move the open source on its own thread, never open it again.
+struct SeekWatch {
+    std::atomic<int> opens{0}, seeks{0};
+    std::mutex m;
+    std::condition_variable cv;
+    bool gateOpen = true;
+    std::vector<int64_t> targets;
+    void setGate(bool open)
+    {
+        {
+            std::lock_guard lock(m);
+            gateOpen = open;
+        }
+        cv.notify_all();
+    }
+};
+SeekWatch& seekWatch()
+{
+    static SeekWatch w;
+    return w;
+}
+
+class WatchedSource final : public media::InputSource {
+public:
+    explicit WatchedSource(std::unique_ptr<media::InputSource> inner) : inner_(std::move(inner)) {}
+    const media::SourceFacts& facts() const override { return inner_->facts(); }
+    int selectStreams(int v, int a) override { return inner_->selectStreams(v, a); }
+    int read(media::MediaFrame& out) override { return inner_->read(out); }
+    int seek(int64_t us, bool keyFrame) override
+    {
+        SeekWatch& w = seekWatch();
+        {
+            std::unique_lock lock(w.m);
+            w.targets.push_back(us);
+            ++w.seeks;
+            w.cv.notify_all();
+            w.cv.wait(lock, [&] { return w.gateOpen || stopped_; });
+        }
+        return inner_->seek(us, keyFrame);
+    }
+    void interrupt() override
+    {
+        {
+            std::lock_guard lock(seekWatch().m);
+            stopped_ = true;
+        }
+        seekWatch().cv.notify_all();
+        inner_->interrupt();
+    }
+    std::string error() const override { return inner_->error(); }
+
+private:
+    std::unique_ptr<media::InputSource> inner_;
+    bool stopped_ = false;
+};
+
+void registerWatchedSource()
+{
+    media::registerInputFormat("watched", [](const media::InputRequest& r, std::string& error)
+                                              -> std::unique_ptr<media::InputSource> {
+        media::InputRequest inner = r;
+        const bool script = QString::fromStdString(r.url).endsWith(QStringLiteral(".avs"));
+        inner.options.format = script ? avs::kScriptFormat : std::string();
+        auto s = media::openInputSource(inner, error);
+        if (!s)
+            return nullptr;
+        ++seekWatch().opens;
+        return std::make_unique<WatchedSource>(std::move(s));
+    });
+}
+
+TEST_F(Player, SeeksMoveTheOpenSourceOnItsThreadAndMergeWhileItIsBusy)
+{
+    registerWatchedSource();
+    avs::registerScriptInput();
+    const QString script = dir.filePath(QStringLiteral("seek.avs"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("clip=DirectShowSource(\"%1\",fps=25.000,convertfps=true)\r\nreturn clip\r\n")
+                    .arg(ramp(QStringLiteral("mkv")))
+                    .toUtf8());
+    }
+    // A media file, the preview's script, and both again after playing to their end.
+    struct Case {
+        QString url;
+        bool fromEnd;
+    };
+    const Case cases[] = {{ramp(), false}, {script, false}, {ramp(), true}, {script, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString() + (c.fromEnd ? " from the end" : ""));
+        SeekWatch& w = seekWatch();
+        w.opens = 0;
+        w.seeks = 0;
+        w.targets.clear();
+        w.setGate(true);
+        states.clear();
+        TFFPlayer p;
+        watch(p);
+        ASSERT_TRUE(p.Open(c.url, screen.get(), !c.fromEnd, QStringLiteral("-f watched"))) << p.LastErrMsg().toStdString();
+        if (c.fromEnd)
+            ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+        else
+            ASSERT_TRUE(nextPicture(p));
+        // The first move is held inside the source: the main thread goes on, and the seeks asked
+        // meanwhile become one move to the last place.
+        w.setGate(false);
+        p.Seek(400000);
+        ASSERT_TRUE(waitUntil([&] { return w.seeks.load() == 1; }));
+        for (int64_t at : {1500000, 200000, 900000, 1200000}) {
+            p.Seek(at);
+            EXPECT_EQ(p.CurrentPosition(), at);
+        }
+        QCoreApplication::processEvents();
+        const int64_t shown = p.Stats().framesShown;
+        w.setGate(true);
+        ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > shown; }));
+        if (!c.fromEnd) {
+            spin(150);   // paused: nothing later follows
+            QImage f;
+            ASSERT_TRUE(p.CurrentFrame(f));
+            EXPECT_LE(std::abs(frameIndex(f) - 30), 1);
+            EXPECT_EQ(p.CurrentPosition(), 1200000);
+        } else {
+            // An ended player plays again from the place and ends again.
+            EXPECT_EQ(states[1], TPlayState::psEnd);
+            EXPECT_EQ(states[2], TPlayState::psPlay);
+            ASSERT_TRUE(waitUntil([&] { return states.size() == 4; }));
+            EXPECT_EQ(states[3], TPlayState::psEnd);
+        }
+        EXPECT_EQ(w.opens.load(), 1);
+        EXPECT_EQ(w.seeks.load(), 2);
+        {
+            std::lock_guard lock(w.m);
+            EXPECT_EQ(w.targets, (std::vector<int64_t>{400000, 1200000}));
+        }
+        EXPECT_TRUE(errors.isEmpty());
+    }
+    // Stopped while a move is held: the stop does not wait for it to be let through.
+    SeekWatch& w = seekWatch();
+    w.seeks = 0;
+    TFFPlayer p;
+    ASSERT_TRUE(p.Open(ramp(), screen.get(), true, QStringLiteral("-f watched")));
+    w.setGate(false);
+    p.Seek(800000);
+    ASSERT_TRUE(waitUntil([&] { return w.seeks.load() == 1; }));
+    p.Stop();
+    EXPECT_FALSE(p.IsOpen());
+    w.setGate(true);
 }
 
 TEST_F(Player, HooksSeeTheirPlanesAndSamplesAndTheirDrawingIsShown)
