@@ -11,6 +11,23 @@ extern "C" {
 
 namespace media {
 
+bool deinterlacerFits(int width, int height) { return width >= 3 && height >= 3; }
+
+std::string fitDeinterlacers(const std::string& chain, int width, int height)
+{
+    if (deinterlacerFits(width, height))
+        return chain;
+    std::string kept;
+    for (const FilterSegment& f : splitFilterChain(chain)) {
+        if (f.name == "yadif")
+            continue;
+        if (!kept.empty())
+            kept += ',';
+        kept += f.text;
+    }
+    return kept;
+}
+
 std::vector<FilterSegment> splitFilterChain(const std::string& chain)
 {
     std::vector<FilterSegment> out;

@@ -34,6 +34,11 @@ struct FilterSegment {
 // Splits at commas outside quotes, brackets and backslash escapes.
 std::vector<FilterSegment> splitFilterChain(const std::string& chain);
 
+// The deinterlacer needs three lines and columns: a smaller picture has no fields to weave.
+bool deinterlacerFits(int width, int height);
+// The chain without its deinterlacers (yadif) when the picture is too small for them.
+std::string fitDeinterlacers(const std::string& chain, int width, int height);
+
 class FilterChain {
 public:
     FilterChain();

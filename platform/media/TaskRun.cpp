@@ -531,7 +531,9 @@ void TaskRun::openVideo(const StreamFacts& in)
     videoFrameUs_ = av_rescale(1000000, chainIn_.frameRate.den, chainIn_.frameRate.num);
     std::string error;
     int threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    if (!chain_.configure(o_.videoFilterChain(), chainIn_, threads, error))
+    // A picture too small to deinterlace (a 1x1 image) goes without it, whatever asked for it.
+    if (!chain_.configure(fitDeinterlacers(o_.videoFilterChain(), chainIn_.width, chainIn_.height), chainIn_, threads,
+                          error))
         fail(error);
     VideoFormat co = chain_.outputFormat();
 

@@ -532,7 +532,7 @@ struct TFFPlayer::Engine {
         return chain;
     }
 
-    static bool fits(const VideoFormat& f) { return f.width >= 3 && f.height >= 3; }
+    static bool fits(const VideoFormat& f) { return deinterlacerFits(f.width, f.height); }
 
     VideoFormat formatOf(const AVFrame* f) const
     {

@@ -777,3 +777,35 @@ TEST_F(QuorvidRun, ATrimmedDvdTitleLeftWithoutClipsGoesAndIsNotReadAgain)
     ASSERT_EQ(w->taskTree().topLevelCount(), 1);
     EXPECT_EQ(task(0).InputFileName, media + "other.mp4");
 }
+
+TEST_F(QuorvidRun, PicturesOfOneAndTwoPixelsConvertToAValidVideo)
+{
+    QStringList files;
+    for (int side : {1, 2}) {
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        files << media + QStringLiteral("dot%1.png").arg(side);
+        ASSERT_TRUE(picture.save(files.back()));
+    }
+    openWindow(1, false, 1);
+    queue(files);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_TRUE(dialogLines.isEmpty()) << dialogLines.join('\n').toStdString();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(task(i).OutputFileName.toStdString());
+        EXPECT_EQ(task(i).Progress, 100);
+        const Probe p = probe(task(i).OutputFileName);
+        EXPECT_TRUE(p.streams.contains("video"));
+        // Its one picture, red as the source.
+        const QString still = root.filePath(QStringLiteral("still%1.png").arg(i));
+        QProcess x;
+        x.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", task(i).OutputFileName, "-frames:v", "1", still});
+        x.waitForFinished(30000);
+        const QImage shown(still);
+        ASSERT_FALSE(shown.isNull());
+        const QColor c = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        EXPECT_NEAR(c.red(), 200, 30);
+        EXPECT_NEAR(c.green(), 40, 30);
+    }
+}
