@@ -15,7 +15,6 @@ namespace {
 
 const QString kCatchMessage = QStringLiteral("该视频文件存在信息错误！请务必与我们联系解决。");
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 QString withSlash(QString folder)
 {
@@ -24,19 +23,14 @@ QString withSlash(QString folder)
     return folder;
 }
 
-bool subtitleSet(const PreviewBoxes& b) { return b.subtitleGroup && !b.subtitleFile.isEmpty(); }
-
-// Picture subtitles are burnt in by the script; text subtitles are drawn on the shown picture.
-bool pictureSubtitleSet(const PreviewBoxes& b) { return subtitleSet(b) && IsPictureSubtitle(b.subtitleFile); }
-
 }  // namespace
 
 bool NeedsPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, bool hideOwnSubtitles)
 {
-    (void)hideOwnSubtitles;   // a Matroska file's own subtitles are drawn on the shown picture
+    (void)hideOwnSubtitles;   // every subtitle is drawn on the shown picture
     if (task.chbUseExternaDecoderChecked || b.externalDecoder || b.autoPadOrCrop > 0)
         return true;
-    return pictureSubtitleSet(b) || (!task.IFP_IsMKVVideo && task.IFP_IsAsfWVP2Video);
+    return !task.IFP_IsMKVVideo && task.IFP_IsAsfWVP2Video;
 }
 
 QString PreviewSubtitleDocument(const TOutFileSet& task, const PreviewBoxes& b, bool hideOwnSubtitles,
@@ -48,7 +42,7 @@ QString PreviewSubtitleDocument(const TOutFileSet& task, const PreviewBoxes& b, 
     shown->SubtitleFile = b.subtitleFile;
     TaskScriptSettings here = settings;
     here.hideOwnSubtitles = hideOwnSubtitles;
-    return TextSubtitleDocument(*shown, here);
+    return FinishedFrameSubtitles(*shown, here);
 }
 
 bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const TaskScriptSettings& settings,
@@ -58,7 +52,6 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
     const QString P = withSlash(settings.programFolder);
     const QString T = withSlash(settings.tempFolder);
     const QString F = task.FileName;
-    const bool subtitles = pictureSubtitleSet(b);
     for (const QString* text : {&P, &T, &F}) {
         if (!IsScriptSafeText(*text)) {
             error = QStringLiteral("The path cannot be written into a preview script: %1").arg(*text);
@@ -68,7 +61,7 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
     PreviewScriptMarks m{task.ChangeToDisplayAspectRatio, task.hasAutoPadBlackBar, task.hasAutoCropLeftRight};
 
     lines << QStringLiteral("try{SetMemoryMax(128)");
-    AddSourceLines(task, P, T, subtitles, lines);
+    AddSourceLines(task, P, T, false, lines);
 
     // No crop lines: the frame hook shows the crop. Black bars and the side crop only without it.
     const int mode = b.autoPadOrCrop;
@@ -97,16 +90,6 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
         }
     }
 
-    if (subtitles) {
-        const QString sub = b.subtitleFile;
-        const QString subExt = QFileInfo(sub).suffix().toLower();
-        if (!IsScriptSafeText(sub)) {
-            error = QStringLiteral("The subtitle path cannot be written into a preview script: %1").arg(sub);
-            return false;
-        }
-        lines << QStringLiteral("clip=VobSub(clip,") + quoted(sub.left(sub.size() - subExt.size() - 1)) +
-                     QLatin1Char(')');
-    }
     if (!b.crop && m.hasAutoCropLeftRight && mode > 0 && PH > 0)
         lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
     lines << ClosingLines(kCatchMessage);

@@ -5,6 +5,7 @@
 #include "platform/avs/ScriptError.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -60,51 +61,25 @@ struct AVSubtitleHolder {
     }
 };
 
-class PictureSubtitleClip final : public Clip {
-public:
-    PictureSubtitleClip(ClipPtr child, const std::string& basePath) : child_(std::move(child))
-    {
-        vi_ = child_->video();
-        ai_ = child_->audio();
-        const std::string idx = existingFile(basePath, ".idx", ".IDX");
-        if (idx.empty())
-            throw ScriptError("VobSub: cannot open the subtitle index \"" + basePath + ".idx\"");
-        if (existingFile(basePath, ".sub", ".SUB").empty())
-            throw ScriptError("VobSub: cannot open the subtitle pictures \"" + basePath + ".sub\"");
-        readPackets(idx);
-    }
+}  // namespace
 
-    media::FramePtr frame(int64_t n) override
-    {
-        media::FramePtr f = child_->frame(n);
-        const int64_t ms = av_rescale_q(n, av_inv_q(vi_.fps), AVRational{1, 1000});
-        // The last subtitle started by this time is the one that may be showing.
-        auto it = std::upper_bound(packets_.begin(), packets_.end(), ms,
-                                   [](int64_t t, const SubtitlePacket& p) { return t < p.ms; });
-        if (it == packets_.begin())
-            return f;
-        const size_t index = static_cast<size_t>(it - packets_.begin()) - 1;
-        if (index != shownIndex_)
-            render(index);
-        if (pieces_.empty() || ms < showFrom_ || ms >= showUntil_)
-            return f;
-        if (av_frame_make_writable(f.get()) < 0)
-            throw ScriptError("out of memory");
-        for (const Piece& p : pieces_)
-            blend(f.get(), p);
-        return f;
-    }
+struct PictureSubtitles::Impl {
+    media::CodecContextPtr decoder;
+    int canvasW = 0, canvasH = 0;
+    std::vector<SubtitlePacket> packets;
+    size_t shownIndex = SIZE_MAX;
+    int64_t showFrom = 0, showUntil = 0;
+    std::vector<Piece> raw;      // the shown subtitle at the index's frame size
+    std::vector<Piece> pieces;   // the same scaled to piecesW x piecesH
+    int piecesW = 0, piecesH = 0;
 
-    void samples(int64_t start, int64_t count, AudioBlock& out) override { child_->samples(start, count, out); }
-
-private:
-    void readPackets(const std::string& idx)
+    void readPackets(const std::string& idx, int frameWidth, int frameHeight)
     {
-        AVFormatContext* raw = nullptr;
+        AVFormatContext* rawIn = nullptr;
         const AVInputFormat* fmt = av_find_input_format("vobsub");
-        if (!fmt || avformat_open_input(&raw, idx.c_str(), fmt, nullptr) < 0)
+        if (!fmt || avformat_open_input(&rawIn, idx.c_str(), fmt, nullptr) < 0)
             throw ScriptError("VobSub: \"" + idx + "\" could not be read as a subtitle index");
-        media::InputFormatPtr in(raw);
+        media::InputFormatPtr in(rawIn);
         if (avformat_find_stream_info(in.get(), nullptr) < 0 || in->nb_streams == 0)
             throw ScriptError("VobSub: \"" + idx + "\" names no subtitle stream");
         int language = markedLanguage(idx);
@@ -113,13 +88,13 @@ private:
         const AVStream* st = in->streams[language];
 
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-        decoder_.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
-        if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), st->codecpar) < 0 ||
-            avcodec_open2(decoder_.get(), codec, nullptr) < 0)
+        decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+        if (!decoder || avcodec_parameters_to_context(decoder.get(), st->codecpar) < 0 ||
+            avcodec_open2(decoder.get(), codec, nullptr) < 0)
             throw ScriptError("VobSub: no decoder for the subtitle pictures of \"" + idx + "\"");
         // The index's frame size (from its "size:" line); without one the pictures fit as they are.
-        canvasW_ = decoder_->width > 0 ? decoder_->width : vi_.width;
-        canvasH_ = decoder_->height > 0 ? decoder_->height : vi_.height;
+        canvasW = decoder->width > 0 ? decoder->width : frameWidth;
+        canvasH = decoder->height > 0 ? decoder->height : frameHeight;
 
         media::PacketPtr pkt = media::makePacket();
         int ret;
@@ -128,23 +103,48 @@ private:
                 SubtitlePacket p;
                 p.ms = av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000});
                 p.data.assign(pkt->data, pkt->data + pkt->size);
-                packets_.push_back(std::move(p));
+                packets.push_back(std::move(p));
             }
             av_packet_unref(pkt.get());
         }
         if (ret != AVERROR_EOF)
             throw ScriptError("VobSub: reading \"" + idx + "\" failed: " + media::avErrorText(ret));
-        std::stable_sort(packets_.begin(), packets_.end(),
+        std::stable_sort(packets.begin(), packets.end(),
                          [](const SubtitlePacket& a, const SubtitlePacket& b) { return a.ms < b.ms; });
     }
 
-    // Decodes subtitle `index` into pieces of the frame's size, with its display window.
+    // The pieces showing at ms scaled to width x height; null when nothing shows.
+    const std::vector<Piece>* showing(int64_t ms, int width, int height)
+    {
+        // The last subtitle started by this time is the one that may be showing.
+        auto it = std::upper_bound(packets.begin(), packets.end(), ms,
+                                   [](int64_t t, const SubtitlePacket& p) { return t < p.ms; });
+        if (it == packets.begin() || width <= 0 || height <= 0)
+            return nullptr;
+        const size_t index = static_cast<size_t>(it - packets.begin()) - 1;
+        if (index != shownIndex)
+            render(index);
+        if (raw.empty() || ms < showFrom || ms >= showUntil)
+            return nullptr;
+        if (width != piecesW || height != piecesH) {
+            pieces.clear();
+            for (const Piece& r : raw)
+                pieces.push_back(scaled(r, width, height));
+            piecesW = width;
+            piecesH = height;
+        }
+        return &pieces;
+    }
+
+    // Decodes subtitle `index` into pieces of the index's frame, with its display window.
     void render(size_t index)
     {
-        shownIndex_ = index;
-        pieces_.clear();
-        const SubtitlePacket& p = packets_[index];
-        const int64_t next = index + 1 < packets_.size() ? packets_[index + 1].ms : INT64_MAX;
+        shownIndex = index;
+        raw.clear();
+        pieces.clear();
+        piecesW = piecesH = 0;
+        const SubtitlePacket& p = packets[index];
+        const int64_t next = index + 1 < packets.size() ? packets[index + 1].ms : INT64_MAX;
         media::PacketPtr pkt = media::makePacket();
         if (!pkt || av_new_packet(pkt.get(), static_cast<int>(p.data.size())) < 0)
             throw ScriptError("out of memory");
@@ -153,70 +153,151 @@ private:
         AVSubtitleHolder s;
         int got = 0;
         // A damaged picture shows nothing rather than ending the conversion.
-        if (avcodec_decode_subtitle2(decoder_.get(), &s.sub, &got, pkt.get()) < 0 || !got)
+        if (avcodec_decode_subtitle2(decoder.get(), &s.sub, &got, pkt.get()) < 0 || !got)
             return;
         s.filled = true;
-        showFrom_ = p.ms + s.sub.start_display_time;
+        showFrom = p.ms + s.sub.start_display_time;
         // Without a stop time a picture stays until the next one replaces it.
         const bool hasEnd = s.sub.end_display_time > s.sub.start_display_time && s.sub.end_display_time != UINT32_MAX;
-        showUntil_ = std::min(hasEnd ? p.ms + static_cast<int64_t>(s.sub.end_display_time) : INT64_MAX, next);
+        showUntil = std::min(hasEnd ? p.ms + static_cast<int64_t>(s.sub.end_display_time) : INT64_MAX, next);
         for (unsigned i = 0; i < s.sub.num_rects; ++i) {
             const AVSubtitleRect* r = s.sub.rects[i];
             if (r->type == SUBTITLE_BITMAP && r->w > 0 && r->h > 0 && r->data[0] && r->data[1])
-                addPiece(*r);
+                raw.push_back(unpack(*r));
         }
     }
 
-    void addPiece(const AVSubtitleRect& r)
+    static Piece unpack(const AVSubtitleRect& r)
     {
         // Palette entries are 0xAARRGGBB; premultiplied so that scaling keeps no colour under
         // transparent pixels.
-        std::vector<uint8_t> src(static_cast<size_t>(r.w) * r.h * 4);
+        Piece piece;
+        piece.x = r.x;
+        piece.y = r.y;
+        piece.w = r.w;
+        piece.h = r.h;
+        piece.rgba.resize(static_cast<size_t>(r.w) * r.h * 4);
         const auto* palette = reinterpret_cast<const uint32_t*>(r.data[1]);
         for (int y = 0; y < r.h; ++y)
             for (int x = 0; x < r.w; ++x) {
                 const uint32_t c = palette[r.data[0][y * r.linesize[0] + x]];
                 const uint32_t a = c >> 24;
-                uint8_t* d = &src[(static_cast<size_t>(y) * r.w + x) * 4];
+                uint8_t* d = &piece.rgba[(static_cast<size_t>(y) * r.w + x) * 4];
                 d[0] = static_cast<uint8_t>(((c >> 16) & 255) * a / 255);
                 d[1] = static_cast<uint8_t>(((c >> 8) & 255) * a / 255);
                 d[2] = static_cast<uint8_t>((c & 255) * a / 255);
                 d[3] = static_cast<uint8_t>(a);
             }
-        Piece piece;
-        piece.x = static_cast<int>(int64_t(r.x) * vi_.width / canvasW_);
-        piece.y = static_cast<int>(int64_t(r.y) * vi_.height / canvasH_);
-        piece.w = std::max(1, static_cast<int>(int64_t(r.x + r.w) * vi_.width / canvasW_) - piece.x);
-        piece.h = std::max(1, static_cast<int>(int64_t(r.y + r.h) * vi_.height / canvasH_) - piece.y);
-        if (piece.w == r.w && piece.h == r.h) {
-            piece.rgba = std::move(src);
-        } else {
-            piece.rgba.resize(static_cast<size_t>(piece.w) * piece.h * 4);
-            media::SwsPtr sws(sws_getContext(r.w, r.h, AV_PIX_FMT_RGBA, piece.w, piece.h, AV_PIX_FMT_RGBA,
-                                             SWS_BILINEAR, nullptr, nullptr, nullptr));
-            if (!sws)
-                throw ScriptError("VobSub: cannot scale a subtitle picture");
-            const uint8_t* sp[1] = {src.data()};
-            const int ss[1] = {r.w * 4};
-            uint8_t* dp[1] = {piece.rgba.data()};
-            const int ds[1] = {piece.w * 4};
-            sws_scale(sws.get(), sp, ss, 0, r.h, dp, ds);
-        }
-        pieces_.push_back(std::move(piece));
+        return piece;
     }
 
-    static void blend(AVFrame* f, const Piece& p)
+    Piece scaled(const Piece& r, int width, int height) const
     {
+        // Without a frame size of its own the index's pictures fit as they are.
+        const int64_t cw = canvasW > 0 ? canvasW : width, ch = canvasH > 0 ? canvasH : height;
+        Piece piece;
+        piece.x = static_cast<int>(int64_t(r.x) * width / cw);
+        piece.y = static_cast<int>(int64_t(r.y) * height / ch);
+        piece.w = std::max(1, static_cast<int>(int64_t(r.x + r.w) * width / cw) - piece.x);
+        piece.h = std::max(1, static_cast<int>(int64_t(r.y + r.h) * height / ch) - piece.y);
+        if (piece.w == r.w && piece.h == r.h) {
+            piece.rgba = r.rgba;
+            return piece;
+        }
+        piece.rgba.resize(static_cast<size_t>(piece.w) * piece.h * 4);
+        media::SwsPtr sws(sws_getContext(r.w, r.h, AV_PIX_FMT_RGBA, piece.w, piece.h, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+                                         nullptr, nullptr, nullptr));
+        if (!sws)
+            throw ScriptError("VobSub: cannot scale a subtitle picture");
+        const uint8_t* sp[1] = {r.rgba.data()};
+        const int ss[1] = {r.w * 4};
+        uint8_t* dp[1] = {piece.rgba.data()};
+        const int ds[1] = {piece.w * 4};
+        sws_scale(sws.get(), sp, ss, 0, r.h, dp, ds);
+        return piece;
+    }
+};
+
+PictureSubtitles::PictureSubtitles(const std::string& basePath, int frameWidth, int frameHeight)
+    : d_(std::make_unique<Impl>())
+{
+    const std::string idx = existingFile(basePath, ".idx", ".IDX");
+    if (idx.empty())
+        throw ScriptError("VobSub: cannot open the subtitle index \"" + basePath + ".idx\"");
+    if (existingFile(basePath, ".sub", ".SUB").empty())
+        throw ScriptError("VobSub: cannot open the subtitle pictures \"" + basePath + ".sub\"");
+    d_->readPackets(idx, frameWidth, frameHeight);
+}
+
+PictureSubtitles::~PictureSubtitles() = default;
+
+void PictureSubtitles::burn(AVFrame* f, int64_t ms)
+{
+    const std::vector<Piece>* shown = d_->showing(ms, f->width, f->height);
+    if (!shown)
+        return;
+    if (av_frame_make_writable(f) < 0)
+        throw ScriptError("out of memory");
+    for (const Piece& p : *shown)
         media::blendPremultipliedRgba(f, p.rgba.data(), p.x, p.y, p.w, p.h);
+}
+
+void PictureSubtitles::paint(QImage& picture, int64_t ms)
+{
+    // Scaled to the device pixels the picture covers.
+    const std::vector<Piece>* shown = d_->showing(ms, picture.width(), picture.height());
+    if (!shown)
+        return;
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32 &&
+        picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = picture.devicePixelRatio();
+    picture.setDevicePixelRatio(1);
+    {
+        QPainter painter(&picture);
+        for (const Piece& p : *shown)
+            painter.drawImage(p.x, p.y,
+                              QImage(p.rgba.data(), p.w, p.h, p.w * 4, QImage::Format_RGBA8888_Premultiplied));
+    }
+    picture.setDevicePixelRatio(ratio);
+}
+
+bool isPictureSubtitlePath(const std::string& path)
+{
+    const QString ext = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    return ext == u"idx" || ext == u"sub";
+}
+
+std::string pictureSubtitleBase(const std::string& path)
+{
+    const QString p = QString::fromStdString(path);
+    const QString ext = QFileInfo(p).suffix();
+    return p.left(p.size() - ext.size() - 1).toStdString();
+}
+
+namespace {
+
+class PictureSubtitleClip final : public Clip {
+public:
+    PictureSubtitleClip(ClipPtr child, const std::string& basePath)
+        : child_(std::move(child)), subtitles_(basePath, child_->video().width, child_->video().height)
+    {
+        vi_ = child_->video();
+        ai_ = child_->audio();
     }
 
+    media::FramePtr frame(int64_t n) override
+    {
+        media::FramePtr f = child_->frame(n);
+        subtitles_.burn(f.get(), av_rescale_q(n, av_inv_q(vi_.fps), AVRational{1, 1000}));
+        return f;
+    }
+
+    void samples(int64_t start, int64_t count, AudioBlock& out) override { child_->samples(start, count, out); }
+
+private:
     ClipPtr child_;
-    media::CodecContextPtr decoder_;
-    int canvasW_ = 0, canvasH_ = 0;
-    std::vector<SubtitlePacket> packets_;
-    size_t shownIndex_ = SIZE_MAX;
-    int64_t showFrom_ = 0, showUntil_ = 0;
-    std::vector<Piece> pieces_;
+    PictureSubtitles subtitles_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/avs/SubtitleClip.h"
 
+#include "platform/avs/PictureSubtitleClip.h"
 #include "platform/avs/ScriptError.h"
 #include "platform/os/TextLoading.h"
 
@@ -527,11 +528,17 @@ void blendOnto(QImage& picture, const ASS_Image* img)
 }  // namespace
 
 struct SubtitlePainter::Impl {
-    Impl(const std::string& path, int charset) : ass(path, charset) {}
-    AssDocument ass;
+    std::unique_ptr<PictureSubtitles> pictures;
+    std::unique_ptr<AssDocument> ass;
 };
 
-SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std::make_unique<Impl>(path, charset)) {}
+SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std::make_unique<Impl>())
+{
+    if (isPictureSubtitlePath(path))
+        d_->pictures = std::make_unique<PictureSubtitles>(pictureSubtitleBase(path), 0, 0);
+    else
+        d_->ass = std::make_unique<AssDocument>(path, charset);
+}
 
 SubtitlePainter::~SubtitlePainter() = default;
 
@@ -539,10 +546,14 @@ void SubtitlePainter::paint(QImage& picture, int64_t ms, double pixelAspect)
 {
     if (picture.isNull())
         return;
-    d_->ass.setPixelAspect(pixelAspect);
+    if (d_->pictures) {
+        d_->pictures->paint(picture, ms);
+        return;
+    }
+    d_->ass->setPixelAspect(pixelAspect);
     if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
-    for (ASS_Image* img = d_->ass.render(picture.width(), picture.height(), ms); img; img = img->next)
+    for (ASS_Image* img = d_->ass->render(picture.width(), picture.height(), ms); img; img = img->next)
         blendOnto(picture, img);
 }
 
@@ -560,16 +571,24 @@ ClipPtr burnTextSubtitles(ClipPtr, const std::string&, int)
     throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
 }
 
-struct SubtitlePainter::Impl {};
+struct SubtitlePainter::Impl {
+    std::unique_ptr<PictureSubtitles> pictures;
+};
 
-SubtitlePainter::SubtitlePainter(const std::string&, int)
+SubtitlePainter::SubtitlePainter(const std::string& path, int) : d_(std::make_unique<Impl>())
 {
-    throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
+    if (!isPictureSubtitlePath(path))
+        throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
+    d_->pictures = std::make_unique<PictureSubtitles>(pictureSubtitleBase(path), 0, 0);
 }
 
 SubtitlePainter::~SubtitlePainter() = default;
 
-void SubtitlePainter::paint(QImage&, int64_t, double) {}
+void SubtitlePainter::paint(QImage& picture, int64_t ms, double)
+{
+    if (d_->pictures && !picture.isNull())
+        d_->pictures->paint(picture, ms);
+}
 
 #endif
 

@@ -22,10 +22,12 @@ ClipPtr burnTextSubtitles(ClipPtr clip, const std::string& path, int charset);
 
 // The subtitles of a document drawn onto finished 32-bit pictures of any size (the preview's
 // picture, the output's frames): upright, after every other change to the picture, sized for
-// the picture they are drawn on. One thread at a time.
+// the picture they are drawn on. The document is a text subtitle, or DVD subtitle pictures
+// named by their ".idx" or ".sub" (scaled from the index's frame to the picture). One thread
+// at a time.
 class SubtitlePainter {
 public:
-    // Throws ScriptError as burnTextSubtitles does.
+    // Throws ScriptError as burnTextSubtitles and burnPictureSubtitles do.
     SubtitlePainter(const std::string& path, int charset);
     ~SubtitlePainter();
     // pixelAspect: libass's pixel aspect for a picture stored in another shape than it is shown

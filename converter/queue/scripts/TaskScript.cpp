@@ -107,8 +107,7 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     lines << QStringLiteral("try{SetMemoryMax(%1)").arg(settings.avsMemoryMax);
     if (task.IFP_AudioTrackIndex == -1)
         darChanged = false;
-    const bool pictureSubtitles = task.SubtitleEnabled && IsPictureSubtitle(task.SubtitleFile);
-    AddSourceLines(task, P, T, pictureSubtitles, lines);
+    AddSourceLines(task, P, T, false, lines);
     if (task.chkCropChecked) {
         int top = 0, left = 0, right = 0, bottom = 0;
         toInt(task.edtCropTopText, top);
@@ -160,8 +159,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
             hasAutoCrop = true;
         }
     }
-    if (pictureSubtitles && !AddSubtitleLine(task, QStringLiteral("clip"), settings, lines, error))
-        return false;
     if (hasAutoPad && mode == 1)
         lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
     bool cliped = false;
@@ -195,7 +192,7 @@ bool IsPictureSubtitle(const QString& file)
     return ext == u"sub" || ext == u"idx";
 }
 
-QString TextSubtitleDocument(const TOutFileSet& task, const TaskScriptSettings& settings)
+QString FinishedFrameSubtitles(const TOutFileSet& task, const TaskScriptSettings& settings)
 {
     const bool fileSet = task.SubtitleEnabled && !task.SubtitleFile.isEmpty();
     if (!fileSet)
@@ -203,7 +200,7 @@ QString TextSubtitleDocument(const TOutFileSet& task, const TaskScriptSettings& 
     const QString ext = QFileInfo(task.SubtitleFile).suffix().toLower();
     if (ext == u"srt" || ext == u"ssa")
         return settings.setStyleFile ? settings.setStyleFile(task, ext == u"srt" ? 0 : 1) : task.SubtitleFile;
-    if (ext == u"ass")
+    if (ext == u"ass" || IsPictureSubtitle(task.SubtitleFile))
         return task.SubtitleFile;
     return {};
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The input script of a single task: opens the source, mixes surround sound down to stereo,
-// crops, pads or trims the picture for the output frame, burns picture subtitles in and cuts
-// the trimmed range. The encoder reads it like a media file; text subtitles are drawn on the
-// finished frame instead (TextSubtitleDocument).
+// crops, pads or trims the picture for the output frame and cuts the trimmed range. The
+// encoder reads it like a media file; subtitles, text or picture, are drawn on the finished
+// frame instead (FinishedFrameSubtitles).
 
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/scripts/ScriptFiles.h"
@@ -28,12 +28,12 @@ struct TaskScriptSettings {
 // Whether a Matroska source's own subtitle streams are burnt in: unless the user hides them, a
 // subtitle file of the user's takes their place, or stream options of the user's pick streams.
 bool BurnsOwnSubtitles(const TOutFileSet& task, bool hideOwnSubtitles, bool subtitleFileSet);
-// The text subtitles drawn on the finished picture, after the turn, flips and colour, as the
+// The subtitles drawn on the finished picture, after the turn, flips and colour, as the
 // preview draws them: the styled copy of an .srt or .ssa (the file itself without a style
-// writer), an .ass as it is, or a Matroska source's own subtitles. Empty for none; picture
-// subtitles (.sub/.idx) are burnt in by the script.
-QString TextSubtitleDocument(const TOutFileSet& task, const TaskScriptSettings& settings);
-// Whether a subtitle file is a picture subtitle the script burns in.
+// writer), an .ass as it is, DVD picture subtitles (.sub/.idx) as they are, or a Matroska
+// source's own subtitles. Empty for none.
+QString FinishedFrameSubtitles(const TOutFileSet& task, const TaskScriptSettings& settings);
+// Whether a subtitle file holds DVD subtitle pictures (.sub/.idx).
 bool IsPictureSubtitle(const QString& file);
 
 // The lines after the script's first that open the task's source into the clip named clip: the

@@ -164,10 +164,10 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         oc.moreInputs << input;
     SetOutputOptions(out, s, oc);
     if (!joined && !out.mDisableVideo) {
-        // Text subtitles are drawn on the finished frame, as the preview draws them.
+        // Subtitles, text or picture, are drawn on the finished frame, as the preview draws them.
         TaskScriptSettings settings = c.scriptSettings;
         settings.hideOwnSubtitles = c.hideOwnSubtitles;
-        const QString document = TextSubtitleDocument(s, settings);
+        const QString document = FinishedFrameSubtitles(s, settings);
         if (!document.isEmpty()) {
             std::shared_ptr<avs::SubtitlePainter> painter;
             try {

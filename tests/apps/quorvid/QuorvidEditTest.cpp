@@ -2,6 +2,7 @@
 // the task converted: the output is probed and sampled for every edit made in the dialog.
 
 #include "tests/apps/quorvid/QuorvidWindowFixture.h"
+#include "tests/support/VobSubWriter.h"
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/editing/ui/OptionFrm.h"
@@ -352,11 +353,13 @@ Spot spotOf(const QImage& picture, const std::function<bool(const QColor&)>& is)
 bool isWhite(const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
 bool isGreen(const QColor& c) { return c.green() > 140 && c.red() < 100 && c.blue() < 100; }
 bool isBlue(const QColor& c) { return c.blue() > 140 && c.red() < 100 && c.green() < 100; }
+bool isYellow(const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 100; }
 
 }  // namespace
 
-// What the dialog's preview shows is what the conversion writes: the overlays upright at the
-// same places after the turn, the flip and the colour change, the picture turned the same way.
+// What the dialog's preview shows is what the conversion writes: the overlays and subtitles
+// (text and DVD pictures) upright at the same places after the turn, the flip and the colour
+// change, the picture turned the same way.
 TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
 {
     struct Change {
@@ -368,7 +371,8 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
         {"rotation 90", [](TfrmOption& d) { d.cmbRotate->setCurrentIndex(1); }},
         {"saturation -100", [](TfrmOption& d) { d.trbSaturation->setValue(-100); }},
     };
-    const char* overlays[] = {"text", "picture", "subtitle"};
+    const char* overlays[] = {"text", "picture", "subtitle", "picture subtitle"};
+    constexpr int kKinds = 4, kTasks = 3 * kKinds;
     const QString ass = media + "upright.ass";
     {
         QFile f(ass);
@@ -385,19 +389,29 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
     logo.fill(QColor(0, 200, 0));
     const QString logoFile = media + "logo.png";
     ASSERT_TRUE(logo.save(logoFile));
+    // A yellow box low on the left of a 720x576 frame, for the whole clip.
+    const QString vobSub = media + "boxes";
+    {
+        QString error;
+        ASSERT_TRUE(testmedia::writeVobSub(vobSub, 720, 576, {{"en", {{0, 9000, 60, 380, 240, 100, 0xFFFF00}}}}, 0,
+                                           &error))
+            << error.toStdString();
+    }
     QStringList sources;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < kTasks; ++i)
         sources << clip(QStringLiteral("same%1.mp4").arg(i), 2);
     openWindow();
     queue(sources);
-    ASSERT_EQ(w->taskTree().topLevelCount(), 9);
+    ASSERT_EQ(w->taskTree().topLevelCount(), kTasks);
 
-    std::vector<QImage> shown(9);
-    for (int i = 0; i < 9; ++i) {
+    std::vector<QImage> shown(kTasks);
+    for (int i = 0; i < kTasks; ++i) {
         converter::TOutFileSet& s = *task(i).OutFileSet;
-        if (i % 3 == 2) {
+        if (i % kKinds == 3) {
+            converter::AttachSubtitle(s, vobSub + ".idx");
+        } else if (i % kKinds == 2) {
             converter::AttachSubtitle(s, ass);
-        } else if (i % 3 == 0) {
+        } else if (i % kKinds == 0) {
             s.chkAddTextChecked = true;
             s.edtAddTextText = QStringLiteral("HELLO");
             s.sEdAddTextLeftValue = 30;
@@ -413,7 +427,7 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
             s.edtAlphaBlendValue = 255;
             s.AddImgEndTimeValue = 10000000;
         }
-        const Change& change = changes[i / 3];
+        const Change& change = changes[i / kKinds];
         editInDialog = [&, i](TfrmOption& d) {
             auto* preview = d.findChild<converter::editing::OptionPreview*>();
             ASSERT_NE(preview, nullptr);
@@ -421,7 +435,7 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
             ASSERT_TRUE(waitUntil([&] { return preview->phase() == converter::editing::PreviewPhase::Ready &&
                                                !preview->videoRect().isEmpty(); }, 20000));
             change.apply(d);
-            const bool turned = i / 3 == 1;
+            const bool turned = i / kKinds == 1;
             ASSERT_TRUE(waitUntil([&] {
                 const QRect v = preview->videoRect();
                 return preview->phase() == converter::editing::PreviewPhase::Ready && !v.isEmpty() &&
@@ -438,13 +452,15 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
     }
     w->btnStartClick();
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
-    for (int i = 0; i < 9; ++i) {
-        SCOPED_TRACE(std::string(changes[i / 3].name) + " with " + overlays[i % 3]);
+    const std::function<bool(const QColor&)> marks[] = {isWhite, isGreen, isWhite, isYellow};
+    for (int i = 0; i < kTasks; ++i) {
+        SCOPED_TRACE(std::string(changes[i / kKinds].name) + " with " + overlays[i % kKinds]);
         ASSERT_EQ(task(i).Progress, 100) << task(i).FailReason.toStdString();
         const QImage out = frameAt(task(i).OutputFileName, 1.0, 640, 480);
         ASSERT_FALSE(out.isNull());
-        for (const auto& is : {std::function<bool(const QColor&)>(i % 3 == 1 ? isGreen : isWhite),
-                               std::function<bool(const QColor&)>(isBlue)}) {
+        // The overlay or subtitle shows in both, and the blue stripe where the picture puts it.
+        EXPECT_GT(spotOf(out, marks[i % kKinds]).share, 0.002);
+        for (const auto& is : {marks[i % kKinds], std::function<bool(const QColor&)>(isBlue)}) {
             const Spot a = spotOf(shown[i], is), b = spotOf(out, is);
             EXPECT_NEAR(a.share, b.share, std::max(0.004, 0.3 * b.share));
             if (b.share > 0.002) {

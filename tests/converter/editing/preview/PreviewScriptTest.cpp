@@ -81,7 +81,7 @@ TEST_F(PreviewScript, WhenTheSourceGoesThroughAScript)
         {"task's external decoder", false, false, true, 0, false, "", none, true},
         {"auto pad", false, false, false, 0, false, "", pad, true},
         {"text subtitle: drawn on the picture", false, false, false, 0, false, "", sub, false},
-        {"picture subtitle", false, false, false, 0, false, "", pictureSub, true},
+        {"picture subtitle: drawn on the picture", false, false, false, 0, false, "", pictureSub, false},
         {"group without a file", false, false, false, 0, false, "", groupNoFile, false},
         {"asf", false, true, false, 0, false, "", none, true},
         {"mkv own subtitles: drawn on the picture", true, false, false, 1, false, "", none, false},
@@ -128,8 +128,10 @@ TEST_F(PreviewScript, DiffersFromTheConversionsScript)
     EXPECT_EQ(styled, QStringList{"/typed/new.srt"});
     EXPECT_FALSE(text.contains("DisplayRatio"));
     EXPECT_EQ(task.SubtitleFile, "/stored/old.ass");
+    // So is a picture subtitle.
     b.subtitleFile = QStringLiteral("/typed/new.idx");
-    EXPECT_TRUE(build(b).contains("clip=VobSub(clip,\"/typed/new\")"));
+    EXPECT_FALSE(build(b).join(QLatin1Char('\n')).contains("VobSub("));
+    EXPECT_EQ(PreviewSubtitleDocument(task, b, false, settings), "/typed/new.idx");
     // A Matroska source's own subtitles, unless hidden.
     PreviewBoxes plain;
     task.IFP_IsMKVVideo = true;

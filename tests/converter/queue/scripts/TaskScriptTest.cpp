@@ -186,8 +186,8 @@ TEST_F(TaskScript, CropLeftAndRight)
     EXPECT_EQ(task.ChangeToDisplayAspectRatio, QStringLiteral("1.333"));
 }
 
-// Picture subtitles are burnt in by the script; text subtitles are drawn on the finished frame
-// from their styled copy (.srt, .ssa) or as they are (.ass).
+// No subtitle is burnt in by the script: all are drawn on the finished frame, text from their
+// styled copy (.srt, .ssa) or as they are (.ass), pictures (.sub/.idx) as they are.
 TEST_F(TaskScript, SubtitleLinesByExtension)
 {
     task.IFP_AudioTrackIndex = 1;
@@ -198,8 +198,8 @@ TEST_F(TaskScript, SubtitleLinesByExtension)
         QString document;   // drawn on the frame, "" none
     };
     const Case cases[] = {
-        {QStringLiteral("/subs.sub/film.SUB"), QStringLiteral("clip=VobSub(clip,\"/subs.sub/film\")"), {}},
-        {QStringLiteral("/subs/film.idx"), QStringLiteral("clip=VobSub(clip,\"/subs/film\")"), {}},
+        {QStringLiteral("/subs.sub/film.SUB"), {}, QStringLiteral("/subs.sub/film.SUB")},
+        {QStringLiteral("/subs/film.idx"), {}, QStringLiteral("/subs/film.idx")},
         {QStringLiteral("/subs/film.Ass"), {}, QStringLiteral("/subs/film.Ass")},
         {QStringLiteral("/subs/film.ssa"), {}, temp + QStringLiteral("1.srt")},
         {QStringLiteral("/subs/film.txt"), {}, {}},
@@ -212,7 +212,7 @@ TEST_F(TaskScript, SubtitleLinesByExtension)
             EXPECT_FALSE(text.contains(QLatin1String("Sub("))) << c.file.toStdString();
         else
             EXPECT_TRUE(lines.contains(c.line)) << c.file.toStdString() << "\n" << text.toStdString();
-        EXPECT_EQ(TextSubtitleDocument(task, settings), c.document) << c.file.toStdString();
+        EXPECT_EQ(FinishedFrameSubtitles(task, settings), c.document) << c.file.toStdString();
     }
     EXPECT_EQ(styleModes, std::vector<int>{1});
 }
@@ -223,16 +223,16 @@ TEST_F(TaskScript, MatroskaOwnSubtitlesDrawnUnlessHidden)
 {
     task.IFP_IsMKVVideo = true;
     task.AVSFile.SubTitleCount = 1;
-    EXPECT_EQ(TextSubtitleDocument(task, settings), task.FileName);
+    EXPECT_EQ(FinishedFrameSubtitles(task, settings), task.FileName);
     settings.hideOwnSubtitles = true;
-    EXPECT_EQ(TextSubtitleDocument(task, settings), "");
+    EXPECT_EQ(FinishedFrameSubtitles(task, settings), "");
     settings.hideOwnSubtitles = false;
     task.SubtitleEnabled = true;
     task.SubtitleFile = QStringLiteral("/subs/film.ass");
-    EXPECT_EQ(TextSubtitleDocument(task, settings), "/subs/film.ass");
+    EXPECT_EQ(FinishedFrameSubtitles(task, settings), "/subs/film.ass");
     task.SubtitleEnabled = false;
     task.MyExtOptions = QStringLiteral(" -map 0");   // streams of the user's choice
-    EXPECT_EQ(TextSubtitleDocument(task, settings), "");
+    EXPECT_EQ(FinishedFrameSubtitles(task, settings), "");
 }
 
 TEST_F(TaskScript, TrimHandsTheCutToTheScript)
@@ -274,10 +274,11 @@ TEST_F(TaskScript, TextsThatWouldChangeTheScriptAreRefused)
     EXPECT_FALSE(BuildTaskScript(task, settings, lines, error));
 
     settings.programFolder = kProgram;
-    // Picture subtitles are named in the script (text subtitles never are).
+    // No subtitle is named in the script: any name is safe there.
     task.SubtitleEnabled = true;
     task.SubtitleFile = QStringLiteral("/subs/a\")\nclip=Blackness(\".sub");
-    EXPECT_FALSE(BuildTaskScript(task, settings, lines, error));
+    EXPECT_TRUE(BuildTaskScript(task, settings, lines, error));
+    EXPECT_FALSE(lines.join(u'\n').contains(QLatin1String("/subs/a")));
 }
 
 TEST_F(TaskScript, ARatioTextThatIsNotANumberIsLeftOut)
