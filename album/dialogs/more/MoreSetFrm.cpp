@@ -98,6 +98,7 @@ TfrmMoreSet::TfrmMoreSet(MoreSetSetup setup, QWidget* parent)
 void TfrmMoreSet::buildWidgets()
 {
     auto* root = new QVBoxLayout(this);
+    setMinimumWidth(700);
     PageControl = named(new QTabWidget(this), "PageControl");
     root->addWidget(PageControl, 1);
 
@@ -116,6 +117,7 @@ void TfrmMoreSet::buildWidgets()
         g->addWidget(named(new QLabel(group), "lblFile"), 0, 0);
         file = named(new QLineEdit(group), fileName);
         file->setReadOnly(true);
+        file->setMinimumWidth(300);
         g->addWidget(file, 0, 1);
         browse = button(group, browseName);
         remove = button(group, removeName);
