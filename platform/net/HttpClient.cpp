@@ -14,9 +14,11 @@ namespace platform::net {
 namespace {
 
 constexpr qint64 kChunk = 512 * 1024;
-// Enough in flight to keep a fast link busy while the disk catches up, small enough that a
-// slow disk never makes memory grow.
-constexpr qint64 kReadBuffer = 512 * 1024;
+// What a download keeps in flight: enough to keep a fast link busy while the disk catches up,
+// little enough that the bytes are still in the processor's cache when they are written (a
+// larger buffer costs more processor time per byte) and that a slow disk never makes memory
+// grow.
+constexpr qint64 kReadBuffer = 256 * 1024;
 
 // "bytes 5999-9999/20000" -> 5999; -1 when unreadable.
 qint64 contentRangeStart(const QByteArray& header)
@@ -81,8 +83,6 @@ HttpResult HttpClient::run(const HttpRequest& request, QIODevice* out, const std
     QEventLoop loop;
     QString refusal;  // our own reason to end the request
     bool checked = false;
-    QByteArray chunk;
-    chunk.resize(kChunk);
 
     const auto refuse = [&](const QString& why) {
         if (refusal.isEmpty())
@@ -99,7 +99,10 @@ HttpResult HttpClient::run(const HttpRequest& request, QIODevice* out, const std
                 return refuse(QStringLiteral("The server did not send the asked range (HTTP %1)").arg(status));
         }
         while (reply->bytesAvailable() > 0) {
-            const qint64 n = reply->read(chunk.data(), kChunk);
+            // Read as an array of its own: measured cheaper per byte than copying into one kept
+            // buffer.
+            const QByteArray chunk = reply->read(kChunk);
+            const qint64 n = chunk.size();
             if (n <= 0)
                 break;
             if (limit >= 0 && result.bytes + n > limit)
@@ -108,7 +111,7 @@ HttpResult HttpClient::run(const HttpRequest& request, QIODevice* out, const std
                 if (out->write(chunk.constData(), n) != n)
                     return refuse(QStringLiteral("Cannot write: %1").arg(out->errorString()));
             } else {
-                result.body.append(chunk.constData(), n);
+                result.body.append(chunk);
             }
             result.bytes += n;
         }
