@@ -10,6 +10,10 @@
 //   ordered by Qt's futex-based locks; the allocations and copies Qt makes there are Qt's.
 //   Hand-offs of ours through Qt's event queue are made visible by common/MainThreadHandOff.
 // - fontconfig fills its caches lazily from whichever thread asks first.
+// - Qt Network hands every HTTP request to a network thread of its own through Qt's event
+//   queue; what it allocates on one side and frees on the other is Qt's.
+// - glib: Qt's event loops run on glib's main contexts; waking another thread's context (that
+//   network thread's) writes to its eventfd inside glib, ordered by glib's own locks.
 extern "C" const char* __tsan_default_options()
 {
     return "halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0";
@@ -25,5 +29,7 @@ extern "C" const char* __tsan_default_suppressions()
            "called_from_lib:libswresample.so\n"
            "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
-           "race:libfontconfig.so\n";
+           "called_from_lib:libQt6Network.so.6\n"
+           "race:libfontconfig.so\n"
+           "called_from_lib:libglib-2.0.so.0\n";
 }

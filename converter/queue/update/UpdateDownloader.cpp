@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace converter {
@@ -18,8 +19,15 @@ UpdateDownloader::UpdateDownloader(QString updateFolder, platform::os::ProxySett
 UpdateDownloader::~UpdateDownloader()
 {
     cancelled_ = true;
+    waitForParts();
+}
+
+void UpdateDownloader::waitForParts()
+{
     for (auto& t : threads_)
         t->wait();
+    // Qt's wait is invisible to the thread sanitizer: the part threads' ends are handed off.
+    common::handOffAcquire(&threads_);
 }
 
 QString UpdateDownloader::UpdateFilePath(const QString& updateFolder, const UpdateAnnouncement& a)
@@ -57,6 +65,8 @@ qint64 UpdateDownloader::totalBytes() const
 
 void UpdateDownloader::runPart(int index)
 {
+    // Everything this thread did to the downloader is seen by whoever waited for it.
+    const auto ended = qScopeGuard([this] { common::handOffRelease(&threads_); });
     Part& part = parts_[index];
     const PartRange range = ranges_[index];
     const QString fileName = PartFileName(folder_, announcement_.size, index + 1);
@@ -92,8 +102,7 @@ void UpdateDownloader::runPart(int index)
         return;
     const Outcome outcome = joinParts();
     common::postToMainThread(this, [this, outcome] {
-        for (auto& t : threads_)
-            t->wait();
+        waitForParts();
         if (!cancelled_)
             emit finished(outcome);
     });

@@ -58,6 +58,7 @@ private:
         QString error;  // written by the part thread before it ends
     };
     void runPart(int index);
+    void waitForParts();  // on the main thread
     Outcome joinParts();  // on the last part's thread
 
     QString folder_;
