@@ -20,6 +20,9 @@
 //   the control is resized.
 // - Resizing during a transition scales the frames to the control; freeing the control during one
 //   fires no event.
+// - Threads: the control and every member of it belong to the main thread. The worker owns its
+//   spare frames; it gets each job, and the frames and runs let go of, through its own locked
+//   mailbox, and hands finished frames back through the main thread's event queue.
 // The drawing itself is given as a function (the effects table lives above this layer).
 
 #include "platform/ui/PicShowFrame.h"

@@ -3,6 +3,7 @@
 #include "album/dialogs/preview/SlideShowRules.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "common/MainThreadHandOff.h"
+#include "platform/os/ThreadPriority.h"
 
 namespace album::preview {
 
@@ -34,6 +35,9 @@ uint64_t SlidePictureLoader::request(const QString& file, QSize area)
 
 void SlidePictureLoader::loop()
 {
+    // Below the main thread and the transition's frames: on a busy machine the program's threads
+    // share its part of the processors, and a decode must not hold up a step. (Refused: normal.)
+    platform::os::ApplyThreadPriority(1);
     for (;;) {
         Job job;
         {

@@ -4,8 +4,9 @@
 // holds up the main thread. One job at a time: a new request replaces one not yet started.
 //
 // Threads: request() and the destructor run on the main thread; the decoding runs on the
-// loader's thread, which touches only its job; the result reaches onLoaded on the main thread
-// (through the context object) and never after the loader is gone.
+// loader's thread, at a lower priority than the main thread, and touches only its job; the
+// result reaches onLoaded on the main thread (through the context object) and never after the
+// loader is gone.
 
 #include <QImage>
 #include <QObject>

@@ -80,17 +80,25 @@ struct Recorder {
     }
 };
 
+// A 40 x 30 control going from blue to yellow in steps of `step` percent, 1 ms apart.
+std::unique_ptr<TPicShow> control(TPicShow::DrawTransition draw, int step, bool threaded = false)
+{
+    auto show = std::make_unique<TPicShow>(nullptr, std::move(draw));
+    show->resize(40, 30);
+    show->SetBgMode(TBgMode::None);
+    show->SetBgColor(Qt::blue);
+    show->SetPicture(solid({40, 30}, Qt::yellow));
+    show->SetStep(step);
+    show->SetDelay(1);
+    show->SetThreaded(threaded);
+    return show;
+}
+
 class PicShowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        show = std::make_unique<TPicShow>(nullptr, wipe);
-        show->resize(40, 30);
-        show->SetBgMode(TBgMode::None);
-        show->SetBgColor(Qt::blue);
-        show->SetPicture(solid({40, 30}, Qt::yellow));
-        show->SetStep(10);
-        show->SetDelay(1);
+        show = control(wipe, 10);
         show->SetSeed(0x42);
         recorder.attach(*show);
     }
@@ -132,14 +140,8 @@ TEST_F(PicShowTest, ReverseSwitchedAtTheEndPlaysBackToTheStart)
     // Threaded, the step drawn ahead must follow the turn.
     for (bool threaded : {false, true}) {
         SCOPED_TRACE(threaded);
-        TPicShow turning(nullptr, wipe);
-        turning.resize(40, 30);
-        turning.SetBgMode(TBgMode::None);
-        turning.SetBgColor(Qt::blue);
-        turning.SetPicture(picture());
-        turning.SetStep(30);
-        turning.SetDelay(1);
-        turning.SetThreaded(threaded);
+        const std::unique_ptr<TPicShow> shown = control(wipe, 30, threaded);
+        TPicShow& turning = *shown;
         Recorder rec;
         rec.attach(turning);
         QObject::connect(&turning, &TPicShow::OnProgress, [&](int p) {
@@ -216,18 +218,14 @@ TEST_F(PicShowTest, ThreadedRunDrawsOffTheMainThreadAndShowsTheSameFrames)
 
     std::atomic<int> offMain{0};
     const auto mainThread = std::this_thread::get_id();
-    TPicShow threaded(nullptr, [&](int style, QImage& d, const QImage& i, int p, uint32_t seed) {
-        if (std::this_thread::get_id() != mainThread) ++offMain;
-        wipe(style, d, i, p, seed);
-    });
-    threaded.resize(40, 30);
-    threaded.SetBgMode(TBgMode::None);
-    threaded.SetBgColor(Qt::blue);
-    threaded.SetPicture(picture());
-    threaded.SetStep(10);
-    threaded.SetDelay(1);
+    const std::unique_ptr<TPicShow> shown = control(
+        [&](int style, QImage& d, const QImage& i, int p, uint32_t seed) {
+            if (std::this_thread::get_id() != mainThread) ++offMain;
+            wipe(style, d, i, p, seed);
+        },
+        10, true);
+    TPicShow& threaded = *shown;
     threaded.SetSeed(0x42);
-    threaded.SetThreaded(true);
     Recorder rec;
     rec.attach(threaded);
     threaded.Execute();
