@@ -884,21 +884,26 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 }
 
 // At every start a worker checks that the linked FFmpeg has every encoder, muxer and filter
-// the profiles name; what is missing goes into the log and the profile's hint. Nothing waits
-// for it and nothing is shown.
+// the profiles name and what the script reader opens by name; what is missing goes into the
+// log and the profile's hint. Nothing waits for it and nothing is shown.
 void TfrmMain::StartCodecRegistration()
 {
     const QStringList lines = catalog_->allProfileLines();
     auto found = std::make_shared<std::vector<converter::UnavailableProfile>>();
-    componentCheck_.reset(QThread::create([this, lines, found] {
+    auto readerMissing = std::make_shared<QString>();
+    componentCheck_.reset(QThread::create([this, lines, found, readerMissing] {
         *found = converter::UnavailableProfiles(lines);
-        common::postToMainThread(this, [this, found] { ComponentCheckDone(*found); });
+        *readerMissing = converter::ScriptReaderMissingComponents();
+        common::postToMainThread(this, [this, found, readerMissing] { ComponentCheckDone(*found, *readerMissing); });
     }));
     componentCheck_->start();
 }
 
-void TfrmMain::ComponentCheckDone(const std::vector<converter::UnavailableProfile>& unavailable)
+void TfrmMain::ComponentCheckDone(const std::vector<converter::UnavailableProfile>& unavailable,
+                                  const QString& readerMissing)
 {
+    if (FFLogger1 && !readerMissing.isEmpty())
+        FFLogger1->writeLine(QStringLiteral("The script reader cannot read everything here: missing %1").arg(readerMissing));
     QHash<QString, QString> reasons;
     for (const auto& p : unavailable) {
         reasons.insert(p.title, common::safeFormat(uiText("Startup", "ProfileUnavailable"),

@@ -263,7 +263,8 @@ private:
 
     // Call points of work that other parts of the converter add.
     void StartCodecRegistration();    // the start-up check of the FFmpeg components
-    void ComponentCheckDone(const std::vector<converter::UnavailableProfile>& unavailable);
+    void ComponentCheckDone(const std::vector<converter::UnavailableProfile>& unavailable,
+                            const QString& readerMissing);
     void RegisterVideoFilters();      // "nativeeq", "nativehue" and rotate
     void GetProfileItems();           // profile data file into the combos and the grid
     void StartAdvertisementDownload();  // advertisement banner thread

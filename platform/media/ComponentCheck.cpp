@@ -75,6 +75,9 @@ MediaComponents missingComponents(const MediaComponents& needed)
     for (const QString& f : needed.muxers)
         if (!av_guess_format(f.toUtf8().constData(), nullptr, nullptr))
             m.muxers << f;
+    for (const QString& f : needed.demuxers)
+        if (!av_find_input_format(f.toUtf8().constData()))
+            m.demuxers << f;
     for (const QString& f : needed.filters)
         if (!avfilter_get_by_name(f.toUtf8().constData()))
             m.filters << f;
@@ -90,6 +93,8 @@ QString describeComponents(const MediaComponents& c)
         parts << QStringLiteral("decoder ") + n;
     for (const QString& n : c.muxers)
         parts << QStringLiteral("muxer ") + n;
+    for (const QString& n : c.demuxers)
+        parts << QStringLiteral("demuxer ") + n;
     for (const QString& n : c.filters)
         parts << QStringLiteral("filter ") + n;
     return parts.join(QStringLiteral(", "));

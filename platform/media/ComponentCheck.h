@@ -1,7 +1,7 @@
 #pragma once
 // Which FFmpeg components an output option string needs, and which of them the linked FFmpeg
 // lacks. Encoders are looked up the way the encoder opens them (old names map to their
-// successors); muxers by short name; filters of -vf/-af chains by name.
+// successors); decoders, muxers and demuxers by short name; filters of -vf/-af chains by name.
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +14,12 @@ struct MediaComponents {
     QStringList encoders;
     QStringList decoders;
     QStringList muxers;
+    QStringList demuxers;
     QStringList filters;
-    bool empty() const { return encoders.isEmpty() && decoders.isEmpty() && muxers.isEmpty() && filters.isEmpty(); }
+    bool empty() const
+    {
+        return encoders.isEmpty() && decoders.isEmpty() && muxers.isEmpty() && demuxers.isEmpty() && filters.isEmpty();
+    }
 };
 
 // The components an output option string names (-vcodec, -acodec, -c:v, -c:a, -f, -target,

@@ -3,6 +3,7 @@
 #include "converter/queue/model/OutFileSet.h"
 #include "converter/queue/options/OptionStrings.h"
 #include "converter/queue/profiles/ProfileLine.h"
+#include "platform/avs/ReaderComponents.h"
 #include "platform/media/ComponentCheck.h"
 
 namespace converter {
@@ -35,6 +36,11 @@ std::vector<UnavailableProfile> UnavailableProfiles(const QStringList& lines)
             result.push_back({ProfileLineTitle(line), missing});
     }
     return result;
+}
+
+QString ScriptReaderMissingComponents()
+{
+    return media::describeComponents(media::missingComponents(avs::ScriptReaderComponents()));
 }
 
 }  // namespace converter

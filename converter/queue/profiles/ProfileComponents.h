@@ -20,4 +20,8 @@ struct UnavailableProfile {
 // Every line of lines that cannot convert here, in order.
 std::vector<UnavailableProfile> UnavailableProfiles(const QStringList& lines);
 
+// What the script reader opens by name and this FFmpeg lacks ("demuxer vobsub"); empty when
+// it has everything.
+QString ScriptReaderMissingComponents();
+
 }  // namespace converter

@@ -21,6 +21,14 @@ TEST(ProfileComponents, AProfileNamingAnEncoderThisFFmpegLacksIsUnavailable)
         "-vcodec libnosuch -acodec mp2 -f nosuchmux -vf scale=2:2,nosuchfilter -target pal-vcd");
     EXPECT_EQ(media::describeComponents(media::missingComponents(needed)),
               QStringLiteral("encoder libnosuch, muxer nosuchmux, filter nosuchfilter"));
+
+    // What the script reader opens by name is looked for too; Debian's FFmpeg has it all.
+    media::MediaComponents reader;
+    reader.demuxers << QStringLiteral("vobsub") << QStringLiteral("nosuchdemuxer");
+    reader.decoders << QStringLiteral("dvdsub") << QStringLiteral("nosuchdecoder");
+    EXPECT_EQ(media::describeComponents(media::missingComponents(reader)),
+              QStringLiteral("decoder nosuchdecoder, demuxer nosuchdemuxer"));
+    EXPECT_EQ(ScriptReaderMissingComponents(), QString());
 }
 
 TEST(ProfileComponents, UnavailableProfilesCarryTheirReasonAsHint)
