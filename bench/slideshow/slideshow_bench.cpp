@@ -3,7 +3,8 @@
 // Usage: slideshow_bench [--full-screen] [--transitions N] PICTURE...
 //
 // step lateness: the longest time between two 1 % steps of one transition, less the step
-// delay (10 ms for a 1 s transition); the goal is no step later than twice its delay.
+// delay (10 ms for a 1 s transition); the goal is no step later than twice its delay. Also
+// printed: how many steps came later than that, and the 99th percentile of the step times.
 // main-thread stall: the longest gap between two turns of a 1 ms timer on the main thread,
 // less its interval, from the end of the first transition on (before it, the window and its
 // first full-screen frame are made); picture loads must never hold it up for more than 16 ms,
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -51,13 +53,16 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     qint64 lastStep = -1, worstStep = 0, worstGap = 0, worstLoadGap = 0, lastTick = -1;
+    std::vector<qint64> steps;  // every step's time since the one before
     bool loadingAtLastTick = false;
     int done = 0;
     QObject::connect(show.PicShow, &platform::ui::TPicShow::OnStart, [&] { lastStep = clock.nsecsElapsed(); });
     QObject::connect(show.PicShow, &platform::ui::TPicShow::OnProgress, [&](int) {
         const qint64 now = clock.nsecsElapsed();
-        if (lastStep >= 0)
+        if (lastStep >= 0) {
             worstStep = std::max(worstStep, now - lastStep);
+            steps.push_back(now - lastStep);
+        }
         lastStep = now;
     });
     QObject::connect(show.PicShow, &platform::ui::TPicShow::OnStop, [&] {
@@ -89,6 +94,14 @@ int main(int argc, char** argv)
     std::printf("step_delay_ms %d\n", stepDelay);
     std::printf("worst_step_ms %.1f\n", worstStep / 1e6);
     std::printf("worst_step_lateness_ms %.1f\n", std::max<qint64>(0, worstStep - stepDelay * 1000000LL) / 1e6);
+    // On a shared machine one stall of the whole process decides the worst step; how many steps
+    // were late at all tells the show's own cadence apart from that.
+    const qint64 lateAfter = 2LL * stepDelay * 1000000;
+    std::printf("steps %zu\n", steps.size());
+    std::printf("late_steps %lld\n",
+                static_cast<long long>(std::count_if(steps.begin(), steps.end(), [&](qint64 g) { return g > lateAfter; })));
+    std::sort(steps.begin(), steps.end());
+    std::printf("p99_step_ms %.1f\n", steps.empty() ? 0.0 : steps[steps.size() * 99 / 100] / 1e6);
     std::printf("longest_main_thread_stall_ms %.1f\n", worstGap / 1e6);
     std::printf("longest_stall_while_loading_ms %.1f\n", worstLoadGap / 1e6);
     show.reject();
