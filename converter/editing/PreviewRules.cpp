@@ -8,7 +8,7 @@
 namespace converter::editing {
 
 QString PreviewFilterText(int brightness, int contrast, int hue, int saturation, const LiveTokens& live,
-                          int degree)
+                          int degree, int barRows)
 {
     QString text = QStringLiteral("nativeeq=%1:%2:%3:%4, nativehue=%5:%6:%7:%8")
                        .arg(brightness)
@@ -19,6 +19,8 @@ QString PreviewFilterText(int brightness, int contrast, int hue, int saturation,
                        .arg(saturation)
                        .arg(live.hue)
                        .arg(live.saturation);
+    if (barRows > 0)
+        text += QStringLiteral(", pad=iw:ih+%1:0:%2:black").arg(2 * barRows).arg(barRows);
     if (degree == 1 || degree == 2)
         text += QStringLiteral(", transpose=%1").arg(degree);
     return text;

@@ -17,9 +17,10 @@ struct LiveTokens {
     int64_t brightness = 0, contrast = 0, hue = 0, saturation = 0;
 };
 
-// "nativeeq=b:c:tb:tc, nativehue=h:s:th:ts", then ", transpose=d" for a rotation 1 or 2.
+// "nativeeq=b:c:tb:tc, nativehue=h:s:th:ts", then black bars of barRows above and below (after
+// the colour, which never reaches them), then ", transpose=d" for a rotation 1 or 2.
 QString PreviewFilterText(int brightness, int contrast, int hue, int saturation, const LiveTokens& live,
-                          int degree);
+                          int degree, int barRows = 0);
 
 // The position slider counts whole seconds; a clip shorter than a second still gets 1.
 int PreviewSliderMaximum(int64_t duration);

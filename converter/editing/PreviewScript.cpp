@@ -66,15 +66,12 @@ bool BuildPreviewScript(const TOutFileSet& task, const PreviewBoxes& b, const Ta
     // No crop lines: the frame hook shows the crop. Black bars and the side crop only without it.
     const int mode = b.autoPadOrCrop;
     const int PW = GetVedioWidth(task.ProfileStr.options()), PH = GetVedioHeight(task.ProfileStr.options());
-    const bool sourceRatioOk = IsPlainDecimal(task.IFP_DisplayAspectRatio);
     if (!b.crop && mode == 1 && PW > 0 && PH > 0 && task.IFP_VideoWidth >= PW) {
         const long long d = (RoundEven(double(task.IFP_VideoWidth) * PH / PW) - task.IFP_VideoHeight) / 2;
         if (d > 0) {
-            lines << QStringLiteral("clip=clip.AddBorders(0,%1,0,%1)").arg(d);
+            // Added by the player after the colour changes, as the conversion adds them.
+            m.barRows = int(d / 2 * 2);
             m.changeToDisplayAspectRatio = ScriptNumber3(double(PW) / PH);
-            lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
-            if (sourceRatioOk)
-                lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(task.IFP_DisplayAspectRatio);
             m.hasAutoPadBlackBar = true;
         }
     }

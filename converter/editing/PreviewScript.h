@@ -37,6 +37,8 @@ struct PreviewScriptMarks {
     QString changeToDisplayAspectRatio;
     bool hasAutoPadBlackBar = false;
     bool hasAutoCropLeftRight = false;
+    // The automatic black bars above and below, each: the player adds them after the colour.
+    int barRows = 0;
 };
 
 // The script's lines and the marks it decides; false with error set when a path or text cannot

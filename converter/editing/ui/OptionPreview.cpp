@@ -286,9 +286,11 @@ void OptionPreview::seek(int64_t position)
 
 void OptionPreview::openPreview(int64_t seekTo)
 {
+    const PreviewSource src = previewFile ? previewFile() : source_;
     FFPlayer1->SetVideoFilters(PreviewFilterText(
         live_.brightness->get(), live_.contrast->get(), live_.hue->get(), live_.saturation->get(),
-        {live_.brightness->token(), live_.contrast->token(), live_.hue->token(), live_.saturation->token()}, Degree));
+        {live_.brightness->token(), live_.contrast->token(), live_.hue->token(), live_.saturation->token()}, Degree,
+        src.barRows));
     FFPlayer1->SetDeinterlace(true);
     FFPlayer1->SetVerticalFlip(vertFlip_);
     FFPlayer1->SetHorizontalFlip(horiFlip_);
@@ -296,7 +298,6 @@ void OptionPreview::openPreview(int64_t seekTo)
     failure_.clear();
     setPhase(PreviewPhase::Loading);
     placed_ = false;
-    const PreviewSource src = previewFile ? previewFile() : source_;
     if (src.fileName.isEmpty()) {
         fail(src.error.isEmpty() ? QStringLiteral("There is no file to preview.") : src.error);
         return;

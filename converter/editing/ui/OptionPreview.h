@@ -46,6 +46,7 @@ struct PreviewSource {
     QString fileName;
     QString inputOptions;
     QString error;   // no file: why (shown on the panel)
+    int barRows = 0; // black bars the player adds above and below, after the colour
 };
 
 class OptionPreview : public QWidget {

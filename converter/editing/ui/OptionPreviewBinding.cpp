@@ -187,7 +187,7 @@ PreviewSource Binding::previewFile()
         marksSet_ = true;
     }
     playSound(f.script);
-    return {f.fileName, f.inputOptions, {}};
+    return {f.fileName, f.inputOptions, {}, f.script ? f.marks.barRows : 0};
 }
 
 bool Binding::eventFilter(QObject* watched, QEvent* event)

@@ -368,7 +368,8 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
     int cropT = IntOrZero(task.edtCropTopText), cropB = IntOrZero(task.edtCropBottomText);
     int padL = IntOrZero(task.edtPadLeftText), padR = IntOrZero(task.edtPadRightText);
     int padT = IntOrZero(task.edtPadTopText), padB = IntOrZero(task.edtPadBottomText);
-    if (task.chkCropChecked && !task.toAVSFile && hasVideo) {
+    // The bars that keep the shape of a cropped picture; a script crops but never adds them.
+    if (task.chkCropChecked && hasVideo) {
         padT = padB = (cropT + cropB) / 2;
         padL = padR = (cropL + cropR) / 2;
     }
@@ -416,14 +417,20 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         addFilter(QStringLiteral("nativeeq=%1:%2").arg(b).arg(c));
     if (task.trbSaturationPosition != 0)
         addFilter(QStringLiteral("nativehue=0:%1").arg(task.trbSaturationPosition));
-    if ((task.chkCropChecked || mode == 1) && !task.hasAutoPadBlackBar && hasVideo && task.chkCropAddBarChecked) {
+    // Through a script the automatic bars come whatever the crop's bar box says, as they did
+    // when the script drew them.
+    const bool addBars = task.chkCropAddBarChecked || (task.toAVSFile && mode == 1);
+    if ((task.chkCropChecked || mode == 1) && !task.hasAutoPadBlackBar && hasVideo && addBars) {
         int w = task.IFP_VideoWidth, h = task.IFP_VideoHeight;
         if ((task.chkCropChecked || mode == 2) && anyCrop) {
             w -= cropL + cropR;
             h -= cropT + cropB;
         }
         const int l = padL / 2 * 2, r = padR / 2 * 2, t = padT / 2 * 2, b = padB / 2 * 2;
-        if (l > 0 || r > 0 || t > 0 || b > 0)
+        // A script's crop rounds its edges to even numbers: the bars go around what it gives.
+        if ((l > 0 || r > 0 || t > 0 || b > 0) && task.toAVSFile)
+            addFilter(QString::asprintf("pad=iw+%d:ih+%d:%d:%d:black", l + r, t + b, l, t));
+        else if (l > 0 || r > 0 || t > 0 || b > 0)
             addFilter(QString::asprintf("pad=%d:%d:%d:%d:black", w + l + r, h + t + b, l, t));
     }
     // A size of 0 (unknown input size) is no size at all.

@@ -102,7 +102,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     // What the script decides about the task, kept apart until every line could be made.
     bool darChanged = task.DARChanged;
     QString changeDar = task.ChangeToDisplayAspectRatio;
-    bool hasAutoPad = task.hasAutoPadBlackBar;
     bool hasAutoCrop = task.hasAutoCropLeftRight;
     lines << QStringLiteral("try{SetMemoryMax(%1)").arg(settings.avsMemoryMax);
     if (task.IFP_AudioTrackIndex == -1)
@@ -116,7 +115,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
             error = QStringLiteral("The crop margins are not numbers");
             return false;
         }
-        int topTextValue = top, leftTextValue = left;
         if (top % 2 != 0)
             ++top;
         if (left % 2 != 0)
@@ -124,27 +122,13 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
         const int width = (task.IFP_VideoWidth - left - right) / 2 * 2;
         const int height = (task.IFP_VideoHeight - top - bottom) / 2 * 2;
         lines << QStringLiteral("clip=clip.crop(%1,%2,%3,%4)").arg(left).arg(top).arg(width).arg(height);
-        if (task.chkCropAddBarChecked) {
-            const int x = (leftTextValue + right) / 2;
-            const int y = (topTextValue + bottom) / 2;
-            lines << QStringLiteral("clip=clip.AddBorders(%1,%2,%1,%2)").arg(x).arg(y);
-        }
+        // The bars that keep the shape are added after the colour changes, by the conversion's
+        // own filters: colour never reaches them.
     }
     const int mode = task.AutoPadBlackBarOrCropLeftRight;
     const int PW = GetVedioWidth(task.ProfileStr.options()), PH = GetVedioHeight(task.ProfileStr.options());
     // The source's ratio is written only in the one form a ratio takes.
     const bool sourceRatioOk = IsPlainDecimal(task.IFP_DisplayAspectRatio);
-    if (mode == 1 && PW > 0 && task.IFP_VideoWidth >= PW) {
-        const long long d = (RoundEven(double(task.IFP_VideoWidth) * PH / PW) - task.IFP_VideoHeight) / 2;
-        if (d > 0) {
-            lines << QStringLiteral("clip=clip.AddBorders(0,%1,0,%1)").arg(d);
-            changeDar = ScriptNumber3(double(PW) / PH);
-            lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
-            if (sourceRatioOk)
-                lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(task.IFP_DisplayAspectRatio);
-            hasAutoPad = true;
-        }
-    }
     if (mode == 2 && PH > 0 && task.IFP_VideoHeight >= PH) {
         const long long x =
             (task.IFP_VideoWidth - RoundEven(double(task.IFP_VideoHeight) * PW / PH)) / 2 / 2 * 2;
@@ -159,8 +143,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
             hasAutoCrop = true;
         }
     }
-    if (hasAutoPad && mode == 1)
-        lines << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(ScriptNumber3(double(PW) / PH));
     bool cliped = false;
     if (task.chkCutClipChecked) {
         const long long s = RoundEven(double(task.trcPreviewSelStart) * task.IFP_VideoFrameRate / 1000000.0);
@@ -172,7 +154,6 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
 
     task.DARChanged = darChanged;
     task.ChangeToDisplayAspectRatio = changeDar;
-    task.hasAutoPadBlackBar = hasAutoPad;
     task.hasAutoCropLeftRight = hasAutoCrop;
     if (cliped)
         task.chkCutClipChecked = false;

@@ -133,12 +133,14 @@ protected:
         QuorvidWindowFixture::TearDown();
     }
     // A red picture with a blue stripe on its left 40 columns, and a steady tone.
-    QString clip(const QString& name, int seconds)
+    QString clip(const QString& name, int seconds, const QString& size = QStringLiteral("320x240"))
     {
         const QString file = media + name;
         const QString err = run(QStringLiteral("ffmpeg"),
                                 {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                 "color=c=red:size=320x240:rate=25,drawbox=x=0:y=0:w=40:h=240:color=blue:t=fill", "-f",
+                                 QStringLiteral("color=c=red:size=%1:rate=25,drawbox=x=0:y=0:w=40:h=ih:color=blue:t=fill")
+                                     .arg(size),
+                                 "-f",
                                  "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", QString::number(seconds),
                                  "-ac", "2", "-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-b:a", "192k", file});
         EXPECT_TRUE(QFile::exists(file)) << err.toStdString();
@@ -468,6 +470,71 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
                 EXPECT_NEAR(a.y, b.y, 0.04);
             }
         }
+    }
+}
+
+// The bars that keep the shape stay black whatever the colour, also for a task read through its
+// script (a subtitle sends it there): the automatic bars in the preview and the output, the
+// crop's bars in the output.
+TEST_F(QuorvidEdit, ColourNeverReachesTheBarsOfATaskReadThroughItsScript)
+{
+    const QString ass = media + "later.ass";
+    {
+        QFile f(ass);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
+                "Dialogue: 0,0:01:00.00,0:01:01.00,Default,LATER\n");
+    }
+    openWindow();
+    queue({clip("wide.mp4", 2, "640x360"), clip("cropped.mp4", 2)});
+    for (int i = 0; i < 2; ++i) {
+        converter::TOutFileSet& s = *task(i).OutFileSet;
+        converter::AttachSubtitle(s, ass);
+        s.trbBrightnessPosition = 40;
+    }
+    task(0).OutFileSet->AutoPadBlackBarOrCropLeftRight = 1;   // 16:9 into 4:3: bars above and below
+    converter::TOutFileSet& cropped = *task(1).OutFileSet;
+    cropped.chkCropChecked = true;
+    cropped.chkCropAddBarChecked = true;
+    cropped.edtCropTopText = QStringLiteral("40");
+    cropped.edtCropBottomText = QStringLiteral("40");
+
+    QImage shown;
+    editInDialog = [&](TfrmOption& d) {
+        auto* preview = d.findChild<converter::editing::OptionPreview*>();
+        ASSERT_NE(preview, nullptr);
+        d.show();
+        ASSERT_TRUE(waitUntil([&] {
+            return preview->phase() == converter::editing::PreviewPhase::Ready && !preview->videoRect().isEmpty() &&
+                   preview->player()->CurrentPosition() > 400000;
+        }, 20000));
+        preview->player()->TogglePause();
+        waitUntil([] { return false; }, 300);
+        shown = preview->screen()->grab(preview->videoRect()).toImage();
+        d.btnOk->click();
+    };
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    w->btnEditClick();
+    ASSERT_FALSE(shown.isNull());
+    const auto dark = [](const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 30; };
+    const QColor previewBar = shown.pixelColor(shown.width() / 2, shown.height() / 20);
+    EXPECT_TRUE(dark(previewBar)) << previewBar.name().toStdString();
+    EXPECT_GT(shown.pixelColor(shown.width() / 2, shown.height() / 2).green(), 60);   // the picture got lighter
+
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "automatic bars" : "crop's bars");
+        ASSERT_EQ(task(i).Progress, 100) << task(i).FailReason.toStdString();
+        EXPECT_FALSE(task(i).OutFileSet->toAVSFileName.isEmpty());   // read through its script
+        const QImage out = frameAt(task(i).OutputFileName, 1.0, 640, 480);
+        ASSERT_FALSE(out.isNull());
+        const QColor bar = out.pixelColor(320, 24), below = out.pixelColor(320, 480 - 24);
+        EXPECT_TRUE(dark(bar)) << bar.name().toStdString();
+        EXPECT_TRUE(dark(below)) << below.name().toStdString();
+        const QColor middle = out.pixelColor(320, 240);
+        EXPECT_GT(middle.red(), 200);
+        EXPECT_GT(middle.green(), 60) << middle.name().toStdString();
     }
 }
 

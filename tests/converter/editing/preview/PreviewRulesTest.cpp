@@ -18,6 +18,9 @@ TEST(PreviewRules, FilterTextNamesLiveValuesAndRotation)
     EXPECT_EQ(PreviewFilterText(0, 0, 0, 0, t, 1), "nativeeq=0:0:11:12, nativehue=0:0:13:14, transpose=1");
     EXPECT_EQ(PreviewFilterText(0, 0, 0, 0, t, 2), "nativeeq=0:0:11:12, nativehue=0:0:13:14, transpose=2");
     EXPECT_EQ(PreviewFilterText(0, 0, 0, 0, {}, 7), "nativeeq=0:0:0:0, nativehue=0:0:0:0");
+    // Bars after the colour, before the turn.
+    EXPECT_EQ(PreviewFilterText(20, 0, 0, 0, {}, 1, 70),
+              "nativeeq=20:0:0:0, nativehue=0:0:0:0, pad=iw:ih+140:0:70:black, transpose=1");
 }
 
 TEST(PreviewRules, SliderCountsWholeSecondsButNeverLessThanOne)

@@ -180,19 +180,22 @@ TEST_F(PreviewScript, SideCropAndBlackBarsOnlyWithoutCropping)
     b.autoPadOrCrop = 2;
     EXPECT_TRUE(build(b).contains("clip=clip.Crop(240,0,1441,1080)"));
 
-    // Black bars: a 720x400 source under a 4:3 profile gets 70 rows above and below.
+    // Black bars: a 720x400 source under a 4:3 profile gets 70 rows above and below, added by
+    // the player after the colour, not by the script.
     task.IFP_VideoWidth = 720;
     task.IFP_VideoHeight = 400;
     task.ProfileStr = QStringLiteral("C||k||T||mp4||0&MP4@640*480&mpeg4&&1000&44100&mp3&2&128+&&&&&&&");
     b.autoPadOrCrop = 1;
     PreviewScriptMarks m;
     const QStringList lines = build(b, &m);
-    EXPECT_TRUE(lines.contains("clip=clip.AddBorders(0,70,0,70)")) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("AddBorders")) << lines.join('\n').toStdString();
+    EXPECT_EQ(m.barRows, 70);
     EXPECT_TRUE(m.hasAutoPadBlackBar);
     EXPECT_EQ(m.changeToDisplayAspectRatio, "1.333");
     EXPECT_FALSE(task.hasAutoPadBlackBar);   // the task is left alone
     b.crop = true;
-    EXPECT_FALSE(build(b).join('\n').contains("AddBorders"));
+    build(b, &m);
+    EXPECT_EQ(m.barRows, 0);
 }
 
 TEST_F(PreviewScript, EachPreviewGetsTheNextFreeScriptName)

@@ -172,6 +172,27 @@ const OptionCase kCases[] = {
      },
      {"-vf \"crop=1280:700:0:10,nativeeq=20:0,pad=1280:720:0:10:black\""},
      {}},
+    // Through a script: the script crops, the bars still come after the colour.
+    {"script_colour_before_the_crop_bars",
+     [](TOutFileSet& s) {
+         s.toAVSFile = true;
+         s.chkCropChecked = true;
+         s.chkCropAddBarChecked = true;
+         s.edtCropTopText = QStringLiteral("10");
+         s.edtCropBottomText = QStringLiteral("10");
+         s.trbBrightnessPosition = 20;
+     },
+     {"-vf \"nativeeq=20:0,pad=iw+0:ih+20:0:10:black\""},
+     {"crop="}},
+    {"script_colour_before_the_automatic_bars",
+     [](TOutFileSet& s) {
+         s.ProfileStr = profile("mp4", "MP4", "640*480&mpeg4&&1000&44100&mp3&2&128");
+         s.toAVSFile = true;
+         s.AutoPadBlackBarOrCropLeftRight = 1;
+         s.trbSaturationPosition = -100;
+     },
+     {"-vf \"nativehue=0:-100,pad=iw+0:ih+240:0:120:black\"", "-aspect 1.333"},
+     {}},
     {"contrast_only",
      [](TOutFileSet& s) { s.trbContrastPosition = 5; },
      {"nativeeq=0:5"},

@@ -138,7 +138,8 @@ clip=AudioDub(V, A))"));
     EXPECT_FALSE(lines.join(u'\n').contains(QLatin1String("MiltChannels")));
 }
 
-TEST_F(TaskScript, CropRoundedToEvenAndPaddedBack)
+// The script crops; the bars that keep the shape come after the colour, in the conversion.
+TEST_F(TaskScript, CropRoundedToEvenWithoutBars)
 {
     task.IFP_AudioTrackIndex = 1;
     task.chkCropChecked = true;
@@ -150,10 +151,11 @@ TEST_F(TaskScript, CropRoundedToEvenAndPaddedBack)
     const QStringList lines = build();
     const qsizetype at = lines.indexOf(QStringLiteral("clip=clip.crop(6,4,710,570)"));
     ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(lines.at(at + 1), QStringLiteral("clip=clip.AddBorders(4,2,4,2)"));
+    EXPECT_FALSE(lines.join(u'\n').contains(QLatin1String("AddBorders")));
 }
 
-TEST_F(TaskScript, PadTopAndBottomWithRatiosAroundTheSubtitles)
+// The automatic bars are the conversion's too: the script leaves the picture and its ratio.
+TEST_F(TaskScript, AutomaticBarsAreNotTheScripts)
 {
     task.IFP_AudioTrackIndex = 1;
     task.IFP_VideoWidth = 1280;
@@ -162,14 +164,10 @@ TEST_F(TaskScript, PadTopAndBottomWithRatiosAroundTheSubtitles)
     task.SubtitleEnabled = true;
     task.SubtitleFile = QStringLiteral("/media/film/movie.SRT");  // any letter case
     const QStringList lines = build();
-    const qsizetype at = lines.indexOf(QStringLiteral("clip=clip.AddBorders(0,120,0,120)"));
-    ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(lines.mid(at, 4), golden(R"(clip=clip.AddBorders(0,120,0,120)
-clip=clip.DisplayRatio(1.333)
-clip=clip.DisplayRatio(1.778)
-clip=clip.DisplayRatio(1.333))"));
-    EXPECT_TRUE(task.hasAutoPadBlackBar);
-    EXPECT_EQ(task.ChangeToDisplayAspectRatio, QStringLiteral("1.333"));
+    const QString text = lines.join(u'\n');
+    EXPECT_FALSE(text.contains(QLatin1String("AddBorders"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("DisplayRatio"))) << text.toStdString();
+    EXPECT_FALSE(task.hasAutoPadBlackBar);
 }
 
 TEST_F(TaskScript, CropLeftAndRight)
@@ -284,14 +282,14 @@ TEST_F(TaskScript, TextsThatWouldChangeTheScriptAreRefused)
 TEST_F(TaskScript, ARatioTextThatIsNotANumberIsLeftOut)
 {
     task.IFP_AudioTrackIndex = 1;
-    task.IFP_VideoWidth = 1280;
-    task.IFP_VideoHeight = 720;
-    task.AutoPadBlackBarOrCropLeftRight = 1;
+    task.IFP_VideoWidth = 1920;
+    task.IFP_VideoHeight = 800;
+    task.AutoPadBlackBarOrCropLeftRight = 2;
     task.IFP_DisplayAspectRatio = QStringLiteral("1.778)\nclip=Blackness(");
     const QString text = build().join(u'\n');
     EXPECT_FALSE(text.contains(QLatin1String("Blackness(\n")));
     EXPECT_FALSE(text.contains(QLatin1String("1.778)")));
-    EXPECT_TRUE(text.contains(QLatin1String("clip=clip.DisplayRatio(1.333)")));
+    EXPECT_TRUE(text.contains(QLatin1String("clip=clip.Crop(426,0,1068,800)")));
 }
 
 TEST_F(TaskScript, RightCropTextMustBeANumber)
