@@ -316,8 +316,9 @@ TEST_F(Conversion, MergedInputsAreJoinedOrTheTaskIsRemoved)
 
 TEST_F(Conversion, ATaskReadThroughItsScript)
 {
-    // 320x180 into a 320*240 profile with bars: the script pads 30 rows above and below,
-    // and cuts 0.4 s to 1.2 s itself (frames 10 to 30).
+    // 320x180 into a 320*240 profile with bars: 30 rows above and below (added by the
+    // conversion's filters, after any colour), and the script cuts 0.4 s to 1.2 s itself
+    // (frames 10 to 30).
     const QString input = makeClip(QStringLiteral("wide clip.avi"), 2, 320, 180);
     enableScripts();
     auto rec = task(input, 9);
@@ -335,7 +336,7 @@ TEST_F(Conversion, ATaskReadThroughItsScript)
     convert(*rec);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(s.toAVSFileName, scripts->tempFolder() + QStringLiteral("~temp0.avs"));
-    EXPECT_TRUE(s.hasAutoPadBlackBar);
+    EXPECT_FALSE(s.hasAutoPadBlackBar);   // the script adds no bars
     EXPECT_TRUE(s.chkCutClipChecked);  // the task keeps its trim for the next run
 
     const std::vector<QImage> f = frames(context.options.outputFolder + QStringLiteral("wide clip.avi"), 320, 240);
