@@ -5,6 +5,10 @@
 
 #include <QThread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -77,6 +81,8 @@ void ApplyToAllRun::start(const ApplyChoice& choice, const TMyRec& edited, bool 
 
 void ApplyToAllRun::work()
 {
+    // Below the window's thread, which must win whenever the two wait for the same core.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
     for (;;) {
         const int job = nextJob_.fetch_add(1);
         if (job >= total_ || stop_)

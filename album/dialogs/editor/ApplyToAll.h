@@ -5,7 +5,8 @@
 // Threads and owners:
 // - start() (main thread) snapshots the list; the snapshot is read-only from then on (the list
 //   cannot change meanwhile: the editor is modal over the window that owns it).
-// - Worker threads, one per core at most, take the other pictures one by one: each copies the
+// - Worker threads (one per core but one, at a lower priority than the window's thread) take
+//   the other pictures one by one: each copies the
 //   chosen fields into its own copy of the record and, when the look changes, composes and
 //   stores its edited copy from the original file (EditedPicture.h; the copy is named after the
 //   record's Id, so no two workers write one file). A worker touches no window object and

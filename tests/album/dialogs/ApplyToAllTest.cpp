@@ -55,8 +55,9 @@ protected:
         TMyRec r;
         r.Id = QStringLiteral("Pictrues%1").arg(model.count() + 1);
         r.OriginalImageFileName = r.ImageFileName = dir.filePath(name);
-        if (!image.isNull())
+        if (!image.isNull()) {
             EXPECT_TRUE(image.save(r.OriginalImageFileName));
+        }
         r.ImageSizeW = image.width();
         r.ImageSizeH = image.height();
         return model.append(r);
