@@ -416,9 +416,10 @@ void MakingRun::connectEngine(Setup& s)
     Engine& e = *s.e;
     RenderAhead* ahead = e.ahead.get();
     Engine* engine = &e;
-    e.fia.OnReadFrameCanvas = [ahead, engine](QImage& canvas, const media::TFrameInfo& info) {
+    // The drawn frames go to the encoder as they are, without a copy on its thread.
+    e.fia.OnTakeFrame = [ahead, engine](QImage& frame, const media::TFrameInfo& info) {
         try {
-            return ahead->read(canvas, info.FrameNumber, info.TimeStamp);
+            return ahead->take(frame, info.FrameNumber, info.TimeStamp);
         } catch (const PictureError& error) {
             // Kept so the end of the run can say it was a picture; the task fails with it.
             std::lock_guard lock(engine->pictureMutex);

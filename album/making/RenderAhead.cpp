@@ -1,14 +1,72 @@
 #include "album/making/RenderAhead.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace album::making {
 
+// Frame buffers that go back to a free list when the last copy of the picture over them is gone,
+// on whichever thread that is; the free list keeps no more than the frames in flight need.
+class RenderAhead::Buffers : public std::enable_shared_from_this<Buffers> {
+public:
+    Buffers(QSize frame, size_t keep) : frame_(frame), keep_(keep) {}
+    ~Buffers()
+    {
+        for (uchar* b : free_)
+            std::free(b);
+    }
+
+    // A picture of the frame size over a buffer of the list, or a new one.
+    QImage picture()
+    {
+        const qsizetype line = qsizetype(frame_.width()) * 4;
+        const size_t bytes = (size_t(line) * size_t(frame_.height()) + 63) / 64 * 64;
+        uchar* b = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                b = free_.back();
+                free_.pop_back();
+            }
+        }
+        if (!b)
+            b = static_cast<uchar*>(std::aligned_alloc(64, std::max<size_t>(bytes, 64)));
+        if (!b)
+            throw std::bad_alloc();
+        auto* lease = new Lease{shared_from_this(), b};
+        return QImage(b, frame_.width(), frame_.height(), line, QImage::Format_RGB32, &Buffers::giveBack, lease);
+    }
+
+private:
+    struct Lease {
+        std::shared_ptr<Buffers> owner;
+        uchar* buffer;
+    };
+    static void giveBack(void* info)
+    {
+        std::unique_ptr<Lease> lease(static_cast<Lease*>(info));
+        Buffers& owner = *lease->owner;
+        std::lock_guard lock(owner.mutex_);
+        if (owner.free_.size() < owner.keep_)
+            owner.free_.push_back(lease->buffer);
+        else
+            std::free(lease->buffer);
+    }
+
+    const QSize frame_;
+    const size_t keep_;
+    std::mutex mutex_;
+    std::vector<uchar*> free_;  // guarded by mutex_
+};
+
 RenderAhead::RenderAhead(const RendererSetup& setup, int rateNum, int rateDen, int workers, int depth)
     : num_(rateNum > 0 ? rateNum : 25), den_(rateDen > 0 ? rateDen : 1),
-      depth_(depth > 0 ? depth : 2 * std::max(1, workers)), frame_(setup.frame)
+      depth_(depth > 0 ? depth : 2 * std::max(1, workers)), frame_(setup.frame),
+      // Drawn ahead, being drawn, and a few on their way through the encoder.
+      buffers_(std::make_shared<Buffers>(setup.frame, size_t(depth_ + std::max(1, workers) + 4)))
 {
     const auto store = std::make_shared<PictureStore>();
     for (int k = 0; k < std::max(1, workers); ++k)
@@ -46,19 +104,15 @@ void RenderAhead::run(int worker)
             changed_.wait(lock, [&] { return stop_ || n < next_ + depth_ || n >= end_ || n >= failed_; });
             if (stop_ || n >= end_ || n >= failed_)
                 return;
-            if (!spare_.empty()) {
-                buffer = std::move(spare_.front());
-                spare_.pop_front();
-            }
         } else {
             std::lock_guard lock(mutex_);
             if (stop_ || n >= end_ || n >= failed_)
                 return;
         }
-        if (mine && buffer.size() != frame_)
-            buffer = QImage(frame_, QImage::Format_RGB32);
         int result = 0;
         try {
+            if (mine)
+                buffer = buffers_->picture();
             result = renderer.readFrameCanvas(buffer, timeStampOf(n, num_, den_), mine);
         } catch (...) {
             {
@@ -91,6 +145,19 @@ void RenderAhead::run(int worker)
 
 int RenderAhead::read(QImage& canvas, int frameNumber, int64_t timeStamp)
 {
+    QImage frame;
+    if (take(frame, frameNumber, timeStamp) < 0)
+        return -1;
+    if (canvas.size() == frame.size()) {
+        const int bytes = std::min(canvas.bytesPerLine(), frame.bytesPerLine());
+        for (int y = 0; y < canvas.height(); ++y)
+            std::memcpy(canvas.scanLine(y), frame.constScanLine(y), size_t(bytes));
+    }
+    return 0;
+}
+
+int RenderAhead::take(QImage& frame, int frameNumber, int64_t timeStamp)
+{
     if (timeStamp != timeStampOf(frameNumber, num_, den_))
         throw std::runtime_error("The album's frames were asked for out of order.");
     Ready r;
@@ -117,13 +184,7 @@ int RenderAhead::read(QImage& canvas, int frameNumber, int64_t timeStamp)
     changed_.notify_all();
     if (r.trailer)
         trailerShowing_.store(true, std::memory_order_release);
-    if (canvas.size() == r.image.size()) {
-        const int bytes = std::min(canvas.bytesPerLine(), r.image.bytesPerLine());
-        for (int y = 0; y < canvas.height(); ++y)
-            std::memcpy(canvas.scanLine(y), r.image.constScanLine(y), size_t(bytes));
-    }
-    std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(r.image));
+    frame = std::move(r.image);
     return 0;
 }
 

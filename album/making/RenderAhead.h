@@ -11,6 +11,8 @@
 //   they belong to: read() returns -1 or rethrows the exception at that frame.
 // - At most `depth` frames past the one the encoder takes next are drawn; a paused encoder
 //   leaves the threads waiting for room.
+// - take() hands a drawn frame over whole, without a copy; its pixels are drawn into again once
+//   the last copy of that picture is gone, wherever that happens (they may outlive this object).
 // Threads: read() on the encoder's thread; the drawing threads start with the first read()
 // and end at the end of the stream, on an error or when the object is destroyed (which wakes
 // a read() that waits). trailerShowing() may be read from any thread.
@@ -21,7 +23,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ public:
 
     // Frame frameNumber (requested in order from 0) copied onto canvas: 0, or -1 at the end.
     int read(QImage& canvas, int frameNumber, int64_t timeStamp);
+    // The same frame handed over as it was drawn (RGB32 of the frame size): 0, or -1 at the end.
+    int take(QImage& frame, int frameNumber, int64_t timeStamp);
     // Whether a frame handed over so far showed the trailer.
     bool trailerShowing() const { return trailerShowing_.load(std::memory_order_acquire); }
     int workers() const { return int(renderers_.size()); }
@@ -52,6 +55,7 @@ private:
         QImage image;
         bool trailer = false;
     };
+    class Buffers;
     void run(int worker);
 
     std::vector<std::unique_ptr<FrameRenderer>> renderers_;
@@ -60,7 +64,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int64_t, Ready> ready_;  // guarded by mutex_: frames drawn, by number
-    std::deque<QImage> spare_;        // guarded by mutex_: buffers to draw into again
+    std::shared_ptr<Buffers> buffers_;  // the pixels of the frames, drawn into again
     int64_t next_ = 0;                // guarded by mutex_: the frame read() hands over next
     int64_t end_ = INT64_MAX;         // guarded by mutex_: the first frame past the stream
     int64_t failed_ = INT64_MAX;      // guarded by mutex_: the frame whose drawing failed

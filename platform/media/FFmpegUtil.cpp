@@ -2,6 +2,8 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/parseutils.h>
 }
@@ -23,6 +25,59 @@ void AVFormatOutputDeleter::operator()(AVFormatContext* c) const
     if (c->oformat && !(c->oformat->flags & AVFMT_NOFILE) && c->pb)
         avio_closep(&c->pb);
     avformat_free_context(c);
+}
+
+FramePool::~FramePool()
+{
+    av_buffer_pool_uninit(&pool_);  // freed once the last frame lets go of its buffer
+}
+
+FramePtr FramePool::get(AVPixelFormat format, int width, int height)
+{
+    FramePtr f = makeFrame();
+    if (!f)
+        return nullptr;
+    f->format = format;
+    f->width = width;
+    f->height = height;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (!desc || (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) ||
+        width <= 0 || height <= 0)
+        return av_frame_get_buffer(f.get(), 0) < 0 ? nullptr : std::move(f);
+    if (!pool_ || format != format_ || width != width_ || height != height_) {
+        av_buffer_pool_uninit(&pool_);
+        // Lines aligned for the widest vector code, planes one after the other, and some room
+        // past the last line for readers that overshoot it, as av_frame_get_buffer gives.
+        int lines[4] = {};
+        if (av_image_fill_linesizes(lines, format, FFALIGN(width, 64)) < 0)
+            return nullptr;
+        ptrdiff_t strides[4] = {};
+        for (int p = 0; p < 4; ++p)
+            strides[p] = linesize_[p] = FFALIGN(lines[p], 64);
+        size_t sizes[4] = {};
+        if (av_image_fill_plane_sizes(sizes, format, height, strides) < 0)
+            return nullptr;
+        size_t total = 0;
+        for (int p = 0; p < 4; ++p) {
+            offset_[p] = total;
+            total += FFALIGN(sizes[p], 64);
+        }
+        pool_ = av_buffer_pool_init(total + 64 + AV_INPUT_BUFFER_PADDING_SIZE, nullptr);
+        if (!pool_)
+            return nullptr;
+        format_ = format;
+        width_ = width;
+        height_ = height;
+    }
+    f->buf[0] = av_buffer_pool_get(pool_);
+    if (!f->buf[0])
+        return nullptr;
+    for (int p = 0; p < 4 && linesize_[p]; ++p) {
+        f->data[p] = f->buf[0]->data + offset_[p];
+        f->linesize[p] = linesize_[p];
+    }
+    f->extended_data = f->data;
+    return f;
 }
 
 FramePtr cloneFrame(const AVFrame* f)

@@ -69,6 +69,27 @@ inline PacketPtr makePacket() { return PacketPtr(av_packet_alloc()); }
 // A reference-counted copy of a frame (nullptr on failure).
 FramePtr cloneFrame(const AVFrame* f);
 
+// Video frames of one format and size whose buffers are used again once the frames holding them
+// are freed: after the first few, a frame costs no allocation and the memory no new pages. A
+// frame may outlive the pool. Paletted and hardware formats get buffers of their own each time.
+// One thread at a time asks for frames; frames are freed on any thread.
+class FramePool {
+public:
+    FramePool() = default;
+    ~FramePool();
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+    // A writable frame of that format and size, its pixels undefined; nullptr when out of memory.
+    FramePtr get(AVPixelFormat format, int width, int height);
+
+private:
+    AVBufferPool* pool_ = nullptr;
+    AVPixelFormat format_ = AV_PIX_FMT_NONE;
+    int width_ = 0, height_ = 0;
+    int linesize_[4] = {};
+    size_t offset_[4] = {};
+};
+
 // Microseconds <-> stream time base; AV_NOPTS_VALUE passes through.
 int64_t toMicroseconds(int64_t ts, AVRational tb);
 int64_t fromMicroseconds(int64_t us, AVRational tb);

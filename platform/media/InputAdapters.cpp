@@ -139,31 +139,33 @@ public:
             return AVERROR_EOF;
         if (cancel_)
             return AVERROR_EXIT;
-        FramePtr f = makeFrame();
-        if (!f)
-            return AVERROR(ENOMEM);
-        f->format = AV_PIX_FMT_BGRA;
-        f->width = width_;
-        f->height = height_;
-        if (av_frame_get_buffer(f.get(), 0) < 0)
-            return AVERROR(ENOMEM);
-        // The callback draws straight into the frame's buffer.
-        QImage canvas(f->data[0], width_, height_, f->linesize[0], QImage::Format_ARGB32);
-        canvas.fill(Qt::black);
         TFrameInfo info;
         info.FrameNumber = static_cast<int>(number_);
         info.TimeStamp = av_rescale(number_, int64_t(1000000) * rate_.den, rate_.num);
         info.Width = width_;
         info.Height = height_;
-        int result = -1;
-        bool mainThread = false;
+        bool mainThread = false, taking = false;
         {
             std::lock_guard lock(core_->mutex);
             mainThread = core_->frame && core_->frame->TriggerEventInMainThread;
+            taking = core_->frame && core_->frame->OnTakeFrame;
         }
+        FramePtr f;
+        QImage canvas;
+        if (!taking) {
+            f = frames_.get(AV_PIX_FMT_BGRA, width_, height_);
+            if (!f)
+                return AVERROR(ENOMEM);
+            // The callback draws straight into the frame's buffer.
+            canvas = QImage(f->data[0], width_, height_, f->linesize[0], QImage::Format_ARGB32);
+            canvas.fill(Qt::black);
+        }
+        int result = -1;
         const int called = invokeCallback(*core_, mainThread, "Frame", [&] {
             TFrameInputAdapter* a = core_->frame;
-            if (a && a->OnReadFrameCanvas)
+            if (a && taking && a->OnTakeFrame)
+                result = a->OnTakeFrame(canvas, info);
+            else if (a && !taking && a->OnReadFrameCanvas)
                 result = a->OnReadFrameCanvas(canvas, info);
         });
         if (called < 0)
@@ -171,6 +173,14 @@ public:
         if (result < 0) {
             ended_ = true;
             return AVERROR_EOF;
+        }
+        if (taking) {
+            f = wrapPicture(std::move(canvas));
+            if (!f) {
+                setError("Frame input failed: the frame handed over is not a picture of " +
+                         std::to_string(width_) + "x" + std::to_string(height_));
+                return AVERROR_EXTERNAL;
+            }
         }
         f->pts = info.TimeStamp;
         f->sample_aspect_ratio = {1, 1};
@@ -181,7 +191,34 @@ public:
     }
 
 private:
+    // A frame over the picture's own pixels: the picture is kept until the frame's last
+    // reference is gone. nullptr for a picture of another size or depth.
+    FramePtr wrapPicture(QImage picture) const
+    {
+        if (picture.width() != width_ || picture.height() != height_ || picture.depth() != 32)
+            return nullptr;
+        FramePtr f = makeFrame();
+        if (!f)
+            return nullptr;
+        auto* kept = new QImage(std::move(picture));
+        uint8_t* bits = const_cast<uint8_t*>(kept->constBits());  // read only: the flag says so
+        f->buf[0] = av_buffer_create(
+            bits, size_t(kept->sizeInBytes()), [](void* opaque, uint8_t*) { delete static_cast<QImage*>(opaque); },
+            kept, AV_BUFFER_FLAG_READONLY);
+        if (!f->buf[0]) {
+            delete kept;
+            return nullptr;
+        }
+        f->format = AV_PIX_FMT_BGRA;
+        f->width = width_;
+        f->height = height_;
+        f->data[0] = bits;
+        f->linesize[0] = int(kept->bytesPerLine());
+        return f;
+    }
+
     std::shared_ptr<AdapterCore> core_;
+    FramePool frames_;  // the canvases drawn into
     int width_, height_;
     AVRational rate_;
     int64_t number_ = 0;

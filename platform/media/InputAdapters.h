@@ -38,6 +38,12 @@ public:
     // Draws frame info.FrameNumber into canvas (32-bit BGRA, the task's frame size). Returns 0
     // for a frame, -1 for the end of the stream. An exception fails the task with its text.
     std::function<int(QImage& canvas, const TFrameInfo& info)> OnReadFrameCanvas;
+    // Instead of drawing into a canvas, hands frame info.FrameNumber over already drawn: a 32-bit
+    // RGB picture of the task's frame size, which the encoder reads without copying and lets go
+    // of when done (on one of its threads). Returns 0 for a frame, -1 for the end of the stream;
+    // a picture of another size or depth fails the task. Used instead of OnReadFrameCanvas when
+    // set.
+    std::function<int(QImage& frame, const TFrameInfo& info)> OnTakeFrame;
     // The callback runs on the main thread (default) or on the encoder's thread.
     bool TriggerEventInMainThread = true;
 

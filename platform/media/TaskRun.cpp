@@ -26,6 +26,12 @@ namespace {
 
 [[noreturn]] void fail(const std::string& text) { throw TaskFailure(text); }
 
+// Threads of the filter graph and of each scaler: the encoder's own threads keep the rest.
+int scalerThreads()
+{
+    return int(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+}
+
 void check(int r, const std::string& what)
 {
     if (r < 0)
@@ -296,6 +302,7 @@ private:
     struct Scaler {
         SwsContext* ctx = nullptr;
         int sw = 0, sh = 0, sf = -1, dw = 0, dh = 0, df = -1;
+        FramePool frames;  // the converted frames, one after the other through the same buffers
     };
     SwsContext* scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df);
 
@@ -530,10 +537,9 @@ void TaskRun::openVideo(const StreamFacts& in)
         chainIn_.pixelFormat = AV_PIX_FMT_BGRA;
     videoFrameUs_ = av_rescale(1000000, chainIn_.frameRate.den, chainIn_.frameRate.num);
     std::string error;
-    int threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     // A picture too small to deinterlace (a 1x1 image) goes without it, whatever asked for it.
-    if (!chain_.configure(fitDeinterlacers(o_.videoFilterChain(), chainIn_.width, chainIn_.height), chainIn_, threads,
-                          error))
+    if (!chain_.configure(fitDeinterlacers(o_.videoFilterChain(), chainIn_.width, chainIn_.height), chainIn_,
+                          scalerThreads(), error))
         fail(error);
     VideoFormat co = chain_.outputFormat();
 
@@ -726,7 +732,9 @@ SwsContext* TaskRun::scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPix
         s.df == df)
         return s.ctx;
     sws_freeContext(s.ctx);
-    s = Scaler{};
+    s.ctx = nullptr;
+    s.sw = s.sh = s.dw = s.dh = 0;
+    s.sf = s.df = -1;
     SwsContext* c = sws_alloc_context();
     if (!c)
         fail("Out of memory");
@@ -738,6 +746,9 @@ SwsContext* TaskRun::scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPix
     av_opt_set_int(c, "dsth", dh, 0);
     av_opt_set_int(c, "dst_format", df, 0);
     av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
+    // Whole frames are converted in bands on threads of the scaler's own: one thread converting
+    // every frame would hold up an encoder that has threads to spare.
+    av_opt_set_int(c, "threads", scalerThreads(), 0);
     for (const auto& o : o_.avOptions)  // scaler options of the option string
         if (o.target == OptionTarget::Scaler && av_opt_set(c, o.name.c_str(), o.value.c_str(), 0) < 0)
             fail("Invalid value '" + o.value + "' for option '" + o.name + "'");
@@ -754,13 +765,9 @@ SwsContext* TaskRun::scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPix
 
 FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, Scaler& sws, bool fit)
 {
-    FramePtr dst = makeFrame();
+    FramePtr dst = sws.frames.get(fmt, w, h);
     if (!dst)
-        fail("Out of memory");
-    dst->format = fmt;
-    dst->width = w;
-    dst->height = h;
-    check(av_frame_get_buffer(dst.get(), 0), "Cannot allocate a frame");
+        fail("Cannot allocate a frame: out of memory");
     av_frame_copy_props(dst.get(), src);
     int dw = w, dh = h, x = 0, y = 0;
     if (fit && (src->width != w || src->height != h)) {
@@ -795,7 +802,11 @@ FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, S
             return dst;
         }
     }
-    sws_scale(scaler(sws, src, dw, dh, fmt), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+    SwsContext* c = scaler(sws, src, dw, dh, fmt);
+    if (dw == w && dh == h)  // the whole frame: the scaler's threads share it
+        check(sws_scale_frame(c, dst.get(), src), "Cannot convert the picture");
+    else
+        sws_scale(c, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     return dst;
 }
 

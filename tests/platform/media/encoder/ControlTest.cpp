@@ -282,6 +282,62 @@ TEST_F(Control, FrameAndWaveAdaptersMakeAnAlbumVideo)
     EXPECT_TRUE(enc.LastErrMsg().contains("999999"));
 }
 
+// Frames handed over already drawn are encoded as they are and let go of once encoded; a
+// picture of another size fails the task and says which size was wanted.
+TEST_F(Control, FramesHandedOverWholeAreEncodedAndLetGo)
+{
+    struct Case {
+        QSize handed;
+        bool finished;
+    };
+    for (const Case& c : {Case{{160, 120}, true}, Case{{120, 160}, false}}) {
+        TFFEncoder enc;
+        TFrameInputAdapter fia;
+        fia.TriggerEventInMainThread = false;
+        static std::atomic<int> handed, released;
+        handed = released = 0;
+        fia.OnTakeFrame = [&](QImage& frame, const TFrameInfo& info) {
+            if (info.FrameNumber >= 20)
+                return -1;
+            auto* pixels = new uchar[size_t(c.handed.width()) * c.handed.height() * 4];
+            frame = QImage(
+                pixels, c.handed.width(), c.handed.height(), c.handed.width() * 4, QImage::Format_RGB32,
+                [](void* p) {
+                    delete[] static_cast<uchar*>(p);
+                    ++released;
+                },
+                pixels);
+            frame.fill(info.FrameNumber < 10 ? QColor(220, 0, 0) : QColor(0, 0, 220));
+            ++handed;
+            return 0;
+        };
+        TInputOptions in;
+        in.Options = "-f frameinput -pix_fmt bgra -r 25 -s 160*120";
+        const int t = enc.AddTask(QString::number(fia.Handle()), in);
+        ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        TOutputOptions out;
+        out.Options = "-c:v mpeg4 -q:v 2";
+        ASSERT_GE(enc.SetOutput(t, path("handed.avi"), out), 0) << enc.LastErrMsg().toStdString();
+        terminates_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        ASSERT_FALSE(terminates_.empty());
+        EXPECT_EQ(terminates_[0].Finished, c.finished) << terminates_[0].ExceptionMsg.toStdString();
+        EXPECT_EQ(released.load(), handed.load());
+        if (!c.finished) {
+            EXPECT_TRUE(terminates_[0].ExceptionMsg.contains("160x120")) << terminates_[0].ExceptionMsg.toStdString();
+            continue;
+        }
+        EXPECT_EQ(handed.load(), 20);
+        double rgb[3];
+        ASSERT_TRUE(frameColour(path("handed.avi"), 2, rgb));
+        EXPECT_GT(rgb[0], 180);
+        EXPECT_LT(rgb[2], 40);
+        ASSERT_TRUE(frameColour(path("handed.avi"), 15, rgb));
+        EXPECT_GT(rgb[2], 180);
+        EXPECT_LT(rgb[0], 40);
+    }
+}
+
 TEST_F(Control, AFrameCallbackThatThrowsFailsTheTaskWithItsText)
 {
     TFFEncoder enc;

@@ -7,7 +7,13 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
 
 using namespace media;
 using namespace media::test;
@@ -246,4 +252,37 @@ TEST_F(Conversion, ClockRestartInAnMpegStreamKeepsTheTimeLineContinuous)
     ASSERT_TRUE(runToEnd(enc));
     ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
     EXPECT_NEAR(probe(path("jump.avi")).duration, 2.0, 0.15);
+}
+
+// The converted frames' pool: a freed frame's buffer comes back, planes laid out as the frame
+// allocator lays them (each plane fits its lines), a frame outlives its pool, and paletted
+// formats get buffers of their own.
+TEST(FramePoolTest, BuffersComeBackAndFramesOutliveThePool)
+{
+    FramePtr kept;
+    {
+        FramePool pool;
+        for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGRA, AV_PIX_FMT_NV12}) {
+            FramePtr a = pool.get(format, 33, 17);
+            ASSERT_NE(a, nullptr);
+            ASSERT_TRUE(av_frame_is_writable(a.get()));
+            const uint8_t* first = a->data[0];
+            // Every line of every plane can be written: the sanitizer twin watches the ends.
+            const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+            for (int p = 0; p < 4 && a->data[p]; ++p) {
+                const int lines = (p == 1 || p == 2) ? AV_CEIL_RSHIFT(17, d->log2_chroma_h) : 17;
+                ASSERT_GE(a->linesize[p], av_image_get_linesize(format, 33, p)) << p;
+                for (int y = 0; y < lines; ++y)
+                    std::memset(a->data[p] + y * a->linesize[p], 0x5a, size_t(a->linesize[p]));
+            }
+            a.reset();
+            FramePtr b = pool.get(format, 33, 17);
+            EXPECT_EQ(b->data[0], first) << av_get_pix_fmt_name(format);
+            kept = std::move(b);
+        }
+        FramePtr palette = pool.get(AV_PIX_FMT_PAL8, 8, 8);
+        ASSERT_NE(palette, nullptr);
+        EXPECT_NE(palette->data[1], nullptr);
+    }
+    std::memset(kept->data[0], 1, size_t(kept->linesize[0]) * 17);
 }
