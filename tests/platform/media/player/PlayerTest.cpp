@@ -246,6 +246,7 @@ struct SeekWatch {
     std::mutex m;
     std::condition_variable cv;
     bool gateOpen = true;
+    std::atomic<bool> refuse{false};   // the source cannot move (a DVD title)
     std::vector<int64_t> targets;
     void setGate(bool open)
     {
@@ -278,7 +279,7 @@ public:
             w.cv.notify_all();
             w.cv.wait(lock, [&] { return w.gateOpen || stopped_; });
         }
-        return inner_->seek(us, keyFrame);
+        return w.refuse ? AVERROR(ENOSYS) : inner_->seek(us, keyFrame);
     }
     void interrupt() override
     {
@@ -378,8 +379,26 @@ TEST_F(Player, SeeksMoveTheOpenSourceOnItsThreadAndMergeWhileItIsBusy)
         }
         EXPECT_TRUE(errors.isEmpty());
     }
-    // Stopped while a move is held: the stop does not wait for it to be let through.
+    // A source that cannot move is opened again at the place, on the reader's thread as well.
     SeekWatch& w = seekWatch();
+    {
+        w.opens = 0;
+        w.refuse = true;
+        TFFPlayer p;
+        ASSERT_TRUE(p.Open(ramp(), screen.get(), true, QStringLiteral("-f watched")));
+        ASSERT_TRUE(nextPicture(p));
+        const int64_t shown = p.Stats().framesShown;
+        p.Seek(1000000);
+        ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > shown; }));
+        spin(150);
+        QImage f;
+        ASSERT_TRUE(p.CurrentFrame(f));
+        EXPECT_LE(std::abs(frameIndex(f) - 25), 1);
+        EXPECT_EQ(p.CurrentPosition(), 1000000);
+        EXPECT_EQ(w.opens.load(), 2);
+        w.refuse = false;
+    }
+    // Stopped while a move is held: the stop does not wait for it to be let through.
     w.seeks = 0;
     TFFPlayer p;
     ASSERT_TRUE(p.Open(ramp(), screen.get(), true, QStringLiteral("-f watched")));
