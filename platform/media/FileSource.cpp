@@ -84,7 +84,11 @@ public:
         if (!fmt_ || (fmt_->pb && !(fmt_->pb->seekable & AVIO_SEEKABLE_NORMAL)))
             return AVERROR(ENOSYS);
         if (thread_.joinable()) {
-            halt_ = true;
+            {
+                // Under the lock: the thread may be about to wait for room in the queue.
+                std::lock_guard lock(mutex_);
+                halt_ = true;
+            }
             cv_.notify_all();
             thread_.join();
             halt_ = false;
