@@ -584,25 +584,22 @@ void TfrmMain::btnStartClick()
     if (Converting || !run_)
         return;
     const QString title = QGuiApplication::applicationDisplayName();
-    // Free space against the estimate of the checked tasks.
-    QList<common::OutputSizeInput> sizes;
-    tree_->forEach([&sizes](TaskNode* node) {
-        const TMyRec& r = node->data();
-        if (checkedTask(r) && converter::IsTaskNode(r) && r.OutFileSet)
-            sizes.append({static_cast<int64_t>(converter::GetVedioBitRate(r.OutFileSet->ProfileStr.options())),
-                          static_cast<int64_t>(r.InputLength)});
-    });
-    const int64_t needed = common::TotalOutputSizeMiB(sizes);
-    const int64_t free = platform::os::GetDiskFreeSize(edOutPath->text());
-    if (free < needed && !(env_.askYesNo && env_.askYesNo(withBreak("OutputDisksizeConfirm"), title)))
-        return;
     // Tasks whose profile cannot convert their source, or cannot convert here at all, are named
-    // now; the run's set-up refuses them with the same reason.
+    // now; the run's set-up refuses them with the same reason, so they need no room either.
     std::vector<const TMyRec*> checkedTasks;
     tree_->forEach([&checkedTasks](TaskNode* node) {
         if (checkedTask(node->data()) && converter::IsTaskNode(node->data()))
             checkedTasks.push_back(&node->data());
     });
+    QList<common::OutputSizeInput> sizes;
+    for (const TMyRec* r : checkedTasks)
+        if (r->OutFileSet && converter::TaskRefusal(*r).isEmpty())
+            sizes.append({static_cast<int64_t>(converter::GetVedioBitRate(r->OutFileSet->ProfileStr.options())),
+                          static_cast<int64_t>(r->InputLength)});
+    const int64_t needed = common::TotalOutputSizeMiB(sizes);
+    const int64_t free = platform::os::GetDiskFreeSize(edOutPath->text());
+    if (free < needed && !(env_.askYesNo && env_.askYesNo(withBreak("OutputDisksizeConfirm"), title)))
+        return;
     if (const converter::StartRefusals refused = converter::DecideStartRefusals(checkedTasks);
         !refused.message.isEmpty())
         showMessage(refused.message, title, true);
