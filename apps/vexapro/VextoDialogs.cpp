@@ -2,6 +2,7 @@
 // and the header, trailer, frame and background dialog.
 
 #include "apps/vexapro/VextoFrm.h"
+#include "apps/vexapro/VexaPictures.h"
 
 #include "album/dialogs/editor/EditFrm.h"
 #include "album/dialogs/lyrics/LRCFrm.h"
@@ -93,9 +94,10 @@ void TfrmVexto::btnStartPreviewClick(QWidget* over)
             env_.showMessage(refusal.message, kApplicationTitle, true);
         return;
     }
-    album::preview::TfrmPreview dialog(
-        album::preview::slideShowFromJob(PicPram, Options.PictureDelayTime, Options.TransitionDelayTime),
-        env_, kApplicationTitle, over ? over : this);
+    album::preview::SlideShowSetup show =
+        album::preview::slideShowFromJob(PicPram, Options.PictureDelayTime, Options.TransitionDelayTime);
+    show.background = builtinImage(QStringLiteral("bjtimage"));
+    album::preview::TfrmPreview dialog(std::move(show), env_, kApplicationTitle, over ? over : this);
     connect(&dialog, &album::preview::TfrmPreview::delaysChanged, this, [this](double picture, double transition) {
         Options.PictureDelayTime = picture;
         Options.TransitionDelayTime = transition;

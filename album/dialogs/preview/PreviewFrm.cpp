@@ -53,6 +53,7 @@ TfrmPreview::TfrmPreview(SlideShowSetup setup, platform::ui::UiServices services
     PicShow->SetProportional(true);
     PicShow->SetBgMode(platform::ui::TBgMode::Tile);
     PicShow->SetBgColor(Qt::black);
+    PicShow->SetBgPicture(setup_.background);
     // Steps are drawn off the main thread, so a full-screen frame never delays the next step.
     PicShow->SetThreaded(true);
     PicShow->setToolTip(text("FullScreen"));

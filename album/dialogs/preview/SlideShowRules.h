@@ -22,6 +22,7 @@ struct SlideShowSetup {
     QStringList music;          // column 8 of the checked songs, in order
     double PictureDelayTime = 3000000;
     double TransitionDelayTime = 1000000;
+    QImage background;          // tiled behind pictures smaller than the show
 };
 
 // The show of a filled job table: its pictures with their transitions and its songs.

@@ -2,6 +2,7 @@
 #include "album/dialogs/preview/PreviewFrm.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/VextoFrm.h"
+#include "platform/ui/PicShow.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/WavWriter.h"
@@ -73,6 +74,13 @@ TEST_F(VexaDialogs, PreviewShowsTheCheckedPicturesAndItsTimesBecomeTheAlbums)
         show->show();
         EXPECT_TRUE(waitUntil([&] { return played; }, 20000));
         music = show->musicPlaying();
+        // The pictures are smaller than the show: the background picture shows around them.
+        EXPECT_TRUE(waitUntil([&] { return !show->PicShow->Busy(); }, 20000));
+        const QImage frame = show->PicShow->Frame();
+        ASSERT_FALSE(show->PicShow->BgPicture().isNull());
+        EXPECT_NE(frame.pixel(2, 2), qRgb(0, 0, 0));
+        const QRgb middle = frame.pixel(frame.width() / 2, frame.height() / 2) & 0xffffff;
+        EXPECT_TRUE(middle == 0xff0000u || middle == 0x0000ffu) << std::hex << middle;
         show->seTransitionDelay->setValue(2.0);
         show->reject();
     };
