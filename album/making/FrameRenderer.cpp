@@ -179,13 +179,15 @@ void FrameRenderer::drawSkippedDisplay()
     skippedDisplay_ = -1;
 }
 
-void FrameRenderer::composeTransitionFrame(double percent, int number, uint32_t seed)
+void FrameRenderer::composeTransitionFrame(QImage& into, double percent, int number, uint32_t seed)
 {
-    copyFrame(source_, target_);
-    if (percent >= 100)
-        copyFrame(destination_, target_);
-    else if (percent > 0)
-        effects::drawTransitionExact(number, target_, destination_, percent, seed);
+    if (percent >= 100) {
+        copyFrame(destination_, into);
+        return;
+    }
+    copyFrame(source_, into);
+    if (percent > 0)
+        effects::drawTransitionExact(number, into, destination_, percent, seed);
 }
 
 QImage& FrameRenderer::bitmapFor(FrameBitmap which)
@@ -224,6 +226,9 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
     if (step.blackDestination)
         destination_.fill(Qt::black);
 
+    // The encoder's canvas (frame-sized RGB32) is drawn on directly: a frame-sized copy less per frame.
+    const bool direct = canvas.format() == QImage::Format_RGB32 && canvas.size() == s_.frame;
+    bool composed = false;
     if (step.composePercent >= 0 && draw) {
         skippedDisplay_ = -1;
         if (step.transitionMotion && step.transitionPicture == motionPicture_ && !motion_.isNull())
@@ -232,7 +237,8 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
         const int number = s_.pictures.isEmpty() ? 1 : pictureAt(step.transitionPicture).transition;
         // One pattern per transition, the same for each of its percents.
         const uint32_t seed = 0x9E3779B9u * uint32_t(step.transitionPicture + 1);
-        composeTransitionFrame(step.composeExact, number, seed);
+        composed = direct && step.output == FrameBitmap::Target;
+        composeTransitionFrame(composed ? canvas : target_, step.composeExact, number, seed);
     }
     if (step.trailerShowing)
         trailerShowing_.store(true, std::memory_order_release);
@@ -243,7 +249,15 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
             skippedDisplay_ = step.pictureProgress;
         return 0;
     }
+    if (composed)
+        return 0;
     QImage& out = bitmapFor(step.output);
+    if (displayMotion && direct && &out == &destination_ && motion_.displayCoversFrame()) {
+        // The destination gets this frame when a transition needs it.
+        motion_.drawDisplay(canvas, step.pictureProgress);
+        skippedDisplay_ = step.pictureProgress;
+        return 0;
+    }
     if (displayMotion) {
         motion_.drawDisplay(out, step.pictureProgress);
         skippedDisplay_ = -1;

@@ -5,6 +5,8 @@
 // - Pictures: source (the outgoing picture of a transition), destination (the incoming
 //   picture, then the picture shown), target (the composed transition frame), all frame-sized
 //   Format_RGB32; header, trailer and background come ready at the frame size.
+// - A frame-sized RGB32 canvas is drawn on directly where the frame is a transition or a motion
+//   that covers the whole frame (no copy); other canvases get a copy of the same picture.
 // - A picture file is decoded once, at the start of its transition, no larger than its motion
 //   needs (MotionSource keeps the one copy every motion frame is drawn from).
 // - A picture file that cannot be decoded throws album::PictureError out of readFrameCanvas:
@@ -100,7 +102,7 @@ private:
     void prepareNextPicture(int index, bool fromTrailer);
     std::shared_ptr<const LoadedPicture> loadSequencePicture(int index) const;
     void drawSkippedDisplay();
-    void composeTransitionFrame(double percent, int number, uint32_t seed);
+    void composeTransitionFrame(QImage& into, double percent, int number, uint32_t seed);
     QImage& bitmapFor(FrameBitmap which);
     static void copyFrame(const QImage& from, QImage& to);
 

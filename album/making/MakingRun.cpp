@@ -504,6 +504,7 @@ bool MakingRun::start()
     if (!e_ || started_)
         return false;
     started_ = true;
+    e_->ahead->start();  // the first frames are drawn while the encoder opens its output
     if (!e_->encoder.Start(1)) {
         failure_ = failureText("MakeFailed", {}, e_->encoder.LastErrMsg());
         log_ << QStringLiteral("***") + e_->encoder.LastErrMsg();

@@ -143,6 +143,19 @@ void RenderAhead::run(int worker)
     }
 }
 
+void RenderAhead::start()
+{
+    std::lock_guard lock(mutex_);
+    startLocked();
+}
+
+void RenderAhead::startLocked()
+{
+    if (threads_.empty())
+        for (int k = 0; k < int(renderers_.size()); ++k)
+            threads_.emplace_back([this, k] { run(k); });
+}
+
 int RenderAhead::read(QImage& canvas, int frameNumber, int64_t timeStamp)
 {
     QImage frame;
@@ -165,9 +178,7 @@ int RenderAhead::take(QImage& frame, int frameNumber, int64_t timeStamp)
         std::unique_lock lock(mutex_);
         if (frameNumber != next_)
             throw std::runtime_error("The album's frames were asked for out of order.");
-        if (threads_.empty())
-            for (int k = 0; k < int(renderers_.size()); ++k)
-                threads_.emplace_back([this, k] { run(k); });
+        startLocked();
         changed_.wait(lock, [&] {
             return stop_ || ready_.count(frameNumber) || frameNumber >= end_ || frameNumber >= failed_;
         });

@@ -13,7 +13,7 @@
 //   leaves the threads waiting for room.
 // - take() hands a drawn frame over whole, without a copy; its pixels are drawn into again once
 //   the last copy of that picture is gone, wherever that happens (they may outlive this object).
-// Threads: read() on the encoder's thread; the drawing threads start with the first read()
+// Threads: read() on the encoder's thread; the drawing threads start with start() or the first read()
 // and end at the end of the stream, on an error or when the object is destroyed (which wakes
 // a read() that waits). trailerShowing() may be read from any thread.
 
@@ -40,6 +40,9 @@ public:
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;
 
+    // Starts the drawing threads now, so the first frames are drawn while the encoder opens;
+    // the first read() starts them otherwise.
+    void start();
     // Frame frameNumber (requested in order from 0) copied onto canvas: 0, or -1 at the end.
     int read(QImage& canvas, int frameNumber, int64_t timeStamp);
     // The same frame handed over as it was drawn (RGB32 of the frame size): 0, or -1 at the end.
@@ -70,7 +73,8 @@ private:
     int64_t failed_ = INT64_MAX;      // guarded by mutex_: the frame whose drawing failed
     std::exception_ptr error_;        // guarded by mutex_: its exception
     bool stop_ = false;               // guarded by mutex_
-    std::vector<std::thread> threads_;  // started by the first read()
+    void startLocked();
+    std::vector<std::thread> threads_;  // guarded by mutex_: started once
     std::atomic<bool> trailerShowing_{false};
 };
 

@@ -274,4 +274,18 @@ void MotionSource::drawDisplay(QImage& bitmap, double pictureProgress) const
     }
 }
 
+bool MotionSource::displayCoversFrame() const
+{
+    // Pan clears the frame first; a zoom covers the picture area and its bars, which meet
+    // without a gap only when the frame's sides are even like the picture area's.
+    const int dir = params_.LenDirection;
+    const bool even = frame_.width() % 2 == 0 && frame_.height() % 2 == 0;
+    switch (params_.PushPullLen) {
+    case MotionPan: return !copy_.isNull();
+    case MotionPush:
+    case MotionPull: return !copy_.isNull() && even && dir >= 0 && dir <= 8;
+    default: return false;
+    }
+}
+
 }  // namespace album

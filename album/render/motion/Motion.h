@@ -94,6 +94,8 @@ public:
     // Progress counts frames and may fall between them.
     void drawTransition(QImage& bitmap, double effectProgress) const;
     void drawDisplay(QImage& bitmap, double pictureProgress) const;
+    // Whether drawDisplay paints every pixel of the frame, whatever the bitmap held before.
+    bool displayCoversFrame() const;
 
 private:
     void drawPlacement(QImage& bitmap, const MotionPlacement& p) const;

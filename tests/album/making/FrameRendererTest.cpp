@@ -240,7 +240,8 @@ TEST(RenderAhead, ThreadsTakingTurnsDrawWhatOneRendererDraws)
     s.frame = QSize(64, 48);
     s.pictures << RendererPicture{textured("a.png", 1), 119, 0, 0, {MotionPan, 6}}
                << RendererPicture{textured("b.png", 2), 37, 0, 0, {MotionPush, 4}}
-               << RendererPicture{textured("c.png", 3), 90, 0, 0, {MotionPull, 0}};
+               << RendererPicture{textured("c.png", 3), 90, 0, 0, {MotionPull, 0}}
+               << RendererPicture{textured("d.png", 4), 12, 0, 0, {MotionStatic, 0}};
     s.sequence.vrTimes = 2;
     s.sequence.pictureRepeats = 5;
     s.sequence.effectRepeats = 3;
@@ -274,6 +275,13 @@ TEST(RenderAhead, ThreadsTakingTurnsDrawWhatOneRendererDraws)
         ASSERT_EQ(many.size(), one.size());
         for (size_t n = 0; n < one.size(); ++n)
             ASSERT_EQ(many[n], one[n]) << "frame " << n;
+    }
+    // A canvas of another format gets the frames by copy: the same pictures.
+    FrameRenderer single(s);
+    for (size_t n = 0; n < one.size(); ++n) {
+        QImage canvas(s.frame, QImage::Format_ARGB32);
+        ASSERT_EQ(single.readFrameCanvas(canvas, RenderAhead::timeStampOf(int64_t(n), 25, 1)), 0);
+        ASSERT_EQ(canvas.convertToFormat(QImage::Format_RGB32), one[n]) << "frame " << n;
     }
 
     // The third picture breaks: every frame before its transition comes, then its error.
