@@ -27,6 +27,20 @@ void fillBars(MotionPlacement& p, QSize frame, const PictureArea& a)
     }
 }
 
+// Qt hands a fill of more than a few dozen rows to a thread pool of its own; the album is
+// drawn on several threads already, where those hand-offs cost more processor time than they
+// save. Bands of fewer rows are drawn on the calling thread, to the same pixels.
+void drawInBands(QPainter& painter, const QRect& bounds, const QRectF& target, const QImage& image)
+{
+    constexpr int kRows = 64;
+    const QRect covered = bounds & target.toAlignedRect();
+    for (int y = covered.top(); y <= covered.bottom(); y += kRows) {
+        painter.setClipRect(QRect(bounds.left(), y, bounds.width(), std::min(kRows, covered.bottom() + 1 - y)));
+        painter.drawImage(target, image);
+    }
+    painter.setClipping(false);
+}
+
 }  // namespace
 
 QRect PictureArea::rect() const
@@ -209,7 +223,7 @@ void MotionSource::drawPlacement(QImage& bitmap, const MotionPlacement& p) const
         return;
     }
     if (p.drawPicture)
-        painter.drawImage(p.picture, copy_);
+        drawInBands(painter, bitmap.rect(), p.picture, copy_);
     if (p.bars) {
         painter.fillRect(p.bar1, brush);
         painter.fillRect(p.bar2, brush);
