@@ -3,6 +3,8 @@
 #include "converter/editing/OptionEdits.h"
 #include "converter/queue/setup/OverlayHooks.h"
 #include "platform/avs/SubtitleClip.h"
+#include "platform/media/InputSource.h"
+#include "platform/media/SourceSubtitles.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -64,6 +66,8 @@ struct PreviewHooks::Subtitles {
     // Every setting is read anew (a rewritten style copy keeps its path).
     int version = 0, paintedVersion = -1;             // guarded by lock
     std::shared_ptr<avs::SubtitlePainter> painter;    // guarded by lock
+    // A source's own subtitles are handed over only to a holder there before the source opens.
+    std::shared_ptr<media::SourceSubtitleTrack> held;  // guarded by lock
 };
 
 PreviewHooks::PreviewHooks() : subtitles_(std::make_unique<Subtitles>()) {}
@@ -72,8 +76,12 @@ PreviewHooks::~PreviewHooks() = default;
 
 void PreviewHooks::setSubtitleDocument(const QString& path)
 {
+    std::shared_ptr<media::SourceSubtitleTrack> held;
+    if (media::hasRegisteredScheme(path.toStdString()))
+        held = media::holdSourceSubtitles(path.toStdString());
     std::lock_guard<std::mutex> hold(subtitles_->lock);
     subtitles_->path = path;
+    subtitles_->held = std::move(held);
     ++subtitles_->version;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/media/PictureBlend.h"
 
 #include "platform/avs/ScriptError.h"
+#include "platform/media/SourceSubtitles.h"
 
 #include <QFile>
 #include <QPainter>
@@ -65,6 +66,8 @@ struct AVSubtitleHolder {
 
 struct PictureSubtitles::Impl {
     media::CodecContextPtr decoder;
+    std::shared_ptr<media::SourceSubtitleTrack> track;   // a source's own subtitles instead of an index
+    int64_t shownMs = INT64_MIN;                          // the track's packet shown
     int canvasW = 0, canvasH = 0;
     std::vector<SubtitlePacket> packets;
     size_t shownIndex = SIZE_MAX;
@@ -116,6 +119,8 @@ struct PictureSubtitles::Impl {
     // The pieces showing at ms scaled to width x height; null when nothing shows.
     const std::vector<Piece>* showing(int64_t ms, int width, int height)
     {
+        if (track)
+            return showingFromTrack(ms, width, height);
         // The last subtitle started by this time is the one that may be showing.
         auto it = std::upper_bound(packets.begin(), packets.end(), ms,
                                    [](int64_t t, const SubtitlePacket& p) { return t < p.ms; });
@@ -124,6 +129,11 @@ struct PictureSubtitles::Impl {
         const size_t index = static_cast<size_t>(it - packets.begin()) - 1;
         if (index != shownIndex)
             render(index);
+        return scaledShowing(ms, width, height);
+    }
+
+    const std::vector<Piece>* scaledShowing(int64_t ms, int width, int height)
+    {
         if (raw.empty() || ms < showFrom || ms >= showUntil)
             return nullptr;
         if (width != piecesW || height != piecesH) {
@@ -140,11 +150,30 @@ struct PictureSubtitles::Impl {
     void render(size_t index)
     {
         shownIndex = index;
+        const int64_t next = index + 1 < packets.size() ? packets[index + 1].ms : INT64_MAX;
+        decodePacket(packets[index], next);
+    }
+
+    // The track's packets come in as the source reads them: those started by ms are all there.
+    const std::vector<Piece>* showingFromTrack(int64_t ms, int width, int height)
+    {
+        media::SourceSubtitleTrack::Packet p;
+        if (!track->at(ms, p) || width <= 0 || height <= 0)
+            return nullptr;
+        if (p.ms != shownMs) {
+            shownMs = p.ms;
+            track->canvas(canvasW, canvasH);
+            decodePacket({p.ms, std::move(p.data)}, INT64_MAX);
+        }
+        return scaledShowing(ms, width, height);
+    }
+
+    // Decodes one subtitle into pieces of the canvas, with its display window.
+    void decodePacket(const SubtitlePacket& p, int64_t next)
+    {
         raw.clear();
         pieces.clear();
         piecesW = piecesH = 0;
-        const SubtitlePacket& p = packets[index];
-        const int64_t next = index + 1 < packets.size() ? packets[index + 1].ms : INT64_MAX;
         media::PacketPtr pkt = media::makePacket();
         if (!pkt || av_new_packet(pkt.get(), static_cast<int>(p.data.size())) < 0)
             throw ScriptError("out of memory");
@@ -227,6 +256,15 @@ PictureSubtitles::PictureSubtitles(const std::string& basePath, int frameWidth, 
     if (existingFile(basePath, ".sub", ".SUB").empty())
         throw ScriptError("VobSub: cannot open the subtitle pictures \"" + basePath + ".sub\"");
     d_->readPackets(idx, frameWidth, frameHeight);
+}
+
+PictureSubtitles::PictureSubtitles(std::shared_ptr<media::SourceSubtitleTrack> track) : d_(std::make_unique<Impl>())
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_DVD_SUBTITLE);
+    d_->decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!d_->decoder || avcodec_open2(d_->decoder.get(), codec, nullptr) < 0)
+        throw ScriptError("No decoder for DVD subtitles");
+    d_->track = std::move(track);
 }
 
 PictureSubtitles::~PictureSubtitles() = default;

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace media {
+class SourceSubtitleTrack;
+}
+
 namespace avs {
 
 // The subtitle pictures of an index, read once, each given at its time scaled to the picture
@@ -22,6 +26,8 @@ public:
     // Throws ScriptError when the index or its stream cannot be read. frameWidth/Height: the
     // size the pictures fit when the index names none.
     PictureSubtitles(const std::string& basePath, int frameWidth, int frameHeight);
+    // A source's own DVD subtitles as its reader hands them over, scaled from its picture size.
+    explicit PictureSubtitles(std::shared_ptr<media::SourceSubtitleTrack> track);
     ~PictureSubtitles();
     // The subtitle showing at ms on a planar YUV or 32-bit frame of any size.
     void burn(AVFrame* frame, int64_t ms);

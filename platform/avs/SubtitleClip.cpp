@@ -2,6 +2,8 @@
 
 #include "platform/avs/PictureSubtitleClip.h"
 #include "platform/avs/ScriptError.h"
+#include "platform/media/InputSource.h"
+#include "platform/media/SourceSubtitles.h"
 #include "platform/os/TextLoading.h"
 
 #include <QFile>
@@ -371,6 +373,21 @@ std::string buildSubtitleDocument(const std::string& path, int charset)
     throw ScriptError("TextSub: the subtitle format of \"" + path + "\" is not supported");
 }
 
+namespace {
+
+// Subtitle pictures: an index (.idx/.sub), or a source's own named by its input text; null
+// for a text subtitle.
+std::unique_ptr<PictureSubtitles> openPictureSubtitles(const std::string& path)
+{
+    if (media::hasRegisteredScheme(path))
+        return std::make_unique<PictureSubtitles>(media::holdSourceSubtitles(path));
+    if (isPictureSubtitlePath(path))
+        return std::make_unique<PictureSubtitles>(pictureSubtitleBase(path), 0, 0);
+    return nullptr;
+}
+
+}  // namespace
+
 #ifdef NORVEL_HAVE_LIBASS
 
 namespace {
@@ -534,9 +551,8 @@ struct SubtitlePainter::Impl {
 
 SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std::make_unique<Impl>())
 {
-    if (isPictureSubtitlePath(path))
-        d_->pictures = std::make_unique<PictureSubtitles>(pictureSubtitleBase(path), 0, 0);
-    else
+    d_->pictures = openPictureSubtitles(path);
+    if (!d_->pictures)
         d_->ass = std::make_unique<AssDocument>(path, charset);
 }
 
@@ -577,9 +593,9 @@ struct SubtitlePainter::Impl {
 
 SubtitlePainter::SubtitlePainter(const std::string& path, int) : d_(std::make_unique<Impl>())
 {
-    if (!isPictureSubtitlePath(path))
+    d_->pictures = openPictureSubtitles(path);
+    if (!d_->pictures)
         throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
-    d_->pictures = std::make_unique<PictureSubtitles>(pictureSubtitleBase(path), 0, 0);
 }
 
 SubtitlePainter::~SubtitlePainter() = default;

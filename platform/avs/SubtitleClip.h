@@ -22,9 +22,11 @@ ClipPtr burnTextSubtitles(ClipPtr clip, const std::string& path, int charset);
 
 // The subtitles of a document drawn onto finished 32-bit pictures of any size (the preview's
 // picture, the output's frames): upright, after every other change to the picture, sized for
-// the picture they are drawn on. The document is a text subtitle, or DVD subtitle pictures
-// named by their ".idx" or ".sub" (scaled from the index's frame to the picture). One thread
-// at a time.
+// the picture they are drawn on. The document is a text subtitle, DVD subtitle pictures
+// named by their ".idx" or ".sub" (scaled from the index's frame to the picture), or a DVD
+// title's own subtitle pictures named by its input text (handed over by its source, which must
+// open while the painter or another holder of the text's track lives; scaled from the title's
+// picture size). One thread at a time.
 class SubtitlePainter {
 public:
     // Throws ScriptError as burnTextSubtitles and burnPictureSubtitles do.

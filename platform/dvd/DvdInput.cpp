@@ -229,11 +229,15 @@ public:
         mixer_ = std::make_unique<ChannelMixer>(spec.audioChannels);
         if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0)
             startUs_ = std::min(request.options.startUs, durationUs_);
-        // The chosen subtitle is burnt in from the pictures' own demuxer; a title whose
+        // The chosen subtitle comes from the pictures' own demuxer: handed to the painter of the
+        // finished picture when one holds the title's track, else burnt in. A title whose
         // subtitles cannot be read still plays.
         if (spec.subtitleId != 0 && !spec.disableVideo) {
             try {
-                burner_ = std::make_unique<DvdSubtitleBurner>();
+                std::shared_ptr<media::SourceSubtitleTrack> track = media::heldSourceSubtitles(request.url);
+                if (const media::StreamFacts* v = track ? facts_.defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr)
+                    track->setCanvas(v->width, v->height);
+                burner_ = std::make_unique<DvdSubtitleBurner>(std::move(track));
                 if (inner_->selectSubtitleStream(spec.subtitleId) < 0)
                     burner_.reset();
             } catch (const DvdError&) {
@@ -401,7 +405,7 @@ private:
             if (!all && timed && newestVideoUs_ < fr->pts + kSubtitleLagUs)
                 return;
             if (f.type == AVMEDIA_TYPE_VIDEO && timed)
-                burner_->burn(fr, fr->pts + baseUs_);
+                burner_->burn(fr, fr->pts + baseUs_, startUs_ - baseUs_);   // the track counts from the range's start
             ready_.push_back(std::move(f));
             delayed_.pop_front();
         }

@@ -27,7 +27,7 @@ constexpr size_t kMaxPending = 256;
 
 }  // namespace
 
-DvdSubtitleBurner::DvdSubtitleBurner()
+DvdSubtitleBurner::DvdSubtitleBurner(std::shared_ptr<media::SourceSubtitleTrack> track) : track_(std::move(track))
 {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_DVD_SUBTITLE);
     decoder_.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
@@ -41,9 +41,18 @@ void DvdSubtitleBurner::add(media::PacketPtr packet)
         return;
     pending_.push_back(std::move(packet));
     if (pending_.size() > kMaxPending) {
-        decode(pending_.front().get(), pending_.front()->pts);
+        due(pending_.front().get());
         pending_.pop_front();
     }
+}
+
+void DvdSubtitleBurner::due(const AVPacket* packet)
+{
+    if (track_) {
+        track_->add((packet->pts + toTrackUs_) / 1000, std::vector<uint8_t>(packet->data, packet->data + packet->size));
+        return;
+    }
+    decode(const_cast<AVPacket*>(packet), packet->pts);
 }
 
 void DvdSubtitleBurner::decode(AVPacket* packet, int64_t startUs)
@@ -78,14 +87,15 @@ void DvdSubtitleBurner::decode(AVPacket* packet, int64_t startUs)
     }
 }
 
-void DvdSubtitleBurner::burn(AVFrame* picture, int64_t us)
+void DvdSubtitleBurner::burn(AVFrame* picture, int64_t us, int64_t toTrackUs)
 {
+    toTrackUs_ = toTrackUs;
     // The last packet due by now decides what shows (a later one may end an earlier one).
     while (!pending_.empty() && pending_.front()->pts <= us) {
-        decode(pending_.front().get(), pending_.front()->pts);
+        due(pending_.front().get());
         pending_.pop_front();
     }
-    if (pieces_.empty() || us < showFrom_ || us >= showUntil_)
+    if (track_ || pieces_.empty() || us < showFrom_ || us >= showUntil_)
         return;
     if (picture->format != AV_PIX_FMT_YUV420P && picture->format != AV_PIX_FMT_YUVJ420P)
         return;

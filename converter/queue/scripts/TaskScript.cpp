@@ -4,6 +4,7 @@
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/scripts/ScriptText.h"
+#include "platform/dvd/DvdInputText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -167,6 +168,13 @@ bool BurnsOwnSubtitles(const TOutFileSet& task, bool hideOwnSubtitles, bool subt
            task.MyExtOptions.isEmpty();
 }
 
+bool OwnDvdSubtitle(const TOutFileSet& task)
+{
+    dvd::DvdInputSpec spec;
+    std::string error;
+    return dvd::parseDvdInput(task.FileName.toStdString(), spec, error) && spec.subtitleId != 0 && !spec.disableVideo;
+}
+
 bool IsPictureSubtitle(const QString& file)
 {
     const QString ext = QFileInfo(file).suffix().toLower();
@@ -176,6 +184,8 @@ bool IsPictureSubtitle(const QString& file)
 QString FinishedFrameSubtitles(const TOutFileSet& task, const TaskScriptSettings& settings)
 {
     const bool fileSet = task.SubtitleEnabled && !task.SubtitleFile.isEmpty();
+    if (!fileSet && OwnDvdSubtitle(task))
+        return task.FileName;   // its reader hands the pictures to the painter
     if (!fileSet)
         return BurnsOwnSubtitles(task, settings.hideOwnSubtitles, false) ? task.FileName : QString();
     const QString ext = QFileInfo(task.SubtitleFile).suffix().toLower();

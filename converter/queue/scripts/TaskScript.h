@@ -30,9 +30,12 @@ struct TaskScriptSettings {
 bool BurnsOwnSubtitles(const TOutFileSet& task, bool hideOwnSubtitles, bool subtitleFileSet);
 // The subtitles drawn on the finished picture, after the turn, flips and colour, as the
 // preview draws them: the styled copy of an .srt or .ssa (the file itself without a style
-// writer), an .ass as it is, DVD picture subtitles (.sub/.idx) as they are, or a Matroska
-// source's own subtitles. Empty for none.
+// writer), an .ass as it is, DVD picture subtitles (.sub/.idx) as they are, a Matroska
+// source's own subtitles, or a DVD title's chosen subtitle stream (its input text, when no
+// file is set). Empty for none.
 QString FinishedFrameSubtitles(const TOutFileSet& task, const TaskScriptSettings& settings);
+// Whether the task is a DVD title with one of its own subtitle streams chosen.
+bool OwnDvdSubtitle(const TOutFileSet& task);
 // Whether a subtitle file holds DVD subtitle pictures (.sub/.idx).
 bool IsPictureSubtitle(const QString& file);
 

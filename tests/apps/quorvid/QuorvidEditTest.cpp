@@ -3,6 +3,7 @@
 
 #include "tests/apps/quorvid/QuorvidWindowFixture.h"
 #include "tests/support/VobSubWriter.h"
+#include "DvdFixture.h"
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/editing/ui/OptionFrm.h"
@@ -11,6 +12,7 @@
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/sources/DvdSourceController.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/ui/PictureButton.h"
 #include "tests/support/ModalDoubles.h"
@@ -470,6 +472,105 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
                 EXPECT_NEAR(a.y, b.y, 0.04);
             }
         }
+    }
+}
+
+// A DVD title's own subtitle is drawn like a subtitle file: upright on the finished picture in
+// the output, as the preview shows it. The output of the same title without its subtitle gives
+// the subtitle's own pixels.
+TEST_F(QuorvidEdit, ADvdTitlesOwnSubtitleIsDrawnUprightInThePreviewAndTheOutput)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    struct Change {
+        const char* name;
+        std::function<void(TfrmOption&)> apply;
+    };
+    const Change changes[] = {
+        {"horizontal flip", [](TfrmOption& d) { d.chkHoriFlip->setChecked(true); }},
+        {"rotation 90", [](TfrmOption& d) { d.cmbRotate->setCurrentIndex(1); }},
+        {"saturation -100", [](TfrmOption& d) { d.trbSaturation->setValue(-100); }},
+    };
+    openWindow();
+    // Each change on title 1 twice: with its subtitle, and with "Disable subtitle".
+    std::vector<converter::TaskNode*> titles;
+    for (int i = 0; i < 6; ++i) {
+        // A disc of its own for each (the same disc twice is one disc).
+        const QString disc = media + QStringLiteral("disc%1").arg(i);
+        run(QStringLiteral("cp"), {"-r", QString::fromStdString(dvdfixture::folder()), disc});
+        ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(disc + "/"));
+        ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && w->taskTree().topLevelCount() == i + 1; }));
+        titles.push_back(w->taskTree().topLevel(i)->child(0));
+        if (i % 2 == 1) {
+            w->taskList()->selectNode(titles.back());
+            QApplication::processEvents();
+            w->cboSubtitle->setCurrentIndex(1);
+            emit w->cboSubtitle->activated(1);
+            ASSERT_TRUE(titles.back()->data().InputFileName.contains(",SubtitleID=0,"));
+        }
+    }
+    QImage shown[3];
+    for (int i = 0; i < 6; ++i) {
+        const int c = i / 2;
+        editInDialog = [&, i, c](TfrmOption& d) {
+            auto* preview = d.findChild<converter::editing::OptionPreview*>();
+            ASSERT_NE(preview, nullptr);
+            changes[c].apply(d);
+            if (i % 2 == 1) {
+                d.btnOk->click();
+                return;
+            }
+            d.show();
+            // The box shows from 0.5 to 2.5 s of the title.
+            ASSERT_TRUE(waitUntil([&] {
+                const QRect v = preview->videoRect();
+                return preview->phase() == converter::editing::PreviewPhase::Ready && !v.isEmpty() &&
+                       (v.height() > v.width()) == (c == 1) && preview->player()->CurrentPosition() > 1000000;
+            }, 20000));
+            preview->player()->TogglePause();
+            waitUntil([] { return false; }, 300);
+            shown[c] = preview->screen()->grab(preview->videoRect()).toImage();
+            d.btnOk->click();
+        };
+        w->taskList()->selectNode(titles[size_t(i)]);
+        w->btnEditClick();
+        if (i % 2 == 0) {
+            ASSERT_FALSE(shown[c].isNull()) << i;
+        }
+    }
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }, 120000));
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(changes[c].name);
+        const converter::TMyRec& on = titles[size_t(2 * c)]->data();
+        const converter::TMyRec& off = titles[size_t(2 * c + 1)]->data();
+        ASSERT_EQ(on.Progress, 100) << on.FailReason.toStdString();
+        ASSERT_EQ(off.Progress, 100) << off.FailReason.toStdString();
+        const VideoFacts f = probe(on.OutputFileName);
+        const QImage a = frameAt(on.OutputFileName, 1.0, f.width, f.height);
+        const QImage b = frameAt(off.OutputFileName, 1.0, f.width, f.height);
+        ASSERT_FALSE(a.isNull());
+        ASSERT_FALSE(b.isNull());
+        // The subtitle's pixels: white with it, far from white without it (not the coding's noise).
+        QRect box;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor on = a.pixelColor(x, y), off = b.pixelColor(x, y);
+                if (isWhite(on) && off.red() + off.green() + off.blue() < 3 * 255 - 200)
+                    box |= QRect(x, y, 1, 1);
+            }
+        ASSERT_GT(box.width(), f.width / 10);
+        // Upright: wider than high, as on the disc (96 x 32); not mirrored: on the left half.
+        EXPECT_GT(box.width(), 2 * box.height());
+        EXPECT_LT(box.center().x(), f.width / 2);
+        // The preview shows it at the same place of the picture.
+        const QImage p = shown[c].scaled(f.width, f.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int white = 0;
+        const QRect inner = box.adjusted(3, 3, -3, -3);
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                white += isWhite(p.pixelColor(x, y));
+        EXPECT_GT(white, inner.width() * inner.height() * 8 / 10);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
 #include "platform/dvd/DvdTitleStream.h"
+#include "platform/media/SourceSubtitles.h"
 #include "platform/media/Decoder.h"
 
 #include <QFile>
@@ -525,4 +526,62 @@ TEST(DvdSubtitleBurning, ShowsAtItsTimesAndALateStartSkipsTheCellsBeforeIt)
             }
         }
     }
+}
+
+// With a painter holding the title's track, the subtitle is handed over instead of burnt in:
+// timed on the title's own time line whatever the start, across a clock restart between VOBs.
+TEST(DvdSubtitleBurning, AHeldTrackGetsTheSubtitleOnTheTitlesTimeLineAndNothingIsBurnt)
+{
+    if (dvdfixture::longFolder().empty())
+        GTEST_FAIL() << dvdfixture::longError();
+    registerDvdInput();
+    DvdInputSpec s;
+    s.path = dvdfixture::longFolder();
+    s.title = 2;
+    s.toChapter = 99;
+    s.audioId = 0x80;
+    s.subtitleId = 0x20;
+    const std::string url = formatDvdInput(s);
+    int64_t lateBoxMs[2] = {-1, -1};
+    for (double start : {0.0, dvdfixture::kLongSeconds - 2.5}) {
+        SCOPED_TRACE(start);
+        std::shared_ptr<media::SourceSubtitleTrack> track = media::holdSourceSubtitles(url);
+        media::InputRequest request;
+        request.url = url;
+        if (start > 0)
+            request.options.startUs = int64_t(start * 1e6);
+        std::string error;
+        auto source = openDvdSource(request, error);
+        ASSERT_TRUE(source) << error;
+        const media::StreamFacts* video = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+        ASSERT_NE(video, nullptr);
+        ASSERT_EQ(source->selectStreams(video->index, -1), 0);
+        int pictures = 0, boxed = 0;
+        media::MediaFrame f;
+        while (source->read(f) == 0) {
+            if (f.type != AVMEDIA_TYPE_VIDEO)
+                continue;
+            ++pictures;
+            boxed += boxLuma(f.frame.get()) > 225;
+        }
+        EXPECT_GT(pictures, 25);
+        EXPECT_EQ(boxed, 0);
+        int w = 0, h = 0;
+        track->canvas(w, h);
+        EXPECT_EQ(w, video->width);
+        EXPECT_EQ(h, video->height);
+        media::SourceSubtitleTrack::Packet p;
+        const auto& [from, until] = dvdfixture::kLongBoxes[1];
+        ASSERT_TRUE(track->at(int64_t((from + until) / 2 * 1000), p));
+        EXPECT_NEAR(double(p.ms) / 1000, from, 0.5);
+        EXPECT_FALSE(p.data.empty());
+        lateBoxMs[start > 0] = p.ms;
+        if (start == 0) {
+            ASSERT_TRUE(track->at(int64_t((dvdfixture::kLongBoxes[0][0] + 0.5) * 1000), p));
+            EXPECT_NEAR(double(p.ms) / 1000, dvdfixture::kLongBoxes[0][0], 0.5);
+        }
+    }
+    EXPECT_NEAR(double(lateBoxMs[0]), double(lateBoxMs[1]), 50);
+    // Nobody holds it any more: the next source burns it in again.
+    EXPECT_EQ(media::heldSourceSubtitles(url), nullptr);
 }

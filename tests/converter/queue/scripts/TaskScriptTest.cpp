@@ -233,6 +233,21 @@ TEST_F(TaskScript, MatroskaOwnSubtitlesDrawnUnlessHidden)
     EXPECT_EQ(FinishedFrameSubtitles(task, settings), "");
 }
 
+// A DVD title's chosen subtitle stream is drawn on the finished picture, named by the title's
+// input text (its reader hands the pictures over); a subtitle file takes its place.
+TEST_F(TaskScript, DvdTitlesOwnSubtitleDrawnWhenChosen)
+{
+    task.FileName = QStringLiteral("opendvd:/discs/film|Title=1,FromChapter=1,ToChapter=2,AudioID=128,SubtitleID=32,"
+                                   "AudioChannels=2,Deinterlace=1,DisableVideo=0");
+    EXPECT_EQ(FinishedFrameSubtitles(task, settings), task.FileName);
+    task.SubtitleEnabled = true;
+    task.SubtitleFile = QStringLiteral("/subs/film.ass");
+    EXPECT_EQ(FinishedFrameSubtitles(task, settings), "/subs/film.ass");
+    task.SubtitleEnabled = false;
+    task.FileName.replace(QStringLiteral("SubtitleID=32"), QStringLiteral("SubtitleID=0"));
+    EXPECT_EQ(FinishedFrameSubtitles(task, settings), "");
+}
+
 TEST_F(TaskScript, TrimHandsTheCutToTheScript)
 {
     task.IFP_AudioTrackIndex = 1;
