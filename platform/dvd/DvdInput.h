@@ -5,7 +5,8 @@
 // audio stream (none for AudioID 0) in AudioChannels channels (mixed down or spread; 0 keeps
 // the disc's count), the exact length of the chapter range from the disc's
 // cell times, deinterlaced pictures when Deinterlace is set (interlaced frames only), and the
-// chosen subtitle stream burnt into the pictures (none for SubtitleID 0).
+// chosen subtitle stream (none for SubtitleID 0) handed to the painter holding the input text's
+// track (media/SourceSubtitles.h), or burnt into the pictures when none does.
 //
 // registerDvdInput() registers the source with the engine (media::registerInputScheme) and
 // the same facts with the probe decoder (media::registerDecoderScheme). Idempotent,

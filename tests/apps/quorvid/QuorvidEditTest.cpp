@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 using quorvid::TfrmMain;
 using converter::editing::TfrmOption;
@@ -359,6 +360,21 @@ bool isGreen(const QColor& c) { return c.green() > 140 && c.red() < 100 && c.blu
 bool isBlue(const QColor& c) { return c.blue() > 140 && c.red() < 100 && c.green() < 100; }
 bool isYellow(const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 100; }
 
+// The changes to the picture under which overlays and subtitles stay upright and coloured.
+struct PictureChange {
+    const char* name;
+    std::function<void(TfrmOption&)> apply;
+};
+const std::vector<PictureChange>& pictureChanges()
+{
+    static const std::vector<PictureChange> changes = {
+        {"horizontal flip", [](TfrmOption& d) { d.chkHoriFlip->setChecked(true); }},
+        {"rotation 90", [](TfrmOption& d) { d.cmbRotate->setCurrentIndex(1); }},
+        {"saturation -100", [](TfrmOption& d) { d.trbSaturation->setValue(-100); }},
+    };
+    return changes;
+}
+
 }  // namespace
 
 // What the dialog's preview shows is what the conversion writes: the overlays and subtitles
@@ -366,15 +382,7 @@ bool isYellow(const QColor& c) { return c.red() > 200 && c.green() > 200 && c.bl
 // change, the picture turned the same way.
 TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
 {
-    struct Change {
-        const char* name;
-        std::function<void(TfrmOption&)> apply;
-    };
-    const Change changes[] = {
-        {"horizontal flip", [](TfrmOption& d) { d.chkHoriFlip->setChecked(true); }},
-        {"rotation 90", [](TfrmOption& d) { d.cmbRotate->setCurrentIndex(1); }},
-        {"saturation -100", [](TfrmOption& d) { d.trbSaturation->setValue(-100); }},
-    };
+    const std::vector<PictureChange>& changes = pictureChanges();
     const char* overlays[] = {"text", "picture", "subtitle", "picture subtitle"};
     constexpr int kKinds = 4, kTasks = 3 * kKinds;
     const QString ass = media + "upright.ass";
@@ -431,7 +439,7 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
             s.edtAlphaBlendValue = 255;
             s.AddImgEndTimeValue = 10000000;
         }
-        const Change& change = changes[i / kKinds];
+        const PictureChange& change = changes[i / kKinds];
         editInDialog = [&, i](TfrmOption& d) {
             auto* preview = d.findChild<converter::editing::OptionPreview*>();
             ASSERT_NE(preview, nullptr);
@@ -482,15 +490,7 @@ TEST_F(QuorvidEdit, ADvdTitlesOwnSubtitleIsDrawnUprightInThePreviewAndTheOutput)
 {
     if (dvdfixture::folder().empty())
         GTEST_FAIL() << dvdfixture::error();
-    struct Change {
-        const char* name;
-        std::function<void(TfrmOption&)> apply;
-    };
-    const Change changes[] = {
-        {"horizontal flip", [](TfrmOption& d) { d.chkHoriFlip->setChecked(true); }},
-        {"rotation 90", [](TfrmOption& d) { d.cmbRotate->setCurrentIndex(1); }},
-        {"saturation -100", [](TfrmOption& d) { d.trbSaturation->setValue(-100); }},
-    };
+    const std::vector<PictureChange>& changes = pictureChanges();
     openWindow();
     // Each change on title 1 twice: with its subtitle, and with "Disable subtitle".
     std::vector<converter::TaskNode*> titles;
