@@ -187,8 +187,18 @@ void AddFilesController::cancel()
 
 bool AddFilesController::startBatch(AddFilesBatch::Source source, const QStringList& names)
 {
+    // The batch before may have finished its work while its end still waits in the event queue.
     if (isAdding())
-        return false;
+        pending_.push_back({source, names});
+    else
+        runBatch({source, names});
+    return true;
+}
+
+void AddFilesController::runBatch(const Request& request)
+{
+    const AddFilesBatch::Source source = request.source;
+    const QStringList& names = request.names;
     ProbeContext context = contextProvider_ ? contextProvider_() : ProbeContext{};
     batch_ = std::make_unique<AddFilesBatch>(tree_, std::move(context));
     AddFilesBatch* batch = batch_.get();
@@ -212,14 +222,13 @@ bool AddFilesController::startBatch(AddFilesBatch::Source source, const QStringL
     connect(batch, &AddFilesBatch::probeRefused, this, &AddFilesController::showError);
     connect(batch, &AddFilesBatch::dvdAdded, this, &AddFilesController::dvdAdded);
     connect(batch, &AddFilesBatch::dvdRefused, this, &AddFilesController::dvdRefused);
-    connect(batch, &AddFilesBatch::finished, this, &AddFilesController::batchEnded, Qt::QueuedConnection);
+    connect(batch, &AddFilesBatch::finished, this, [this, batch] { batchEnded(batch); }, Qt::QueuedConnection);
     batch->start(source, names);
-    return true;
 }
 
-void AddFilesController::batchEnded()
+void AddFilesController::batchEnded(AddFilesBatch* batch)
 {
-    if (!batch_)
+    if (!batch_ || batch_.get() != batch)
         return;
     lastRejected_ = batch_->rejected();
     TaskNode* last = batch_->lastAddNode();
@@ -236,6 +245,12 @@ void AddFilesController::batchEnded()
     // The batch object may still be on the stack of its own signal; free it later.
     batch_.release()->deleteLater();
     emit batchFinished(last);
+    // The next request starts after the window has seen this batch end.
+    if (!batch_ && !pending_.empty()) {
+        const Request next = std::move(pending_.front());
+        pending_.pop_front();
+        runBatch(next);
+    }
 }
 
 }  // namespace converter

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -55,8 +56,8 @@ public:
     // HandleDroppedFiles: names dropped on the window, the empty-list panel or the list.
     void HandleDroppedFiles(const QStringList& names);
 
-    // The batches themselves, without dialogs. False when a batch is already running or the
-    // output folder is invalid.
+    // The batches themselves, without dialogs. A request made while a batch runs (or before its
+    // end has been handled) waits and starts once that batch has ended, so none is lost.
     bool addFiles(const QStringList& files);
     bool addFolder(const QString& folder, bool recursive);
     bool addDropped(const QStringList& names);
@@ -66,7 +67,8 @@ public:
     // The output-folder test (PathExists).
     bool PathExists();
 
-    bool isAdding() const { return batch_ && batch_->isRunning(); }
+    // True from a batch's start until its end has been handled and no request waits.
+    bool isAdding() const { return batch_ != nullptr || !pending_.empty(); }
     void cancel();
     const AddDialogState& dialogState() const { return dialogState_; }
     // The rejected names of the last batch.
@@ -82,8 +84,13 @@ signals:
     void dvdRefused(const QString& message);    // the DVD has no titles
 
 private:
+    struct Request {
+        AddFilesBatch::Source source;
+        QStringList names;
+    };
     bool startBatch(AddFilesBatch::Source source, const QStringList& names);
-    void batchEnded();
+    void runBatch(const Request& request);
+    void batchEnded(AddFilesBatch* batch);
     void showError(const QString& text);
 
     TaskTree& tree_;
@@ -94,6 +101,7 @@ private:
     AddDialogState dialogState_;
     bool converting_ = false;
     std::unique_ptr<AddFilesBatch> batch_;
+    std::deque<Request> pending_;   // requests that came while a batch was under way
     QPointer<TfrmAddFile> window_;
     QStringList lastRejected_;
 };

@@ -502,7 +502,6 @@ TEST_F(QuorvidEdit, ADvdTitlesOwnSubtitleIsDrawnUprightInThePreviewAndTheOutput)
         ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && w->taskTree().topLevelCount() == i + 1; }, 20000))
             << i << " " << w->taskTree().topLevelCount() << " " << w->adder()->isAdding() << " "
             << modal.messages.join(" | ").toStdString() << " " << modal.questions.join(" | ").toStdString();
-        waitUntil([] { return false; }, 500);   // the adding window goes before the next disc comes
         titles.push_back(w->taskTree().topLevel(i)->child(0));
         if (i % 2 == 1) {
             w->taskList()->selectNode(titles.back());

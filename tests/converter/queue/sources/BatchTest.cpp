@@ -107,12 +107,44 @@ TEST_F(Batch, FilesQueuedInOrderAndFailuresListed)
     int added = 0;
     QObject::connect(controller_.get(), &AddFilesController::nodeAdded, [&] { ++added; });
     ASSERT_TRUE(controller_->addFiles(files));
-    EXPECT_FALSE(controller_->addFiles(files)) << "one batch at a time";
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(inputNames(tree_), QStringList({"clip.mp4", "tone.wav", "clip.avi"}));
     EXPECT_EQ(controller_->lastRejected(),
               QStringList({files[1], files[3], files[4]}));
     EXPECT_EQ(added, 3);
+    EXPECT_FALSE(controller_->isAdding());
+}
+
+// A request made while a batch runs, or in the moment after its work is done and before its
+// end has been handled, waits for that batch and then follows it: none is lost.
+TEST_F(Batch, RequestsMadeDuringABatchOrJustAfterItFollowIt)
+{
+    const QString clip = sourcemedia::file("clip.mp4");
+    int finished = 0;
+    QObject::connect(controller_.get(), &AddFilesController::batchFinished, [&] { ++finished; });
+    ASSERT_TRUE(controller_->addFiles({clip}));
+    ASSERT_TRUE(controller_->addFiles({sourcemedia::file("tone.wav")}));
+    ASSERT_TRUE(controller_->isAdding());
+
+    // The next request comes as soon as the controller stops saying it is adding.
+    QEventLoop loop;
+    QTimer poll;
+    int requests = 2;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (controller_->isAdding())
+            return;
+        if (requests == 4) {
+            loop.quit();
+            return;
+        }
+        ++requests;
+        ASSERT_TRUE(controller_->addFiles({clip}));
+    });
+    poll.start(0);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(inputNames(tree_), QStringList({"clip.mp4", "tone.wav", "clip.mp4", "clip.mp4"}));
+    EXPECT_EQ(finished, 4);
     EXPECT_FALSE(controller_->isAdding());
 }
 
