@@ -4,7 +4,9 @@
 
 #include "album/render/texts/AlbumTexts.h"
 
+#include <QHBoxLayout>
 #include <QLatin1String>
+#include <QPushButton>
 #include <QString>
 
 namespace album::dialogs {
@@ -19,6 +21,18 @@ W* named(W* w, const char* name)
 inline QString text(const char* section, const char* key)
 {
     return albumText(QLatin1String(section), QLatin1String(key));
+}
+
+// The OK and Cancel buttons at the right of a row of their own.
+inline QHBoxLayout* okCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    ok = named(new QPushButton(text("Main", "OK"), parent), "btnOK");
+    cancel = named(new QPushButton(text("Main", "Cancel"), parent), "btnCancel");
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 }  // namespace album::dialogs

@@ -69,13 +69,7 @@ TfrmOptions::TfrmOptions(OptionsSetup setup, QWidget* parent) : QDialog(parent),
     for (QCheckBox* b : {chbAutoUpdate, chkSaveLoadList, chkTensile, chkAutoAddLRC})
         layout->addWidget(b);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = named(new QPushButton(text("Main", "OK"), this), "btnOK");
-    btnCancel = named(new QPushButton(text("Main", "Cancel"), this), "btnCancel");
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogs::okCancelRow(this, btnOK, btnCancel));
 
     const AlbumOptions& o = setup_.options;
     cbAfterDone->setCurrentIndex(o.AfterDoneIndex);

@@ -45,13 +45,7 @@ TfrmTemplate::TfrmTemplate(TemplateChooserSetup setup, QWidget* parent) : QDialo
     body->addWidget(gbPreview, 1);
     layout->addLayout(body, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = named(new QPushButton(text("Main", "OK"), this), "btnOK");
-    btnCancel = named(new QPushButton(text("Main", "Cancel"), this), "btnCancel");
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogs::okCancelRow(this, btnOK, btnCancel));
 
     for (const TemplateRow& row : setup_.rows) {
         spSkinListBox1->addItem(row.caption);
