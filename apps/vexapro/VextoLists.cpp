@@ -192,7 +192,7 @@ void TfrmVexto::UpdateListCommands()
         setAction(n, c.addFiles && !inLongLoop());
     btnAddImageFile->setEnabled(c.addFiles && !inLongLoop());
     btnAddAudioFile->setEnabled(c.addFiles && !inLongLoop());
-    btnRemoveSelected->setEnabled(!Converting);
+    btnRemoveSelected->setEnabled(c.removeSelected);
     for (QToolButton* b : {btnEdit, btnAddText, btnAddEdge})
         b->setEnabled(c.editPicture);
     for (const char* n : {"menuEditImage", "popupMenuEdit"})

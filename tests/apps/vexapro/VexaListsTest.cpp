@@ -232,9 +232,13 @@ TEST_F(VexaLists, EditAddTextAndAddRimOpenTheEditorOnTheirPage)
     EXPECT_FALSE(w->btnEdit->isEnabled());
     EXPECT_FALSE(w->btnAddEdge->isEnabled());
     EXPECT_FALSE(w->findChild<QAction*>("menuEditImage")->isEnabled());
+    EXPECT_FALSE(w->btnRemoveSelected->isEnabled());
+    EXPECT_FALSE(w->findChild<QAction*>("menuRemoveSelected")->isEnabled());
     w->vsttree->selectRows({1});
     w->vsttree->setCurrentIndex(w->pictureModel->index(1, 0));
     QApplication::processEvents();
+    EXPECT_TRUE(w->btnRemoveSelected->isEnabled());
+    EXPECT_TRUE(w->findChild<QAction*>("menuRemoveSelected")->isEnabled());
     ASSERT_TRUE(w->btnEdit->isEnabled());
     EXPECT_TRUE(w->btnAddText->isEnabled());
     EXPECT_TRUE(w->findChild<QAction*>("popupMenuEdit")->isEnabled());
