@@ -368,6 +368,7 @@ void TfrmMain::bindList()
     StopEnable(false);
     PauseEnable(false);
     StopSelectedEnable();
+    MergeEnable();
     WindowCommandsEnable();
     chkAll->setVisible(false);
 }

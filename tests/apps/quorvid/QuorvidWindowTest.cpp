@@ -549,6 +549,8 @@ TEST_F(QuorvidWindow, CommandsFollowTheirRulesAsTheSelectionChanges)
     auto w = std::make_unique<TfrmMain>(environment());
     w->show();
     QApplication::processEvents();
+    EXPECT_FALSE(w->btnMerge->isEnabled() || w->btnMergeDown->isEnabled() || w->pupmenuMerge->isEnabled())
+        << "an empty list has nothing to merge";
     const QString a = clip(QStringLiteral("rule a.mp4"));
     const QString b = clip(QStringLiteral("rule b.mp4"));
     queue(*w, {a, b});
