@@ -34,6 +34,8 @@ TMyRec makeMusicItem(const TMyRec& prepared, int& idCount)
     item.ImageFileName = prepared.ImageFileName;
     item.MusicDuration = prepared.MusicDuration;
     item.MusicFormat = prepared.MusicFormat;
+    item.MusicFileSize = prepared.MusicFileSize;
+    item.MusicFileTime = prepared.MusicFileTime;
     item.LrcFileName = prepared.LrcFileName;
     item.LrcTextProperty = prepared.LrcTextProperty;
     ++idCount;

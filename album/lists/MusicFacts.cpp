@@ -85,18 +85,20 @@ QList<SongProblem> checkSongs(const QList<TMyRec>& music)
         const QString& file = song.ImageFileName;
         const QFileInfo info(file);
         if (!info.isFile()) {
-            problems << SongProblem{file, QStringLiteral("No such file")};
+            problems << SongProblem{file, albumText(QStringLiteral("Making"), QStringLiteral("SongGone"))};
             continue;
         }
         const bool measured = song.MusicFileSize > 0;
         if (measured && (info.size() != song.MusicFileSize ||
                          info.lastModified().toMSecsSinceEpoch() != song.MusicFileTime)) {
-            problems << SongProblem{file, QStringLiteral("Changed since it was added")};
+            problems << SongProblem{file, albumText(QStringLiteral("Making"), QStringLiteral("SongChanged"))};
             continue;
         }
         media::Decoder decoder;
         if (std::optional<MusicProbe> refused = openAudio(decoder, file)) {
-            problems << SongProblem{file, refused->error.isEmpty() ? QStringLiteral("No audio stream") : refused->error};
+            problems << SongProblem{file, refused->error.isEmpty()
+                                              ? albumText(QStringLiteral("Dialog"), QStringLiteral("NotAudio"))
+                                              : refused->error};
             continue;
         }
         media::WaveData block;

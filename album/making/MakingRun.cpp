@@ -90,7 +90,9 @@ struct MakingRun::Engine {
     media::TWaveInputAdapter wia;
     media::TFFEncoder encoder;  // declared last: stopped and freed before what it reads
     std::mutex pictureMutex;
-    QString pictureFailure;  // guarded by pictureMutex: the first picture that could not be read
+    // Guarded by pictureMutex: the first picture that could not be read, and the reader's words.
+    QString pictureFailure;
+    QString pictureFailureDetail;
 };
 
 MakingRun::MakingRun(QObject* parent) : QObject(parent) {}
@@ -423,8 +425,10 @@ void MakingRun::connectEngine(Setup& s)
         } catch (const PictureError& error) {
             // Kept so the end of the run can say it was a picture; the task fails with it.
             std::lock_guard lock(engine->pictureMutex);
-            if (engine->pictureFailure.isEmpty())
-                engine->pictureFailure = QString::fromStdString(error.what());
+            if (engine->pictureFailure.isEmpty()) {
+                engine->pictureFailure = error.file().isEmpty() ? error.message() : error.file();
+                engine->pictureFailureDetail = error.file().isEmpty() ? QString() : error.detail();
+            }
             throw;
         }
     };
@@ -641,13 +645,14 @@ void MakingRun::taskFailed(const QString& engineText)
 {
     if (!failure_.isEmpty())
         return;
-    QString picture;
+    QString picture, detail;
     if (e_) {
         std::lock_guard lock(e_->pictureMutex);
         picture = e_->pictureFailure;
+        detail = e_->pictureFailureDetail;
     }
     failure_ = picture.isEmpty() ? failureText("MakeFailed", outputFile_, engineText)
-                                 : failureText("PictureFailed", {}, picture);
+                                 : failureText("PictureFailed", picture, detail);
 }
 
 // A failed run leaves no broken file under the album's name. A file that was there before and

@@ -93,7 +93,7 @@ PictureChoice checkChosenPicture(const QString& file)
         if (!loadPicture(file, QSize(64, 64)))
             reason = albumText(QStringLiteral("Dialog"), QStringLiteral("NotSupImage"));
     } catch (const PictureError& e) {
-        reason = e.message();
+        reason = e.detail();
     }
     PictureChoice c;
     if (reason.isEmpty())

@@ -48,6 +48,15 @@ QImage blackImage(QSize size)
 
 PictureError::PictureError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
+PictureError::PictureError(const QString& file, const QString& readerText)
+    : std::runtime_error(QStringLiteral("Cannot read the picture \"%1\": %2")
+                             .arg(QFileInfo(file).fileName(), readerText)
+                             .toStdString()),
+      file_(file),
+      detail_(readerText)
+{
+}
+
 PictureKind pictureKind(const QString& fileName)
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
@@ -91,8 +100,7 @@ std::optional<QImage> loadPicture(const QString& fileName, QSize needed)
     }
     QImage image = reader.read();
     if (image.isNull())
-        throw PictureError(QStringLiteral("Cannot read the picture \"%1\": %2")
-                               .arg(QFileInfo(fileName).fileName(), reader.errorString()));
+        throw PictureError(fileName, reader.errorString());
     return toRgb32(std::move(image));
 }
 

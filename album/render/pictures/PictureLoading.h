@@ -24,11 +24,19 @@ enum class PictureKind { None, Jpeg, Bmp, Png, Gif, Tiff, WebP };
 
 PictureKind pictureKind(const QString& fileName);
 
-// A picture file of a known kind that cannot be read or decoded.
+// A picture file of a known kind that cannot be read or decoded. message() is the whole text
+// for logs; a window names file() in its own words and shows detail(), the reader's words.
 class PictureError : public std::runtime_error {
 public:
     explicit PictureError(const QString& message);
+    PictureError(const QString& file, const QString& readerText);
     QString message() const { return QString::fromUtf8(what()); }
+    QString file() const { return file_; }
+    QString detail() const { return detail_.isEmpty() ? message() : detail_; }
+
+private:
+    QString file_;
+    QString detail_;
 };
 
 // The picture of a file, decoded at no more than what covers `needed` (an empty size decodes

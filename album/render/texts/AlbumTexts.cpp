@@ -284,6 +284,8 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Making", "CannotFit", "The pictures cannot be fitted to the music: the transitions of the %d pictures alone run longer than the music. Choose another length policy, shorter transitions or fewer pictures."},
     {"Making", "FrameTooSmall", "The video cannot be made at a frame size of %d x %d: it needs at least 2 x 2 pixels. Choose another profile or check the pictures."},
     {"Making", "LengthUnknown", "The length of this song cannot be read:"},
+    {"Making", "SongGone", "The file is not there any more."},
+    {"Making", "SongChanged", "The file has changed since it was added."},
     {"Making", "LyricNoSong", "No song in the music list has the name of this lyric file:"},
     // [LRC]
     {"LRC", "Example", "Example of lyrics text"},

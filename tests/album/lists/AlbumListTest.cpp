@@ -56,8 +56,12 @@ TEST(AlbumItems, IdsCountUpAndSurviveClearing)
     EXPECT_EQ(model.at(0).CheckState, Qt::Checked);
 
     int music = 0;
-    TMyRec m = makeMusicItem(preparedMusic("/m/song.mp3", MusicFacts{61000000, "mp3(MP3 (MPEG audio layer 3))"}), music);
+    TMyRec m = makeMusicItem(
+        preparedMusic("/m/song.mp3", MusicFacts{61000000, "mp3(MP3 (MPEG audio layer 3))", 4096, 1700000000000}), music);
     EXPECT_EQ(m.Id, "Musics1");
+    // The file as measured goes with the item, so Start notices a later change.
+    EXPECT_EQ(m.MusicFileSize, 4096);
+    EXPECT_EQ(m.MusicFileTime, 1700000000000);
     EXPECT_TRUE(m.isMusic());
     EXPECT_DOUBLE_EQ(m.PictureDelay, 2.0);
     EXPECT_DOUBLE_EQ(m.TransitionDelay, 1.0);

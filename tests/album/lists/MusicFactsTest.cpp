@@ -1,4 +1,5 @@
 #include "album/lists/MusicFacts.h"
+#include "album/render/texts/AlbumTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -103,10 +104,11 @@ TEST(MusicFacts, TickedSongsAreOpenedAgain)
     const QList<SongProblem> problems = checkSongs(music);
     ASSERT_EQ(problems.size(), 3);
     EXPECT_EQ(problems[0].file, music[1].ImageFileName);
+    EXPECT_EQ(problems[0].detail, albumText("Making", "SongChanged"));
     EXPECT_EQ(problems[1].file, music[2].ImageFileName);
+    EXPECT_EQ(problems[1].detail, albumText("Making", "SongGone"));
     EXPECT_EQ(problems[2].file, music[3].ImageFileName);
-    for (const SongProblem& p : problems)
-        EXPECT_FALSE(p.detail.isEmpty());
+    EXPECT_FALSE(problems[2].detail.isEmpty());
 }
 
 TEST(MusicFacts, LyricFileBesideTheMusic)

@@ -368,8 +368,9 @@ TEST_F(MakingRunTest, FailedRunsSayWhyAndLeaveNoFile)
         QString expected;
     };
     const Case cases[] = {
-        {"damaged picture", damaged, "damaged.mp4", "damaged.jpg"},
-        {"deleted picture", deleted, "deleted.mp4", "deleted.png"},
+        // The picture on a line of its own, under the interface's words; the reader's words after.
+        {"damaged picture", damaged, "damaged.mp4", '\n' + damaged.ImageFileName + '\n'},
+        {"deleted picture", deleted, "deleted.mp4", '\n' + deleted.ImageFileName + '\n'},
         {"full disk", picture("blue.png", Qt::blue), "full.mp4", albumText("Making", "MakeFailed")},
     };
     for (const Case& c : cases) {
@@ -382,6 +383,7 @@ TEST_F(MakingRunTest, FailedRunsSayWhyAndLeaveNoFile)
         EXPECT_FALSE(o->succeeded);
         EXPECT_FALSE(o->userStopped);
         EXPECT_TRUE(o->message.contains(c.expected)) << o->message.toStdString();
+        EXPECT_FALSE(o->message.contains("Cannot read the picture")) << o->message.toStdString();
         EXPECT_TRUE(o->message.contains(albumText("Making", "OutputRemoved"))) << o->message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(j.outputFile));
         EXPECT_FALSE(QFileInfo(j.outputFile).isSymLink());
