@@ -8,6 +8,7 @@
 #include "converter/queue/model/EditDefaults.h"
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/options/InputPaths.h"
+#include "converter/queue/preview/PreviewSubtitles.h"
 #include "converter/queue/run/ConversionRun.h"
 #include "converter/queue/run/EndOfRun.h"
 #include "converter/queue/scripts/ScriptFiles.h"
@@ -327,6 +328,9 @@ private:
     std::unique_ptr<converter::ConverterSettings> settings_;
     media::Logger* FFLogger1 = nullptr;
     QMovie* previewWait_ = nullptr;
+    // What the preview draws on the shown picture (a DVD title's own subtitle); shared with the
+    // player's video hook, which may outlive the window's members.
+    std::shared_ptr<converter::PreviewSubtitles> previewSubtitles_ = std::make_shared<converter::PreviewSubtitles>();
     QString logFileName_;
     bool activated_ = false;
     bool closing_ = false;

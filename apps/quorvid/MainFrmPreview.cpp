@@ -84,6 +84,11 @@ void TfrmMain::bindPreview()
     connect(FFPlayer, &media::TFFPlayer::OnFileOpen, this, &TfrmMain::FFPlayerFileOpen);
     connect(FFPlayer, &media::TFFPlayer::OnPosition, this, &TfrmMain::FFPlayerPosition);
     connect(FFPlayer, &media::TFFPlayer::OnState, this, &TfrmMain::FFPlayerState);
+    // A DVD title's own subtitle is drawn on the shown picture, as the output's painter draws it.
+    FFPlayer->OnVideoHook = [subtitles = previewSubtitles_](const media::TVideoHookInfo& info) {
+        subtitles->paint(*info.picture, info.pts);
+    };
+    FFPlayer->VideoHookEnabled = false;
 
     connect(btnPlay, &QAbstractButton::clicked, this, &TfrmMain::btnPlayClick);
     connect(btnStopPlay, &QAbstractButton::clicked, this, &TfrmMain::btnStopPlayClick);
@@ -187,8 +192,12 @@ void TfrmMain::btnPlayClick()
     taskList_->setPreviewOpening(true);
     PlayID = task.Id;
     bool opened = false;
-    if (d.action == converter::PlayDecision::Action::Open)
-        opened = FFPlayer->Open(d.fileName, PanelDisplay, false, d.inputOptions);
+    if (d.action == converter::PlayDecision::Action::Open) {
+        // The title's reader hands its subtitle to this preview's painter through the text opened.
+        const QString handedOver = previewSubtitles_->setDocument(d.subtitleDocument);
+        FFPlayer->VideoHookEnabled = previewSubtitles_->wanted();
+        opened = FFPlayer->Open(handedOver.isEmpty() ? d.fileName : handedOver, PanelDisplay, false, d.inputOptions);
+    }
     PreviewOpenning = false;
     taskList_->setPreviewOpening(false);
     btnPlay->setEnabled(true);

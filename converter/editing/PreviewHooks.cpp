@@ -2,9 +2,6 @@
 
 #include "converter/editing/OptionEdits.h"
 #include "converter/queue/setup/OverlayHooks.h"
-#include "platform/avs/SubtitleClip.h"
-#include "platform/media/InputSource.h"
-#include "platform/media/SourceSubtitles.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -59,30 +56,13 @@ void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts)
     ApplyOverlays(picture, f, pts);
 }
 
-// The subtitle document and its painter: the path is the UI's, the painter the player's.
-struct PreviewHooks::Subtitles {
-    std::mutex lock;
-    QString path;                                     // guarded by lock
-    // Every setting is read anew (a rewritten style copy keeps its path).
-    int version = 0, paintedVersion = -1;             // guarded by lock
-    std::shared_ptr<avs::SubtitlePainter> painter;    // guarded by lock
-    // A source's own subtitles are handed over only to a holder there before the source opens.
-    std::shared_ptr<media::SourceSubtitleTrack> held;  // guarded by lock
-};
-
-PreviewHooks::PreviewHooks() : subtitles_(std::make_unique<Subtitles>()) {}
+PreviewHooks::PreviewHooks() : subtitles_(std::make_unique<PreviewSubtitles>()) {}
 
 PreviewHooks::~PreviewHooks() = default;
 
-void PreviewHooks::setSubtitleDocument(const QString& path)
+QString PreviewHooks::setSubtitleDocument(const QString& path)
 {
-    std::shared_ptr<media::SourceSubtitleTrack> held;
-    if (media::hasRegisteredScheme(path.toStdString()))
-        held = media::holdSourceSubtitles(path.toStdString());
-    std::lock_guard<std::mutex> hold(subtitles_->lock);
-    subtitles_->path = path;
-    subtitles_->held = std::move(held);
-    ++subtitles_->version;
+    return subtitles_->setDocument(path);
 }
 
 void PreviewHooks::setOverlays(const PreviewOverlays& o)
@@ -94,11 +74,8 @@ void PreviewHooks::setOverlays(const PreviewOverlays& o)
 
 bool PreviewHooks::videoHookWanted() const
 {
-    {
-        std::lock_guard<std::mutex> hold(subtitles_->lock);
-        if (!subtitles_->path.isEmpty())
-            return true;
-    }
+    if (subtitles_->wanted())
+        return true;
     std::lock_guard<std::mutex> hold(overlaysLock_);
     if (!overlays_)
         return false;
@@ -115,33 +92,7 @@ void PreviewHooks::videoHook(QImage& picture, int64_t pts)
     }
     if (o)
         DrawPreviewPicture(picture, *o, pts);
-    QString path;
-    int version = 0;
-    bool read = false;
-    std::shared_ptr<avs::SubtitlePainter> painter;
-    {
-        std::lock_guard<std::mutex> hold(subtitles_->lock);
-        path = subtitles_->path;
-        version = subtitles_->version;
-        read = version == subtitles_->paintedVersion;
-        if (read)
-            painter = subtitles_->painter;
-    }
-    if (path.isEmpty())
-        return;
-    if (!read) {
-        // Read here, not on the UI thread: a Matroska file's own subtitles take a pass over it.
-        try {
-            painter = std::make_shared<avs::SubtitlePainter>(path.toStdString(), -1);
-        } catch (const std::exception&) {
-            painter.reset();   // a document that cannot be read shows nothing, as in the output's refusal
-        }
-        std::lock_guard<std::mutex> hold(subtitles_->lock);
-        subtitles_->paintedVersion = version;
-        subtitles_->painter = painter;
-    }
-    if (painter)
-        painter->paint(picture, pts / 1000);
+    subtitles_->paint(picture, pts);
 }
 
 void PreviewHooks::frameHook(AVFrame* frame)

@@ -12,6 +12,7 @@
 // picture, and the rectangle on the screen is placed from them (a drag writes them).
 
 #include "converter/editing/CropFrame.h"
+#include "converter/queue/preview/PreviewSubtitles.h"
 #include "platform/media/Encoder.h"
 
 #include <QImage>
@@ -47,9 +48,9 @@ public:
 
     // UI thread.
     void setOverlays(const PreviewOverlays& o);
-    // The text subtitles drawn last, upright, on the shown picture (a subtitle document's path;
-    // empty: none). The document is read on the player's thread at the next picture.
-    void setSubtitleDocument(const QString& path);
+    // The subtitles drawn last, upright, on the shown picture (PreviewSubtitles::setDocument:
+    // returns what to open instead of a DVD title's text, or empty).
+    QString setSubtitleDocument(const QString& path);
     void setAudioChannels(uint8_t mode) { audioChannels_ = mode; }
     void setCropping(bool on) { cropping_ = on; }
     bool cropping() const { return cropping_; }
@@ -74,8 +75,7 @@ public:
     void audioHook(int16_t* samples, int frames, int channels);
 
 private:
-    struct Subtitles;
-    std::unique_ptr<Subtitles> subtitles_;
+    std::unique_ptr<PreviewSubtitles> subtitles_;
     mutable std::mutex overlaysLock_;
     std::shared_ptr<const PreviewOverlays> overlays_;   // guarded by overlaysLock_
     std::mutex cropLock_;

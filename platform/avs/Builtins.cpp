@@ -5,6 +5,7 @@
 #include "platform/avs/ScriptParser.h"
 #include "platform/avs/SubtitleClip.h"
 #include "platform/media/NumericLocale.h"
+#include "platform/media/SourceSubtitles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -315,6 +316,19 @@ std::map<std::string, Builtin> makeTable()
              if (path.empty())
                  throw ScriptError("TextSub: no subtitle file is named (the subtitle copy may have failed)");
              return Value(burnTextSubtitles(a.clip(0), ev.resolvePath(path), toInt(a, a.integer(2, -1), "charset")));
+         }},
+        // A piece of a join whose source hands its own subtitle to the output's painter: from
+        // first_frame on, for the piece's length, the painter shows the source from source_ms.
+        {"SourceSubtitlesAt", {req("clip", 'c'), req("hand_over", 'i'), req("first_frame", 'i'), req("source_ms", 'i')},
+         [](ScriptEvaluator&, CallArgs& a, Scope&) {
+             const ClipPtr piece = a.clip(0);
+             const VideoInfo& v = piece->video();
+             const int64_t first = a.integer(2);
+             if (first < 0 || !v.present())
+                 throw ScriptError("SourceSubtitlesAt: the piece has no picture at that frame");
+             if (auto track = media::heldSourceSubtitles(toInt(a, a.integer(1), "the hand-over")))
+                 track->place(v.frameTimeUs(first) / 1000, v.frameTimeUs(first + v.frames) / 1000, a.integer(3));
+             return Value(piece);
          }},
         {"VobSub", {req("clip", 'c'), req("file", 's')},
          [](ScriptEvaluator& ev, CallArgs& a, Scope&) {

@@ -67,7 +67,7 @@ struct AVSubtitleHolder {
 struct PictureSubtitles::Impl {
     media::CodecContextPtr decoder;
     std::shared_ptr<media::SourceSubtitleTrack> track;   // a source's own subtitles instead of an index
-    int64_t shownMs = INT64_MIN;                          // the track's packet shown
+    int64_t shownMs = INT64_MIN, shownUntilMs = 0;        // the track's packet shown
     int canvasW = 0, canvasH = 0;
     std::vector<SubtitlePacket> packets;
     size_t shownIndex = SIZE_MAX;
@@ -160,10 +160,11 @@ struct PictureSubtitles::Impl {
         media::SourceSubtitleTrack::Packet p;
         if (!track->at(ms, p) || width <= 0 || height <= 0)
             return nullptr;
-        if (p.ms != shownMs) {
+        if (p.ms != shownMs || p.untilMs != shownUntilMs) {
             shownMs = p.ms;
+            shownUntilMs = p.untilMs;
             track->canvas(canvasW, canvasH);
-            decodePacket({p.ms, std::move(p.data)}, INT64_MAX);
+            decodePacket({p.ms, std::move(p.data)}, p.untilMs);
         }
         return scaledShowing(ms, width, height);
     }

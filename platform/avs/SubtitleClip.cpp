@@ -375,15 +375,22 @@ std::string buildSubtitleDocument(const std::string& path, int charset)
 
 namespace {
 
-// Subtitle pictures: an index (.idx/.sub), or a source's own named by its input text; null
-// for a text subtitle.
+// Subtitle pictures of an index (.idx/.sub); null for a text subtitle.
 std::unique_ptr<PictureSubtitles> openPictureSubtitles(const std::string& path)
 {
-    if (media::hasRegisteredScheme(path))
-        return std::make_unique<PictureSubtitles>(media::holdSourceSubtitles(path));
     if (isPictureSubtitlePath(path))
         return std::make_unique<PictureSubtitles>(pictureSubtitleBase(path), 0, 0);
     return nullptr;
+}
+
+std::vector<std::unique_ptr<PictureSubtitles>> openTracks(
+    const std::vector<std::shared_ptr<media::SourceSubtitleTrack>>& tracks)
+{
+    std::vector<std::unique_ptr<PictureSubtitles>> out;
+    for (const auto& t : tracks)
+        if (t)
+            out.push_back(std::make_unique<PictureSubtitles>(t));
+    return out;
 }
 
 }  // namespace
@@ -545,15 +552,22 @@ void blendOnto(QImage& picture, const ASS_Image* img)
 }  // namespace
 
 struct SubtitlePainter::Impl {
-    std::unique_ptr<PictureSubtitles> pictures;
+    std::vector<std::unique_ptr<PictureSubtitles>> pictures;
     std::unique_ptr<AssDocument> ass;
 };
 
 SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std::make_unique<Impl>())
 {
-    d_->pictures = openPictureSubtitles(path);
-    if (!d_->pictures)
+    if (auto pictures = openPictureSubtitles(path))
+        d_->pictures.push_back(std::move(pictures));
+    else
         d_->ass = std::make_unique<AssDocument>(path, charset);
+}
+
+SubtitlePainter::SubtitlePainter(const std::vector<std::shared_ptr<media::SourceSubtitleTrack>>& tracks)
+    : d_(std::make_unique<Impl>())
+{
+    d_->pictures = openTracks(tracks);
 }
 
 SubtitlePainter::~SubtitlePainter() = default;
@@ -562,8 +576,9 @@ void SubtitlePainter::paint(QImage& picture, int64_t ms, double pixelAspect)
 {
     if (picture.isNull())
         return;
-    if (d_->pictures) {
-        d_->pictures->paint(picture, ms);
+    if (!d_->ass) {
+        for (const auto& p : d_->pictures)
+            p->paint(picture, ms);
         return;
     }
     d_->ass->setPixelAspect(pixelAspect);
@@ -588,22 +603,31 @@ ClipPtr burnTextSubtitles(ClipPtr, const std::string&, int)
 }
 
 struct SubtitlePainter::Impl {
-    std::unique_ptr<PictureSubtitles> pictures;
+    std::vector<std::unique_ptr<PictureSubtitles>> pictures;
 };
 
 SubtitlePainter::SubtitlePainter(const std::string& path, int) : d_(std::make_unique<Impl>())
 {
-    d_->pictures = openPictureSubtitles(path);
-    if (!d_->pictures)
+    auto pictures = openPictureSubtitles(path);
+    if (!pictures)
         throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
+    d_->pictures.push_back(std::move(pictures));
+}
+
+SubtitlePainter::SubtitlePainter(const std::vector<std::shared_ptr<media::SourceSubtitleTrack>>& tracks)
+    : d_(std::make_unique<Impl>())
+{
+    d_->pictures = openTracks(tracks);
 }
 
 SubtitlePainter::~SubtitlePainter() = default;
 
 void SubtitlePainter::paint(QImage& picture, int64_t ms, double)
 {
-    if (d_->pictures && !picture.isNull())
-        d_->pictures->paint(picture, ms);
+    if (picture.isNull())
+        return;
+    for (const auto& p : d_->pictures)
+        p->paint(picture, ms);
 }
 
 #endif

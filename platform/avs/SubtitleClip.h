@@ -12,6 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace media {
+class SourceSubtitleTrack;
+}
 
 namespace avs {
 
@@ -22,15 +27,17 @@ ClipPtr burnTextSubtitles(ClipPtr clip, const std::string& path, int charset);
 
 // The subtitles of a document drawn onto finished 32-bit pictures of any size (the preview's
 // picture, the output's frames): upright, after every other change to the picture, sized for
-// the picture they are drawn on. The document is a text subtitle, DVD subtitle pictures
-// named by their ".idx" or ".sub" (scaled from the index's frame to the picture), or a DVD
-// title's own subtitle pictures named by its input text (handed over by its source, which must
-// open while the painter or another holder of the text's track lives; scaled from the title's
-// picture size). One thread at a time.
+// the picture they are drawn on. The document is a text subtitle or DVD subtitle pictures
+// named by their ".idx" or ".sub" (scaled from the index's frame to the picture); or the
+// painter draws the subtitle pictures its sources hand over on their tracks
+// (media/SourceSubtitles.h; each scaled from its source's picture size). One thread at a time.
 class SubtitlePainter {
 public:
     // Throws ScriptError as burnTextSubtitles and burnPictureSubtitles do.
     SubtitlePainter(const std::string& path, int charset);
+    // The tracks are held while the painter lives. Throws ScriptError without a DVD subtitle
+    // decoder.
+    explicit SubtitlePainter(const std::vector<std::shared_ptr<media::SourceSubtitleTrack>>& tracks);
     ~SubtitlePainter();
     // pixelAspect: libass's pixel aspect for a picture stored in another shape than it is shown
     // (stored width/height over shown width/height; 1: as shown).

@@ -229,12 +229,13 @@ public:
         mixer_ = std::make_unique<ChannelMixer>(spec.audioChannels);
         if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0)
             startUs_ = std::min(request.options.startUs, durationUs_);
-        // The chosen subtitle comes from the pictures' own demuxer: handed to the painter of the
-        // finished picture when one holds the title's track, else burnt in. A title whose
-        // subtitles cannot be read still plays.
+        // The chosen subtitle comes from the pictures' own demuxer: handed to the painter whose
+        // track the text names while it holds it, else burnt in. A title whose subtitles cannot
+        // be read still plays.
         if (spec.subtitleId != 0 && !spec.disableVideo) {
             try {
-                std::shared_ptr<media::SourceSubtitleTrack> track = media::heldSourceSubtitles(request.url);
+                std::shared_ptr<media::SourceSubtitleTrack> track =
+                    spec.subtitleHandOver > 0 ? media::heldSourceSubtitles(spec.subtitleHandOver) : nullptr;
                 if (const media::StreamFacts* v = track ? facts_.defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr)
                     track->setCanvas(v->width, v->height);
                 burner_ = std::make_unique<DvdSubtitleBurner>(std::move(track));
@@ -258,6 +259,9 @@ public:
             audioStream = -1;
         // Without a picture the time line starts with the sound.
         aligned_ = videoStream < 0;
+        // A reader of the sound alone (a script's sound source) neither burns nor hands over.
+        if (videoStream < 0)
+            burner_.reset();
         if (const media::StreamFacts* v = videoStream >= 0 ? facts_.stream(videoStream) : nullptr)
             videoStartUs_ = v->startUs;
         return inner_->selectStreams(videoStream, audioStream);

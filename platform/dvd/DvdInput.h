@@ -5,8 +5,9 @@
 // audio stream (none for AudioID 0) in AudioChannels channels (mixed down or spread; 0 keeps
 // the disc's count), the exact length of the chapter range from the disc's
 // cell times, deinterlaced pictures when Deinterlace is set (interlaced frames only), and the
-// chosen subtitle stream (none for SubtitleID 0) handed to the painter holding the input text's
-// track (media/SourceSubtitles.h), or burnt into the pictures when none does.
+// chosen subtitle stream (none for SubtitleID 0) handed to the painter whose track the text's
+// SubtitleHandOver names while it holds it (media/SourceSubtitles.h), else burnt into the
+// pictures. A reader of the sound alone does neither.
 //
 // registerDvdInput() registers the source with the engine (media::registerInputScheme) and
 // the same facts with the probe decoder (media::registerDecoderScheme). Idempotent,

@@ -18,7 +18,7 @@ struct Field {
 constexpr Field kFields[] = {
     {"Title", 1, 99},          {"FromChapter", 1, 999}, {"ToChapter", 1, 1000},
     {"AudioID", 0, 255},       {"SubtitleID", 0, 255},  {"AudioChannels", 0, 8},
-    {"Deinterlace", 0, 1},     {"DisableVideo", 0, 1},
+    {"Deinterlace", 0, 1},     {"DisableVideo", 0, 1},  {"SubtitleHandOver", 1, 2147483647},
 };
 
 }  // namespace
@@ -34,7 +34,18 @@ std::string formatDvdInput(const DvdInputSpec& s)
            ",FromChapter=" + std::to_string(s.fromChapter) + ",ToChapter=" + std::to_string(s.toChapter) +
            ",AudioID=" + std::to_string(s.audioId) + ",SubtitleID=" + std::to_string(s.subtitleId) +
            ",AudioChannels=" + std::to_string(s.audioChannels) +
-           ",Deinterlace=" + (s.deinterlace ? "1" : "0") + ",DisableVideo=" + (s.disableVideo ? "1" : "0");
+           ",Deinterlace=" + (s.deinterlace ? "1" : "0") + ",DisableVideo=" + (s.disableVideo ? "1" : "0") +
+           (s.subtitleHandOver > 0 ? ",SubtitleHandOver=" + std::to_string(s.subtitleHandOver) : std::string());
+}
+
+std::string withSubtitleHandOver(const std::string& text, int key)
+{
+    DvdInputSpec spec;
+    std::string error;
+    if (!parseDvdInput(text, spec, error))
+        return text;
+    spec.subtitleHandOver = key;
+    return formatDvdInput(spec);
 }
 
 bool parseDvdInput(const std::string& text, DvdInputSpec& spec, std::string& error)
@@ -100,6 +111,7 @@ bool parseDvdInput(const std::string& text, DvdInputSpec& spec, std::string& err
     if (seen[5]) s.audioChannels = int(values[5]);
     if (seen[6]) s.deinterlace = values[6] != 0;
     if (seen[7]) s.disableVideo = values[7] != 0;
+    if (seen[8]) s.subtitleHandOver = int(values[8]);
     spec = s;
     return true;
 }

@@ -1,13 +1,16 @@
 #include "platform/media/SourceSubtitles.h"
 
+#include <climits>
+
 namespace media {
 
 namespace {
 
 std::mutex registryLock;
-std::map<std::string, std::weak_ptr<SourceSubtitleTrack>>& registry()
+int lastKey = 0;   // guarded by registryLock
+std::map<int, std::weak_ptr<SourceSubtitleTrack>>& registry()
 {
-    static std::map<std::string, std::weak_ptr<SourceSubtitleTrack>> tracks;
+    static std::map<int, std::weak_ptr<SourceSubtitleTrack>> tracks;
     return tracks;
 }
 
@@ -22,13 +25,32 @@ void SourceSubtitleTrack::add(int64_t ms, std::vector<uint8_t> data)
 bool SourceSubtitleTrack::at(int64_t ms, Packet& shown) const
 {
     std::lock_guard hold(lock_);
-    auto it = packets_.upper_bound(ms);
+    int64_t sourceMs = ms, shift = 0, until = INT64_MAX;
+    if (!places_.empty()) {
+        auto place = places_.upper_bound(ms);
+        if (place == places_.begin())
+            return false;
+        --place;
+        if (ms >= place->second.untilMs)
+            return false;
+        shift = place->first - place->second.sourceMs;
+        sourceMs = ms - shift;
+        until = place->second.untilMs;
+    }
+    auto it = packets_.upper_bound(sourceMs);
     if (it == packets_.begin())
         return false;
     --it;
-    shown.ms = it->first;
+    shown.ms = it->first + shift;
+    shown.untilMs = until;
     shown.data = it->second;
     return true;
+}
+
+void SourceSubtitleTrack::place(int64_t fromMs, int64_t untilMs, int64_t sourceMs)
+{
+    std::lock_guard hold(lock_);
+    places_[fromMs] = {untilMs, sourceMs};
 }
 
 void SourceSubtitleTrack::setCanvas(int width, int height)
@@ -45,25 +67,25 @@ void SourceSubtitleTrack::canvas(int& width, int& height) const
     height = height_;
 }
 
-std::shared_ptr<SourceSubtitleTrack> holdSourceSubtitles(const std::string& url)
+SourceSubtitleHandOver newSourceSubtitles()
 {
     std::lock_guard hold(registryLock);
     auto& tracks = registry();
-    // Tracks nobody holds any more go with the next look-up.
+    // Tracks nobody holds any more go with the next one made.
     for (auto it = tracks.begin(); it != tracks.end();)
         it = it->second.expired() ? tracks.erase(it) : std::next(it);
-    std::shared_ptr<SourceSubtitleTrack> track = tracks[url].lock();
-    if (!track) {
-        track = std::make_shared<SourceSubtitleTrack>();
-        tracks[url] = track;
-    }
-    return track;
+    SourceSubtitleHandOver h;
+    lastKey = lastKey == INT_MAX ? 1 : lastKey + 1;
+    h.key = lastKey;
+    h.track = std::make_shared<SourceSubtitleTrack>();
+    tracks[h.key] = h.track;
+    return h;
 }
 
-std::shared_ptr<SourceSubtitleTrack> heldSourceSubtitles(const std::string& url)
+std::shared_ptr<SourceSubtitleTrack> heldSourceSubtitles(int key)
 {
     std::lock_guard hold(registryLock);
-    auto it = registry().find(url);
+    auto it = registry().find(key);
     return it == registry().end() ? nullptr : it->second.lock();
 }
 

@@ -164,16 +164,19 @@ PreviewSource Binding::previewFile()
     boxes.subtitleFile = dialog_.edtSubtitleFile->text();
     boxes.crop = dialog_.chkCrop->isChecked();
     const bool hide = services_.hideOwnSubtitles && services_.hideOwnSubtitles();
-    // Text subtitles are drawn on the shown picture, after the turn, flips and colour.
-    dialog_.previewHooks().setSubtitleDocument(
+    // Subtitles are drawn on the shown picture, after the turn, flips and colour; a DVD title's
+    // own comes from the reader opened here, through the text naming the hook's hand-over.
+    const QString handedOver = dialog_.previewHooks().setSubtitleDocument(
         PreviewSubtitleDocument(*task, boxes, hide, services_.scriptSettings));
     applySettings();
     if (!services_.scriptFiles) {
         playSound(false);
-        return {task->FileName, {}, {}};
+        return {handedOver.isEmpty() ? task->FileName : handedOver, {}, {}};
     }
     // Earlier scripts of this showing count as the task's own (the closing ratio line).
     std::unique_ptr<TOutFileSet> copy = task->clone();
+    if (!handedOver.isEmpty())
+        copy->FileName = handedOver;
     if (marksSet_) {
         copy->ChangeToDisplayAspectRatio = marks_.changeToDisplayAspectRatio;
         copy->hasAutoPadBlackBar = marks_.hasAutoPadBlackBar;

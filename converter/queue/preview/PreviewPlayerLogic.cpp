@@ -1,6 +1,7 @@
 #include "converter/queue/preview/PreviewPlayerLogic.h"
 
 #include "common/TimeText.h"
+#include "converter/queue/scripts/TaskScript.h"
 
 namespace converter {
 
@@ -28,6 +29,8 @@ PlayDecision DecidePlay(const TMyRec& task, bool playShowsPause, bool playerPaus
     if (d.fileName.endsWith(QLatin1String(".avs"), Qt::CaseInsensitive))
         d.inputOptions = QStringLiteral("-f avs");
     d.applyAudioTrack = task.ImageIndex == TaskKind::MediaFile;
+    if (OwnDvdSubtitle(*task.OutFileSet))
+        d.subtitleDocument = d.fileName;
     return d;
 }
 

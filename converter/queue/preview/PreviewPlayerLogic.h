@@ -25,6 +25,9 @@ struct PlayDecision {
     bool applyAudioTrack = false;    // a media file: its chosen audio track is applied after the open
     QString fileName;                // the task settings' FileName
     QString inputOptions;            // "-f avs" for a script
+    // What the preview draws on the shown picture: a DVD title's own chosen subtitle (its input
+    // text, for PreviewSubtitles), else empty.
+    QString subtitleDocument;
 };
 
 // btnPlayClick for the focused task: playShowsPause is the Play button's pause picture.

@@ -114,11 +114,27 @@ QString fitInto(const SectionForm& form, double d)
         .arg(H - h - top);
 }
 
+// A piece joined from frame `first` (a script expression) that hands its source's own subtitle
+// to the output's painter, shown from the source's time of its frame `from` at rate fps.
+QString placedPiece(const QString& piece, const TOutFileSet& in, const TaskScriptSettings& settings,
+                    const QString& first, int64_t from, double fps)
+{
+    const auto it = settings.subtitleHandOvers.find(&in);
+    if (it == settings.subtitleHandOvers.end())
+        return piece;
+    return QStringLiteral("SourceSubtitlesAt(%1,%2,%3,%4)")
+        .arg(piece)
+        .arg(it->second)
+        .arg(first)
+        .arg(fps > 0 ? int64_t(std::llround(double(from) * 1000.0 / fps)) : 0);
+}
+
 // The clip section of input n: source, sound, subtitles (and for a merge, trim and join).
-bool addSection(int n, const TOutFileSet& in, const QString& source, TOutFileSet& item, const SectionForm& form,
+bool addSection(int n, const TOutFileSet& in, const QString& shownSource, TOutFileSet& item, const SectionForm& form,
                 const TaskScriptSettings& settings, QStringList& lines, QString& error)
 {
     const QString T = withSlash(settings.tempFolder);
+    const QString source = OpenedSource(in, shownSource, settings);
     if (!checkPaths({source}, error))
         return false;
     const QString c = QStringLiteral("clip%1").arg(n);
@@ -189,16 +205,19 @@ bool addSection(int n, const TOutFileSet& in, const QString& source, TOutFileSet
         return false;
     if (!form.join)
         return true;
+    const double rate = in.IFP_VideoFrameRate > 0 ? in.IFP_VideoFrameRate : kDefaultFrameRate;
+    const int64_t cutFrom = in.chkCutClipChecked ? frameAt(in.trcPreviewSelStart, rate) : 0;
     if (in.chkCutClipChecked) {
-        const double rate = in.IFP_VideoFrameRate > 0 ? in.IFP_VideoFrameRate : kDefaultFrameRate;
         lines << QStringLiteral("%1=Trim(%1,%2)")
-                     .arg(c, TrimRange(frameAt(in.trcPreviewSelStart, rate), frameAt(in.trcPreviewSelEnd, rate)));
+                     .arg(c, TrimRange(cutFrom, frameAt(in.trcPreviewSelEnd, rate)));
     }
     lines << c + QStringLiteral(" = ") + Yv12Guard(c) + QStringLiteral(".ConvertToYV12()");
+    const QString piece = c + QStringLiteral(".changefps(OutPutFPS).DisplayRatio(DAR)");
     if (n == 1)
-        lines << QStringLiteral("clip=clip1.changefps(OutPutFPS).DisplayRatio(DAR)");
+        lines << QStringLiteral("clip=") + placedPiece(piece, in, settings, QStringLiteral("0"), cutFrom, rate);
     else
-        lines << QStringLiteral("clip=clip+%1.changefps(OutPutFPS).DisplayRatio(DAR)").arg(c);
+        lines << QStringLiteral("clip=clip+") +
+                     placedPiece(piece, in, settings, QStringLiteral("FrameCount(clip)"), cutFrom, rate);
     return true;
 }
 
@@ -347,10 +366,12 @@ bool BuildTrimMergeScript(TOutFileSet& item, const QString& source, const std::v
             return false;
         }
         const int64_t s = frameAt(clip->trcPreviewSelStart, rate), e = frameAt(clip->trcPreviewSelEnd, rate);
+        const QString cut = QStringLiteral("Trim(clip1,%1)").arg(TrimRange(s, e));
         if (k == 1)
-            lines << QStringLiteral("clip2=Trim(clip1,%1)").arg(TrimRange(s, e));
+            lines << QStringLiteral("clip2=") + placedPiece(cut, item, settings, QStringLiteral("0"), s, rate);
         else
-            lines << QStringLiteral("clip%1=clip%2 + Trim(clip1,%3)").arg(k + 1).arg(k).arg(TrimRange(s, e));
+            lines << QStringLiteral("clip%1=clip%2 + ").arg(k + 1).arg(k) +
+                         placedPiece(cut, item, settings, QStringLiteral("FrameCount(clip%1)").arg(k), s, rate);
     }
     const QString last = QStringLiteral("clip%1").arg(clips.size() + 1);
     lines << last + QStringLiteral(" = ") + Yv12Guard(last);

@@ -37,12 +37,20 @@ QString withSlash(QString folder)
 
 }  // namespace
 
+QString OpenedSource(const TOutFileSet& task, const QString& source, const TaskScriptSettings& settings)
+{
+    const auto it = settings.subtitleHandOvers.find(&task);
+    if (it == settings.subtitleHandOvers.end())
+        return source;
+    return QString::fromStdString(dvd::withSubtitleHandOver(source.toStdString(), it->second));
+}
+
 void AddSourceLines(const TOutFileSet& task, const QString& programFolder, const QString& tempFolder,
-                    bool loadSubtitleFilter, QStringList& lines)
+                    bool loadSubtitleFilter, QStringList& lines, const QString& source)
 {
     const QString& P = programFolder;
     const QString& T = tempFolder;
-    const QString F = task.FileName;
+    const QString F = source.isEmpty() ? task.FileName : source;
     const int ch = task.IFP_InputChannels;
     const bool mixDown = ch >= 3 && ch <= 6;
     const QString fps = ScriptNumber3(task.IFP_VideoFrameRate);
@@ -107,7 +115,7 @@ bool BuildTaskScript(TOutFileSet& task, const TaskScriptSettings& settings, QStr
     lines << QStringLiteral("try{SetMemoryMax(%1)").arg(settings.avsMemoryMax);
     if (task.IFP_AudioTrackIndex == -1)
         darChanged = false;
-    AddSourceLines(task, P, T, false, lines);
+    AddSourceLines(task, P, T, false, lines, OpenedSource(task, F, settings));
     if (task.chkCropChecked) {
         int top = 0, left = 0, right = 0, bottom = 0;
         toInt(task.edtCropTopText, top);

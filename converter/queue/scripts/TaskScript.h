@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 
 namespace converter {
 
@@ -23,7 +24,14 @@ struct TaskScriptSettings {
     int avsMemoryMax = 64;  // megabytes
     SubtitleStyleWriter setStyleFile;  // none: subtitle copies are not made
     bool hideOwnSubtitles = false;     // a Matroska source's own subtitles are not burnt in
+    // Sources (a DVD title: the task, or a piece of a join) whose own subtitle its reader hands
+    // to the output's painter: the key of each one's hand-over (FinishedSubtitles.h).
+    std::map<const TOutFileSet*, int> subtitleHandOvers;
 };
+
+// The text a script opens for a source: the source's text naming its subtitle hand-over when
+// the settings give one for it, else the text itself.
+QString OpenedSource(const TOutFileSet& task, const QString& source, const TaskScriptSettings& settings);
 
 // Whether a Matroska source's own subtitle streams are burnt in: unless the user hides them, a
 // subtitle file of the user's takes their place, or stream options of the user's pick streams.
@@ -43,8 +51,9 @@ bool IsPictureSubtitle(const QString& file);
 // plugins, the down-mix of 3 to 6 channels, the source read through its index (first through
 // DirectShow when no audio track is chosen) and the YV12 guard. Both folders end with "/" and
 // were checked safe for a script; loadSubtitleFilter loads the filter that burns subtitles in.
+// source: the text opened (empty: the task's file name).
 void AddSourceLines(const TOutFileSet& task, const QString& programFolder, const QString& tempFolder,
-                    bool loadSubtitleFilter, QStringList& lines);
+                    bool loadSubtitleFilter, QStringList& lines, const QString& source = {});
 
 // The lines of the task script. Fills the task fields the script decides (ratio, automatic
 // pad or crop marks, the trim hand-over) only when the lines could be made; returns false

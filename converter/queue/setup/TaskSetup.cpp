@@ -2,6 +2,7 @@
 
 #include "common/TimeText.h"
 #include "converter/queue/options/SourceFit.h"
+#include "converter/queue/scripts/FinishedSubtitles.h"
 #include "converter/queue/scripts/MergeScript.h"
 #include "converter/queue/setup/TaskRefusal.h"
 #include "platform/avs/SubtitleClip.h"
@@ -117,6 +118,34 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     s.AVSFile.Cliped = false;
     if (joined)
         s.chkCutClipChecked = false;
+    // Subtitles, text or picture, are drawn on the finished frame, as the preview draws them; a
+    // DVD title's own subtitle (alone, or of the pieces of a join) comes from the reader this
+    // task opens, through a hand-over of its painter's own.
+    TaskScriptSettings settings = c.scriptSettings;
+    settings.hideOwnSubtitles = c.hideOwnSubtitles;
+    FinishedSubtitles finished;
+    JoinedSubtitles joinedSubtitles;
+    QString paintError;
+    try {
+        if (joined) {
+            std::vector<std::pair<const TOutFileSet*, QString>> pieces;
+            if (rec.ImageIndex == TaskKind::MergedItem) {
+                for (const auto& p : rec.PartSets)
+                    pieces.emplace_back(p.get(), p ? p->FileName : QString());
+            } else {
+                pieces.emplace_back(&s, rec.InputFileName.isEmpty() ? s.FileName : rec.InputFileName);
+            }
+            joinedSubtitles = PaintJoinedSubtitles(pieces);
+            settings.subtitleHandOvers = joinedSubtitles.handOvers;
+        } else {
+            finished = PaintFinishedSubtitles(FinishedFrameSubtitles(s, settings));
+            if (finished.handOver > 0)
+                settings.subtitleHandOvers[&s] = finished.handOver;
+        }
+    } catch (const std::exception& e) {
+        // Refused only when the output has a picture to draw on (below).
+        paintError = QString::fromStdString(e.what());
+    }
     if (joined) {
         std::vector<const TOutFileSet*> parts;
         for (const auto& p : rec.PartSets)
@@ -126,22 +155,22 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
             return finish();
         }
         const ScriptResult script = rec.ImageIndex == TaskKind::MergedItem
-                                        ? GetMergeAVSFile(rec, parts, *c.scriptFiles, c.scriptSettings)
-                                        : GetTrimMergeAVSFile(rec, parts, *c.scriptFiles, c.scriptSettings);
+                                        ? GetMergeAVSFile(rec, parts, *c.scriptFiles, settings)
+                                        : GetTrimMergeAVSFile(rec, parts, *c.scriptFiles, settings);
         if (!script.ok()) {
             reject(c, s, QStringLiteral("    File open error! %1").arg(script.error));
             return finish();
         }
         input = script.path;
     } else if (c.scriptFiles && NeedsTaskScript(rec, c.hideOwnSubtitles)) {
-        TaskScriptSettings settings = c.scriptSettings;
-        settings.hideOwnSubtitles = c.hideOwnSubtitles;
         const ScriptResult script = AddSubTitle_AVSfile(rec, *c.scriptFiles, settings);
         if (!script.ok()) {
             reject(c, s, QStringLiteral("    File open error! %1").arg(script.error));
             return finish();
         }
         input = script.path;
+    } else if (!finished.source.isEmpty()) {
+        input = finished.source;
     }
     // Overwriting an old output is the context's to allow (a confirmed run only).
     s.toAVSFileName.clear();
@@ -163,21 +192,14 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     if (input != s.FileName)
         oc.moreInputs << input;
     SetOutputOptions(out, s, oc);
-    if (!joined && !out.mDisableVideo) {
-        // Subtitles, text or picture, are drawn on the finished frame, as the preview draws them.
-        TaskScriptSettings settings = c.scriptSettings;
-        settings.hideOwnSubtitles = c.hideOwnSubtitles;
-        const QString document = FinishedFrameSubtitles(s, settings);
-        if (!document.isEmpty()) {
-            std::shared_ptr<avs::SubtitlePainter> painter;
-            try {
-                painter = std::make_shared<avs::SubtitlePainter>(document.toStdString(), -1);
-            } catch (const std::exception& e) {
-                reject(c, s, QStringLiteral("    File open error! %1").arg(QString::fromStdString(e.what())));
-                return finish();
-            }
-            // The output's time starts at the trim start.
-            const int64_t from = s.AVSFile.Cliped || s.chkCutClipChecked ? s.trcPreviewSelStart : 0;
+    if (!out.mDisableVideo && !paintError.isEmpty()) {
+        reject(c, s, QStringLiteral("    File open error! %1").arg(paintError));
+        return finish();
+    }
+    if (!out.mDisableVideo) {
+        if (std::shared_ptr<avs::SubtitlePainter> painter = joined ? joinedSubtitles.painter : finished.painter) {
+            // The output's time starts at the trim start (a join places its pieces itself).
+            const int64_t from = !joined && (s.AVSFile.Cliped || s.chkCutClipChecked) ? s.trcPreviewSelStart : 0;
             // A frame stored in another shape than it is shown gets its text as it will look.
             const double shown = out.OverlayFrameHeight > 0 ? double(out.OverlayFrameWidth) / out.OverlayFrameHeight : 0;
             out.PaintSubtitles = [painter, from, shown](QImage& frame, int64_t pts) {

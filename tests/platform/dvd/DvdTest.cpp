@@ -88,8 +88,17 @@ TEST(DvdInputText, ReadsBackWhatItWritesAndRefusesBadNumbers)
     EXPECT_EQ(r.audioId, 129);
     EXPECT_EQ(r.subtitleId, 32);
     EXPECT_TRUE(r.deinterlace);
+    EXPECT_EQ(r.subtitleHandOver, 0);
+    // The text a painter opens the title with names its hand-over; the rest stays.
+    const std::string handed = withSubtitleHandOver(text, 7);
+    EXPECT_EQ(handed, text + ",SubtitleHandOver=7");
+    ASSERT_TRUE(parseDvdInput(handed, r, error)) << error;
+    EXPECT_EQ(r.subtitleHandOver, 7);
+    EXPECT_EQ(r.path, s.path);
+    EXPECT_EQ(withSubtitleHandOver("/not/a/title.vob", 7), "/not/a/title.vob");
 
     const char* bad[] = {
+        "opendvd:/d|Title=1,FromChapter=1,ToChapter=1,SubtitleHandOver=0",
         "opendvd:/d|Title=0,FromChapter=1,ToChapter=1",            // title 0
         "opendvd:/d|Title=100,FromChapter=1,ToChapter=1",          // beyond 99
         "opendvd:/d|Title=1,FromChapter=3,ToChapter=2",            // backwards
@@ -541,13 +550,15 @@ TEST(DvdSubtitleBurning, AHeldTrackGetsTheSubtitleOnTheTitlesTimeLineAndNothingI
     s.toChapter = 99;
     s.audioId = 0x80;
     s.subtitleId = 0x20;
-    const std::string url = formatDvdInput(s);
     int64_t lateBoxMs[2] = {-1, -1};
+    int key = 0;
     for (double start : {0.0, dvdfixture::kLongSeconds - 2.5}) {
         SCOPED_TRACE(start);
-        std::shared_ptr<media::SourceSubtitleTrack> track = media::holdSourceSubtitles(url);
+        media::SourceSubtitleHandOver handOver = media::newSourceSubtitles();
+        std::shared_ptr<media::SourceSubtitleTrack> track = handOver.track;
+        key = handOver.key;
         media::InputRequest request;
-        request.url = url;
+        request.url = withSubtitleHandOver(formatDvdInput(s), key);
         if (start > 0)
             request.options.startUs = int64_t(start * 1e6);
         std::string error;
@@ -583,5 +594,5 @@ TEST(DvdSubtitleBurning, AHeldTrackGetsTheSubtitleOnTheTitlesTimeLineAndNothingI
     }
     EXPECT_NEAR(double(lateBoxMs[0]), double(lateBoxMs[1]), 50);
     // Nobody holds it any more: the next source burns it in again.
-    EXPECT_EQ(media::heldSourceSubtitles(url), nullptr);
+    EXPECT_EQ(media::heldSourceSubtitles(key), nullptr);
 }

@@ -20,6 +20,8 @@ TMyRec task(int kind, int fileType = 1, const QString& file = QStringLiteral("/m
     return r;
 }
 
+const QString kTitle = QStringLiteral("opendvd:/d/|Title=1,FromChapter=1,ToChapter=2,AudioID=128,SubtitleID=");
+
 }  // namespace
 
 TEST(PreviewPlay, WhatPlayDoesForEachTask)
@@ -32,6 +34,7 @@ TEST(PreviewPlay, WhatPlayDoesForEachTask)
         A action;
         bool mergeScript, audioTrack;
         const char* options;
+        bool subtitle = false;   // a DVD title's own subtitle is drawn on the shown picture
     };
     TMyRec mergedDvd = task(TaskKind::MergedItem);
     mergedDvd.MergeHasDVDs = true;
@@ -39,7 +42,11 @@ TEST(PreviewPlay, WhatPlayDoesForEachTask)
         {"media file", task(TaskKind::MediaFile), false, false, A::Open, false, true, ""},
         {"playing: pause", task(TaskKind::MediaFile), true, false, A::TogglePause, false, false, ""},
         {"paused: resume", task(TaskKind::MediaFile), false, true, A::TogglePause, false, false, ""},
-        {"DVD title", task(TaskKind::DvdTitle), false, false, A::Open, false, false, ""},
+        {"DVD title", task(TaskKind::DvdTitle, 1, kTitle + "0,DisableVideo=0"), false, false, A::Open, false, false, ""},
+        {"DVD title with its subtitle", task(TaskKind::DvdTitle, 1, kTitle + "32,DisableVideo=0"), false, false, A::Open,
+         false, false, "", true},
+        {"DVD title's subtitle without pictures", task(TaskKind::DvdTitle, 1, kTitle + "32,DisableVideo=1"), false,
+         false, A::Open, false, false, ""},
         {"script", task(TaskKind::MediaFile, 1, "/t/~temp0.AVS"), false, false, A::Open, false, true, "-f avs"},
         {"merged", task(TaskKind::MergedItem), false, false, A::Open, true, false, ""},
         {"merged with DVD", std::move(mergedDvd), false, false, A::RefuseMergedDvd, false, false, ""},
@@ -55,6 +62,7 @@ TEST(PreviewPlay, WhatPlayDoesForEachTask)
             EXPECT_EQ(d.fileName, c.rec.OutFileSet->FileName);
             EXPECT_EQ(d.applyAudioTrack, c.audioTrack);
             EXPECT_EQ(d.inputOptions, QString::fromLatin1(c.options));
+            EXPECT_EQ(d.subtitleDocument, c.subtitle ? d.fileName : QString());
         }
     }
 }

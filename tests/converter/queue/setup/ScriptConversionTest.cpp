@@ -12,6 +12,9 @@
 #include "converter/queue/setup/TaskSetup.h"
 #include "platform/avs/ScriptInput.h"
 #include "tests/converter/queue/setup/JoinMedia.h"
+#include "platform/dvd/DvdInput.h"
+#include "platform/dvd/DvdInputText.h"
+#include "DvdFixture.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -393,3 +396,133 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioTracks,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Share of white pixels (a subtitle's) in a rectangle of a grey picture.
+double whiteShare(const std::vector<unsigned char>& grey, int width, int x, int y, int w, int h)
+{
+    int white = 0;
+    for (int r = y; r < y + h; ++r)
+        for (int c = x; c < x + w; ++c)
+            white += grey[size_t(r) * size_t(width) + size_t(c)] > 215;
+    return double(white) / (w * h);
+}
+
+}  // namespace
+
+// A DVD title's own subtitle is drawn after the turn, upright and at its times, whether the
+// title is converted alone, inside a merge, as clips of it joined, or alone and in a merge in
+// one run at once (two readers of one title, each handing it to its own output's painter).
+TEST_F(JoinConversion, ADvdTitlesOwnSubtitleIsDrawnAfterTheTurnAloneInAMergeAndBothAtOnce)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    dvd::registerDvdInput();
+    const int W = 352, H = 288;
+    dvd::DvdInputSpec spec;
+    spec.path = dvdfixture::folder();
+    spec.toChapter = 99;
+    spec.audioId = 0x80;
+    spec.subtitleId = 0x20;
+    const auto title = [&] {
+        auto s = std::make_shared<TOutFileSet>();
+        s->FileName = QString::fromStdString(dvd::formatDvdInput(spec));
+        s->IFP_FileIndex = TaskKind::DvdTitle;
+        s->IFP_VideoWidth = W;
+        s->IFP_VideoHeight = H;
+        s->IFP_VideoFrameRate = 25;
+        s->IFP_DisplayAspectRatio = QString::number(double(W) / H, 'f', 3);
+        s->ProfileStr = kAviProfile;
+        return s;
+    };
+    const auto alone = [&] {
+        auto rec = std::make_unique<TMyRec>();
+        rec->TaskID = 1;
+        rec->ImageIndex = TaskKind::DvdTitle;
+        rec->OutFileSet = title()->clone();
+        rec->OutFileSet->OutputFileName = QStringLiteral("alone.avi");
+        rec->OutFileSet->RotateDegree = 1;
+        return rec;
+    };
+    constexpr double kLead = 1.0;   // the merge's first piece, before the title
+    const auto merged = [&] {
+        auto rec = mergedItem({source(QStringLiteral("lead.mkv"), {W, H, "25", 25, 2, 48000, kLead}, 440), title()});
+        rec->TaskID = 2;
+        rec->OutFileSet->RotateDegree = 1;
+        return rec;
+    };
+    // The box (x, y, w, h on the disc's picture) shows from 0.5 to 2.5 s of the title, drawn
+    // upright on the turned picture scaled from W x H to its size. Burnt in before the turn it
+    // would stand on its side elsewhere.
+    const int* b = dvdfixture::kSubtitleBox;
+    // Clips of the title joined: 0.2 to 1.2 s and 1.4 to 2.9 s of it.
+    const auto clips = [&] {
+        auto rec = std::make_unique<TMyRec>();
+        rec->TaskID = 3;
+        rec->ImageIndex = TaskKind::TrimmedClips;
+        rec->OutFileSet = title()->clone();
+        rec->InputFileName = rec->OutFileSet->FileName;
+        rec->OutFileSet->OutputFileName = QStringLiteral("clips.avi");
+        rec->OutFileSet->RotateDegree = 1;
+        for (auto [from, to] : {std::pair<int64_t, int64_t>{200000, 1200000}, {1400000, 2900000}}) {
+            auto clip = std::shared_ptr<TOutFileSet>(title()->clone());
+            clip->chkCutClipChecked = true;
+            clip->trcPreviewSelStart = from;
+            clip->trcPreviewSelEnd = to;
+            rec->PartSets.push_back(clip);
+        }
+        return rec;
+    };
+    // Where each output is looked at, and whether the box shows there (0.5 to 2.5 s of the title).
+    using Looks = std::vector<std::pair<double, bool>>;
+    const Looks ownLooks{{0.2, false}, {1.2, true}, {1.8, true}, {2.8, false}};
+    const Looks mergeLooks{{kLead / 2, false}, {kLead + 0.2, false}, {kLead + 1.2, true}, {kLead + 1.8, true},
+                           {kLead + 2.8, false}};
+    const Looks clipLooks{{0.1, false}, {0.7, true}, {1.5, true}, {2.35, false}};
+    struct Case {
+        const char* name;
+        bool alone, merged, clipped;
+    };
+    for (const Case& c : {Case{"alone", true, false, false}, Case{"in a merge", false, true, false},
+                          Case{"clips of it joined", false, false, true}, Case{"both at once", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::unique_ptr<TMyRec>, const Looks*>> recs;
+        if (c.alone)
+            recs.emplace_back(alone(), &ownLooks);
+        if (c.merged)
+            recs.emplace_back(merged(), &mergeLooks);
+        if (c.clipped)
+            recs.emplace_back(clips(), &clipLooks);
+        media::TFFEncoder encoder;
+        InstallHooks(encoder);
+        for (auto& [rec, looks] : recs)
+            ASSERT_TRUE(AddTaskToEncoder(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+        QEventLoop loop;
+        int finished = 0;
+        QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
+                         [&](media::TFFEncoder*, const media::TTerminateInfo& info) {
+                             if (info.TaskIndex < 0)
+                                 loop.quit();
+                             else
+                                 finished += info.Finished;
+                         });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        encoder.Start(int(recs.size()));
+        loop.exec();
+        ASSERT_EQ(finished, int(recs.size()));
+        for (auto& [rec, looks] : recs) {
+            SCOPED_TRACE(rec->OutFileSet->OutputFileName.toStdString());
+            for (const auto& [at, due] : *looks) {
+                int fw = 0, fh = 0;
+                const auto grey = grayFrameAt(rec->OutFileSet->OutputFileName, at, fw, fh);
+                ASSERT_EQ(grey.size(), size_t(fw) * size_t(fh));
+                // Upright where the box belongs, covering its place whole.
+                EXPECT_EQ(whiteShare(grey, fw, b[0] * fw / W + 3, b[1] * fh / H + 3, b[2] * fw / W - 6,
+                                     b[3] * fh / H - 6) > 0.9,
+                          due)
+                    << at;
+            }
+        }
+    }
+}
