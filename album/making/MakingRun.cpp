@@ -259,6 +259,8 @@ bool MakingRun::addVideoInput(Setup& s)
     enc.ClearTasks();
     s.e->fia.TriggerEventInMainThread = false;
     s.drawn = drawingSize(QSize(s.size.width, s.size.height), s.discAspect);
+    s.f.seenWidth = s.drawn.width();
+    s.f.seenHeight = s.drawn.height();
     s.f.inputOptions = QStringLiteral("-f frameinput -re -input_type canvas -pix_fmt bgra -r ") + s.rate +
                        QStringLiteral(" -s %1*%2").arg(s.drawn.width()).arg(s.drawn.height());
     media::TInputOptions vin;

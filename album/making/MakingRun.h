@@ -91,6 +91,7 @@ struct MakingPrepared {
 // What prepare() computed, for the windows (progress texts, preview panel size).
 struct MakingFigures {
     int frameWidth = 0, frameHeight = 0;
+    int seenWidth = 0, seenHeight = 0;  // the frame's shape on screen: a disc's aspect, else the frame's
     int fitMode = 0;
     int frameRate = 25;            // OutFrameRate
     int pictureRepeats = 1, effectRepeats = 1;

@@ -4,6 +4,7 @@
 #include "album/render/texts/AlbumTexts.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +154,7 @@ void TPregressFrm::GetLanguage()
 void TPregressFrm::sizePreview(int frameWidth, int frameHeight)
 {
     Panel2->setGeometry(previewPanelRect(frameWidth, frameHeight));
+    seenAs_ = QSize(std::max(0, frameWidth), std::max(0, frameHeight));
 }
 
 bool TPregressFrm::event(QEvent* e)
@@ -212,8 +214,10 @@ void TPregressFrm::showPreviewFrame()
     const QImage frame = preview_->takeFrame();
     if (frame.isNull() || !PreviewFrame->isVisible())
         return;
-    PreviewFrame->setPixmap(QPixmap::fromImage(
-        frame.scaled(PreviewFrame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // A disc's frame has pixels that are not square: it is shown at the shape it is seen at.
+    const QSize shape = seenAs_.isEmpty() ? frame.size() : seenAs_;
+    PreviewFrame->setPixmap(QPixmap::fromImage(frame.scaled(shape.scaled(PreviewFrame->size(), Qt::KeepAspectRatio),
+                                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TPregressFrm::closeEvent(QCloseEvent* e)

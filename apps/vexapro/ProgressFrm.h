@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QSize>
 #include <functional>
 #include <memory>
 
@@ -54,7 +55,8 @@ public:
     ~TPregressFrm() override;
 
     void GetLanguage();
-    // Sizes and centres the preview panel for the frame size.
+    // Sizes and centres the preview panel for the frame as it is seen (a disc's 720 x 576 is
+    // seen at 4:3); the frames are shown at that shape.
     void sizePreview(int frameWidth, int frameHeight);
     // The live preview sink to hand the run; shows the newest frame on the main thread.
     std::shared_ptr<media::TPreviewMailbox> previewSink() const { return preview_; }
@@ -92,6 +94,7 @@ private:
 
     Hooks hooks_;
     std::shared_ptr<media::TPreviewMailbox> preview_;
+    QSize seenAs_;  // the shape frames are shown at; empty: their own
 };
 
 }  // namespace vexapro

@@ -212,7 +212,7 @@ void TfrmVexto::showProgressWindow()
 
     if (!frmProgress)
         frmProgress = new TPregressFrm(std::move(hooks), run_->figures().timeLength, this);
-    frmProgress->sizePreview(run_->figures().frameWidth, run_->figures().frameHeight);
+    frmProgress->sizePreview(run_->figures().seenWidth, run_->figures().seenHeight);
     run_->setPreview(frmProgress->previewSink(), true);
     setEnabled(false);
     frmProgress->show();

@@ -69,6 +69,34 @@ TEST(VexaProgress, PreviewPanelFollowsTheFrameShape)
         EXPECT_EQ(vexapro::previewPanelRect(c.w, c.h), c.rect) << c.w << "x" << c.h;
 }
 
+// The live preview shows a frame at the shape it is seen at: a disc's 720 x 576 at 4:3.
+TEST(VexaProgress, PreviewFramesAreShownAtTheShapeTheyAreSeenAt)
+{
+    app();
+    struct Case {
+        QSize frame, seen;
+    } const cases[] = {
+        {{720, 576}, {768, 576}},
+        {{720, 480}, {640, 480}},
+        {{1280, 720}, {1280, 720}},
+    };
+    for (const Case& c : cases) {
+        FakeRun run;
+        TPregressFrm w(run.hooks(), 60000000);
+        w.sizePreview(c.seen.width(), c.seen.height());
+        w.show();
+        QImage frame(c.frame, QImage::Format_RGB32);
+        frame.fill(Qt::gray);
+        w.previewSink()->PaintFrame(frame, 0, 0);
+        auto* label = w.findChild<QLabel*>(QStringLiteral("PreviewFrame"));
+        ASSERT_TRUE(label);
+        ASSERT_TRUE(waitUntil([&] { return !label->pixmap().isNull(); }, 10000));
+        const QSize shown = label->pixmap().size();
+        EXPECT_NEAR(double(shown.width()) / shown.height(), double(c.seen.width()) / c.seen.height(), 0.01)
+            << c.frame.width() << "x" << c.frame.height() << " shown " << shown.width() << "x" << shown.height();
+    }
+}
+
 TEST(VexaProgress, StartsOncePausesAndResumes)
 {
     app();
