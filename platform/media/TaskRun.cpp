@@ -2,6 +2,7 @@
 
 #include "platform/media/Encoder.h"
 #include "platform/media/FilterChain.h"
+#include "platform/media/RgbToYuv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,6 +306,7 @@ private:
         FramePool frames;  // the converted frames, one after the other through the same buffers
     };
     SwsContext* scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df);
+    bool scalerOptionsGiven() const;
 
     // --- reading -------------------------------------------------------------------------
     struct Part {
@@ -726,6 +728,12 @@ void TaskRun::openOutput()
     headerWritten_ = true;
 }
 
+bool TaskRun::scalerOptionsGiven() const
+{
+    return std::any_of(o_.avOptions.begin(), o_.avOptions.end(),
+                       [](const AVOptionValue& o) { return o.target == OptionTarget::Scaler; });
+}
+
 SwsContext* TaskRun::scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df)
 {
     if (s.ctx && s.sw == src->width && s.sh == src->height && s.sf == src->format && s.dw == dw && s.dh == dh &&
@@ -802,6 +810,10 @@ FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, S
             return dst;
         }
     }
+    // Drawn pictures to the encoder's 4:2:0 at the same size: the fast path, unless the
+    // option string asks the scaler for something of its own.
+    if (src->width == w && src->height == h && !scalerOptionsGiven() && convertRgbToYuv420(src, dst.get()))
+        return dst;
     SwsContext* c = scaler(sws, src, dw, dh, fmt);
     if (dw == w && dh == h)  // the whole frame: the scaler's threads share it
         check(sws_scale_frame(c, dst.get(), src), "Cannot convert the picture");

@@ -2,6 +2,7 @@
 
 #include "MediaTestSupport.h"
 
+#include "platform/media/RgbToYuv.h"
 #include "platform/media/TaskRun.h"
 
 #include <QPainter>
@@ -285,4 +286,56 @@ TEST(FramePoolTest, BuffersComeBackAndFramesOutliveThePool)
         EXPECT_NE(palette->data[1], nullptr);
     }
     std::memset(kept->data[0], 1, size_t(kept->linesize[0]) * 17);
+}
+
+// The drawn pictures' fast colour conversion: luma as the scaler gives it (within rounding),
+// chroma the BT.601 limited-range value of each colour field (the 2x2 average, where the scaler
+// filters bicubic taps), planes in the right order, the last odd column and row converted too
+// (where the scaler's taps fall short). Formats it cannot take are left to the scaler.
+TEST(RgbToYuvTest, GivesTheScalersLumaAndEachFieldsChroma)
+{
+    for (const auto [w, h] : {std::pair{64, 36}, std::pair{33, 17}}) {
+        // Three colour fields side by side under a white band.
+        const int field[4] = {0, w / 3, 2 * (w / 3), w};
+        const QColor colours[3] = {QColor(220, 30, 40), QColor(20, 200, 60), QColor(30, 40, 210)};
+        QImage picture(w, h, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        for (int k = 0; k < 3; ++k)
+            painter.fillRect(field[k], 0, field[k + 1] - field[k], h, colours[k]);
+        painter.fillRect(0, 0, w, 4, Qt::white);
+        painter.end();
+        FramePtr src = makeFrame();
+        src->format = AV_PIX_FMT_BGRA;
+        src->width = w;
+        src->height = h;
+        src->data[0] = picture.bits();
+        src->linesize[0] = int(picture.bytesPerLine());
+        FramePool pool;
+        FramePtr fast = pool.get(AV_PIX_FMT_YUV420P, w, h), scaled = makeFrame();
+        scaled->format = AV_PIX_FMT_YUV420P;
+        scaled->width = w;
+        scaled->height = h;
+        ASSERT_EQ(av_frame_get_buffer(scaled.get(), 0), 0);
+        ASSERT_TRUE(convertRgbToYuv420(src.get(), fast.get()));
+        SwsPtr sws(sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                                  nullptr));
+        sws_scale(sws.get(), src->data, src->linesize, 0, h, scaled->data, scaled->linesize);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_NEAR(fast->data[0][y * fast->linesize[0] + x], scaled->data[0][y * scaled->linesize[0] + x], 1)
+                    << w << "x" << h << " luma at " << x << "," << y;
+        for (int y = 2; y < (h + 1) / 2; ++y)  // below the band
+            for (int x = 0; x < (w + 1) / 2; ++x) {
+                const int k = 2 * x < field[1] ? 0 : 2 * x < field[2] ? 1 : 2;
+                if (2 * x + 1 == field[1] || 2 * x + 1 == field[2])
+                    continue;  // a block across two fields
+                const QColor c = colours[k];
+                const double u = 128 + (-0.148 * c.red() - 0.291 * c.green() + 0.439 * c.blue());
+                const double v = 128 + (0.439 * c.red() - 0.368 * c.green() - 0.071 * c.blue());
+                EXPECT_NEAR(fast->data[1][y * fast->linesize[1] + x], u, 1.5) << w << "x" << h << " U at " << x << "," << y;
+                EXPECT_NEAR(fast->data[2][y * fast->linesize[2] + x], v, 1.5) << w << "x" << h << " V at " << x << "," << y;
+            }
+    }
+    EXPECT_FALSE(canConvertRgbToYuv420(AV_PIX_FMT_RGBA, AV_PIX_FMT_YUV420P));
+    EXPECT_FALSE(canConvertRgbToYuv420(AV_PIX_FMT_BGRA, AV_PIX_FMT_NV12));
 }
