@@ -84,7 +84,6 @@ FrameRenderer::FrameRenderer(RendererSetup setup, std::shared_ptr<PictureStore> 
     timing_.EffectRepeats = std::max(1, s_.sequence.effectRepeats);
     source_ = frameImage(s_.frame);
     destination_ = frameImage(s_.frame);
-    target_ = frameImage(s_.frame);
     auto fitted = [&](QImage& img, bool on) {
         if (!on)
             return;
@@ -190,12 +189,20 @@ void FrameRenderer::composeTransitionFrame(QImage& into, double percent, int num
         effects::drawTransitionExact(number, into, destination_, percent, seed);
 }
 
+QImage& FrameRenderer::targetBitmap()
+{
+    // Made when first needed: a transition drawn straight onto the encoder's canvas never is.
+    if (target_.isNull())
+        target_ = frameImage(s_.frame);
+    return target_;
+}
+
 QImage& FrameRenderer::bitmapFor(FrameBitmap which)
 {
     switch (which) {
     case FrameBitmap::Header: return s_.header;
     case FrameBitmap::Trailer: return s_.trailer;
-    case FrameBitmap::Target: return target_;
+    case FrameBitmap::Target: return targetBitmap();
     case FrameBitmap::Destination: break;
     }
     return destination_;
@@ -238,7 +245,7 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
         // One pattern per transition, the same for each of its percents.
         const uint32_t seed = 0x9E3779B9u * uint32_t(step.transitionPicture + 1);
         composed = direct && step.output == FrameBitmap::Target;
-        composeTransitionFrame(composed ? canvas : target_, step.composeExact, number, seed);
+        composeTransitionFrame(composed ? canvas : targetBitmap(), step.composeExact, number, seed);
     }
     if (step.trailerShowing)
         trailerShowing_.store(true, std::memory_order_release);

@@ -3,8 +3,9 @@
 // renderer's pictures and hands the chosen one to the encoder's canvas.
 //
 // - Pictures: source (the outgoing picture of a transition), destination (the incoming
-//   picture, then the picture shown), target (the composed transition frame), all frame-sized
-//   Format_RGB32; header, trailer and background come ready at the frame size.
+//   picture, then the picture shown), target (the composed transition frame, made the first
+//   time a frame is not drawn onto the canvas directly), all frame-sized Format_RGB32; header,
+//   trailer and background come ready at the frame size.
 // - A frame-sized RGB32 canvas is drawn on directly where the frame is a transition or a motion
 //   that covers the whole frame (no copy); other canvases get a copy of the same picture.
 // - A picture file is decoded once, at the start of its transition, no larger than its motion
@@ -104,6 +105,7 @@ private:
     void drawSkippedDisplay();
     void composeTransitionFrame(QImage& into, double percent, int number, uint32_t seed);
     QImage& bitmapFor(FrameBitmap which);
+    QImage& targetBitmap();
     static void copyFrame(const QImage& from, QImage& to);
 
     RendererSetup s_;

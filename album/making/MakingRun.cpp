@@ -344,7 +344,9 @@ bool MakingRun::setOutput(Setup& s)
     s.f.outputOptions = QString::fromUtf8(s.record.Options);
     media::TOutputOptions out;
     out.Options = s.record.Options.toStdString();
-    out.VideoOutputHook = true;
+    // With no album frame and no lyric line there is nothing to lay over the frames: the
+    // encoder then hands them on without the hook's copy of each.
+    out.VideoOutputHook = s.job.extras.FrameImageEnabled || !s.lyricBuild.timeline.isEmpty();
     out.VideoHookBitsPixel = 32;
     if (s.e->encoder.SetOutput(s.task, s.job.outputFile, out) < 0) {
         const QString last = s.e->encoder.LastErrMsg();

@@ -63,14 +63,12 @@ private:
 };
 
 RenderAhead::RenderAhead(const RendererSetup& setup, int rateNum, int rateDen, int workers, int depth)
-    : num_(rateNum > 0 ? rateNum : 25), den_(rateDen > 0 ? rateDen : 1),
-      depth_(depth > 0 ? depth : 2 * std::max(1, workers)), frame_(setup.frame),
+    : setup_(setup), store_(std::make_shared<PictureStore>()), workers_(std::max(1, workers)),
+      num_(rateNum > 0 ? rateNum : 25), den_(rateDen > 0 ? rateDen : 1),
+      depth_(depth > 0 ? depth : 2 * workers_), frame_(setup.frame),
       // Drawn ahead, being drawn, and a few on their way through the encoder.
-      buffers_(std::make_shared<Buffers>(setup.frame, size_t(depth_ + std::max(1, workers) + 4)))
+      buffers_(std::make_shared<Buffers>(setup.frame, size_t(depth_ + workers_ + 4)))
 {
-    const auto store = std::make_shared<PictureStore>();
-    for (int k = 0; k < std::max(1, workers); ++k)
-        renderers_.push_back(std::make_unique<FrameRenderer>(setup, store));
 }
 
 RenderAhead::~RenderAhead()
@@ -94,8 +92,8 @@ int64_t RenderAhead::timeStampOf(int64_t n, int rateNum, int rateDen)
 
 void RenderAhead::run(int worker)
 {
-    FrameRenderer& renderer = *renderers_[size_t(worker)];
-    const int workers = int(renderers_.size());
+    std::unique_ptr<FrameRenderer> renderer;
+    const int workers = workers_;
     for (int64_t n = 0;; ++n) {
         const bool mine = n % workers == worker;
         QImage buffer;
@@ -111,9 +109,11 @@ void RenderAhead::run(int worker)
         }
         int result = 0;
         try {
+            if (!renderer)
+                renderer = std::make_unique<FrameRenderer>(setup_, store_);
             if (mine)
                 buffer = buffers_->picture();
-            result = renderer.readFrameCanvas(buffer, timeStampOf(n, num_, den_), mine);
+            result = renderer->readFrameCanvas(buffer, timeStampOf(n, num_, den_), mine);
         } catch (...) {
             {
                 std::lock_guard lock(mutex_);
@@ -136,7 +136,7 @@ void RenderAhead::run(int worker)
         if (mine) {
             {
                 std::lock_guard lock(mutex_);
-                ready_[n] = Ready{std::move(buffer), renderer.lastStep().trailerShowing};
+                ready_[n] = Ready{std::move(buffer), renderer->lastStep().trailerShowing};
             }
             changed_.notify_all();
         }
@@ -152,7 +152,7 @@ void RenderAhead::start()
 void RenderAhead::startLocked()
 {
     if (threads_.empty())
-        for (int k = 0; k < int(renderers_.size()); ++k)
+        for (int k = 0; k < workers_; ++k)
             threads_.emplace_back([this, k] { run(k); });
 }
 

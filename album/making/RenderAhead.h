@@ -2,9 +2,10 @@
 // Draws the album's frames ahead of the encoder, on threads of their own that take turns at
 // the frames, so the drawing runs on the cores the encoder leaves idle instead of holding it up.
 //
-// - Every drawing thread has its own FrameRenderer and moves through every frame of the album;
-//   thread k draws frames k, k + n, k + 2n, ... and passes over the others. The pictures are
-//   decoded once for all of them (PictureStore).
+// - Every drawing thread has its own FrameRenderer, made on that thread (its frame-sized
+//   pictures are not paid for before the run starts), and moves through every frame of the
+//   album; thread k draws frames k, k + n, k + 2n, ... and passes over the others. The pictures
+//   are decoded once for all of them (PictureStore).
 // - Frame n is drawn for the time stamp the frame input gives it (n seconds x den / num,
 //   rounded to the nearest microsecond); the encoder takes them in order.
 // - The end of the stream and an exception of a renderer reach the encoder with the frame
@@ -49,7 +50,7 @@ public:
     int take(QImage& frame, int frameNumber, int64_t timeStamp);
     // Whether a frame handed over so far showed the trailer.
     bool trailerShowing() const { return trailerShowing_.load(std::memory_order_acquire); }
-    int workers() const { return int(renderers_.size()); }
+    int workers() const { return workers_; }
 
     static int64_t timeStampOf(int64_t frameNumber, int rateNum, int rateDen);
 
@@ -61,8 +62,9 @@ private:
     class Buffers;
     void run(int worker);
 
-    std::vector<std::unique_ptr<FrameRenderer>> renderers_;
-    const int num_, den_, depth_;
+    const RendererSetup setup_;
+    const std::shared_ptr<PictureStore> store_;
+    const int workers_, num_, den_, depth_;
     const QSize frame_;
     std::mutex mutex_;
     std::condition_variable changed_;
