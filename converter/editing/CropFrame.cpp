@@ -104,6 +104,37 @@ CropAmounts SourceCropOfDisplay(const EdgeRect& display, const EdgeRect& v, int 
     return UnturnCrop(CropFromFrameRect(f, s.width(), s.height()), t);
 }
 
+namespace {
+
+// One axis of a dragged rectangle, as amounts on the shown picture.
+void keepUndragged(int shownLo, int shownHi, int placedLo, int placedHi, int oldLo, int oldHi, int& lo, int& hi)
+{
+    const bool loStays = shownLo == placedLo, hiStays = shownHi == placedHi;
+    if (loStays)
+        lo = oldLo;
+    if (hiStays)
+        hi = oldHi;
+    if (!loStays && !hiStays && shownHi - shownLo == placedHi - placedLo) {
+        const int total = oldLo + oldHi;
+        lo = std::clamp(lo, 0, total);
+        hi = total - lo;
+    }
+}
+
+}  // namespace
+
+CropAmounts SourceCropAfterDrag(const CropAmounts& before, const EdgeRect& display, const EdgeRect& v, int w, int h,
+                                const PictureTurn& t)
+{
+    const QSize s = TurnedSize(w, h, t);
+    const CropAmounts old = TurnCrop(before, t);
+    const EdgeRect placed = PlaceCropRect(v, s.width(), s.height(), old);
+    CropAmounts now = CropFromFrameRect(DisplayRectToFrame(display, v, s.width(), s.height()), s.width(), s.height());
+    keepUndragged(display.left, display.right, placed.left, placed.right, old.left, old.right, now.left, now.right);
+    keepUndragged(display.top, display.bottom, placed.top, placed.bottom, old.top, old.bottom, now.top, now.bottom);
+    return UnturnCrop(now, t);
+}
+
 EdgeRect PlaceCropRect(const EdgeRect& v, int w, int h, const CropAmounts& c)
 {
     if (!c.any())

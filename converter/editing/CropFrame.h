@@ -50,6 +50,11 @@ EdgeRect PlaceTurnedCrop(const EdgeRect& videoR, int width, int height, const Cr
                          const PictureTurn& t);
 CropAmounts SourceCropOfDisplay(const EdgeRect& display, const EdgeRect& videoR, int width, int height,
                                 const PictureTurn& t);
+// The source's crop amounts after the rectangle placed from `before` was dragged to display:
+// an edge the drag left where it was keeps its amount, and a rectangle moved whole keeps its
+// size, so screen rounding never changes what the user did not touch.
+CropAmounts SourceCropAfterDrag(const CropAmounts& before, const EdgeRect& display, const EdgeRect& videoR,
+                                int width, int height, const PictureTurn& t);
 
 // Mappings per axis (halves round to even).
 int CropToDisplay(int amount, int displayExtent, int frameExtent);      // (d * display) div frame

@@ -216,17 +216,19 @@ void TfrmOption::cropMoved()
 {
     EdgeRect display, videoR;
     PictureTurn turn;
+    CropAmounts before;
     {
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
         display = hooks_.cropDisplay;
         videoR = hooks_.videoR;
         turn = hooks_.turn;
+        before = hooks_.crop;
     }
     const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
     const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
     if (videoR.empty() || w <= 0 || h <= 0)
         return;
-    const CropAmounts c = SourceCropOfDisplay(display, videoR, w, h, turn);
+    const CropAmounts c = SourceCropAfterDrag(before, display, videoR, w, h, turn);
     showCropAmounts(c);
     {
         std::lock_guard<std::mutex> hold(hooks_.cropLock());

@@ -196,3 +196,38 @@ TEST(CropRectangle, TurnedAndMirroredPicturesKeepTheSourceCrop)
     }
     EXPECT_EQ(TurnedSize(1280, 720, {1, false, false}), QSize(720, 1280));
 }
+
+// Dragging one edge of the rectangle on a scaled-down preview changes that amount only, and
+// moving the whole rectangle keeps its size: the edges the drag left alone keep the amounts
+// the user typed, whatever the screen's rounding, turn or mirror.
+TEST(CropRectangle, ADragChangesOnlyWhatItMoved)
+{
+    const CropAmounts source{86, 147, 135, 207};   // top, bottom, left, right of 1280x720
+    const PictureTurn turns[] = {{0, false, false}, {1, false, false}, {2, false, true}, {0, true, true}};
+    for (const PictureTurn& t : turns) {
+        SCOPED_TRACE(testing::Message() << "turn " << t.degree << " flips " << t.vertFlip << t.horiFlip);
+        const QSize s = TurnedSize(1280, 720, t);
+        const EdgeRect v{7, 3, 7 + s.width() * 19 / 40, 3 + s.height() * 19 / 40};   // about 0.475 of the picture
+        const EdgeRect placed = PlaceTurnedCrop(v, 1280, 720, source, t);
+        const CropAmounts shown = TurnCrop(source, t);
+
+        EdgeRect lowered = placed;
+        lowered.top += 30;
+        const CropAmounts topMoved = TurnCrop(SourceCropAfterDrag(source, lowered, v, 1280, 720, t), t);
+        EXPECT_NEAR(topMoved.top, shown.top + 30 * 40 / 19, 3);
+        EXPECT_EQ(topMoved.bottom, shown.bottom);
+        EXPECT_EQ(topMoved.left, shown.left);
+        EXPECT_EQ(topMoved.right, shown.right);
+
+        EdgeRect moved = placed;
+        moved.left += 11;
+        moved.right += 11;
+        const CropAmounts whole = TurnCrop(SourceCropAfterDrag(source, moved, v, 1280, 720, t), t);
+        EXPECT_EQ(whole.top, shown.top);
+        EXPECT_EQ(whole.bottom, shown.bottom);
+        EXPECT_EQ(whole.left + whole.right, shown.left + shown.right);
+        EXPECT_NE(whole.left, shown.left);
+
+        EXPECT_EQ(SourceCropAfterDrag(source, placed, v, 1280, 720, t), source);
+    }
+}
