@@ -29,7 +29,7 @@ void ProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!node)
         return;
     const TMyRec& r = node->data();
-    if (!TakesPart(r) || r.Progress < 0 || r.Progress > 100)
+    if (!PaintsProgressBar(r))
         return;
 
     const ProgressCellGeometry g =

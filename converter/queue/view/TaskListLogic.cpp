@@ -59,6 +59,16 @@ bool TakesPart(const TMyRec& rec)
     return rec.TaskIndex >= 0 || isChecked(rec);
 }
 
+bool WritesNoFile(const TMyRec& rec)
+{
+    return rec.ImageIndex == TaskKind::TrimmedClips && !hasBox(rec);
+}
+
+bool PaintsProgressBar(const TMyRec& rec)
+{
+    return TakesPart(rec) && !WritesNoFile(rec) && rec.Progress >= 0 && rec.Progress <= 100;
+}
+
 QString CellText(const TaskNode* node, int column)
 {
     if (!node)
@@ -66,9 +76,7 @@ QString CellText(const TaskNode* node, int column)
     const TMyRec& r = node->data();
     const bool part = TakesPart(r);
     const QString dash = QStringLiteral("-");
-    // The row over separately converted clips writes no file: no name, state or size.
-    const bool writesNothing = r.ImageIndex == TaskKind::TrimmedClips && !hasBox(r);
-    if (writesNothing && (column == TaskColumn::Output || column == TaskColumn::Progress ||
+    if (WritesNoFile(r) && (column == TaskColumn::Output || column == TaskColumn::Progress ||
                           column == TaskColumn::Elapsed || column == TaskColumn::Size))
         return {};
     switch (column) {

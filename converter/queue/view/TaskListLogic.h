@@ -25,6 +25,11 @@ constexpr int Count = 7;
 // The node's task is in the current run or its box is checked; only such nodes show task
 // values in the columns 2 to 6.
 bool TakesPart(const TMyRec& rec);
+// The row over separately converted clips: it writes no file, so it shows no name, state,
+// time, size or progress bar of its own.
+bool WritesNoFile(const TMyRec& rec);
+// The progress cell paints its bar (a task taking part, between 0 and 100 per cent).
+bool PaintsProgressBar(const TMyRec& rec);
 
 // The text of a cell (vsttreeGetText).
 QString CellText(const TaskNode* node, int column);

@@ -104,6 +104,10 @@ TEST_F(TaskList, CellTextsByKindAndProgress)
     clips->data().CheckType = TCheckType::ctNone;
     for (const int c : {TaskColumn::Output, TaskColumn::Progress, TaskColumn::Elapsed, TaskColumn::Size})
         EXPECT_EQ(CellText(clips, c), "") << c;
+    // Nor a bar, even when the item was converted whole before it was cut into clips.
+    clips->data().Progress = 100;
+    EXPECT_FALSE(PaintsProgressBar(clips->data()));
+    EXPECT_TRUE(PaintsProgressBar(running->data()));
 }
 
 TEST_F(TaskList, HintsByColumn)
