@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* kDemuxer = "mpeg";
 constexpr const char* kDeinterlaceFailed = "The DVD pictures could not be deinterlaced.";
+// What of a late start the file reader finds by the stamps (it seeks 5 s early itself).
+constexpr int64_t kStampLeadUs = 4000000;
 
 // Drops the whole cells that end by startUs from the list; gives their length in microseconds.
 int64_t skipCellsBefore(TitlePlayList& list, int64_t startUs)
@@ -188,13 +190,18 @@ public:
         std::unique_ptr<media::ByteStream> stream;
         media::InputRequest inner = request;
         try {
-            auto disc = std::make_unique<DvdDisc>();
+            auto disc = std::make_shared<DvdDisc>();
             if (!disc->open(spec.path))
                 throw DvdError(disc->error());
             TitlePlayList list = disc->playList(spec.title, spec.fromChapter, spec.toChapter);
             seconds = list.seconds;
-            if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0)
+            if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0) {
                 inner.options.startUs -= skipCellsBefore(list, request.options.startUs);
+                // Inside the cell by its navigation packs, leaving the reader a few seconds to
+                // find the picture by its stamps: less than its own lead, so that it reads on
+                // from where the stream begins, restarts of the clock taken out.
+                inner.options.startUs -= skipVobusBefore(disc, list, inner.options.startUs, kStampLeadUs);
+            }
             auto title = std::make_unique<DvdTitleStream>(std::move(disc), list);
             stream = tap ? tap(std::move(title)) : std::move(title);
         } catch (const DvdError& e) {

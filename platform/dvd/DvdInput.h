@@ -29,9 +29,10 @@ class DvdTitleStream;
 // stand-in around it that watches what is read.
 using TitleStreamTap = std::function<std::unique_ptr<media::ByteStream>(std::unique_ptr<DvdTitleStream> title)>;
 
-// A start (-ss) beyond the first cell begins reading at the cell holding it: the clock may
-// start again between VOBs, so a time is found in the cells' lengths from the disc, never by
-// searching stamps across the title.
+// A start (-ss) beyond the first cell begins reading at the cell holding it, and inside the
+// cell a few seconds before it at the navigation unit the packs' playing times place there:
+// the clock may start again between VOBs or jump inside one, so a time is found in the
+// lengths from the disc, never by searching stamps across the title.
 std::unique_ptr<media::InputSource> openDvdSource(const media::InputRequest& request, std::string& error,
                                                   const TitleStreamTap& tap = {});
 

@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <dvdread/dvd_reader.h>
+#include <dvdread/nav_read.h>
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
 }
@@ -27,6 +28,51 @@ bool sectorIsScrambled(const uint8_t* s)
     if (id == 0xBB || id == 0xBE || id == 0xBF)
         return false;
     return (s[0x14] & 0xC0) == 0x80 && (s[0x14] & 0x30) != 0;
+}
+
+namespace {
+
+// A navigation pack: its PCI and DSI packets (private stream 2, sub-streams 0 and 1).
+bool isNavigationPack(const uint8_t* s)
+{
+    return s[0x26] == 0 && s[0x27] == 0 && s[0x28] == 1 && s[0x29] == 0xBF && s[0x2C] == 0 && s[0x400] == 0 &&
+           s[0x401] == 0 && s[0x402] == 1 && s[0x403] == 0xBF && s[0x406] == 1;
+}
+
+}  // namespace
+
+int64_t skipVobusBefore(const std::shared_ptr<DvdDisc>& disc, TitlePlayList& list, int64_t us, int64_t leadUs)
+{
+    if (list.cells.empty() || us <= leadUs)
+        return 0;
+    CellRange& cell = list.cells.front();
+    dvd_file_t* file = DVDOpenFile(disc->reader(), list.titleSet, DVD_READ_TITLE_VOBS);
+    if (!file)
+        return 0;
+    std::vector<uint8_t> nav(DvdTitleStream::kSector);
+    uint64_t sector = cell.first;
+    int64_t played = 0;
+    while (sector <= cell.last) {
+        if (DVDReadBlocks(file, int(sector), 1, nav.data()) != 1 || !isNavigationPack(nav.data()))
+            break;
+        pci_t pci;
+        dsi_t dsi;
+        navRead_PCI(&pci, nav.data() + 0x2D);
+        navRead_DSI(&dsi, nav.data() + DSI_START_BYTE);
+        // The unit's own playing time, whatever its clock says.
+        const int64_t length = (int64_t(pci.pci_gi.vobu_e_ptm) - int64_t(pci.pci_gi.vobu_s_ptm)) * 100 / 9;
+        const uint64_t next = sector + dsi.dsi_gi.vobu_ea + 1;
+        if (length <= 0 || dsi.dsi_gi.vobu_ea == 0 || next > cell.last || played + length > us - leadUs)
+            break;
+        played += length;
+        sector = next;
+    }
+    DVDCloseFile(file);
+    if (sector > cell.last)
+        return 0;
+    cell.first = uint32_t(sector);
+    cell.seconds = std::max(0.0, cell.seconds - double(played) / 1e6);
+    return played;
 }
 
 DvdTitleStream::DvdTitleStream(std::shared_ptr<DvdDisc> disc, const TitlePlayList& list)

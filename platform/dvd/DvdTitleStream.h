@@ -23,6 +23,13 @@ extern const char* const kEncryptedMessage;
 // True when a 2048-byte program-stream sector carries a scrambled PES packet.
 bool sectorIsScrambled(const uint8_t* sector);
 
+// Moves the beginning of the play list's first cell to the VOBU (navigation unit) that plays
+// at leadUs before us on the cell's time line, from the durations its navigation packs give:
+// a clock that jumps or starts again inside the cell does not shift the place, and only one
+// sector per VOBU before it is read. Returns the time skipped (0 when us is within leadUs of
+// the cell's start, or the cell has no readable navigation packs).
+int64_t skipVobusBefore(const std::shared_ptr<DvdDisc>& disc, TitlePlayList& list, int64_t us, int64_t leadUs);
+
 class DvdTitleStream final : public media::ByteStream {
 public:
     // Keeps the open disc (shared: one disc serves the titles read one after the other).

@@ -447,8 +447,9 @@ double boxLuma(const AVFrame* f)
 }  // namespace
 
 // The subtitle comes from the pictures' own reader: it shows at its times on one VOB and
-// across a clock restart between two VOBs (far back, a little back, a little ahead), and a
-// late start reads the cells before it no more than the pictures alone do.
+// across a clock restart between two VOBs (far back, a little back) or a jump ahead inside one,
+// and a late start lands at its place and reads the cells before it no more than the pictures
+// alone do.
 TEST(DvdSubtitleBurning, ShowsAtItsTimesAndALateStartSkipsTheCellsBeforeIt)
 {
     if (dvdfixture::longFolder().empty())
@@ -458,10 +459,6 @@ TEST(DvdSubtitleBurning, ShowsAtItsTimesAndALateStartSkipsTheCellsBeforeIt)
     for (int title : {1, 2, 3, 4}) {
         int64_t total = 0;  // the whole title's bytes
         for (double start : {0.0, kLate}) {
-            // A time inside a cell is found by its stamps: title 4's jump inside its one cell
-            // is read through from the start only (discs restart clocks between cells).
-            if (title == 4 && start > 0)
-                continue;
             int64_t earlyBytes[2] = {0, 0};  // read before start - 6 s after opening, by subtitle off/on
             for (bool subtitle : {false, true}) {
                 SCOPED_TRACE(QStringLiteral("title %1 from %2 s, subtitle %3")
