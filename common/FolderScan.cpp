@@ -62,4 +62,12 @@ QString existingFolder(const QString& folder)
     return !f.isEmpty() && QFileInfo(f).isDir() ? f : QDir::homePath();
 }
 
+QString existingFolder(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        if (!folder.trimmed().isEmpty() && QFileInfo(folder.trimmed()).isDir())
+            return QDir::cleanPath(folder.trimmed());
+    return existingFolder(folders.value(0));
+}
+
 }  // namespace common

@@ -18,5 +18,8 @@ QStringList ScanFolderFiles(const QString& folder, const QString& mask, bool rec
 // nearest existing parent, else the home folder. A file dialog given a missing folder would
 // open its parent with the missing name typed in as a file name.
 QString existingFolder(const QString& folder);
+// The first of the remembered folders that exists; when none does, existingFolder of the first.
+// A dialog that was never used opens where a related one was last used.
+QString existingFolder(const QStringList& folders);
 
 }  // namespace common

@@ -305,7 +305,8 @@ void TfrmVexto::btnAddAudioFileClick()
                        "*.wav *.wma);;%2 (*.mp4 *.avi *.mkv *.rmvb *.rm *.mov *.flv *.f4v *.m4v *.webm *.wmv *.mpeg "
                        "*.mpg *.asf *.vob *.ts *.swf *.m2v *.mts *.m2ts *.mod *.tod *.3gp *.3g2 *.dat);;%3 (*)")
             .arg(text("Main", "AudioFiles"), text("Main", "VideoFiles"), text("Main", "AllFiles"));
-    QFileDialog dialog(this, QString(), common::existingFolder(Options.AOD), filter);
+    // Before any music was added, the dialog opens where pictures were last added from.
+    QFileDialog dialog(this, QString(), common::existingFolder(QStringList{Options.AOD, Options.IOD}), filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (!dialog.exec() || dialog.selectedFiles().isEmpty())
         return;

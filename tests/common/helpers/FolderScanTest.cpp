@@ -104,4 +104,11 @@ TEST(ExistingFolder, AMissingFolderOpensItsNearestExistingParent)
     EXPECT_EQ(common::existingFolder(root + "/Gone/Deeper"), root);
     EXPECT_EQ(common::existingFolder(""), QDir::homePath());
     EXPECT_EQ(common::existingFolder("relative/missing"), QDir::homePath());
+
+    // The add-music dialog before any music was added: where pictures were last added from.
+    QDir(root).mkpath("Pictures");
+    EXPECT_EQ(common::existingFolder(QStringList{root + "/Music/", root + "/Pictures/"}), root + "/Music");
+    EXPECT_EQ(common::existingFolder(QStringList{root + "/Gone/", root + "/Pictures/"}), root + "/Pictures");
+    EXPECT_EQ(common::existingFolder(QStringList{root + "/Gone/Deeper", root + "/Lost"}), root);
+    EXPECT_EQ(common::existingFolder(QStringList{}), QDir::homePath());
 }
