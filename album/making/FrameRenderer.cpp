@@ -31,27 +31,31 @@ QImage frameImage(QSize size)
 
 }  // namespace
 
-std::shared_ptr<const LoadedPicture> PictureStore::get(int index, const Loader& load)
+PictureStore::~PictureStore()
 {
-    std::shared_ptr<Entry> entry;
-    bool mine = false;
     {
-        std::unique_lock lock(mutex_);
-        auto it = entries_.find(index);
-        if (it == entries_.end()) {
-            it = entries_.emplace(index, std::make_shared<Entry>()).first;
-            mine = true;
-            // Renderers move through the sequence together: the pictures two behind are done.
-            entries_.erase(entries_.begin(), entries_.lower_bound(index - 2));
-        }
-        entry = it->second;
-        if (!mine) {
-            done_.wait(lock, [&] { return entry->ready; });
-            if (entry->error)
-                std::rethrow_exception(entry->error);
-            return entry->picture;
-        }
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
+    done_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::shared_ptr<PictureStore::Entry> PictureStore::entryLocked(int index, bool& created)
+{
+    auto it = entries_.find(index);
+    created = it == entries_.end();
+    if (created) {
+        it = entries_.emplace(index, std::make_shared<Entry>()).first;
+        // Renderers move through the sequence together: the pictures two behind are done.
+        entries_.erase(entries_.begin(), entries_.lower_bound(index - 2));
+    }
+    return it->second;
+}
+
+void PictureStore::finish(const std::shared_ptr<Entry>& entry, const Loader& load)
+{
     std::shared_ptr<const LoadedPicture> picture;
     std::exception_ptr error;
     try {
@@ -66,9 +70,66 @@ std::shared_ptr<const LoadedPicture> PictureStore::get(int index, const Loader& 
         entry->ready = true;
     }
     done_.notify_all();
-    if (error)
-        std::rethrow_exception(error);
-    return picture;
+}
+
+std::shared_ptr<const LoadedPicture> PictureStore::get(int index, const Loader& load)
+{
+    std::shared_ptr<Entry> entry;
+    {
+        std::unique_lock lock(mutex_);
+        bool created = false;
+        entry = entryLocked(index, created);
+        if (entry->started) {
+            done_.wait(lock, [&] { return entry->ready; });
+            if (entry->error)
+                std::rethrow_exception(entry->error);
+            return entry->picture;
+        }
+        entry->started = true;
+        entry->ahead = nullptr;
+    }
+    finish(entry, load);
+    if (entry->error)
+        std::rethrow_exception(entry->error);
+    return entry->picture;
+}
+
+void PictureStore::prefetch(int index, Loader load)
+{
+    {
+        std::lock_guard lock(mutex_);
+        bool created = false;
+        const std::shared_ptr<Entry> entry = entryLocked(index, created);
+        if (!created || stopping_)
+            return;
+        entry->ahead = std::move(load);
+        queue_.push_back(entry);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { runAhead(); });
+    }
+    done_.notify_all();
+}
+
+void PictureStore::runAhead()
+{
+    for (;;) {
+        std::shared_ptr<Entry> entry;
+        Loader load;
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            entry = queue_.front();
+            queue_.pop_front();
+            if (entry->started)
+                continue;  // a renderer came first
+            entry->started = true;
+            load = std::move(entry->ahead);
+            entry->ahead = nullptr;
+        }
+        finish(entry, load);
+    }
 }
 
 FrameRenderer::FrameRenderer(RendererSetup setup, std::shared_ptr<PictureStore> store)
@@ -138,8 +199,10 @@ void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
         copyFrame(s_.trailer, destination_);
         return;
     }
-    const std::shared_ptr<const LoadedPicture> decoded =
-        store_->get(index, [this, index] { return loadSequencePicture(index); });
+    const std::shared_ptr<const LoadedPicture> decoded = store_->get(index, loaderOf(index));
+    // The next picture is decoded while this one is shown.
+    if (index + 1 < sequence_.sequenceLength())
+        store_->prefetch(index + 1, loaderOf(index + 1));
     if (decoded->image) {
         loaded_ = *decoded->image;
         motion_ = decoded->motion;
@@ -161,14 +224,16 @@ void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
     }
 }
 
-std::shared_ptr<const LoadedPicture> FrameRenderer::loadSequencePicture(int index) const
+PictureStore::Loader FrameRenderer::loaderOf(int index) const
 {
-    const RendererPicture& pic = pictureAt(index);
-    auto loaded = std::make_shared<LoadedPicture>();
-    loaded->image = loadPicture(pic.file, decodeTarget(pic.file, s_.frame, s_.tensile));
-    if (loaded->image && !loaded->image->isNull())
-        loaded->motion = MotionSource(*loaded->image, s_.frame, pic.motion, timing_);
-    return loaded;
+    // Everything by value: a prefetch may run after this renderer is gone.
+    return [pic = pictureAt(index), frame = s_.frame, tensile = s_.tensile, timing = timing_] {
+        auto loaded = std::make_shared<LoadedPicture>();
+        loaded->image = loadPicture(pic.file, decodeTarget(pic.file, frame, tensile));
+        if (loaded->image && !loaded->image->isNull())
+            loaded->motion = MotionSource(*loaded->image, frame, pic.motion, timing);
+        return std::shared_ptr<const LoadedPicture>(std::move(loaded));
+    };
 }
 
 void FrameRenderer::drawSkippedDisplay()

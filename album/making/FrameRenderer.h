@@ -8,8 +8,10 @@
 //   trailer and background come ready at the frame size.
 // - A frame-sized RGB32 canvas is drawn on directly where the frame is a transition or a motion
 //   that covers the whole frame (no copy); other canvases get a copy of the same picture.
-// - A picture file is decoded once, at the start of its transition, no larger than its motion
-//   needs (MotionSource keeps the one copy every motion frame is drawn from).
+// - A picture file is decoded once, no larger than its motion needs (MotionSource keeps the one
+//   copy every motion frame is drawn from): on the store's own thread while the picture before
+//   it is shown, or at the start of its transition by the first renderer that needs it, if that
+//   comes first.
 // - A picture file that cannot be decoded throws album::PictureError out of readFrameCanvas:
 //   the frame input fails the encoder's task with its text. A file of an unknown kind shows
 //   the previous picture again.
@@ -36,9 +38,11 @@
 #include <map>
 #include <memory>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace album::making {
 
@@ -62,21 +66,41 @@ struct LoadedPicture {
 
 // The pictures of one run, decoded once for all renderers that share it. Only the last few
 // are kept: a renderer far behind decodes again rather than the run holding every picture.
+// The store's thread decodes a picture asked for ahead (prefetch) so no renderer waits for
+// it; it ends when the store is destroyed, after the load under way.
 class PictureStore {
 public:
     using Loader = std::function<std::shared_ptr<const LoadedPicture>()>;
-    // The picture of sequence index, made by load when nobody has; rethrows its failure.
+    PictureStore() = default;
+    ~PictureStore();
+    PictureStore(const PictureStore&) = delete;
+    PictureStore& operator=(const PictureStore&) = delete;
+
+    // The picture of sequence index, made by load when nobody has (or a prefetch has not begun
+    // it yet); rethrows its failure.
     std::shared_ptr<const LoadedPicture> get(int index, const Loader& load);
+    // Has the store's thread make the picture of index unless somebody has. load runs on that
+    // thread and must not refer to a renderer: it may outlive it.
+    void prefetch(int index, Loader load);
 
 private:
     struct Entry {
         std::shared_ptr<const LoadedPicture> picture;
         std::exception_ptr error;
+        Loader ahead;          // a prefetch's loader, until somebody begins the load
+        bool started = false;  // somebody loads it
         bool ready = false;
     };
+    std::shared_ptr<Entry> entryLocked(int index, bool& created);
+    void finish(const std::shared_ptr<Entry>& entry, const Loader& load);
+    void runAhead();
+
     std::mutex mutex_;
     std::condition_variable done_;
     std::map<int, std::shared_ptr<Entry>> entries_;  // guarded by mutex_
+    std::deque<std::shared_ptr<Entry>> queue_;       // guarded by mutex_: prefetches not begun
+    bool stopping_ = false;                          // guarded by mutex_
+    std::thread thread_;                             // started by the first prefetch
 };
 
 class FrameRenderer {
@@ -101,7 +125,7 @@ private:
     const RendererPicture& pictureAt(int sequenceIndex) const;
     void paintPlain(QImage& into, PlainPicture what) const;
     void prepareNextPicture(int index, bool fromTrailer);
-    std::shared_ptr<const LoadedPicture> loadSequencePicture(int index) const;
+    PictureStore::Loader loaderOf(int index) const;
     void drawSkippedDisplay();
     void composeTransitionFrame(QImage& into, double percent, int number, uint32_t seed);
     QImage& bitmapFor(FrameBitmap which);

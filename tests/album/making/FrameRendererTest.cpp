@@ -2,6 +2,11 @@
 #include "album/making/RenderAhead.h"
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -302,4 +307,63 @@ TEST(RenderAhead, ThreadsTakingTurnsDrawWhatOneRendererDraws)
         PictureError);
     // Header 3, then two pictures of 3 + 5 frames: the third picture loads at frame 19.
     EXPECT_EQ(drawn, 3 + 2 * (3 + 5));
+}
+
+// A picture asked for ahead is decoded once, on the store's own thread, and handed to the
+// renderer that asks for it; a renderer that comes before the store's thread begins decodes it
+// itself and the store passes over it; a failure decoded ahead reaches the renderer that asks;
+// a store whose thread is busy ends once that load is done.
+TEST(PictureStore, PicturesAskedForAheadAreDecodedOnceWhoeverComesFirst)
+{
+    std::atomic<int> loads{0};
+    auto pictureOf = [&loads](int width) -> PictureStore::Loader {
+        return [&loads, width] {
+            auto p = std::make_shared<LoadedPicture>();
+            p->image = QImage(width, 1, QImage::Format_RGB32);
+            ++loads;
+            return std::shared_ptr<const LoadedPicture>(std::move(p));
+        };
+    };
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::promise<void> second;
+    std::shared_future<void> busy = second.get_future().share();
+    std::thread release;
+    {
+        PictureStore store;
+        std::promise<void> began;
+        store.prefetch(1, [&, opened] {
+            began.set_value();
+            opened.wait();  // the store's thread stays busy with picture 1
+            return pictureOf(10)();
+        });
+        began.get_future().wait();
+        store.prefetch(1, pictureOf(11));  // asked again: nothing more
+        store.prefetch(2, pictureOf(20));  // queued behind picture 1
+        EXPECT_EQ(store.get(2, pictureOf(21))->image->width(), 21);  // came first: decoded here
+        gate.set_value();
+        EXPECT_EQ(store.get(1, pictureOf(12))->image->width(), 10);  // waits for the one ahead
+        EXPECT_EQ(loads.load(), 2);
+
+        store.prefetch(3, [&loads]() -> std::shared_ptr<const LoadedPicture> {
+            ++loads;
+            throw std::runtime_error("unreadable");
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (loads.load() < 3 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(loads.load(), 3);
+        EXPECT_THROW(store.get(3, pictureOf(30)), std::runtime_error);
+
+        store.prefetch(4, [&, busy] {
+            busy.wait();
+            return pictureOf(40)();
+        });
+        store.prefetch(5, pictureOf(50));
+        release = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            second.set_value();
+        });
+    }  // ends after picture 4's load
+    release.join();
 }
