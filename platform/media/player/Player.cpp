@@ -169,6 +169,8 @@ struct TFFPlayer::Engine {
     std::atomic<int64_t> shown{0}, dropped{0}, maxDrift{0};
     std::atomic<bool> ownClock{false};
 
+    // Main thread. The device's callback reads the format without m: it is written only while
+    // no device is open, before SDL starts the callback's thread.
     SDL_AudioDeviceID device = 0;
     int deviceRate = 0, deviceChannels = 0;
     std::thread reader, video, clockThread;

@@ -2,6 +2,7 @@
 // tells which frame it is.
 
 #include "tests/support/EventWait.h"
+#include "tests/support/ToolRun.h"
 #include "platform/avs/ScriptInput.h"
 #include "platform/media/InputAdapters.h"
 #include "platform/media/player/Player.h"
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -50,11 +50,9 @@ void spin(int ms)
 
 bool ffmpeg(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return p.exitCode() == 0;
+    const ToolResult r = runTool(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    EXPECT_TRUE(r.ok()) << r.errors.toStdString();
+    return r.ok();
 }
 
 // Frame index of a picture made by the ramp filter (grey 16 + 4n in limited range).
