@@ -6,6 +6,7 @@
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/VexaPictures.h"
+#include "common/FolderScan.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ album::editor::EditorSetup TfrmVexto::editorSetup()
     s.choosePicture = [](QWidget* parent, const QString& folder) {
         const QString filter = QStringLiteral("%1 (*.gif *.png *.jpg *.jpeg *.bmp)")
                                    .arg(album::albumText(QStringLiteral("Dialog"), QStringLiteral("AllSupportedFile")));
-        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+        return QFileDialog::getOpenFileName(parent, QString(), common::existingFolder(folder), filter);
     };
     s.framePage = webEndpoint("FramePage", "Frame/index.php?id=201");
     s.transitionBackground = builtinImage(QStringLiteral("bjtimage"));

@@ -1,5 +1,7 @@
 #include "album/dialogs/lyrics/LRCFrm.h"
 
+#include "common/FolderScan.h"
+
 #include "album/render/lyrics/LyricDrawing.h"
 #include "album/dialogs/DialogControls.h"
 #include "album/render/texts/AlbumTexts.h"
@@ -414,7 +416,10 @@ void TLRCFrm::btnAddLRCClick()
     stopPreview();
     const QString filter =
         QStringLiteral("LRC %1(*.lrc);;%2 (*)").arg(text("LRC", "LyricsFormats"), text("Dialog", "AllSupportedFile"));
-    const QString chosen = setup_.chooseFile(this, setup_.lyricFolder, filter);
+    // Never used, or gone: the file dialog opens beside the song instead.
+    const QString folder =
+        common::existingFolder(QStringList{setup_.lyricFolder, QFileInfo(AudioFileName).absolutePath()});
+    const QString chosen = setup_.chooseFile(this, folder, filter);
     if (chosen.isEmpty())
         return;
     setup_.lyricFolder = QFileInfo(chosen).absolutePath() + QLatin1Char('/');

@@ -4,6 +4,7 @@
 #include "album/lists/AlbumListModel.h"
 #include "album/render/overlays/PictureComposition.h"
 #include "album/render/pictures/PictureLoading.h"
+#include "common/FolderScan.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -300,7 +301,8 @@ void TfrmMoreSet::browse(ExtraPage p)
     const QString filter = p == ExtraPage::Frame ? QStringLiteral("Portable Network Graphics (*.png)") : pictures;
     const QString folder = setup_.folders[size_t(p)];
     const QString file = setup_.choosePicture ? setup_.choosePicture(this, folder, filter)
-                                              : QFileDialog::getOpenFileName(this, QString(), folder, filter);
+                                              : QFileDialog::getOpenFileName(this, QString(),
+                                                                             common::existingFolder(folder), filter);
     if (!file.isEmpty())
         chooseFile(p, file);
 }

@@ -127,6 +127,7 @@ protected:
     std::unique_ptr<AlbumSettings> settings;
     LyricStyleStore styles{defaultLrcStyle(), defaultKscStyle()};
     QString chosen;
+    QString askedIn;  // the folder the file dialog was opened in
 
     void SetUp() override
     {
@@ -136,16 +137,19 @@ protected:
         settings->createIfMissing();
     }
 
-    std::unique_ptr<TLRCFrm> open(int64_t duration = kSong)
+    std::unique_ptr<TLRCFrm> open(int64_t duration = kSong, const QString& lyricFolder = {})
     {
         LyricsDialogSetup s;
         s.applicationTitle = QStringLiteral("VexaPro");
         s.settings = settings.get();
         s.styles = &styles;
-        s.lyricFolder = dir.path();
+        s.lyricFolder = lyricFolder.isEmpty() ? dir.path() : lyricFolder;
         s.textSystem = kChinese;
         modal.install(s.services);
-        s.chooseFile = [this](QWidget*, const QString&, const QString&) { return chosen; };
+        s.chooseFile = [this](QWidget*, const QString& folder, const QString&) {
+            askedIn = folder;
+            return chosen;
+        };
         auto d = std::make_unique<TLRCFrm>(std::move(s));
         d->AudioFileDuration = duration;
         return d;
@@ -162,6 +166,7 @@ TEST_F(LyricsDialog, TxtDisablesOkLrcEnablesAndRemoveThenOkClearsTheFile)
     auto d = open();
     chosen = write(QStringLiteral("words.txt"), utf8("[00:01.00]a\n"));
     d->btnAddLRC->click();
+    EXPECT_EQ(askedIn, QDir::cleanPath(dir.path()));
     EXPECT_FALSE(d->btnOK->isEnabled());
     chosen = write(QStringLiteral("words.lrc"), utf8("[00:01.00]a\n"));
     d->btnAddLRC->click();
@@ -176,6 +181,17 @@ TEST_F(LyricsDialog, TxtDisablesOkLrcEnablesAndRemoveThenOkClearsTheFile)
     EXPECT_TRUE(d->fileName().isEmpty());
     EXPECT_NE(d->LyricsMode, kLyricsModeLrc);
     EXPECT_TRUE(storedLrc("tColor").isEmpty()) << "no style is stored without a lyric file";
+}
+
+// A lyric folder never used (the default under the program folder) or gone: the file dialog
+// opens beside the song, with no name typed in.
+TEST_F(LyricsDialog, TheFileDialogOpensBesideTheSongWhenTheLyricFolderIsGone)
+{
+    auto d = open(kSong, dir.filePath(QStringLiteral("Music/")));
+    QDir(dir.path()).mkpath(QStringLiteral("songs"));
+    d->AudioFileName = dir.filePath(QStringLiteral("songs/tune.mp3"));
+    d->btnAddLRC->click();
+    EXPECT_EQ(askedIn, dir.filePath(QStringLiteral("songs")));
 }
 
 TEST_F(LyricsDialog, ForwardShiftStopsWhenTheFirstLineReachesTimeZero)
