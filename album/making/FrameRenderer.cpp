@@ -199,10 +199,10 @@ void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
         copyFrame(s_.trailer, destination_);
         return;
     }
-    const std::shared_ptr<const LoadedPicture> decoded = store_->get(index, loaderOf(index));
+    const std::shared_ptr<const LoadedPicture> decoded = store_->get(index, loaderOf(s_, index));
     // The next picture is decoded while this one is shown.
     if (index + 1 < sequence_.sequenceLength())
-        store_->prefetch(index + 1, loaderOf(index + 1));
+        store_->prefetch(index + 1, loaderOf(s_, index + 1));
     if (decoded->image) {
         loaded_ = *decoded->image;
         motion_ = decoded->motion;
@@ -224,10 +224,16 @@ void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
     }
 }
 
-PictureStore::Loader FrameRenderer::loaderOf(int index) const
+PictureStore::Loader FrameRenderer::loaderOf(const RendererSetup& setup, int index)
 {
-    // Everything by value: a prefetch may run after this renderer is gone.
-    return [pic = pictureAt(index), frame = s_.frame, tensile = s_.tensile, timing = timing_] {
+    const int count = int(setup.pictures.size());
+    if (count == 0)
+        return [] { return std::shared_ptr<const LoadedPicture>(std::make_shared<LoadedPicture>()); };
+    MotionTiming timing;
+    timing.PictureRepeats = std::max(1, setup.sequence.pictureRepeats);
+    timing.EffectRepeats = std::max(1, setup.sequence.effectRepeats);
+    // Everything by value: a prefetch may run after the renderer that asked is gone.
+    return [pic = setup.pictures[index % count], frame = setup.frame, tensile = setup.tensile, timing] {
         auto loaded = std::make_shared<LoadedPicture>();
         loaded->image = loadPicture(pic.file, decodeTarget(pic.file, frame, tensile));
         if (loaded->image && !loaded->image->isNull())

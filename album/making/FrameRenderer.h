@@ -114,6 +114,9 @@ public:
     bool trailerShowing() const { return trailerShowing_.load(std::memory_order_acquire); }
     QSize frameSize() const { return s_.frame; }
 
+    // What decodes picture index of the sequence setup draws, for a PictureStore.
+    static PictureStore::Loader loaderOf(const RendererSetup& setup, int index);
+
     // What the last request did, for tests: the bitmap sent and the percent composed.
     FrameStep lastStep() const { return last_; }
     // Bitmaps as they stand, for tests.
@@ -125,7 +128,6 @@ private:
     const RendererPicture& pictureAt(int sequenceIndex) const;
     void paintPlain(QImage& into, PlainPicture what) const;
     void prepareNextPicture(int index, bool fromTrailer);
-    PictureStore::Loader loaderOf(int index) const;
     void drawSkippedDisplay();
     void composeTransitionFrame(QImage& into, double percent, int number, uint32_t seed);
     QImage& bitmapFor(FrameBitmap which);

@@ -151,9 +151,13 @@ void RenderAhead::start()
 
 void RenderAhead::startLocked()
 {
-    if (threads_.empty())
-        for (int k = 0; k < workers_; ++k)
-            threads_.emplace_back([this, k] { run(k); });
+    if (!threads_.empty())
+        return;
+    // The first picture is decoded while the drawing threads make their renderers.
+    if (!setup_.pictures.isEmpty())
+        store_->prefetch(0, FrameRenderer::loaderOf(setup_, 0));
+    for (int k = 0; k < workers_; ++k)
+        threads_.emplace_back([this, k] { run(k); });
 }
 
 int RenderAhead::read(QImage& canvas, int frameNumber, int64_t timeStamp)
