@@ -276,6 +276,9 @@ private:
     void menuHelpcontentClick();
     void menuSupportClick();
     QUrl webEndpoint(const char* key, const char* defaultPath) const;
+    // A page or folder that nothing on this desktop opens is named in a message, not dropped.
+    void openPage(const QUrl& page);
+    void openFolder(const QString& folder);
     QString updateFolder() const;
     void bindWeb();
     void LoadDVDLibrary();            // DVD library

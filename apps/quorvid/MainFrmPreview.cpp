@@ -337,8 +337,7 @@ void TfrmMain::pupmenuSeletimgfolderClick()
 
 void TfrmMain::pupmenuOpenfolderClick()
 {
-    if (env_.openFolder)
-        env_.openFolder(Options.SnapshotFolder);
+    openFolder(Options.SnapshotFolder);
 }
 
 // The merge script of a merged item, written before it plays; its path becomes the item's

@@ -681,8 +681,7 @@ void TfrmMain::StartConvertList()
         hooks.noBanner = banner_.noBanner;
         hooks.bannerClicked = [this, page = converter::AdvertQueryAddress(webEndpoint("BannerPage", "myad/index.php"),
                                                                            OSVersionText)] {
-            if (env_.openWebPage)
-                env_.openWebPage(page);
+            openPage(page);
         };
         frmProgress_ = new converter::TfrmProgress(hooks, this);
         connect(frmProgress_, &converter::TfrmProgress::pauseResumeRequested, this, &TfrmMain::btnPauseResumeClick);
@@ -1057,8 +1056,7 @@ void TfrmMain::edOutPathButtonClick()
 
 void TfrmMain::btnOpenFolderClick()
 {
-    if (env_.openFolder)
-        env_.openFolder(edOutPath->text());
+    openFolder(edOutPath->text());
 }
 
 QUrl TfrmMain::productPageAddress() const
@@ -1070,7 +1068,7 @@ void TfrmMain::menuProductPageClick()
 {
     const QUrl page = productPageAddress();
     if (platform::net::isPermittedAddress(page))
-        converter::openWebPage(page, env_.openWebPage);
+        openPage(page);
 }
 
 void TfrmMain::spSkinMenuButton1ShowTrackMenu()

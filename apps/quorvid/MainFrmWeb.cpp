@@ -3,6 +3,7 @@
 #include "apps/quorvid/MainFrm.h"
 
 #include "common/TextFormat.h"
+#include "converter/queue/FirstRunPage.h"
 #include "converter/queue/update/UpdateReply.h"
 #include "converter/queue/windows/UpdateFrm.h"
 #include "platform/net/Addresses.h"
@@ -30,6 +31,22 @@ const QString kProductTitle = QStringLiteral("Norvel全能视频转换器(Opalis
 QUrl TfrmMain::webEndpoint(const char* key, const char* defaultPath) const
 {
     return platform::net::endpoint(platform::net::webSettingsFile(), QLatin1String(key), QLatin1String(defaultPath));
+}
+
+void TfrmMain::openPage(const QUrl& page)
+{
+    if (!converter::openWebPage(page, env_.openWebPage))
+        showMessage(uiText(QStringLiteral("Messages"), QStringLiteral("OpenPageFailed")) + QLatin1Char('\n')
+                        + page.toString(),
+                    uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")), true);
+}
+
+void TfrmMain::openFolder(const QString& folder)
+{
+    if (!env_.openFolder || !env_.openFolder(folder))
+        showMessage(uiText(QStringLiteral("Messages"), QStringLiteral("OpenFolderFailed")) + QLatin1Char('\n')
+                        + QDir::toNativeSeparators(folder),
+                    uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")), true);
 }
 
 QString TfrmMain::updateFolder() const
@@ -159,14 +176,12 @@ void TfrmMain::AdImageDone(const converter::BannerResult& result)
 
 void TfrmMain::menuHelpcontentClick()
 {
-    if (env_.openWebPage)
-        env_.openWebPage(webEndpoint("Help", "help/?id=50"));
+    openPage(webEndpoint("Help", "help/?id=50"));
 }
 
 void TfrmMain::menuSupportClick()
 {
-    if (env_.openWebPage)
-        env_.openWebPage(webEndpoint("Support", "support.html"));
+    openPage(webEndpoint("Support", "support.html"));
 }
 
 }  // namespace quorvid

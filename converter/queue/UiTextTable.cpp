@@ -373,6 +373,8 @@ constexpr UiTextEntry kEntries[] = {
     {"UpdateCheck", "SaveFailed", "The update could not be saved. Click \"OK\" to open the download page."},
     {"Messages", "OutputOnCdRom", "Output folder cannot be located in CD-ROM."},
     {"Messages", "UnknownError", "Unknown error"},
+    {"Messages", "OpenFolderFailed", "No file manager could open the folder:"},
+    {"Messages", "OpenPageFailed", "No web browser could open the page:"},
 
     // How the tasks of a run ended.
     {"RunResult", "Failed", "Failed"},

@@ -4,6 +4,7 @@
 #include "apps/quorvid/Welcome.h"
 #include "common/IniFile.h"
 #include "converter/queue/ConverterLog.h"
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
@@ -316,6 +317,28 @@ TEST_F(QuorvidWindow, TheProductPageOpensItsAddressAndTheWindowCommandsFollowThe
         w->Converting = false;
     }
     QFile::remove(web);
+}
+
+// Without a web browser or a file manager on the desktop, the pages and folders the window
+// offers to open are named in a message instead of doing nothing.
+TEST_F(QuorvidWindow, APageOrFolderNothingOpensIsNamedInAMessage)
+{
+    quorvid::QuorvidEnvironment env = environment();
+    env.openWebPage = [](const QUrl&) { return false; };
+    env.openFolder = [](const QString&) { return false; };
+    shipProfileData();
+    auto w = std::make_unique<TfrmMain>(env);
+    settle();
+    messages.clear();  // the first start's page
+    w->findChild<QAction*>(QStringLiteral("menuProductPage"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("menuHelpcontent"))->trigger();
+    w->findChild<QPushButton*>(QStringLiteral("btnOpenFolder"))->click();
+    ASSERT_EQ(messages.size(), 3) << messages.join('|').toStdString();
+    const QString page = converter::uiText("Messages", "OpenPageFailed") + '\n';
+    EXPECT_TRUE(messages[0].startsWith(page) && messages[0].endsWith("/quorvid.html")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].startsWith(page) && messages[1].contains("/help/")) << messages[1].toStdString();
+    EXPECT_EQ(messages[2], converter::uiText("Messages", "OpenFolderFailed") + '\n'
+                               + QDir::toNativeSeparators(w->edOutPath->text()));
 }
 
 TEST_F(QuorvidWindow, CloseStoresChosenProfilesAndStartsNothing)
