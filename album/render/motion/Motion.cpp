@@ -1,5 +1,7 @@
 #include "album/render/motion/Motion.h"
 
+#include "album/render/motion/ScaledDraw.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -25,20 +27,6 @@ void fillBars(MotionPlacement& p, QSize frame, const PictureArea& a)
         p.bar1 = QRect(0, 0, a.g, FH);
         p.bar2 = QRect(FW - a.g, 0, a.g, FH);
     }
-}
-
-// Qt hands a fill of more than a few dozen rows to a thread pool of its own; the album is
-// drawn on several threads already, where those hand-offs cost more processor time than they
-// save. Bands of fewer rows are drawn on the calling thread, to the same pixels.
-void drawInBands(QPainter& painter, const QRect& bounds, const QRectF& target, const QImage& image)
-{
-    constexpr int kRows = 64;
-    const QRect covered = bounds & target.toAlignedRect();
-    for (int y = covered.top(); y <= covered.bottom(); y += kRows) {
-        painter.setClipRect(QRect(bounds.left(), y, bounds.width(), std::min(kRows, covered.bottom() + 1 - y)));
-        painter.drawImage(target, image);
-    }
-    painter.setClipping(false);
 }
 
 }  // namespace
@@ -213,8 +201,11 @@ MotionSource::MotionSource(const QImage& original, QSize frame, const MotionPara
 
 void MotionSource::drawPlacement(QImage& bitmap, const MotionPlacement& p) const
 {
+    if (!copy_.isNull() && p.drawPicture)
+        drawScaledPicture(bitmap, p.picture, copy_);
+    if (!copy_.isNull() && !p.bars)
+        return;
     QPainter painter(&bitmap);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QBrush brush = background_ && !background_->isNull() ? QBrush(*background_) : QBrush(Qt::black);
     if (copy_.isNull()) {
@@ -222,12 +213,8 @@ void MotionSource::drawPlacement(QImage& bitmap, const MotionPlacement& p) const
         painter.fillRect(bitmap.rect(), brush);
         return;
     }
-    if (p.drawPicture)
-        drawInBands(painter, bitmap.rect(), p.picture, copy_);
-    if (p.bars) {
-        painter.fillRect(p.bar1, brush);
-        painter.fillRect(p.bar2, brush);
-    }
+    painter.fillRect(p.bar1, brush);
+    painter.fillRect(p.bar2, brush);
 }
 
 void MotionSource::ApplyZoomMotion(int flag, QImage& bitmap, double progress, int repeats, int dir) const

@@ -1,4 +1,5 @@
 #include "album/render/motion/Motion.h"
+#include "album/render/motion/ScaledDraw.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -202,4 +203,40 @@ TEST(MotionSource, BarsShowTheBackgroundAndAPanTowardsNothingStaysBlack)
     QImage loaded(frame, QImage::Format_RGB32);
     EXPECT_TRUE(MotionSource(white, frame, {MotionPull, 0}, MotionTiming{10, 5}).drawLoaded(loaded));
     EXPECT_FALSE(MotionSource(white, frame, {MotionPush, 0}, MotionTiming{10, 5}).drawLoaded(loaded));
+}
+
+// The motion's own bilinear drawing gives what the painter gives: the same pixels covered (edges
+// through pixel centres on every side, targets reaching past the frame, shrunk and enlarged,
+// a sliver), the same colours within rounding; other formats go to the painter.
+TEST(ScaledDraw, CoversAndColoursWhatThePainterDoes)
+{
+    const QImage picture = testPicture(161, 91);
+    const QRectF targets[] = {
+        {10.3, 5.7, 200.5, 112.8}, {10.5, 5.5, 150, 80}, {0, 0, 150.5, 80.5},  {-30.25, -12.6, 260.4, 150.2},
+        {20, 10, 80, 45},          {0, 20, 240, 135},    {100.4, 60.2, 0.7, 0.9}, {-500, -500, 100, 100},
+    };
+    for (const QRectF& t : targets) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(t.x()).arg(t.y()).arg(t.width()).arg(t.height()).toStdString());
+        QImage drawn(240, 135, QImage::Format_RGB32), reference(240, 135, QImage::Format_RGB32);
+        drawn.fill(qRgb(0, 255, 0));
+        reference.fill(qRgb(0, 255, 0));
+        drawScaledPicture(drawn, t, picture);
+        {
+            QPainter painter(&reference);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(t, picture);
+        }
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb p = drawn.pixel(x, y), q = reference.pixel(x, y);
+                ASSERT_EQ(p == qRgb(0, 255, 0), q == qRgb(0, 255, 0)) << "covered at " << x << "," << y;
+                ASSERT_LE(std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)), 9)
+                    << x << "," << y;
+            }
+    }
+    QImage argb(40, 30, QImage::Format_ARGB32);
+    argb.fill(Qt::transparent);
+    drawScaledPicture(argb, QRectF(2.5, 3.5, 20, 10), picture);
+    EXPECT_NE(argb.pixel(10, 8), QColor(Qt::transparent).rgba());
 }
