@@ -134,6 +134,10 @@ struct TFFPlayer::Engine {
     // and jump back at the next callback, whatever the device's buffer size.
     int64_t clockPts = 0, clockWall = 0;
     int64_t clockLimit = INT64_MAX;
+    // The place of the last open or seek. The first sound from there may begin a little before
+    // it and reaches the ear only after what the device holds, but the clock never goes back
+    // behind it: the first picture is shown there already.
+    int64_t clockFrom = 0;
     bool readerStalled = false;  // the reader waits for room for pictures
     // Where the session started: sources opened at a time count from 0 there (as -ss does),
     // the player's clock counts from the file's start. Set before the threads start.
@@ -182,8 +186,9 @@ struct TFFPlayer::Engine {
     int64_t clockNow(int64_t now) const
     {
         if (paused || clockHeld)
-            return clockPts;
-        return std::max(clockPts, std::min(clockPts + (now - clockWall), readerStalled ? INT64_MAX : clockLimit));
+            return std::max(clockPts, clockFrom);
+        return std::max({clockFrom, clockPts,
+                         std::min(clockPts + (now - clockWall), readerStalled ? INT64_MAX : clockLimit)});
     }
     void clockSet(int64_t pts, int64_t now, int64_t limit = INT64_MAX)
     {
@@ -1020,6 +1025,7 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
         e.sound.clear();
         e.bufferedSoundFrames = 0;
         e.clockPts = std::max<int64_t>(start, 0);
+        e.clockFrom = e.clockPts;
         e.sessionStart = e.clockPts;
         e.clockWall = nowUs();
         e.clockLimit = INT64_MAX;
@@ -1164,6 +1170,7 @@ void TFFPlayer::Seek(int64_t position, TSeekMode mode)
             e.paused = false;
         const int64_t now = nowUs();
         e.clockPts = position;
+        e.clockFrom = position;
         e.clockWall = now;
         e.clockLimit = INT64_MAX;
         e.readerStalled = false;

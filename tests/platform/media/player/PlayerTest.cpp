@@ -727,7 +727,15 @@ TEST_F(Player, PlaysTheWaveAdapterAndMovesToAnotherAudioStream)
         const int64_t at = p.CurrentPosition();
         ASSERT_TRUE(waitUntil([&] { return channels == 1; }));
         EXPECT_EQ(rate, 22050);
-        EXPECT_GE(p.CurrentPosition(), at);
+        // Playing goes on from there and never back behind it, also once the new sound is
+        // heard (its first block may begin before the place, and the device holds some).
+        int64_t lowest = INT64_MAX;
+        ASSERT_TRUE(waitUntil([&] {
+            const int64_t now = p.CurrentPosition();
+            lowest = std::min(lowest, now);
+            return now > at + 300000 || hasState(TPlayState::psEnd);
+        }));
+        EXPECT_GE(lowest, at);
         ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
         EXPECT_EQ(states, (std::vector<TPlayState>{TPlayState::psPlay, TPlayState::psEnd}));
         EXPECT_TRUE(errors.isEmpty());
