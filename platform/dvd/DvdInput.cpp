@@ -186,29 +186,21 @@ public:
         DvdInputSpec spec;
         if (!parseDvdInput(request.url, spec, error))
             return false;
+        request_ = request;
+        tap_ = tap;
         double seconds = 0;
-        std::unique_ptr<media::ByteStream> stream;
-        media::InputRequest inner = request;
         try {
-            auto disc = std::make_shared<DvdDisc>();
-            if (!disc->open(spec.path))
-                throw DvdError(disc->error());
-            TitlePlayList list = disc->playList(spec.title, spec.fromChapter, spec.toChapter);
-            seconds = list.seconds;
-            if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0) {
-                inner.options.startUs -= skipCellsBefore(list, request.options.startUs);
-                // Inside the cell by its navigation packs, leaving the reader a few seconds to
-                // find the picture by its stamps: less than its own lead, so that it reads on
-                // from where the stream begins, restarts of the clock taken out.
-                inner.options.startUs -= skipVobusBefore(disc, list, inner.options.startUs, kStampLeadUs);
-            }
-            auto title = std::make_unique<DvdTitleStream>(std::move(disc), list);
-            stream = tap ? tap(std::move(title)) : std::move(title);
+            disc_ = std::make_shared<DvdDisc>();
+            if (!disc_->open(spec.path))
+                throw DvdError(disc_->error());
+            list_ = disc_->playList(spec.title, spec.fromChapter, spec.toChapter);
+            seconds = list_.seconds;
         } catch (const DvdError& e) {
             error = e.what();
             return false;
         }
-        inner_ = media::openByteStreamSource(inner, std::move(stream), kDemuxer, error);
+        const int64_t start = request.options.startUs != AV_NOPTS_VALUE ? request.options.startUs : 0;
+        inner_ = openInner(start, request.options.startAtKeyFrame, request.cancel, error);
         if (!inner_)
             return false;
         facts_ = inner_->facts();
@@ -234,8 +226,8 @@ public:
         }
         deinterlace_ = spec.deinterlace;
         mixer_ = std::make_unique<ChannelMixer>(spec.audioChannels);
-        if (request.options.startUs != AV_NOPTS_VALUE && request.options.startUs > 0)
-            startUs_ = std::min(request.options.startUs, durationUs_);
+        if (start > 0)
+            openedStartUs_ = startUs_ = std::min(start, durationUs_);
         // The chosen subtitle comes from the pictures' own demuxer: handed to the painter whose
         // track the text names while it holds it, else burnt in. A title whose subtitles cannot
         // be read still plays.
@@ -245,9 +237,11 @@ public:
                     spec.subtitleHandOver > 0 ? media::heldSourceSubtitles(spec.subtitleHandOver) : nullptr;
                 if (const media::StreamFacts* v = track ? facts_.defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr)
                     track->setCanvas(v->width, v->height);
-                burner_ = std::make_unique<DvdSubtitleBurner>(std::move(track));
+                burner_ = std::make_unique<DvdSubtitleBurner>(track);
                 if (inner_->selectSubtitleStream(spec.subtitleId) < 0)
                     burner_.reset();
+                track_ = std::move(track);
+                subtitleId_ = burner_ ? spec.subtitleId : 0;
             } catch (const DvdError&) {
                 burner_.reset();
             }
@@ -271,7 +265,57 @@ public:
             burner_.reset();
         if (const media::StreamFacts* v = videoStream >= 0 ? facts_.stream(videoStream) : nullptr)
             videoStartUs_ = v->startUs;
-        return inner_->selectStreams(videoStream, audioStream);
+        videoStream_ = videoStream;
+        audioStream_ = audioStream;
+        return inner_->selectStreams(sameStream(*inner_, videoStream), sameStream(*inner_, audioStream));
+    }
+
+    // Reads on from another place of the disc that is open already: the title's stream and its
+    // demuxer begin anew at the navigation unit before the place (as an open there would), and
+    // what comes is put back on the time line of the first open.
+    int seek(int64_t us, bool keyFrame) override
+    {
+        if (interrupted_)
+            return AVERROR_EXIT;
+        const int64_t at = std::clamp<int64_t>(openedStartUs_ + us, 0, durationUs_);
+        std::string why;
+        std::unique_ptr<media::InputSource> fresh = openInner(at, keyFrame, &interrupted_, why);
+        if (!fresh)
+            return interrupted_ ? AVERROR_EXIT : fail(why);
+        // The same streams: the demuxer numbers them as they come, so they are found by id.
+        const int video = sameStream(*fresh, videoStream_), audio = sameStream(*fresh, audioStream_);
+        if (subtitleId_ != 0 && burner_ && fresh->selectSubtitleStream(subtitleId_) < 0)
+            burner_.reset();
+        if (const int r = fresh->selectStreams(video, audio); r < 0)
+            return fail(fresh->error().empty() ? media::avErrorText(r) : fresh->error());
+        const media::StreamFacts* v = video >= 0 ? fresh->facts().stream(video) : nullptr;
+        {
+            std::lock_guard lock(innerLock_);
+            std::swap(inner_, fresh);
+            if (interrupted_)
+                inner_->interrupt();
+        }
+        fresh.reset();
+        ready_.clear();
+        delayed_.clear();
+        early_.clear();
+        deinterlacer_ = Deinterlacer();
+        mixer_ = std::make_unique<ChannelMixer>(mixer_->channels());
+        if (burner_)
+            burner_ = std::make_unique<DvdSubtitleBurner>(track_);
+        newestVideoUs_ = INT64_MIN;
+        aligned_ = video < 0;
+        baseUs_ = 0;
+        videoStartUs_ = v ? v->startUs : AV_NOPTS_VALUE;
+        startUs_ = at;
+        shiftUs_ = at - openedStartUs_;
+        ended_ = false;
+        endCode_ = AVERROR_EOF;
+        {
+            std::lock_guard lock(mutex_);
+            filterError_.clear();
+        }
+        return 0;
     }
 
     int read(media::MediaFrame& out) override
@@ -280,6 +324,8 @@ public:
             if (!ready_.empty()) {
                 out = std::move(ready_.front());
                 ready_.pop_front();
+                if (out.frame && out.frame->pts != AV_NOPTS_VALUE)
+                    out.frame->pts += shiftUs_;
                 return 0;
             }
             if (ended_) {
@@ -326,15 +372,65 @@ public:
         }
     }
 
-    void interrupt() override { inner_->interrupt(); }
+    void interrupt() override
+    {
+        interrupted_ = true;
+        std::lock_guard lock(innerLock_);
+        inner_->interrupt();
+    }
 
     std::string error() const override
     {
-        std::lock_guard lock(mutex_);
-        return filterError_.empty() ? inner_->error() : filterError_;
+        {
+            std::lock_guard lock(mutex_);
+            if (!filterError_.empty())
+                return filterError_;
+        }
+        std::lock_guard lock(innerLock_);
+        return inner_->error();
     }
 
 private:
+    // The demuxer over the title's stream from the place at on the range's time line: whole
+    // cells before it are left out, and inside its cell the units up to a few seconds before
+    // it; the reader finds the rest by the stamps.
+    std::unique_ptr<media::InputSource> openInner(int64_t at, bool keyFrame, const std::atomic<bool>* cancel,
+                                                  std::string& error)
+    {
+        media::InputRequest inner = request_;
+        inner.cancel = cancel;
+        inner.options.startAtKeyFrame = keyFrame;
+        inner.options.startUs = at > 0 ? at : AV_NOPTS_VALUE;
+        std::unique_ptr<media::ByteStream> stream;
+        try {
+            TitlePlayList list = list_;
+            if (at > 0) {
+                inner.options.startUs -= skipCellsBefore(list, at);
+                // Less than the reader's own lead, so that it reads on from where the stream
+                // begins, restarts of the clock taken out.
+                inner.options.startUs -= skipVobusBefore(disc_, list, inner.options.startUs, kStampLeadUs);
+            }
+            auto title = std::make_unique<DvdTitleStream>(disc_, list);
+            stream = tap_ ? tap_(std::move(title)) : std::move(title);
+        } catch (const DvdError& e) {
+            error = e.what();
+            return nullptr;
+        }
+        return media::openByteStreamSource(inner, std::move(stream), kDemuxer, error);
+    }
+
+    // The stream of the facts' number index (as the first demuxer numbered them) in source.
+    int sameStream(const media::InputSource& source, int index) const
+    {
+        const media::StreamFacts* was = index >= 0 ? facts_.stream(index) : nullptr;
+        if (!was)
+            return -1;
+        for (const media::StreamFacts& s : source.facts().streams)
+            if (s.type == was->type && s.id == was->id)
+                return s.index;
+        return -1;
+    }
+
     // The time line starts at the first picture of the chapter range: sound that the cells
     // carry from before it is dropped (cut to the sample), and nothing lasts beyond the
     // range's length from the disc.
@@ -431,8 +527,20 @@ private:
         return endCode_;
     }
 
+    media::InputRequest request_;
+    TitleStreamTap tap_;
+    std::shared_ptr<DvdDisc> disc_;
+    TitlePlayList list_;   // the whole chapter range
+    // Replaced by seek() on the reading thread while interrupt() and error() may read it.
     std::unique_ptr<media::InputSource> inner_;
+    mutable std::mutex innerLock_;
+    std::atomic<bool> interrupted_{false};
     media::SourceFacts facts_;
+    int videoStream_ = -1, audioStream_ = -1;   // chosen, numbered as facts_ has them
+    std::shared_ptr<media::SourceSubtitleTrack> track_;
+    int subtitleId_ = 0;   // the chosen subtitle stream being read, 0 for none
+    int64_t openedStartUs_ = 0;   // the start the time line counts from
+    int64_t shiftUs_ = 0;         // from the place sought back to that time line
     bool deinterlace_ = false;
     Deinterlacer deinterlacer_;
     std::unique_ptr<ChannelMixer> mixer_;

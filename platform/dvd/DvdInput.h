@@ -7,7 +7,9 @@
 // cell times, deinterlaced pictures when Deinterlace is set (interlaced frames only), and the
 // chosen subtitle stream (none for SubtitleID 0) handed to the painter whose track the text's
 // SubtitleHandOver names while it holds it (media/SourceSubtitles.h), else burnt into the
-// pictures. A reader of the sound alone does neither.
+// pictures. A reader of the sound alone does neither. A seek moves the open title on its time
+// line: the disc stays open, the title's stream and demuxer begin anew at the place as an open
+// there would (interrupt() from any thread reaches the one being opened).
 //
 // registerDvdInput() registers the source with the engine (media::registerInputScheme) and
 // the same facts with the probe decoder (media::registerDecoderScheme). Idempotent,

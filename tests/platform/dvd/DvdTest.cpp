@@ -593,3 +593,87 @@ TEST(DvdSubtitleBurning, AHeldTrackGetsTheSubtitleOnTheTitlesTimeLineAndNothingI
     // Nobody holds it any more: the next source burns it in again.
     EXPECT_EQ(media::heldSourceSubtitles(key), nullptr);
 }
+
+// A seek moves the open title on its own time line, from the disc already open: after a clock
+// restart between VOBs or a jump inside one, ahead to the end and back to the start, also for
+// a title opened late. What shows is what an open at the place shows.
+TEST(DvdSeek, MovesTheOpenTitleOnItsTimeLine)
+{
+    if (dvdfixture::longFolder().empty())
+        GTEST_FAIL() << dvdfixture::longError();
+    registerDvdInput();
+    struct Case {
+        int title;
+        double openedAt, ahead, back;   // the open's start; places on its time line
+    };
+    for (const Case& c : {Case{2, 0, 21.5, 1.2}, Case{4, 0, 21.5, 1.2}, Case{4, 10, 11.5, 2.0}}) {
+        SCOPED_TRACE(QStringLiteral("title %1 opened at %2 s").arg(c.title).arg(c.openedAt).toStdString());
+        DvdInputSpec s;
+        s.path = dvdfixture::longFolder();
+        s.title = c.title;
+        s.toChapter = 99;
+        s.audioId = 0x80;
+        s.subtitleId = 0x20;
+        media::InputRequest request;
+        request.url = formatDvdInput(s);
+        if (c.openedAt > 0)
+            request.options.startUs = int64_t(c.openedAt * 1e6);
+        std::string error;
+        auto source = openDvdSource(request, error);
+        ASSERT_TRUE(source) << error;
+        const media::StreamFacts* video = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+        const media::StreamFacts* audio = source->facts().defaultStream(AVMEDIA_TYPE_AUDIO);
+        ASSERT_NE(video, nullptr);
+        ASSERT_NE(audio, nullptr);
+        ASSERT_EQ(source->selectStreams(video->index, audio->index), 0);
+        // Reads pictures from a place until `until` on the time line (the end for 0): their
+        // count, the first one's time, and pictures whose box shows when it should not or not
+        // when it should.
+        const auto readFrom = [&](double until, int& pictures, double& first, int& wrong, int& sounds) {
+            pictures = wrong = sounds = 0;
+            first = -1;
+            double last = -1;
+            media::MediaFrame f;
+            while (source->read(f) == 0) {
+                if (f.type == AVMEDIA_TYPE_AUDIO) {
+                    ++sounds;
+                    continue;
+                }
+                if (f.type != AVMEDIA_TYPE_VIDEO)
+                    continue;
+                const double at = double(f.frame->pts) / 1e6;
+                EXPECT_GT(at, last);
+                last = at;
+                if (first < 0)
+                    first = at;
+                ++pictures;
+                const double onTitle = c.openedAt + at;
+                bool due = false, near = false;
+                for (const auto& [from, to] : dvdfixture::kLongBoxes) {
+                    due = due || (onTitle >= from && onTitle < to);
+                    near = near || std::fabs(onTitle - from) < 0.1 || std::fabs(onTitle - to) < 0.1;
+                }
+                if (!near)
+                    wrong += (boxLuma(f.frame.get()) > 225) != due;
+                if (until > 0 && at >= until)
+                    break;
+            }
+        };
+        int pictures = 0, wrong = 0, sounds = 0;
+        double first = 0;
+        readFrom(c.openedAt + 0.4, pictures, first, wrong, sounds);
+        EXPECT_NEAR(first, 0, 0.05);
+        ASSERT_EQ(source->seek(int64_t(c.ahead * 1e6), false), 0);
+        readFrom(0, pictures, first, wrong, sounds);
+        EXPECT_NEAR(first, c.ahead, 0.05);
+        EXPECT_NEAR(pictures, (dvdfixture::kLongSeconds - c.openedAt - c.ahead) * 25, 2);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(sounds, 0);
+        ASSERT_EQ(source->seek(int64_t(c.back * 1e6), false), 0);
+        readFrom(c.back + 1.5, pictures, first, wrong, sounds);
+        EXPECT_NEAR(first, c.back, 0.05);
+        EXPECT_NEAR(pictures, 1.5 * 25, 2);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(sounds, 0);
+    }
+}
