@@ -185,6 +185,9 @@ public:
 
     // Preview player and snapshots (MainFrmPreview.cpp).
     void btnPlayClick();
+    // Opens a source in the preview with what it draws on the shown picture.
+    bool openPreview(const QString& fileName, const QString& subtitleDocument, bool paused,
+                     const QString& inputOptions = {});
     void btnStopPlayClick();
     void StopPreview();
     void btnSnapShotClick();

@@ -192,12 +192,8 @@ void TfrmMain::btnPlayClick()
     taskList_->setPreviewOpening(true);
     PlayID = task.Id;
     bool opened = false;
-    if (d.action == converter::PlayDecision::Action::Open) {
-        // The title's reader hands its subtitle to this preview's painter through the text opened.
-        const QString handedOver = previewSubtitles_->setDocument(d.subtitleDocument);
-        FFPlayer->VideoHookEnabled = previewSubtitles_->wanted();
-        opened = FFPlayer->Open(handedOver.isEmpty() ? d.fileName : handedOver, PanelDisplay, false, d.inputOptions);
-    }
+    if (d.action == converter::PlayDecision::Action::Open)
+        opened = openPreview(d.fileName, d.subtitleDocument, false, d.inputOptions);
     PreviewOpenning = false;
     taskList_->setPreviewOpening(false);
     btnPlay->setEnabled(true);
@@ -211,6 +207,15 @@ void TfrmMain::btnPlayClick()
         cboAudio->setProperty("Tag", 0);
     }
     PanelFGPreview->hide();
+}
+
+bool TfrmMain::openPreview(const QString& fileName, const QString& subtitleDocument, bool paused,
+                           const QString& inputOptions)
+{
+    // A DVD title's reader hands its subtitle to this preview's painter through the text opened.
+    const QString handedOver = previewSubtitles_->setDocument(subtitleDocument);
+    FFPlayer->VideoHookEnabled = previewSubtitles_->wanted();
+    return FFPlayer->Open(handedOver.isEmpty() ? fileName : handedOver, PanelDisplay, paused, inputOptions);
 }
 
 void TfrmMain::btnStopPlayClick()

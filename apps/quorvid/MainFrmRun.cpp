@@ -11,6 +11,7 @@
 #include "converter/queue/mediainfo/FileInfoWindow.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/options/SourceFit.h"
+#include "converter/queue/preview/PreviewPlayerLogic.h"
 #include "converter/queue/profiles/ProfileApply.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
@@ -315,8 +316,8 @@ void TfrmMain::bindList()
                             continue;
                         const int64_t at = FFPlayer->CurrentPosition();
                         FFPlayer->Stop(true);
-                        if (FFPlayer->Open(n->data().InputFileName, PanelDisplay,
-                                           state == media::TPlayState::psPause)
+                        if (openPreview(n->data().InputFileName, converter::PreviewSubtitleOf(n->data()),
+                                        state == media::TPlayState::psPause)
                             && at > 0)
                             FFPlayer->Seek(at);
                         return;

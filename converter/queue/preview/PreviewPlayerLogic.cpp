@@ -29,9 +29,13 @@ PlayDecision DecidePlay(const TMyRec& task, bool playShowsPause, bool playerPaus
     if (d.fileName.endsWith(QLatin1String(".avs"), Qt::CaseInsensitive))
         d.inputOptions = QStringLiteral("-f avs");
     d.applyAudioTrack = task.ImageIndex == TaskKind::MediaFile;
-    if (OwnDvdSubtitle(*task.OutFileSet))
-        d.subtitleDocument = d.fileName;
+    d.subtitleDocument = PreviewSubtitleOf(task);
     return d;
+}
+
+QString PreviewSubtitleOf(const TMyRec& task)
+{
+    return task.OutFileSet && OwnDvdSubtitle(*task.OutFileSet) ? task.OutFileSet->FileName : QString();
 }
 
 bool PlayEnabledAfterPause(const PreviewContext& c)

@@ -33,6 +33,10 @@ struct PlayDecision {
 // btnPlayClick for the focused task: playShowsPause is the Play button's pause picture.
 PlayDecision DecidePlay(const TMyRec& task, bool playShowsPause, bool playerPaused);
 
+// What the preview draws on the shown picture of a task: a DVD title's own chosen subtitle
+// (its input text, for PreviewSubtitles), else empty.
+QString PreviewSubtitleOf(const TMyRec& task);
+
 struct PreviewContext {
     bool hasFocusedNode = false;
     bool previewOpening = false;

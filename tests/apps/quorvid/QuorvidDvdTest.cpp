@@ -114,15 +114,40 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
     EXPECT_EQ(w->cboSubtitle->itemText(1), "Disable subtitle");
     EXPECT_TRUE(w->chkDeinterlace->isChecked());
 
-    // The title plays in the preview; choosing its second sound reopens it on the new input.
+    // The title plays in the preview, its own subtitle drawn on the shown picture from 0.5 to
+    // 2.5 s, handed over by the reader the preview opened; choosing its second sound reopens it
+    // on the new input, the subtitle still handed over.
     w->btnPlayClick();
     ASSERT_TRUE(waitUntil([&] { return w->FFPlayer->State() == media::TPlayState::psPlay; }));
+    const auto opensTheTitle = [&] {
+        const QString opened = w->FFPlayer->FileInfo().fileName;
+        return opened.startsWith(title1->data().InputFileName + ",SubtitleHandOver=");
+    };
+    EXPECT_TRUE(opensTheTitle()) << w->FFPlayer->FileInfo().fileName.toStdString();
+    w->FFPlayer->TogglePause();
+    const auto boxShownAt = [&](int64_t us) {
+        const int64_t shown = w->FFPlayer->Stats().framesShown;
+        w->FFPlayer->Seek(us);
+        EXPECT_TRUE(waitUntil([&] { return w->FFPlayer->Stats().framesShown > shown; }));
+        const QImage picture = w->PanelDisplay->grab().toImage();
+        const int* b = dvdfixture::kSubtitleBox;
+        const int x0 = b[0] * picture.width() / 352 + 3, x1 = (b[0] + b[2]) * picture.width() / 352 - 3;
+        const int y0 = b[1] * picture.height() / 288 + 3, y1 = (b[1] + b[3]) * picture.height() / 288 - 3;
+        int white = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                white += qGray(picture.pixel(x, y)) > 215;
+        return white > (x1 - x0) * (y1 - y0) * 9 / 10;
+    };
+    EXPECT_TRUE(boxShownAt(1500000));
+    EXPECT_FALSE(boxShownAt(2800000));
+    w->FFPlayer->TogglePause();
     w->cboAudio->setCurrentIndex(1);
     emit w->cboAudio->activated(1);
     EXPECT_TRUE(title1->data().InputFileName.contains(",AudioID=192,")) << title1->data().InputFileName.toStdString();
     EXPECT_EQ(title1->data().OutFileSet->FileName, title1->data().InputFileName);
     EXPECT_TRUE(w->FFPlayer->IsOpen());
-    EXPECT_EQ(w->FFPlayer->FileInfo().fileName, title1->data().InputFileName);
+    EXPECT_TRUE(opensTheTitle()) << w->FFPlayer->FileInfo().fileName.toStdString();
     w->StopPreview();
 
     // The information window of the title, shown modally and closed here.
