@@ -314,6 +314,9 @@ void TfrmMain::btnSnapShotClick()
     QImage frame;
     if (!FFPlayer->CurrentFrame(frame))
         return;
+    // The snapshot shows what the preview shows: a DVD title's subtitle is drawn on it too.
+    if (FFPlayer->VideoHookEnabled)
+        previewSubtitles_->paint(frame, FFPlayer->CurrentPosition());
     const converter::TaskNode* focused = taskList_ ? taskList_->focusedNode() : nullptr;
     const converter::SnapshotResult r = converter::SaveSnapshot(
         frame, Options.SnapshotFolder, focused ? focused->data().InputFileName : QString(),

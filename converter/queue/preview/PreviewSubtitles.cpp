@@ -42,6 +42,7 @@ bool PreviewSubtitles::wanted() const
 
 void PreviewSubtitles::paint(QImage& picture, int64_t pts)
 {
+    std::lock_guard<std::mutex> turn(paintLock_);
     QString path;
     int version = 0;
     bool read = false;

@@ -3,9 +3,10 @@
 // colour), as the output's painter draws them: a subtitle document, or a DVD title's own
 // subtitle handed over by the reader the preview opens (FinishedSubtitles.h).
 //
-// Threads: setDocument() and wanted() on the UI thread, paint() on the player's thread; the
-// document and painter are guarded by one short lock. The document is read on the player's
-// thread at the next picture (a Matroska file's own subtitles take a pass over it).
+// Threads: setDocument() and wanted() on the UI thread, paint() on the player's thread (and on
+// the UI thread for a snapshot: paints take turns); the document and painter are guarded by one
+// short lock. The document is read at the next picture (a Matroska file's own subtitles take a
+// pass over it).
 
 #include <QImage>
 #include <QString>
@@ -36,6 +37,7 @@ public:
     void paint(QImage& picture, int64_t pts);
 
 private:
+    std::mutex paintLock_;   // one paint at a time: a painter is used by one thread at a time
     mutable std::mutex lock_;
     QString path_;                                      // guarded by lock_
     QString opened_;                                    // guarded by lock_

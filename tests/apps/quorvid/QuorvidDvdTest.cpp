@@ -125,11 +125,7 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
     };
     EXPECT_TRUE(opensTheTitle()) << w->FFPlayer->FileInfo().fileName.toStdString();
     w->FFPlayer->TogglePause();
-    const auto boxShownAt = [&](int64_t us) {
-        const int64_t shown = w->FFPlayer->Stats().framesShown;
-        w->FFPlayer->Seek(us);
-        EXPECT_TRUE(waitUntil([&] { return w->FFPlayer->Stats().framesShown > shown; }));
-        const QImage picture = w->PanelDisplay->grab().toImage();
+    const auto boxIn = [](const QImage& picture) {
         const int* b = dvdfixture::kSubtitleBox;
         const int x0 = b[0] * picture.width() / 352 + 3, x1 = (b[0] + b[2]) * picture.width() / 352 - 3;
         const int y0 = b[1] * picture.height() / 288 + 3, y1 = (b[1] + b[3]) * picture.height() / 288 - 3;
@@ -139,7 +135,20 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
                 white += qGray(picture.pixel(x, y)) > 215;
         return white > (x1 - x0) * (y1 - y0) * 9 / 10;
     };
+    const auto boxShownAt = [&](int64_t us) {
+        const int64_t shown = w->FFPlayer->Stats().framesShown;
+        w->FFPlayer->Seek(us);
+        EXPECT_TRUE(waitUntil([&] { return w->FFPlayer->Stats().framesShown > shown; }));
+        return boxIn(w->PanelDisplay->grab().toImage());
+    };
     EXPECT_TRUE(boxShownAt(1500000));
+    // A snapshot shows it as the preview does.
+    QDir().mkpath(root.filePath(QStringLiteral("snapshots")));
+    w->Options.SnapshotFolder = root.filePath(QStringLiteral("snapshots/"));
+    w->btnSnapShotClick();
+    const QStringList snapshots = QDir(w->Options.SnapshotFolder).entryList(QDir::Files);
+    ASSERT_EQ(snapshots.size(), 1);
+    EXPECT_TRUE(boxIn(QImage(w->Options.SnapshotFolder + snapshots.front())));
     EXPECT_FALSE(boxShownAt(2800000));
     w->FFPlayer->TogglePause();
     w->cboAudio->setCurrentIndex(1);
