@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <cstring>
+#include <system_error>
 
 namespace album::making {
 
@@ -102,10 +103,15 @@ void PictureStore::prefetch(int index, Loader load)
         const std::shared_ptr<Entry> entry = entryLocked(index, created);
         if (!created || stopping_)
             return;
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { runAhead(); });
+            } catch (const std::system_error&) {
+                return;  // no thread to spare: the renderer that needs the picture decodes it
+            }
+        }
         entry->ahead = std::move(load);
         queue_.push_back(entry);
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { runAhead(); });
     }
     done_.notify_all();
 }
