@@ -138,7 +138,10 @@ struct TFFPlayer::Engine {
     // it and reaches the ear only after what the device holds, but the clock never goes back
     // behind it: the first picture is shown there already.
     int64_t clockFrom = 0;
-    bool readerStalled = false;  // the reader waits for room for pictures
+    // The sound ran out under pictures that go on (it ended, or it has a gap): the clock is the
+    // player's own from where the sound stopped until sound is played again.
+    bool soundOut = false;
+    int64_t soundReadEnd = 0;  // end of the sound read since the last open or seek
     // Where the session started: sources opened at a time count from 0 there (as -ss does),
     // the player's clock counts from the file's start. Set before the threads start.
     int64_t sessionStart = 0;
@@ -187,8 +190,7 @@ struct TFFPlayer::Engine {
     {
         if (paused || clockHeld)
             return std::max(clockPts, clockFrom);
-        return std::max({clockFrom, clockPts,
-                         std::min(clockPts + (now - clockWall), readerStalled ? INT64_MAX : clockLimit)});
+        return std::max({clockFrom, clockPts, std::min(clockPts + (now - clockWall), clockLimit)});
     }
     void clockSet(int64_t pts, int64_t now, int64_t limit = INT64_MAX)
     {
@@ -201,6 +203,23 @@ struct TFFPlayer::Engine {
     {
         if (clockHeld)
             clockSet(clockPts, now);
+    }
+    // No sound waits while the pictures queued are all there is room for, or while they are
+    // read well past the last sound: a sound device would hold the clock where the sound
+    // stopped and the pictures would wait for it for ever (Matroska puts a short sound's end
+    // far before the file's). Only once the first picture is up: the clock waits for the sound
+    // at a start.
+    void handOverIfSoundOut(int64_t now, int64_t picturePts = AV_NOPTS_VALUE)
+    {
+        if (soundOut || audioDone || !pictureReady || !sound.empty())
+            return;
+        const bool queueFull = pictures.size() >= kMaxQueuedPictures;
+        const bool readPast = picturePts != AV_NOPTS_VALUE && picturePts - soundReadEnd > kMaxBufferedSoundUs;
+        if (!queueFull && !readPast)
+            return;
+        soundOut = true;
+        clockSet(clockNow(now), now);
+        cv.notify_all();
     }
     void checkEnd()
     {
@@ -249,8 +268,11 @@ struct TFFPlayer::Engine {
         if (muted.load())
             std::memset(out, 0, size_t(bytes));
         if (copied > 0) {
+            soundOut = false;
             clockSet(endPts - latencyUs, now, device ? endPts : INT64_MAX);
             cv.notify_all();
+        } else if (!readerDone) {
+            handOverIfSoundOut(now);
         } else if (readerDone && sound.empty() && !audioDone) {
             audioDone = true;
             releaseHeldClock(now);
@@ -332,22 +354,13 @@ struct TFFPlayer::Engine {
                     f->pts += sessionStart;
                 if (mf.type == AVMEDIA_TYPE_VIDEO && hasVideo) {
                     std::unique_lock lock(m);
-                    if (pictures.size() >= kMaxQueuedPictures && !seekPending()) {
-                        // The sound behind these pictures comes only once they are shown: the
-                        // clock must not wait for it meanwhile.
-                        readerStalled = true;
-                        cv.notify_all();
-                        cv.wait(lock, [&] {
-                            return quit || seekPending() || pictures.size() < kMaxQueuedPictures;
-                        });
-                        const int64_t now = nowUs();
-                        if (!seekPending()) {
-                            clockPts = clockNow(now);
-                            clockWall = now;
-                            clockLimit = INT64_MAX;
-                        }
-                        readerStalled = false;
-                    }
+                    // Sound behind these pictures comes only once they are shown: meanwhile
+                    // the clock is handed over.
+                    if (!seekPending())
+                        handOverIfSoundOut(nowUs(), f->pts);
+                    cv.wait(lock, [&] {
+                        return quit || seekPending() || pictures.size() < kMaxQueuedPictures;
+                    });
                     if (quit)
                         break;
                     if (seekPending())
@@ -402,6 +415,7 @@ struct TFFPlayer::Engine {
                     if (seekPending())
                         continue;
                     bufferedSoundFrames += n;
+                    soundReadEnd = std::max(soundReadEnd, c.pts + int64_t(n) * 1000000 / soundRate);
                     sound.push_back(std::move(c));
                     cv.notify_all();
                 }
@@ -1029,7 +1043,8 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
         e.sessionStart = e.clockPts;
         e.clockWall = nowUs();
         e.clockLimit = INT64_MAX;
-        e.readerStalled = false;
+        e.soundOut = false;
+        e.soundReadEnd = e.clockPts;
         e.clockHeld = true;
         e.pictureReady = !e.hasVideo;
         e.soundStarted = !e.hasVideo;
@@ -1173,7 +1188,8 @@ void TFFPlayer::Seek(int64_t position, TSeekMode mode)
         e.clockFrom = position;
         e.clockWall = now;
         e.clockLimit = INT64_MAX;
-        e.readerStalled = false;
+        e.soundOut = false;
+        e.soundReadEnd = position;
         e.clockHeld = true;
         e.heldSince = now;
         e.pictureReady = !e.hasVideo;

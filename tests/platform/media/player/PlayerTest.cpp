@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -157,6 +160,58 @@ TEST_F(Player, PlaysToTheEndWithItsEventsOnTheMainThread)
         EXPECT_TRUE(p.Paused());
         p.Stop();
         EXPECT_EQ(states.back(), TPlayState::psStop);
+    }
+}
+
+TEST_F(Player, PicturesGoOnAtTheirPaceAfterTheSoundEnds)
+{
+    // 0.1 s of sound under 2 s of pictures: Matroska puts the sound's end far before the file's,
+    // MP4 near it. From the start, from a place past the sound and back into it, the pictures
+    // move on to the end at their own pace.
+    for (const char* container : {"mkv", "mp4"}) {
+        SCOPED_TRACE(container);
+        const QString file = dir.filePath(QStringLiteral("short.") + container);
+        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=320x240:r=25:d=2,geq=lum='16+4*N':cb=128:cr=128,format=yuv420p",
+                            "-f", "lavfi", "-i", "sine=duration=0.1", "-c:v", "libx264", "-qp", "0", "-c:a", "aac", file}));
+        states.clear();
+        positions.clear();
+        TFFPlayer p;
+        watch(p);
+        std::atomic<int64_t> firstSound{INT64_MAX};
+        p.OnAudioHook = [&](const media::TAudioHookInfo& i) { firstSound = std::min<int64_t>(firstSound, i.pts); };
+        struct Leg {
+            int64_t from;   // -1: the open
+            int minFrames;
+        };
+        for (const Leg leg : {Leg{-1, 20}, Leg{1200000, 8}, Leg{0, 20}}) {
+            SCOPED_TRACE(leg.from);
+            const size_t ends = std::count(states.begin(), states.end(), TPlayState::psEnd);
+            QElapsedTimer clock;
+            clock.start();
+            firstSound = INT64_MAX;
+            if (leg.from < 0) {
+                ASSERT_TRUE(p.Open(file, screen.get())) << p.LastErrMsg().toStdString();
+            } else {
+                p.Seek(leg.from);
+            }
+            std::set<int> frames;
+            const bool ended = waitUntil([&] {
+                QImage f;
+                if (p.CurrentFrame(f))
+                    frames.insert(frameIndex(f));
+                return size_t(std::count(states.begin(), states.end(), TPlayState::psEnd)) > ends;
+            }, 20000);
+            ASSERT_TRUE(ended) << "held at " << p.CurrentPosition() << " us";
+            const int64_t rest = 2000000 - std::max<int64_t>(leg.from, 0);
+            EXPECT_GE(clock.elapsed() * 1000, rest * 8 / 10);   // the pictures' pace, not the decoder's
+            EXPECT_GE(int(frames.size()), leg.minFrames);
+            EXPECT_EQ(positions.back(), opened.duration);
+            // Back into the sound, the sound plays again from the place.
+            if (leg.from == 0) {
+                EXPECT_LT(firstSound.load(), 100000);
+            }
+        }
+        EXPECT_TRUE(errors.isEmpty());
     }
 }
 
