@@ -1,13 +1,16 @@
 #include "platform/media/SourceSubtitles.h"
 
 #include <climits>
+#include <random>
 
 namespace media {
 
 namespace {
 
 std::mutex registryLock;
-int lastKey = 0;   // guarded by registryLock
+// Guarded by registryLock. Keys start at a random place: a script written by an earlier run
+// names a key of its own, never one of this run's by chance.
+int lastKey = int(std::random_device{}() % (INT_MAX / 2));
 std::map<int, std::weak_ptr<SourceSubtitleTrack>>& registry()
 {
     static std::map<int, std::weak_ptr<SourceSubtitleTrack>> tracks;

@@ -52,8 +52,8 @@ struct SourceSubtitleHandOver {
     int key = 0;
     std::shared_ptr<SourceSubtitleTrack> track;
 };
-// A new track under a key no other track has had in this process; found by its key while the
-// track lives.
+// A new track under a key no other track has had in this process (nor, but by rare chance, in
+// an earlier one); found by its key while the track lives.
 SourceSubtitleHandOver newSourceSubtitles();
 // The track of a key while its painter holds it, else null.
 std::shared_ptr<SourceSubtitleTrack> heldSourceSubtitles(int key);
