@@ -436,13 +436,15 @@ TEST_F(JoinConversion, ADvdTitlesOwnSubtitleIsDrawnAfterTheTurnAloneInAMergeAndB
         s->ProfileStr = kAviProfile;
         return s;
     };
-    const auto alone = [&] {
+    // Alone, read straight or through its own script (the external decoder sends it there).
+    const auto alone = [&](bool script) {
         auto rec = std::make_unique<TMyRec>();
         rec->TaskID = 1;
         rec->ImageIndex = TaskKind::DvdTitle;
         rec->OutFileSet = title()->clone();
-        rec->OutFileSet->OutputFileName = QStringLiteral("alone.avi");
+        rec->OutFileSet->OutputFileName = script ? QStringLiteral("scripted.avi") : QStringLiteral("alone.avi");
         rec->OutFileSet->RotateDegree = 1;
+        rec->OutFileSet->chbUseExternaDecoderChecked = script;
         return rec;
     };
     constexpr double kLead = 1.0;   // the merge's first piece, before the title
@@ -482,22 +484,29 @@ TEST_F(JoinConversion, ADvdTitlesOwnSubtitleIsDrawnAfterTheTurnAloneInAMergeAndB
     const Looks clipLooks{{0.1, false}, {0.7, true}, {1.5, true}, {2.35, false}};
     struct Case {
         const char* name;
-        bool alone, merged, clipped;
+        bool alone, merged, clipped, scripted = false;
     };
-    for (const Case& c : {Case{"alone", true, false, false}, Case{"in a merge", false, true, false},
-                          Case{"clips of it joined", false, false, true}, Case{"both at once", true, true, false}}) {
+    for (const Case& c : {Case{"alone", true, false, false}, Case{"alone through its script", false, false, false, true},
+                          Case{"in a merge", false, true, false}, Case{"clips of it joined", false, false, true},
+                          Case{"both at once", true, true, false}}) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<std::unique_ptr<TMyRec>, const Looks*>> recs;
         if (c.alone)
-            recs.emplace_back(alone(), &ownLooks);
+            recs.emplace_back(alone(false), &ownLooks);
+        if (c.scripted)
+            recs.emplace_back(alone(true), &ownLooks);
         if (c.merged)
             recs.emplace_back(merged(), &mergeLooks);
         if (c.clipped)
             recs.emplace_back(clips(), &clipLooks);
         media::TFFEncoder encoder;
         InstallHooks(encoder);
-        for (auto& [rec, looks] : recs)
+        for (auto& [rec, looks] : recs) {
             ASSERT_TRUE(AddTaskToEncoder(encoder, *rec, context)) << rejected.lines().join(u'\n').toStdString();
+            if (rec->ImageIndex == TaskKind::DvdTitle) {
+                EXPECT_EQ(rec->OutFileSet->toAVSFile, c.scripted);
+            }
+        }
         QEventLoop loop;
         int finished = 0;
         QObject::connect(&encoder, &media::TFFEncoder::OnTerminate, &loop,
