@@ -204,6 +204,29 @@ struct TFFPlayer::Engine {
         if (clockHeld)
             clockSet(clockPts, now);
     }
+    // An open or a seek at `at`: nothing read before stays queued, and the clock is held there
+    // until the first picture and sound arrive. Under m.
+    void restartAt(int64_t at, int64_t now)
+    {
+        pictures.clear();
+        sound.clear();
+        bufferedSoundFrames = 0;
+        readerDone = false;
+        videoDone = !hasVideo;
+        audioDone = !hasAudio;
+        endPosted = false;
+        redraw = false;
+        clockPts = at;
+        clockFrom = at;
+        clockWall = now;
+        clockLimit = INT64_MAX;
+        soundOut = false;
+        soundReadEnd = at;
+        clockHeld = true;
+        heldSince = now;
+        pictureReady = !hasVideo;
+        soundStarted = !hasVideo;
+    }
     // No sound waits while the pictures queued are all there is room for, or while they are
     // read well past the last sound: a sound device would hold the clock where the sound
     // stopped and the pictures would wait for it for ever (Matroska puts a short sound's end
@@ -1030,27 +1053,10 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
         }
         e.quit = false;
         e.paused = paused;
-        e.readerDone = false;
-        e.videoDone = !e.hasVideo;
-        e.audioDone = !e.hasAudio;
-        e.endPosted = false;
         e.failedPosted = false;
-        e.pictures.clear();
-        e.sound.clear();
-        e.bufferedSoundFrames = 0;
-        e.clockPts = std::max<int64_t>(start, 0);
-        e.clockFrom = e.clockPts;
-        e.sessionStart = e.clockPts;
-        e.clockWall = nowUs();
-        e.clockLimit = INT64_MAX;
-        e.soundOut = false;
-        e.soundReadEnd = e.clockPts;
-        e.clockHeld = true;
-        e.pictureReady = !e.hasVideo;
-        e.soundStarted = !e.hasVideo;
-        e.heldSince = e.clockWall;
+        e.sessionStart = std::max<int64_t>(start, 0);
+        e.restartAt(e.sessionStart, nowUs());
         e.seekDone = e.seekWanted;
-        e.redraw = false;
     }
     {
         std::lock_guard lock(e.pictureMutex);
@@ -1173,27 +1179,9 @@ void TFFPlayer::Seek(int64_t position, TSeekMode mode)
         e.seekSerial = e.seekWanted;
         e.seekTo = position;
         e.seekKeyFrame = mode == TSeekMode::KeyFrame;
-        e.pictures.clear();
-        e.sound.clear();
-        e.bufferedSoundFrames = 0;
-        e.readerDone = false;
-        e.videoDone = !e.hasVideo;
-        e.audioDone = !e.hasAudio;
-        e.endPosted = false;
-        e.redraw = false;
         if (ended_)
             e.paused = false;
-        const int64_t now = nowUs();
-        e.clockPts = position;
-        e.clockFrom = position;
-        e.clockWall = now;
-        e.clockLimit = INT64_MAX;
-        e.soundOut = false;
-        e.soundReadEnd = position;
-        e.clockHeld = true;
-        e.heldSince = now;
-        e.pictureReady = !e.hasVideo;
-        e.soundStarted = !e.hasVideo;
+        e.restartAt(position, nowUs());
     }
     e.cv.notify_all();
     {
