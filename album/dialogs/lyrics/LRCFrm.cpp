@@ -3,6 +3,7 @@
 #include "common/FolderScan.h"
 
 #include "album/render/lyrics/LyricDrawing.h"
+#include "album/render/overlays/TextPaths.h"
 #include "album/dialogs/DialogControls.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "platform/media/player/Player.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -91,10 +91,7 @@ TLRCFrm::TLRCFrm(LyricsDialogSetup setup, QWidget* parent) : QDialog(parent), se
         };
     buildWidgets();
 
-    QStringList fonts;
-    for (const QString& f : QFontDatabase::families())
-        if (!f.contains(QLatin1Char('@')))
-            fonts << f;
+    const QStringList fonts = overlays::fontFamilyChoices();
     comboFontName->addItems(fonts);
     comboFontName->setCurrentIndex(fonts.isEmpty() ? -1 : 0);
 
@@ -308,7 +305,11 @@ void TLRCFrm::GetLanguage()
 
 void TLRCFrm::SetTextFontName(const QString& name)
 {
-    const int i = comboFontName->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    int i = comboFontName->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    // A family the machine lacks ("黑体" of the default style) shows as the one the lyrics are
+    // drawn with, which has Chinese glyphs.
+    if (i < 0)
+        i = comboFontName->findText(overlays::resolveFontFamily(name), Qt::MatchFixedString);
     if (i >= 0)
         comboFontName->setCurrentIndex(i);
 }

@@ -35,7 +35,7 @@ PreviewLyrics parsePreviewLyrics(const QString& fileName, int64_t audioDuration,
     appendLyricFile(r.timeline, lines, audioDuration, 0);
     const QList<LrcLine> timed = timedLines(lines);
     if (!timed.isEmpty())
-        r.firstTime = saturatingSub(timed.first().time, saturatingMul(lrcOffsetMs(lines), 1000));
+        r.firstTime = offsetLineTime(timed.first().time, lrcOffsetMs(lines));
     r.ok = !r.timeline.isEmpty();
     return r;
 }

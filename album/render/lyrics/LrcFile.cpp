@@ -143,6 +143,11 @@ int64_t lrcOffsetMs(const QStringList& lines)
     return offset;
 }
 
+int64_t offsetLineTime(int64_t lineTime, int64_t offsetMs)
+{
+    return std::max<int64_t>(0, saturatingSub(lineTime, saturatingMul(offsetMs, 1000)));
+}
+
 QList<LrcLine> timedLines(const QStringList& lines)
 {
     QList<LrcLine> out;

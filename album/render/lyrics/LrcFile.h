@@ -47,6 +47,11 @@ void SortLrcLines(QList<LrcLine>& lines);
 // unreadable). A positive offset shows the lyrics earlier.
 int64_t lrcOffsetMs(const QStringList& lines);
 
+// A line's time on its song after the file's offset (milliseconds, as lrcOffsetMs gives it):
+// never before the song starts. A line the offset would move before 0 s shows at 0 s; the
+// other lines keep the whole offset.
+int64_t offsetLineTime(int64_t lineTime, int64_t offsetMs);
+
 // Every timed line of a file's lines (each trimmed first), in time order.
 QList<LrcLine> timedLines(const QStringList& lines);
 

@@ -45,19 +45,18 @@ void appendLyricFile(LyricTimeline& timeline, const QStringList& fileLines, int6
     const QList<LrcLine> lines = timedLines(fileLines);
     if (lines.isEmpty())
         return;
-    // A positive offset shows the lyrics earlier.
-    base = saturatingSub(base, saturatingMul(lrcOffsetMs(fileLines), 1000));
+    const int64_t offset = lrcOffsetMs(fileLines);
     for (const LrcLine& l : lines) {
         if (l.time >= musicDuration)
             continue;
-        timeline.times.append(saturatingAdd(l.time, base));
+        timeline.times.append(saturatingAdd(offsetLineTime(l.time, offset), base));
         timeline.texts.append(l.text);
     }
     const int64_t last = lines.last().time;
     const int64_t closing = saturatingSub(musicDuration, last) > kLongestLine
                                 ? saturatingAdd(last, kLongestLine)
                                 : saturatingSub(musicDuration, kClearBeforeEnd);
-    timeline.times.append(saturatingAdd(closing, base));
+    timeline.times.append(saturatingAdd(offsetLineTime(closing, offset), base));
     timeline.texts.append(QString());
 }
 

@@ -37,6 +37,28 @@ QColor windowsColor(uint32_t value, int alpha)
     return QColor(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF), std::clamp(alpha, 0, 255));
 }
 
+QString plainFamilyName(const QString& family)
+{
+    const QString f = family.trimmed();
+    if (f.endsWith(QLatin1Char(']'))) {
+        const qsizetype open = f.lastIndexOf(QStringLiteral(" ["));
+        if (open > 0)
+            return f.left(open).trimmed();
+    }
+    return f;
+}
+
+QStringList fontFamilyChoices()
+{
+    QStringList out;
+    for (const QString& f : QFontDatabase::families()) {
+        const QString plain = plainFamilyName(f);
+        if (!plain.isEmpty() && !plain.startsWith(QLatin1Char('@')) && !out.contains(plain))
+            out << plain;
+    }
+    return out;
+}
+
 QString resolveFontFamily(const QString& name)
 {
     static std::mutex mutex;
@@ -46,16 +68,22 @@ QString resolveFontFamily(const QString& name)
     if (known != cache.constEnd())
         return *known;
     QString chosen;
-    const QStringList families = QFontDatabase::families();
-    for (const QString& f : families) {
-        if (f.compare(name, Qt::CaseInsensitive) == 0) {
-            chosen = f;
+    const QString wanted = plainFamilyName(name);
+    for (const QString& f : QFontDatabase::families()) {
+        if (plainFamilyName(f).compare(wanted, Qt::CaseInsensitive) == 0) {
+            chosen = plainFamilyName(f);
             break;
         }
     }
     if (chosen.isEmpty()) {
-        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-        chosen = chinese.isEmpty() ? QFont().defaultFamily() : chinese.first();
+        // The Chinese family the program's dependencies install comes first.
+        QStringList chinese;
+        for (const QString& f : QFontDatabase::families(QFontDatabase::SimplifiedChinese))
+            chinese << plainFamilyName(f);
+        const QString preferred = QStringLiteral("WenQuanYi Micro Hei");
+        chosen = chinese.contains(preferred) ? preferred
+                 : chinese.isEmpty()         ? QFont().defaultFamily()
+                                             : chinese.first();
     }
     if (chosen.isEmpty())
         chosen = QStringLiteral("sans-serif");

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -21,9 +22,18 @@ namespace album::overlays {
 // to the standard colour of that system element; other high bytes are ignored.
 QColor windowsColor(uint32_t value, int alpha = 255);
 
-// The family to draw with: the installed family of that name (in any case), else a family that
-// has Chinese glyphs, else the default family. Never empty.
+// The family to draw with: the installed family of that name (in any case, with or without the
+// foundry), else a family that has Chinese glyphs (WenQuanYi Micro Hei where installed), else
+// the default family. Never empty.
 QString resolveFontFamily(const QString& name);
+
+// A family name without the foundry Qt adds in brackets when two foundries make one family:
+// "C059 [urw]" is "C059".
+QString plainFamilyName(const QString& family);
+
+// The installed families a dialog offers: each once, by its plain name, in the font database's
+// order; vertical-writing families ("@...") left out.
+QStringList fontFamilyChoices();
 
 // The font of a family at an em height in pixels and a style 0 regular, 1 bold, 2 italic,
 // 3 bold italic (other values regular).

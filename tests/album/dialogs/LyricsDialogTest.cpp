@@ -1,5 +1,6 @@
 #include "album/dialogs/lyrics/LRCFrm.h"
 #include "album/render/lyrics/LyricCommand.h"
+#include "album/render/overlays/TextPaths.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/IniFile.h"
 #include "platform/media/player/Player.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,6 +205,46 @@ TEST_F(LyricsDialog, ForwardShiftStopsWhenTheFirstLineReachesTimeZero)
     EXPECT_EQ(d->AudioDelayTime, 2000000);
     d->btnBack01->click();
     EXPECT_EQ(d->AudioDelayTime, 1900000);
+}
+
+// A positive offset that would move the first line before 0 s: that line shows at 0 s, and the
+// dialog's shift cap no longer takes the offset back from every other line.
+TEST_F(LyricsDialog, AnOffsetThatMovesTheFirstLineBeforeTheStartKeepsItsOtherLines)
+{
+    auto d = open();
+    const QString lrc = write(QStringLiteral("early.lrc"), utf8("[offset:500]\n[00:00.20]a\n[00:05.00]b\n"));
+    d->setFileName(lrc);
+    EXPECT_EQ(d->AudioDelayTime, 0);
+    d->btnForward01->click();
+    EXPECT_EQ(d->AudioDelayTime, 0) << "the first line is at 0 s already";
+    d->btnOK->click();
+    ASSERT_TRUE(d->accepted());
+    EXPECT_EQ(d->AudioDelayTime, 0);
+    EXPECT_EQ(runLineAt(lrc, kSong, d->AudioDelayTime, 4600000), QStringLiteral("b"));
+    EXPECT_EQ(runLineAt(lrc, kSong, d->AudioDelayTime, 4400000), QStringLiteral("a"));
+}
+
+// Families are listed once each without the foundry Qt adds ("C059 [urw]"), and the default
+// style's "黑体", which Linux lacks, shows as a family that draws Chinese.
+TEST_F(LyricsDialog, FontsAreListedByTheirPlainNamesAndTheDefaultOneDrawsChinese)
+{
+    using overlays::plainFamilyName;
+    EXPECT_EQ(plainFamilyName(QStringLiteral("C059 [urw]")), QStringLiteral("C059"));
+    EXPECT_EQ(plainFamilyName(QStringLiteral("C059 [UKWN]")), QStringLiteral("C059"));
+    EXPECT_EQ(plainFamilyName(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(overlays::resolveFontFamily(QStringLiteral("dejavu sans [PfEd]")), QStringLiteral("DejaVu Sans"));
+
+    ASSERT_EQ(styles.lrc()->Name, QStringLiteral("黑体"));
+    auto d = open();
+    QStringList listed;
+    for (int i = 0; i < d->comboFontName->count(); ++i)
+        listed << d->comboFontName->itemText(i);
+    EXPECT_EQ(listed.size(), QSet<QString>(listed.begin(), listed.end()).size());
+    for (const QString& f : listed)
+        EXPECT_FALSE(f.endsWith(QLatin1Char(']'))) << f.toStdString();
+    const QString shown = d->comboFontName->currentText();
+    EXPECT_TRUE(QFontDatabase::writingSystems(shown).contains(QFontDatabase::SimplifiedChinese)) << shown.toStdString();
+    EXPECT_EQ(d->controlsStyle().Name, shown);
 }
 
 TEST_F(LyricsDialog, OkStoresThePresetAndResetStyleCancelStoresNothing)

@@ -52,6 +52,9 @@ TEST(LyricFileEntries, ClosingEntryAndDroppedLines)
         {"negative offset shows them later; the last offset line wins",
          {"[offset:900]", "[00:10.00]a", "[offset:-250]"}, 60 * kSecond, 0, {10250000, 30250000}},
         {"no timed line adds nothing", {"[ti:Title]", "plain text", "[offset:100]"}, 60 * kSecond, 0, {}},
+        {"a line the offset moves before the start shows at the start; the others keep the offset",
+         {"[offset:500]", "[00:00.20]a", "[00:05.00]b"}, 60 * kSecond, 30 * kSecond,
+         {30 * kSecond, 34500000, 54500000}},
     };
     for (const Case& c : cases) {
         LyricTimeline t;
