@@ -543,7 +543,7 @@ void TfrmEdit::connectControls()
     connect(spSkinHorzListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (blocked())
             return;
-        EdgeFileName = rimFileOfCaption(setup_.programFolder, item->text());
+        EdgeFileName = rimFileOfCaption(setup_.programFolder, item->data(Qt::UserRole).toString());
         rimChanged();
     });
     connect(btnMoreBorder, &QPushButton::clicked, this, [this] {
@@ -591,7 +591,7 @@ void TfrmEdit::loadRecord(const TMyRec& r)
     spSkinHorzListBox1->clearSelection();
     QStringList captions;
     for (int i = 0; i < spSkinHorzListBox1->count(); ++i)
-        captions << spSkinHorzListBox1->item(i)->text();
+        captions << spSkinHorzListBox1->item(i)->data(Qt::UserRole).toString();
     const int rim = rimRowOf(captions, setup_.programFolder, r.AddEdgeImage);
     spSkinHorzListBox1->setCurrentRow(rim);
     if (rim < 0)
@@ -1514,9 +1514,12 @@ void TfrmEdit::GetImageEdge()
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(thumb.rect(), rim);
         }
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)), QFileInfo(name).completeBaseName(),
+        // Shown by its name in the interface language; the file is found by its own name.
+        const QString caption = QFileInfo(name).completeBaseName();
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)), rimDisplayName(caption),
                                          spSkinHorzListBox1);
         item->setToolTip(item->text());
+        item->setData(Qt::UserRole, caption);
     }
 }
 

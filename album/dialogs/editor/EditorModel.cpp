@@ -2,6 +2,7 @@
 
 #include "album/render/overlays/PictureComposition.h"
 #include "album/render/pictures/PictureLoading.h"
+#include "album/render/texts/AlbumTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -337,6 +338,14 @@ QString rimFolder(const QString& programFolder)
 QString rimFileOfCaption(const QString& programFolder, const QString& caption)
 {
     return rimFolder(programFolder) + caption + QStringLiteral(".png");
+}
+
+QString rimDisplayName(const QString& caption)
+{
+    const QString section = QStringLiteral("Rims");
+    QString key = caption;
+    key.remove(QLatin1Char(' '));
+    return AlbumTextTable::contains(section, key) ? albumText(section, key) : caption;
 }
 
 int rimRowOf(const QStringList& captions, const QString& programFolder, const QString& file)

@@ -145,6 +145,9 @@ ImageControls placeImage(ImageControls c, const overlays::SideRect& rect, double
 // The shipped rim frames' folder of a program folder.
 QString rimFolder(const QString& programFolder);
 QString rimFileOfCaption(const QString& programFolder, const QString& caption);
+// The name the rim list shows for a rim file's caption (its name without ".png"): the text
+// table's name of a frame the program ships, else the caption itself.
+QString rimDisplayName(const QString& caption);
 // The row whose file is `file`, compared ignoring case; -1 for none.
 int rimRowOf(const QStringList& captions, const QString& programFolder, const QString& file);
 

@@ -1,5 +1,7 @@
 #include "album/dialogs/editor/EditorModel.h"
 #include "album/render/pictures/PictureLoading.h"
+#include "album/render/texts/AlbumTexts.h"
+#include "common/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,17 @@ TEST(EditorWriteBack, FlipsRimsAndApplyToAll)
     const QStringList captions{QStringLiteral("Plain White"), QStringLiteral("Film")};
     EXPECT_EQ(rimRowOf(captions, QStringLiteral("/prog/"), QStringLiteral("/PROG/pictures/rim/film.PNG")), 1);
     EXPECT_EQ(rimRowOf(captions, QStringLiteral("/prog/"), QString()), -1);
+
+    // The shipped frames show by their name in the interface language, a frame of the user's by
+    // its file's name; the row is still found by the file.
+    QTemporaryDir languages;
+    const QString lang = languages.filePath(QStringLiteral("Vexa_CHS.lang"));
+    ASSERT_TRUE(common::IniFile::createUtf16(lang, QStringLiteral("[Rims]\r\nDoubleBlue=蓝色双线\r\n")));
+    albumTexts().LoadLanguageFile(lang);
+    EXPECT_EQ(rimDisplayName(QStringLiteral("Double Blue")), QStringLiteral("蓝色双线"));
+    EXPECT_EQ(rimDisplayName(QStringLiteral("Film Strip")), QStringLiteral("Film Strip"));
+    EXPECT_EQ(rimDisplayName(QStringLiteral("My Frame")), QStringLiteral("My Frame"));
+    albumTexts().LoadLanguageFile(languages.filePath(QStringLiteral("none.lang")));
 
     ApplyChoice only;
     only.checked[ApplyTransition] = true;
