@@ -480,9 +480,12 @@ void TfrmVexto::fillProfileCombo()
                                              album::fixedAlbumTexts().Automatic};
     const QSignalBlocker block(cbxProfile);
     cbxProfile->clear();
-    for (const QString& line : Profiles.current) {
-        cbxProfile->addItem(album::profileTitle(line));
-        QString caption = album::profileComboCaption(line, labels);
+    for (int row = 0; row < Profiles.count(); ++row) {
+        const QString& line = Profiles.current[row];
+        // A line Settings has changed shows the chosen values, now and after a restart.
+        const QString title = album::profileShownTitle(line, Profiles.shipped.value(row), labels.automatic);
+        cbxProfile->addItem(title);
+        QString caption = album::profileComboCaption(line, labels, title);
         caption.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
         cbxProfile->setItemData(cbxProfile->count() - 1, caption, Qt::ToolTipRole);
     }

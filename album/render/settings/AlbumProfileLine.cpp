@@ -1,5 +1,6 @@
 #include "album/render/settings/AlbumProfileLine.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace album {
@@ -8,6 +9,21 @@ namespace {
 
 // LF followed by CR, as the combo's captions separate their lines.
 const QString kLineBreak = QStringLiteral("\n\r");
+
+// An encoder as the shipped captions write it; others in capitals.
+QString encoderName(const QString& codec)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("h264"), QStringLiteral("H.264")},      {QStringLiteral("libx264"), QStringLiteral("H.264")},
+        {QStringLiteral("mpeg4"), QStringLiteral("MPEG-4")},    {QStringLiteral("xvid"), QStringLiteral("Xvid")},
+        {QStringLiteral("libxvid"), QStringLiteral("Xvid")},    {QStringLiteral("libvpx"), QStringLiteral("VP8")},
+        {QStringLiteral("mpeg2video"), QStringLiteral("MPEG-2")}, {QStringLiteral("mpeg1video"), QStringLiteral("MPEG-1")},
+        {QStringLiteral("h263"), QStringLiteral("H.263")},      {QStringLiteral("wmv2"), QStringLiteral("WMV")},
+        {QStringLiteral("wmav2"), QStringLiteral("WMA")},       {QStringLiteral("libvorbis"), QStringLiteral("Vorbis")},
+        {QStringLiteral("ac3"), QStringLiteral("AC-3")},
+    };
+    return names.value(codec.trimmed().toLower(), codec.trimmed().toUpper());
+}
 
 }  // namespace
 
@@ -55,7 +71,7 @@ std::optional<AlbumProfileLine> parseAlbumProfileLine(const QString& line)
     return p;
 }
 
-QString profileComboCaption(const QString& line, const ProfileCaptionLabels& labels)
+QString profileComboCaption(const QString& line, const ProfileCaptionLabels& labels, const QString& title)
 {
     const qsizetype at = line.indexOf(QLatin1Char('@'));
     const qsizetype plus = line.indexOf(QLatin1Char('+'), at < 0 ? 0 : at);
@@ -75,7 +91,34 @@ QString profileComboCaption(const QString& line, const ProfileCaptionLabels& lab
     }
     if (line.contains(QStringLiteral("@&")))
         s.prepend(labels.automatic);
-    return profileTitle(line) + kLineBreak + QStringLiteral(" - ") + labels.resolution + QStringLiteral(": ") + s;
+    return (title.isEmpty() ? profileTitle(line) : title) + kLineBreak + QStringLiteral(" - ") + labels.resolution +
+           QStringLiteral(": ") + s;
+}
+
+QString profileShownTitle(const QString& line, const QString& shippedLine, const QString& automatic)
+{
+    const QString title = profileTitle(line);
+    const std::optional<AlbumProfileLine> chosen = parseAlbumProfileLine(line);
+    const std::optional<AlbumProfileLine> shipped = parseAlbumProfileLine(shippedLine);
+    if (!chosen || !shipped)
+        return title;
+    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    const bool sameRate = chosen->frameRate.toDouble() == shipped->frameRate.toDouble();
+    const bool sameAudio = same(chosen->audioEncoder, shipped->audioEncoder);
+    if (same(chosen->frameSize, shipped->frameSize) && same(chosen->videoEncoder, shipped->videoEncoder) &&
+        sameRate && sameAudio)
+        return title;
+    QStringList parts{encoderName(chosen->videoEncoder),
+                      chosen->frameSize.isEmpty() ? automatic : chosen->frameSize.toLower().replace(u'*', u'×')};
+    if (!sameRate)
+        parts << chosen->frameRate + QStringLiteral(" fps");
+    if (!sameAudio)
+        parts << encoderName(chosen->audioEncoder);
+    QString name = title.trimmed();
+    const qsizetype bracket = name.lastIndexOf(QStringLiteral(" ("));
+    if (name.endsWith(QLatin1Char(')')) && bracket > 0)
+        name.truncate(bracket);
+    return name + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 }  // namespace album

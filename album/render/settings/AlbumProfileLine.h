@@ -36,7 +36,15 @@ struct ProfileCaptionLabels {
     QString automatic;     // the fixed "automatic" text
 };
 
-// The two-line description the profile combo shows under a profile's title.
-QString profileComboCaption(const QString& line, const ProfileCaptionLabels& labels);
+// The two-line description the profile combo shows under a profile's title; title empty: the
+// line's own caption.
+QString profileComboCaption(const QString& line, const ProfileCaptionLabels& labels, const QString& title = {});
+
+// The title the profile combo shows for a line. The line's caption names the shipped choices
+// ("MP4 高清视频 (H.264, 1280×720)"): once Settings has chosen others, its bracket is rebuilt
+// from the chosen values, the video encoder and the frame size (`automatic` when the size is
+// chosen per album), then the frame rate and the audio encoder where they differ from the
+// shipped line. A line with the shipped choices, or either line unreadable: the caption.
+QString profileShownTitle(const QString& line, const QString& shippedLine, const QString& automatic);
 
 }  // namespace album

@@ -98,6 +98,55 @@ TEST_F(VexaSettingsShare, SettingsChangesTheChosenProfileOnlyOnOk)
     again->close();
 }
 
+// The profile box shows what Settings chose, not the shipped caption, after OK and after a
+// restart; the description under it follows too.
+TEST_F(VexaSettingsShare, TheProfileBoxShowsTheChosenValuesAfterOkAndAfterARestart)
+{
+    common::IniFile::createUtf16(dataFolder + "Settings.kts",
+                                 QStringLiteral("[Options]\r\nProfileVersion=100\r\nProfileIndex=0\r\n"));
+    auto w = showWindow(environment(2));
+    const QString shippedTitle = w->cbxProfile->itemText(0);
+    ASSERT_EQ(shippedTitle, QStringLiteral("MP4 高清视频 (H.264, 1280×720)"));
+    modal.onDialog = [&](QDialog& d) {
+        auto* s = qobject_cast<album::TfrmSettings*>(&d);
+        ASSERT_TRUE(s);
+        const auto choose = [](QComboBox* box, const QString& text) {
+            const int row = box->findText(text);
+            ASSERT_GE(row, 0) << text.toStdString();
+            box->setCurrentIndex(row);
+        };
+        choose(s->cboFrameSize, QStringLiteral("640*480 (4:3)"));
+        choose(s->cboFrameRate, QStringLiteral("30"));
+        choose(s->cboVEncoder, QStringLiteral("mpeg4"));
+        choose(s->cboAEncoder, QStringLiteral("mp3"));
+        s->btnOK->click();
+    };
+    w->btnSettings->click();
+    const QString chosen = QStringLiteral("MP4 高清视频 (MPEG-4, 640×480, 30 fps, MP3)");
+    EXPECT_EQ(w->cbxProfile->currentIndex(), 0);
+    EXPECT_EQ(w->cbxProfile->currentText(), chosen);
+    const QString description = w->cbxProfile->itemData(0, Qt::ToolTipRole).toString();
+    EXPECT_TRUE(description.startsWith(chosen + QLatin1Char('\n'))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("640*480"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("mp3"))) << description.toStdString();
+    // The other rows keep their captions.
+    EXPECT_EQ(w->cbxProfile->itemText(1), album::profileTitle(w->Profiles.current[1]));
+    w->close();
+
+    auto again = showWindow(environment(2));
+    EXPECT_EQ(again->cbxProfile->currentText(), chosen);
+    // Default and OK bring the shipped caption back.
+    modal.onDialog = [&](QDialog& d) {
+        auto* s = qobject_cast<album::TfrmSettings*>(&d);
+        ASSERT_TRUE(s);
+        s->btnDefualt->click();
+        s->btnOK->click();
+    };
+    again->btnSettings->click();
+    EXPECT_EQ(again->cbxProfile->currentText(), shippedTitle);
+    again->close();
+}
+
 TEST_F(VexaSettingsShare, ShareOpensTheServicesPagesAndAlwaysShows)
 {
     QList<QUrl> opened;

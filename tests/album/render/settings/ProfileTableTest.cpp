@@ -103,6 +103,29 @@ TEST(AlbumProfileLine, FieldsAndRefusedLines)
 }
 
 TEST(AlbumProfileLine, ComboCaption)
+TEST(AlbumProfileLine, ShownTitleFollowsTheChosenValues)
+{
+    const QString shipped = QStringLiteral("MP4 高清视频 (H.264, 1280×720)||mp4&mp4@1280*720&h264&25&aac+640*480|1280*720&h264|mpeg4&25|30&aac|mp3");
+    const auto chosen = [&](const char* selected) {
+        return QStringLiteral("MP4 高清视频 (H.264, 1280×720)||mp4&mp4@") + QString::fromUtf8(selected) +
+               QStringLiteral("+640*480|1280*720&h264|mpeg4&25|30&aac|mp3");
+    };
+    const struct {
+        QString line;
+        QString shown;
+    } cases[] = {
+        {shipped, QStringLiteral("MP4 高清视频 (H.264, 1280×720)")},
+        {chosen("1280*720&H264&25.0&AAC"), QStringLiteral("MP4 高清视频 (H.264, 1280×720)")},
+        {chosen("640*480&mpeg4&25&aac"), QStringLiteral("MP4 高清视频 (MPEG-4, 640×480)")},
+        {chosen("640*480&mpeg4&30&mp3"), QStringLiteral("MP4 高清视频 (MPEG-4, 640×480, 30 fps, MP3)")},
+        {chosen("&h264&25&aac"), QStringLiteral("MP4 高清视频 (H.264, 自动)")},
+        {QStringLiteral("Plain||mp4&mp4@640*480&h264&25&aac+a&b&c&d"), QStringLiteral("Plain (H.264, 640×480)")},
+        {QStringLiteral("Broken||mp4"), QStringLiteral("Broken")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(profileShownTitle(c.line, shipped, QStringLiteral("自动")), c.shown) << c.line.toStdString();
+}
+
 {
     const ProfileCaptionLabels labels{QStringLiteral("Resolution"), QStringLiteral("Video Encoder"),
                                       QStringLiteral("Frame Rate"), QStringLiteral("Audio Encoder"),
