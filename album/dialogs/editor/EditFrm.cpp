@@ -1518,8 +1518,8 @@ void TfrmEdit::GetImageEdge()
         const QString caption = QFileInfo(name).completeBaseName();
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)), rimDisplayName(caption),
                                          spSkinHorzListBox1);
-        item->setToolTip(item->text());
         item->setData(Qt::UserRole, caption);
+        item->setToolTip(item->text());
     }
 }
 

@@ -97,11 +97,11 @@ TEST(AlbumTexts, TheShippedChineseFileSuppliesEveryKeyWithTheSamePlaceholders)
     EXPECT_EQ(t.text("Menu", "File"), QStringLiteral("文件(&F)"));
     EXPECT_EQ(t.format("Status", "Converting", {12.345, QStringLiteral("00:01:00"), QStringLiteral("1 / 2"), 3.5}),
               QStringLiteral("进度：12.35% ，时长：00:01:00 ，已用时间 / 剩余时间：1 / 2 ，大小：3.50 MB"));
-}
     // The options dialog's two length labels end alike; the shipped rim frames have Chinese names.
     EXPECT_TRUE(t.text("Optionsfrm", "PicLengther").endsWith(QStringLiteral("：")));
     EXPECT_TRUE(t.text("Optionsfrm", "MusicLonger").endsWith(QStringLiteral("：")));
     EXPECT_EQ(t.text("Rims", "DoubleBlue"), QStringLiteral("蓝色双线"));
+}
 
 TEST(AlbumTexts, FixedTextsAreNotReadFromTheFile)
 {

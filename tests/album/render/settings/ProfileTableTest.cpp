@@ -102,7 +102,6 @@ TEST(AlbumProfileLine, FieldsAndRefusedLines)
         EXPECT_FALSE(parseAlbumProfileLine(QString::fromUtf8(bad))) << bad;
 }
 
-TEST(AlbumProfileLine, ComboCaption)
 TEST(AlbumProfileLine, ShownTitleFollowsTheChosenValues)
 {
     const QString shipped = QStringLiteral("MP4 高清视频 (H.264, 1280×720)||mp4&mp4@1280*720&h264&25&aac+640*480|1280*720&h264|mpeg4&25|30&aac|mp3");
@@ -126,6 +125,7 @@ TEST(AlbumProfileLine, ShownTitleFollowsTheChosenValues)
         EXPECT_EQ(profileShownTitle(c.line, shipped, QStringLiteral("自动")), c.shown) << c.line.toStdString();
 }
 
+TEST(AlbumProfileLine, ComboCaption)
 {
     const ProfileCaptionLabels labels{QStringLiteral("Resolution"), QStringLiteral("Video Encoder"),
                                       QStringLiteral("Frame Rate"), QStringLiteral("Audio Encoder"),
