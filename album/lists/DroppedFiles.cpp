@@ -1,5 +1,7 @@
 #include "album/lists/DroppedFiles.h"
 
+#include "album/render/texts/AlbumTexts.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -30,6 +32,12 @@ DroppedFiles sortDroppedFiles(const QStringList& files)
             d.music << f;
     }
     return d;
+}
+
+QString refusedPicturesText(const QStringList& files)
+{
+    return albumText(QStringLiteral("Dialog"), QStringLiteral("NotSupImage")) + QLatin1Char('\n') +
+           files.join(QLatin1Char('\n'));
 }
 
 int songForLyric(const QList<TMyRec>& music, const QString& lyricFile)

@@ -21,6 +21,9 @@ struct DroppedFiles {
 
 DroppedFiles sortDroppedFiles(const QStringList& files);
 
+// The unsupported-picture message naming the pictures refused, one a line.
+QString refusedPicturesText(const QStringList& files);
+
 // The row of the song a lyric file belongs to: the same file name but for the extension, in
 // the same folder or not; -1 when the music list holds none.
 int songForLyric(const QList<TMyRec>& music, const QString& lyricFile);

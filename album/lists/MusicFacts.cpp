@@ -11,6 +11,52 @@ namespace album {
 namespace {
 
 constexpr int kMeasureRate = 44100;
+constexpr int64_t kShortestSound = 1000000;  // microseconds
+
+// The sound ends far before its header says: less than a third of it.
+bool endsFarBeforeHeader(int64_t decoded, int64_t claimed)
+{
+    return claimed > 0 && decoded < claimed / 3;
+}
+
+QString dialogText(const char* key) { return albumText(QStringLiteral("Dialog"), QLatin1String(key)); }
+QString makingText(const char* key) { return albumText(QStringLiteral("Making"), QLatin1String(key)); }
+
+// What a file's header says it plays: its sound's own length, else the file's; 0 when neither.
+int64_t claimedLength(const media::FileStreamInfo& info)
+{
+    const int64_t stream = info.streams[info.firstAudioStream].duration;
+    if (stream != media::kNoTime && stream > 0)
+        return stream;
+    return info.duration != media::kNoTime && info.duration > 0 ? info.duration : 0;
+}
+
+// The refusal in the interface language, and its detail: the decoder's words, or ours.
+struct Refusal {
+    QString headline;
+    QString detail;
+};
+
+Refusal refusalOf(const MusicProbe& probe)
+{
+    switch (probe.failure) {
+    case MusicProbe::Failure::NoAudio:
+        return {dialogText("NotAudio"), {}};
+    case MusicProbe::Failure::Damaged: {
+        const double decoded = double(probe.decoded) / 1e6;
+        const QString detail =
+            endsFarBeforeHeader(probe.decoded, probe.claimed)
+                ? albumTexts().format(QStringLiteral("Making"), QStringLiteral("SoundEndsBeforeHeader"),
+                                      {decoded, double(probe.claimed) / 1e6})
+                : albumTexts().format(QStringLiteral("Making"), QStringLiteral("SoundTooShort"), {decoded});
+        return {makingText("SongDamaged"), detail};
+    }
+    case MusicProbe::Failure::UnknownLength:
+        return {makingText("LengthUnknown"), probe.error};
+    default:
+        return {dialogText("NoAudioFile"), probe.error};
+    }
+}
 
 // Opens the file and checks that it has sound: empty when it does, else why not.
 std::optional<MusicProbe> openAudio(media::Decoder& decoder, const QString& fileName)
@@ -45,28 +91,50 @@ MusicProbe probeMusic(const QString& fileName)
     while (decoder.decodeAudio(&block))
         frames += block.frames;
     MusicProbe result;
-    if (!decoder.audioEnded() || frames == 0) {
-        // A damaged stream gives up, or nothing could be heard: no length to plan with.
+    if (!decoder.audioEnded()) {
+        // The decoder gave up inside the stream: no length to plan with.
         result.failure = MusicProbe::Failure::UnknownLength;
         result.error = decoder.lastErrMsg();
         return result;
     }
-    result.facts = MusicFacts{frames * 1000000 / kMeasureRate,
-                              streams.streams[streams.firstAudioStream].codecDescription, size, time};
+    const int64_t decoded = frames * 1000000 / kMeasureRate;
+    const int64_t claimed = claimedLength(streams);
+    if (soundDamaged(decoded, claimed)) {
+        // A truncated song would be looped, or end the album's music far too soon.
+        result.failure = MusicProbe::Failure::Damaged;
+        result.decoded = decoded;
+        result.claimed = claimed;
+        return result;
+    }
+    result.facts = MusicFacts{decoded, streams.streams[streams.firstAudioStream].codecDescription, size, time};
     return result;
+}
+
+bool soundDamaged(int64_t decoded, int64_t claimed)
+{
+    return decoded < kShortestSound || endsFarBeforeHeader(decoded, claimed);
 }
 
 QString musicRefusalText(const MusicProbe& probe, const QString& fileName)
 {
+    const Refusal r = refusalOf(probe);
     if (probe.failure == MusicProbe::Failure::NoAudio)
-        return albumText(QStringLiteral("Dialog"), QStringLiteral("NotAudio")) + QLatin1Char('\n') + fileName;
-    const QString what = probe.failure == MusicProbe::Failure::UnknownLength
-                             ? albumText(QStringLiteral("Making"), QStringLiteral("LengthUnknown"))
-                             : albumText(QStringLiteral("Dialog"), QStringLiteral("NoAudioFile"));
-    QString text = albumText(QStringLiteral("Dialog"), QStringLiteral("Error")) + QStringLiteral(" : ") + what +
-                   QLatin1Char('\n') + fileName;
-    if (!probe.error.isEmpty())
-        text += QStringLiteral("\n\n") + probe.error;
+        return r.headline + QLatin1Char('\n') + fileName;
+    QString text = dialogText("Error") + QStringLiteral(" : ") + r.headline + QLatin1Char('\n') + fileName;
+    if (!r.detail.isEmpty())
+        text += QStringLiteral("\n\n") + r.detail;
+    return text;
+}
+
+QString refusedSongsText(const QList<RefusedSong>& refused)
+{
+    QString text = makingText("SongsNotAdded");
+    for (const RefusedSong& song : refused) {
+        const Refusal r = refusalOf(song.probe);
+        text += QStringLiteral("\n\n") + song.file + QLatin1Char('\n') + r.headline;
+        if (!r.detail.isEmpty())
+            text += QLatin1Char(' ') + r.detail;
+    }
     return text;
 }
 
@@ -103,7 +171,7 @@ QList<SongProblem> checkSongs(const QList<TMyRec>& music)
         }
         media::WaveData block;
         if (!decoder.decodeAudio(&block))
-            problems << SongProblem{file, decoder.lastErrMsg()};
+            problems << SongProblem{file, decoder.audioEnded() ? makingText("NoSound") : decoder.lastErrMsg()};
     }
     return problems;
 }

@@ -4,7 +4,8 @@
 // trusted: a truncated file says it is longer than it plays), the description of its first
 // audio stream, and the file's size and time, so a later change is noticed. A file the decoder
 // cannot open, one without sound and one that gives no sound are refused, so no item ever
-// joins the list with a made-up length.
+// joins the list with a made-up length; so is a damaged one, whose sound ends far before its
+// header says or within its first second (a truncated file would be looped for the whole video).
 
 #include "album/lists/AlbumItem.h"
 
@@ -23,11 +24,18 @@ struct MusicFacts {
 };
 
 struct MusicProbe {
-    enum class Failure { None, CannotOpen, NoAudio, UnknownLength };
+    enum class Failure { None, CannotOpen, NoAudio, UnknownLength, Damaged };
     std::optional<MusicFacts> facts;
     Failure failure = Failure::None;
-    QString error;  // the decoder's own text
+    QString error;        // the decoder's own text, when it has one
+    int64_t decoded = 0;  // Damaged: what the sound plays, microseconds
+    int64_t claimed = 0;  // Damaged: what the header says, microseconds; 0 when it says nothing
 };
+
+// Whether a sound that decodes to `decoded` is damaged against its header's `claimed` length
+// (0: none): less than a second, or less than a third of what the header says. A song cut
+// short by less keeps the length it plays.
+bool soundDamaged(int64_t decoded, int64_t claimed);
 
 // Opens and decodes the whole file with a decoder of its own; safe on any thread, and as slow
 // as decoding the song: call it off the main thread.
@@ -35,6 +43,14 @@ MusicProbe probeMusic(const QString& fileName);
 // Why a file is not added to the music list, in the interface language, naming the file, with
 // the decoder's text as the detail.
 QString musicRefusalText(const MusicProbe& probe, const QString& fileName);
+
+// One message for the files of a drop the music list refused: each file on a line of its own
+// under the interface's words, its reason (and the decoder's text) on the next.
+struct RefusedSong {
+    QString file;
+    MusicProbe probe;
+};
+QString refusedSongsText(const QList<RefusedSong>& refused);
 
 // Only whether the decoder opens the file and finds sound in it; quick.
 bool hasAudio(const QString& fileName);

@@ -615,11 +615,11 @@ void MakingRun::onTerminate(const media::TTerminateInfo& info)
 {
     if (info.TaskIndex >= 0) {
         if (info.Exception || (!info.Finished && !userStop_))
-            taskFailed(info.ExceptionMsg.isEmpty() ? e_->encoder.LastErrMsg() : info.ExceptionMsg);
+            taskFailed(info.ExceptionMsg.isEmpty() ? e_->encoder.LastErrMsg() : info.ExceptionMsg, info.ExceptionCause);
         return;
     }
     if (info.Exception)
-        taskFailed(info.ExceptionMsg);
+        taskFailed(info.ExceptionMsg, info.ExceptionCause);
     // The supply's thread has ended: its failure can be read now.
     if (e_ && e_->supply && e_->supply->failure() && failure_.isEmpty()) {
         const AudioFailure a = *e_->supply->failure();
@@ -644,18 +644,20 @@ void MakingRun::onTerminate(const media::TTerminateInfo& info)
 }
 
 // A task's failure in the user's words: a picture that could not be read, else the encoder's
-// own (a full disk, a write error).
-void MakingRun::taskFailed(const QString& engineText)
+// failure (a full disk, a write error) with the system's words alone as the detail when the
+// encoder has them; its whole text goes to the log.
+void MakingRun::taskFailed(const QString& engineText, const QString& cause)
 {
     if (!failure_.isEmpty())
         return;
+    log_ << QStringLiteral("***") + engineText;
     QString picture, detail;
     if (e_) {
         std::lock_guard lock(e_->pictureMutex);
         picture = e_->pictureFailure;
         detail = e_->pictureFailureDetail;
     }
-    failure_ = picture.isEmpty() ? failureText("MakeFailed", outputFile_, engineText)
+    failure_ = picture.isEmpty() ? failureText("MakeFailed", outputFile_, cause.isEmpty() ? engineText : cause)
                                  : failureText("PictureFailed", picture, detail);
 }
 

@@ -175,7 +175,7 @@ private:
     void onProgress(const media::TProgressInfo& info);
     void onTerminate(const media::TTerminateInfo& info);
     void audioFailed(const QString& file, const QString& text);
-    void taskFailed(const QString& engineText);
+    void taskFailed(const QString& engineText, const QString& cause);
     bool removeFailedOutput();
     void setProgress(const std::function<void(MakingProgress&)>& change);
 

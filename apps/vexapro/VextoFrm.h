@@ -10,6 +10,7 @@
 #include "album/listfiles/ListFile.h"
 #include "album/lists/AlbumListModel.h"
 #include "album/lists/ListCommands.h"
+#include "album/lists/MusicFacts.h"
 #include "album/lists/TemplatePresets.h"
 #include "album/making/MakingRun.h"
 #include "album/profiles/OutputOptions.h"
@@ -87,11 +88,14 @@ public:
     void ImagePreviewProgress(int stage);
 
     // List commands. The Click handlers open their file dialogs; the Add functions take the
-    // chosen files (also from drops) and return how many joined the list.
+    // chosen files (also from drops) and return how many joined the list. A picture that
+    // cannot be read is named in a message of its own and skipped; a song that cannot be used
+    // is named and ends the adding. With `refused` given (a drop), every readable file is added
+    // and each refused one is collected there for one message instead.
     void btnAddImageFileClick();
     void btnAddAudioFileClick();
-    int AddImageFiles(const QStringList& files);
-    int AddAudioFiles(const QStringList& files);
+    int AddImageFiles(const QStringList& files, QStringList* refused = nullptr);
+    int AddAudioFiles(const QStringList& files, QList<album::RefusedSong>* refused = nullptr);
     // Dropped lyric files join the song of the same name; the others are refused in one message.
     void AttachLyricFiles(const QStringList& lyrics);
     void AddDroppedFiles(const QStringList& paths);
@@ -237,7 +241,7 @@ private:
     void pictureFocusChanged();
     void showAddingPanel(int count);
     void hideAddingPanel();
-    int appendPicture(const QString& file);
+    int appendPicture(const QString& file);  // its row, or -1 when it cannot be read
     void appendListItem(album::TMyRec item);
     void setAction(const char* name, bool enabled);
     // Opens a folder in the file manager; says so when none can.

@@ -255,18 +255,15 @@ int TfrmVexto::appendPicture(const QString& file)
     const int index = album::pictureImageIndex(file);
     QImageReader reader(file);
     const QSize size = index ? reader.size() : QSize();
-    if (!index || !reader.canRead() || !size.isValid() || size.isEmpty()) {
-        if (env_.showMessage)
-            env_.showMessage(text("Dialog", "NotSupImage"), kApplicationTitle, true);
+    if (!index || !reader.canRead() || !size.isValid() || size.isEmpty())
         return -1;
-    }
     const album::TMyRec prepared = album::preparedPicture(file, index, size.width(), size.height());
     const album::TMyRec item = album::makePictureItem(prepared, PicIdCount, pictureDraws_, Options.Template,
                                                       pictureModel->checkedCount());
     return pictureModel->append(item);
 }
 
-int TfrmVexto::AddImageFiles(const QStringList& files)
+int TfrmVexto::AddImageFiles(const QStringList& files, QStringList* refused)
 {
     if (files.isEmpty() || Converting)
         return 0;
@@ -287,6 +284,10 @@ int TfrmVexto::AddImageFiles(const QStringList& files)
             if (row >= 0) {
                 ++added;
                 vsttree->scrollTo(pictureModel->index(row, 0));
+            } else if (refused) {
+                *refused << file;
+            } else if (env_.showMessage) {
+                env_.showMessage(album::refusedPicturesText({file}), kApplicationTitle, true);
             }
         }
         hideAddingPanel();
@@ -316,7 +317,7 @@ void TfrmVexto::btnAddAudioFileClick()
     AddAudioFiles(files);
 }
 
-int TfrmVexto::AddAudioFiles(const QStringList& files)
+int TfrmVexto::AddAudioFiles(const QStringList& files, QList<album::RefusedSong>* refused)
 {
     if (files.isEmpty() || Converting)
         return 0;
@@ -334,9 +335,13 @@ int TfrmVexto::AddAudioFiles(const QStringList& files)
                 QApplication::processEvents(QEventLoop::AllEvents, 20);
             const album::MusicProbe probe = measuring.get();
             if (!probe.facts) {
-                // One message, and the rest of this choice is not added.
                 const QString message = album::musicRefusalText(probe, file);
                 qWarning("%s", qPrintable(message));
+                if (refused) {
+                    *refused << album::RefusedSong{file, probe};
+                    continue;
+                }
+                // One message, and the rest of this choice is not added.
                 if (env_.showMessage)
                     env_.showMessage(message, kApplicationTitle, true);
                 break;
@@ -358,17 +363,21 @@ int TfrmVexto::AddAudioFiles(const QStringList& files)
 
 void TfrmVexto::AddDroppedFiles(const QStringList& paths)
 {
+    // Every readable file of a drop joins its list; one message per list names the refused.
     const album::DroppedFiles dropped = album::sortDroppedFiles(expandFolders(paths));
-    AddImageFiles(dropped.pictures);
-    if (!dropped.unsupportedPictures.isEmpty() && env_.showMessage)
-        env_.showMessage(text("Dialog", "NotSupImage") + QLatin1Char('\n') + dropped.unsupportedPictures.join('\n'),
-                         kApplicationTitle, true);
+    QStringList refusedPictures = dropped.unsupportedPictures;
+    AddImageFiles(dropped.pictures, &refusedPictures);
+    if (!refusedPictures.isEmpty() && env_.showMessage)
+        env_.showMessage(album::refusedPicturesText(refusedPictures), kApplicationTitle, true);
     // Only what the decoder can read joins from a folder; files dropped one by one are tried.
     QStringList sounds;
     for (const QString& f : dropped.music)
         if (paths.contains(f) || album::hasAudio(f))
             sounds << f;
-    AddAudioFiles(sounds);
+    QList<album::RefusedSong> refusedSongs;
+    AddAudioFiles(sounds, &refusedSongs);
+    if (!refusedSongs.isEmpty() && env_.showMessage)
+        env_.showMessage(album::refusedSongsText(refusedSongs), kApplicationTitle, true);
     AttachLyricFiles(dropped.lyrics);
 }
 

@@ -248,9 +248,12 @@ void TFFEncoder::workerLoop()
         d.taken = true;
         d.startedAt = std::chrono::steady_clock::now();
         d.running = true;
-        QString error;
+        QString error, cause;
         try {
             runTask(*this, *task, index);
+        } catch (const TaskFailure& e) {
+            error = QString::fromStdString(e.what());
+            cause = QString::fromStdString(e.cause);
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
         } catch (...) {
@@ -258,12 +261,13 @@ void TFFEncoder::workerLoop()
         }
         d.running = false;
         const bool finished = error.isEmpty() && !stop_;
-        common::postToMainThread(this, [this, index, finished, error] { taskEnded(index, finished, error); });
+        common::postToMainThread(this,
+                                 [this, index, finished, error, cause] { taskEnded(index, finished, error, cause); });
     }
     common::postToMainThread(this, [this] { workerEnded(); });
 }
 
-void TFFEncoder::taskEnded(int index, bool finished, const QString& error)
+void TFFEncoder::taskEnded(int index, bool finished, const QString& error, const QString& cause)
 {
     EventScope scope(*this);
     TTerminateInfo info;
@@ -271,6 +275,7 @@ void TFFEncoder::taskEnded(int index, bool finished, const QString& error)
     info.Finished = finished;
     info.Exception = !error.isEmpty();
     info.ExceptionMsg = error;
+    info.ExceptionCause = cause;
     emit OnTerminate(this, info);
 }
 

@@ -99,6 +99,9 @@ struct TTerminateInfo {
     bool Finished = false;
     bool Exception = false;
     QString ExceptionMsg;
+    // The library's or the system's own words inside ExceptionMsg ("No space left on device"),
+    // for a program that tells the failure in its own words; empty when it has none.
+    QString ExceptionCause;
 };
 
 struct THookInfo {
@@ -193,7 +196,7 @@ private:
     friend class TaskRun;
     void setError(const QString& text);
     void workerLoop();
-    void taskEnded(int index, bool finished, const QString& error);
+    void taskEnded(int index, bool finished, const QString& error, const QString& cause = {});
     void workerEnded();
     void emitProgress();
     bool waitWhilePaused();  // false when stopped meanwhile

@@ -25,7 +25,7 @@ namespace media {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& text) { throw TaskFailure(text); }
+[[noreturn]] void fail(const std::string& text, const std::string& cause = {}) { throw TaskFailure(text, cause); }
 
 // Threads of the filter graph and of each scaler: the encoder's own threads keep the rest.
 int scalerThreads()
@@ -36,7 +36,7 @@ int scalerThreads()
 void check(int r, const std::string& what)
 {
     if (r < 0)
-        fail(what + ": " + avErrorText(r));
+        fail(what + ": " + avErrorText(r), avErrorText(r));
 }
 
 // Applies codec options: the codec's own option first, then the generic one when it is meant
@@ -602,7 +602,8 @@ void TaskRun::openVideo(const StreamFacts& in)
     int r = avcodec_open2(ctx.get(), codec, nullptr);
     if (r < 0)
         fail(std::string("Cannot open video encoder ") + codec->name + " (" + avErrorText(r) +
-             "); check frame size, frame rate and options");
+                 "); check frame size, frame rate and options",
+             avErrorText(r));
     vctx_ = std::move(ctx);
 }
 
@@ -669,7 +670,8 @@ void TaskRun::openAudio(const StreamFacts& in)
     int r = avcodec_open2(ctx.get(), codec, nullptr);
     if (r < 0)
         fail(std::string("Cannot open audio encoder ") + codec->name + " (" + avErrorText(r) +
-             "); check sample rate, channels and options");
+                 "); check sample rate, channels and options",
+             avErrorText(r));
     av_channel_layout_copy(&outLayout_, &layout);
     av_channel_layout_uninit(&layout);
     audioFrameSize_ = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || ctx->frame_size <= 0
@@ -688,7 +690,7 @@ void TaskRun::openOutput()
     AVFormatContext* fc = nullptr;
     int r = avformat_alloc_output_context2(&fc, plan_.format, nullptr, fileUtf8_.c_str());
     if (r < 0 || !fc)
-        fail("Cannot create the output container: " + avErrorText(r));
+        fail("Cannot create the output container: " + avErrorText(r), avErrorText(r));
     out_.reset(fc);
     std::string error;
     if (!applyFormatOptions(fc, o_.avOptions, error))
@@ -719,11 +721,11 @@ void TaskRun::openOutput()
     if (!(fc->oformat->flags & AVFMT_NOFILE)) {
         r = avio_open(&fc->pb, fileUtf8_.c_str(), AVIO_FLAG_WRITE);
         if (r < 0)
-            fail("Could not open output file '" + fileUtf8_ + "': " + avErrorText(r));
+            fail("Could not open output file '" + fileUtf8_ + "': " + avErrorText(r), avErrorText(r));
     }
     r = avformat_write_header(fc, nullptr);
     if (r < 0)
-        fail("Could not write the header of '" + fileUtf8_ + "' (incorrect codec parameters?): " +
+        fail("Could not write the header of '" + fileUtf8_ + "' (incorrect codec parameters?): " + avErrorText(r),
              avErrorText(r));
     headerWritten_ = true;
 }
@@ -969,13 +971,13 @@ void TaskRun::sendToEncoder(AVCodecContext* ctx, AVStream* st, const AVFrame* fr
 {
     int r = avcodec_send_frame(ctx, frame);
     if (r < 0 && r != AVERROR_EOF)
-        fail(std::string("Encoding failed (") + ctx->codec->name + "): " + avErrorText(r));
+        fail(std::string("Encoding failed (") + ctx->codec->name + "): " + avErrorText(r), avErrorText(r));
     while (true) {
         r = avcodec_receive_packet(ctx, packet_.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return;
         if (r < 0)
-            fail(std::string("Encoding failed (") + ctx->codec->name + "): " + avErrorText(r));
+            fail(std::string("Encoding failed (") + ctx->codec->name + "): " + avErrorText(r), avErrorText(r));
         if (ctx == vctx_.get()) {
             size_t size = 0;
             if (uint8_t* q = av_packet_get_side_data(packet_.get(), AV_PKT_DATA_QUALITY_STATS, &size);
@@ -987,7 +989,7 @@ void TaskRun::sendToEncoder(AVCodecContext* ctx, AVStream* st, const AVFrame* fr
         int64_t endUs = toMicroseconds(packet_->pts + std::max<int64_t>(packet_->duration, 0), st->time_base);
         r = av_interleaved_write_frame(out_.get(), packet_.get());
         if (r < 0)
-            fail("Writing the output failed: " + avErrorText(r));
+            fail("Writing the output failed: " + avErrorText(r), avErrorText(r));
         if (endUs > d_.currentUs)
             d_.currentUs = endUs;
         if (out_->pb)
@@ -1042,7 +1044,7 @@ void TaskRun::processAudio(const AVFrame* frame)
     int n = swr_convert(inSwr_.get(), &outPtr, maxOut, const_cast<const uint8_t**>(frame->extended_data),
                         frame->nb_samples);
     if (n < 0)
-        fail("Audio conversion failed: " + avErrorText(n));
+        fail("Audio conversion failed: " + avErrorText(n), avErrorText(n));
     int64_t ptsUs = av_rescale(audioPos_, 1000000, outRate);
     audioPos_ += n;
     pushPcm(pcm_.data(), n, ptsUs);
@@ -1200,7 +1202,9 @@ void TaskRun::run()
             for (auto& p : parts_)
                 if (why.empty())
                     why = p.source->error();
-            fail(why.empty() ? "Reading the input failed: " + avErrorText(r) : why);
+            if (why.empty())
+                fail("Reading the input failed: " + avErrorText(r), avErrorText(r));
+            fail(why);
         }
         if (mf.type == AVMEDIA_TYPE_VIDEO)
             processVideo(std::move(mf.frame));

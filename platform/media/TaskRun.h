@@ -21,7 +21,11 @@ class TFFEncoder;
 class TEncoderTask;
 
 struct TaskFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit TaskFailure(const std::string& text, std::string cause = {})
+        : std::runtime_error(text), cause(std::move(cause))
+    {
+    }
+    std::string cause;  // the library's or the system's own words ("No space left on device"), when known
 };
 
 struct TaskInput {

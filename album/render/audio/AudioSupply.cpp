@@ -1,5 +1,6 @@
 #include "album/render/audio/AudioSupply.h"
 
+#include "album/render/texts/AlbumTexts.h"
 #include "platform/media/Decoder.h"
 
 #include <cstring>
@@ -37,7 +38,8 @@ bool MediaAudioDecoder::seek(int64_t microseconds)
 
 QString MediaAudioDecoder::lastErrMsg() const
 {
-    return decoder_->lastErrMsg();
+    // The end of the sound is no failure: the decoder's words for it are not the user's.
+    return decoder_->audioEnded() ? QString() : decoder_->lastErrMsg();
 }
 
 AudioSupply::AudioSupply(AudioDecoder& decoder, std::vector<MusicRow> music, const AudioSupplySettings& settings)
@@ -100,10 +102,11 @@ bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
     }
     if (endedEarly()) {
         const MusicRow& row = music_[size_t(musicIndex_) % music_.size()];
-        *result = fail(row.file, QStringLiteral("%1 (%2 of %3 s)")
-                                     .arg(decoder_.lastErrMsg())
-                                     .arg(double(playedBytes_) / settings_.bytesPerSecond, 0, 'f', 1)
-                                     .arg(double(row.duration) / 1e6, 0, 'f', 1));
+        QString why = albumTexts().format(QStringLiteral("Making"), QStringLiteral("SoundEndedEarly"),
+                                          {double(playedBytes_) / settings_.bytesPerSecond, double(row.duration) / 1e6});
+        if (!decoder_.lastErrMsg().isEmpty())
+            why += QStringLiteral("\n") + decoder_.lastErrMsg();
+        *result = fail(row.file, why);
         return false;
     }
     playedBytes_ = 0;
@@ -135,7 +138,10 @@ bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
     }
     const QString file = music_[size_t(musicIndex_ % count)].file;
     // The failed load or seek says why; the decode after it would only say nothing is open.
-    *result = fail(file, loadError.isEmpty() ? decoder_.lastErrMsg() : loadError);
+    QString why = loadError.isEmpty() ? decoder_.lastErrMsg() : loadError;
+    if (why.isEmpty())
+        why = albumText(QStringLiteral("Making"), QStringLiteral("NoSound"));
+    *result = fail(file, why);
     return false;
 }
 

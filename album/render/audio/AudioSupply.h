@@ -41,6 +41,7 @@ public:
     // The next block of interleaved signed 16-bit samples; false at the end or on an error.
     virtual bool decodeAudio(const uint8_t** buffer, int* size) = 0;
     virtual bool seek(int64_t microseconds) = 0;
+    // The decoder's words for its last failure; empty when the sound simply ended.
     virtual QString lastErrMsg() const = 0;
 };
 
@@ -80,7 +81,7 @@ struct AudioSupplySettings {
 
 struct AudioFailure {
     QString file;
-    QString message;  // the decoder's text
+    QString message;  // the decoder's text, or ours in the interface language when it has none
 };
 
 class AudioSupply {

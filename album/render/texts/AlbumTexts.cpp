@@ -296,6 +296,12 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Making", "SongGone", "The file is not there any more."},
     {"Making", "SongChanged", "The file has changed since it was added."},
     {"Making", "LyricNoSong", "No song in the music list has the name of this lyric file:"},
+    {"Making", "SongDamaged", "This song is damaged:"},
+    {"Making", "SoundEndsBeforeHeader", "Its sound ends after %.1f s, though its header gives %.1f s."},
+    {"Making", "SoundTooShort", "Its sound ends after %.1f s."},
+    {"Making", "SoundEndedEarly", "Its sound ends after %.1f s of the %.1f s measured when it was added."},
+    {"Making", "NoSound", "No sound can be decoded from it."},
+    {"Making", "SongsNotAdded", "These files were not added to the music list:"},
     // [LRC]
     {"LRC", "Example", "Example of lyrics text"},
     {"LRC", "Browse", "Browse..."},

@@ -29,7 +29,7 @@ TEST(MusicFacts, LengthAndFormatThroughTheDecoder)
     const QString wav = dir.filePath("tone.wav");
     const QString video = dir.filePath("silent.mp4");
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=1.25", "-c:a", "libmp3lame", mp3}));
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=0.5", wav}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=1.5", wav}));
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=32x32:d=0.5", "-an", video}));
 
     const MusicProbe m = probeMusic(mp3);
@@ -40,7 +40,7 @@ TEST(MusicFacts, LengthAndFormatThroughTheDecoder)
 
     const MusicProbe w = probeMusic(wav);
     ASSERT_TRUE(w.facts);
-    EXPECT_NEAR(double(w.facts->duration), 500000.0, 1000.0);
+    EXPECT_NEAR(double(w.facts->duration), 1500000.0, 1000.0);
 
     const MusicProbe v = probeMusic(video);
     EXPECT_FALSE(v.facts);
@@ -74,12 +74,58 @@ TEST(MusicFacts, ATruncatedSongIsAsLongAsItPlays)
     EXPECT_GT(m.facts->fileTime, 0);
 }
 
+// A song whose sound ends far before its header says (the first 3000 bytes of a minute of MP3),
+// or within its first second, or gives no sound at all, is refused as damaged with both
+// lengths in the interface's words; the decoder's "end of the audio" is never the detail.
+TEST(MusicFacts, ASongFarShorterThanItsHeaderOrUnderASecondIsDamaged)
+{
+    QTemporaryDir dir;
+    const QString minute = dir.filePath("minute.mp3");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=60", "-c:a", "libmp3lame", "-b:a", "128k", minute}));
+    QFile full(minute);
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const QString truncated = dir.filePath("truncated.mp3");
+    QFile cut(truncated);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(full.read(3000));
+    cut.close();
+    const QString blip = dir.filePath("blip.wav");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=0.5", blip}));
+
+    const MusicProbe t = probeMusic(truncated);
+    EXPECT_FALSE(t.facts);
+    EXPECT_EQ(t.failure, MusicProbe::Failure::Damaged);
+    EXPECT_LT(t.decoded, 1000000);
+    EXPECT_NEAR(double(t.claimed), 60e6, 1e6);
+    const QString told = musicRefusalText(t, truncated);
+    EXPECT_TRUE(told.contains(albumText("Making", "SongDamaged"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(truncated)) << told.toStdString();
+    EXPECT_TRUE(told.contains(albumTexts().format("Making", "SoundEndsBeforeHeader",
+                                                  {double(t.decoded) / 1e6, double(t.claimed) / 1e6})))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("End of the audio")) << told.toStdString();
+
+    const MusicProbe b = probeMusic(blip);
+    EXPECT_FALSE(b.facts);
+    EXPECT_EQ(b.failure, MusicProbe::Failure::Damaged);
+    EXPECT_TRUE(musicRefusalText(b, blip).contains(albumTexts().format("Making", "SoundTooShort", {0.5})));
+
+    // The rule itself: under a second, or under a third of the header's length.
+    const struct {
+        int64_t decoded, claimed;
+        bool damaged;
+    } cases[] = {{999999, 0, true}, {1000000, 0, false}, {1000000, 3000000, false}, {1000000, 3000003, true},
+                 {2000000, 4000000, false}, {200000, 60000000, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(soundDamaged(c.decoded, c.claimed), c.damaged) << c.decoded << " of " << c.claimed;
+}
+
 TEST(MusicFacts, TickedSongsAreOpenedAgain)
 {
     QTemporaryDir dir;
     auto song = [&](const char* name) {
         const QString file = dir.filePath(name);
-        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=0.5", file}));
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=1.5", file}));
         const MusicProbe p = probeMusic(file);
         TMyRec r = preparedMusic(file, p.facts.value_or(MusicFacts{}));
         return r;

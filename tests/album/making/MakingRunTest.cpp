@@ -342,6 +342,8 @@ TEST_F(MakingRunTest, SongFaultsAtStartAndDuringTheRunNameTheSongAndLeaveNoFile)
                 EXPECT_FALSE(o->userStopped);
                 EXPECT_TRUE(o->message.contains(broken)) << o->message.toStdString();
                 EXPECT_TRUE(o->message.contains(albumText("Making", "OutputRemoved")));
+                // A song that ends early says so in the interface's words, not the decoder's.
+                EXPECT_FALSE(o->message.contains("End of the audio")) << o->message.toStdString();
             }
             EXPECT_FALSE(QFile::exists(j.outputFile));
         }
@@ -366,12 +368,15 @@ TEST_F(MakingRunTest, FailedRunsSayWhyAndLeaveNoFile)
         TMyRec second;
         QString output;
         QString expected;
+        QString expectedToo;
     };
     const Case cases[] = {
         // The picture on a line of its own, under the interface's words; the reader's words after.
-        {"damaged picture", damaged, "damaged.mp4", '\n' + damaged.ImageFileName + '\n'},
-        {"deleted picture", deleted, "deleted.mp4", '\n' + deleted.ImageFileName + '\n'},
-        {"full disk", picture("blue.png", Qt::blue), "full.mp4", albumText("Making", "MakeFailed")},
+        {"damaged picture", damaged, "damaged.mp4", '\n' + damaged.ImageFileName + '\n', {}},
+        {"deleted picture", deleted, "deleted.mp4", '\n' + deleted.ImageFileName + '\n', {}},
+        // The system's words alone as the detail, never the encoder's own sentence around them.
+        {"full disk", picture("blue.png", Qt::blue), "full.mp4", albumText("Making", "MakeFailed"),
+         path("full.mp4") + "\n\nNo space left on device\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,7 +388,9 @@ TEST_F(MakingRunTest, FailedRunsSayWhyAndLeaveNoFile)
         EXPECT_FALSE(o->succeeded);
         EXPECT_FALSE(o->userStopped);
         EXPECT_TRUE(o->message.contains(c.expected)) << o->message.toStdString();
+        EXPECT_TRUE(o->message.contains(c.expectedToo)) << o->message.toStdString();
         EXPECT_FALSE(o->message.contains("Cannot read the picture")) << o->message.toStdString();
+        EXPECT_FALSE(o->message.contains("Writing the output failed")) << o->message.toStdString();
         EXPECT_TRUE(o->message.contains(albumText("Making", "OutputRemoved"))) << o->message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(j.outputFile));
         EXPECT_FALSE(QFileInfo(j.outputFile).isSymLink());

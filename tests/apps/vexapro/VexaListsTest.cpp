@@ -94,7 +94,7 @@ TEST_F(VexaLists, PicturesAndMusicJoinTheirListsWithIdsDurationsAndLyrics)
     EXPECT_FALSE(w->btnStartConvert->isEnabled());
     hints.clear();
     EXPECT_EQ(w->AddImageFiles({media + "c.tif"}), 0);
-    EXPECT_EQ(messages, QStringList{album::albumText("Dialog", "NotSupImage")});
+    EXPECT_EQ(messages, QStringList{album::albumText("Dialog", "NotSupImage") + "\n" + media + "c.tif"});
     EXPECT_TRUE(w->PanelFG->isVisible());
     EXPECT_TRUE(hints.isEmpty());
 
@@ -150,7 +150,7 @@ TEST_F(VexaLists, DroppedPicturesOfEveryKindAndLyricFiles)
     psd.write("8BPS");
     psd.close();
     const QString song = media + "tune.wav";
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5", song}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", song}));
     for (const char* name : {"tune.lrc", "orphan.lrc"}) {
         QFile lrc(media + name);
         ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
@@ -170,6 +170,74 @@ TEST_F(VexaLists, DroppedPicturesOfEveryKindAndLyricFiles)
     EXPECT_TRUE(messages[0].contains("layers.psd"));
     EXPECT_TRUE(messages[1].startsWith(album::albumText("Making", "LyricNoSong"))) << messages[1].toStdString();
     EXPECT_TRUE(messages[1].contains("orphan.lrc"));
+}
+
+// Every readable file of a drop joins its list and every refused one is named, in one message
+// per list: a broken song between two good ones, a garbage file before a truncated song (the
+// first 3000 bytes of a minute of MP3, which its header still calls a minute), and a picture
+// that cannot be read between two that can.
+TEST_F(VexaLists, ADropAddsEveryReadableFileAndNamesEveryRefusedOne)
+{
+    const QString s440 = media + "s440.mp3", s660 = media + "s660.mp3", minute = media + "minute.mp3";
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=2", s440}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=660:d=2", s660}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=60", "-b:a", "128k", minute}));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(media + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return media + name;
+    };
+    QByteArray noise(200 * 1024, '\0');
+    uint32_t seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    const QString garbage = write("garbage.mp3", noise);
+    QFile whole(minute);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString truncated = write("truncated.mp3", whole.read(3000));
+    const QString a = picture("a.png", 40, 30), c = picture("c.png", 30, 40);
+    const QString bad = write("bad.jpg", noise.left(4096));
+
+    struct Case {
+        const char* what;
+        QStringList dropped;
+        QStringList pictures, music, refused;
+    };
+    const Case cases[] = {
+        {"good, garbage, good", {s440, garbage, s660}, {}, {"s440.mp3", "s660.mp3"}, {garbage}},
+        {"garbage, truncated", {garbage, truncated}, {}, {}, {garbage, truncated}},
+        {"good, bad picture, good", {a, bad, c}, {"a.png", "c.png"}, {}, {bad}},
+    };
+    auto w = open();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        w->ClearAllClick();
+        messages.clear();
+        w->AddDroppedFiles(k.dropped);
+        QStringList pictures, music;
+        for (const album::TMyRec& r : w->pictureModel->items())
+            pictures << r.Text;
+        for (const album::TMyRec& r : w->musicModel->items())
+            music << r.Text;
+        EXPECT_EQ(pictures, k.pictures);
+        EXPECT_EQ(music, k.music);
+        // One message names them all, in the interface's words.
+        ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+        for (const QString& f : k.refused)
+            EXPECT_TRUE(messages[0].contains("\n" + f)) << f.toStdString() << ": " << messages[0].toStdString();
+        for (const QString& f : k.pictures + k.music)
+            EXPECT_FALSE(messages[0].contains(f)) << messages[0].toStdString();
+        const QString head = k.pictures.isEmpty() ? album::albumText("Making", "SongsNotAdded")
+                                                  : album::albumText("Dialog", "NotSupImage");
+        EXPECT_TRUE(messages[0].startsWith(head)) << messages[0].toStdString();
+        EXPECT_FALSE(messages[0].contains("End of the audio")) << messages[0].toStdString();
+        if (k.refused.contains(truncated))
+            EXPECT_TRUE(messages[0].contains(truncated + "\n" + album::albumText("Making", "SongDamaged")))
+                << messages[0].toStdString();
+    }
 }
 
 TEST_F(VexaLists, HundredsOfPicturesShowProgressStayResponsiveAndCancel)
@@ -286,7 +354,7 @@ TEST_F(VexaLists, BothListsAndTheExtrasComeBackAfterARestart)
     writeOption("AutoSaveLoadList", "1");
     const QString a = picture("a.png", 64, 48, Qt::red), b = picture("b.png", 48, 64, Qt::yellow),
                   c = picture("c.png", 50, 50, Qt::blue), song = media + "song.wav";
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5", song}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", song}));
     {
         auto w = open();
         w->AddImageFiles({a, b, c});
@@ -350,7 +418,7 @@ TEST_F(VexaLists, DroppedFilesAndFoldersJoinTheListsByKind)
     const QString loose = picture("loose.jpg", 30, 20);
     picture("folder/in1.png", 20, 30);
     picture("folder/in2.bmp", 20, 30);
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5", media + "folder/sound.wav"}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", media + "folder/sound.wav"}));
     QFile note(media + "folder/notes.txt");
     ASSERT_TRUE(note.open(QIODevice::WriteOnly));
     note.write("not music");
