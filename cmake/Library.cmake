@@ -4,6 +4,21 @@
 set(NORVEL_VARIANTS asan tsan)
 set(NORVEL_ASAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 set(NORVEL_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+# Sanitized code is compiled at -O1, the level the sanitizers are made for: every finding stays,
+# for about half the compile time of -O3. Debug information keeps their reports readable.
+set(NORVEL_SANITIZED_COMPILE_FLAGS -O1 -g1)
+
+# norvel_variant_compile_options(TARGET VARIANT): the compile flags of a sanitized variant.
+function(norvel_variant_compile_options target variant)
+  if(variant)
+    string(TOUPPER ${variant} V)
+    target_compile_options(${target} PRIVATE ${NORVEL_${V}_FLAGS} ${NORVEL_SANITIZED_COMPILE_FLAGS})
+  endif()
+endfunction()
+
+# A library's sources are compiled in batches, one file including several: most of a file's
+# compile time goes into the Qt headers, which a batch reads once.
+set(NORVEL_UNITY_BATCH 12)
 
 # norvel_variant_libs(OUT VARIANT lib ...): the list with each library of ours replaced by its
 # variant; outside libraries (Qt, pkg-config targets) stay as they are.
@@ -49,15 +64,15 @@ function(norvel_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   target_compile_definitions(${name} PRIVATE ${L_DEFINITIONS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVEL_UNITY_BATCH})
   foreach(v ${NORVEL_VARIANTS})
-    string(TOUPPER ${v} V)
     norvel_variant_libs(vlibs ${v} ${L_LIBS})
     add_library(${name}_${v} STATIC EXCLUDE_FROM_ALL ${sources})
     target_include_directories(${name}_${v} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name}_${v} PUBLIC ${vlibs})
     target_compile_definitions(${name}_${v} PRIVATE ${L_DEFINITIONS})
-    target_compile_options(${name}_${v} PRIVATE ${NORVEL_${V}_FLAGS})
-    # Debug information keeps the sanitizers' reports readable.
-    target_compile_options(${name}_${v} PRIVATE -g1)
+    norvel_variant_compile_options(${name}_${v} ${v})
+    set_target_properties(${name}_${v} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVEL_UNITY_BATCH})
   endforeach()
 endfunction()

@@ -1,6 +1,71 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# norvel_precompiled_owner(NAME VARIANT HEADER SOURCES ... LIBS ...): the target that compiles
+# HEADER once for the variant ("" for plain); every target of that variant and kind reuses it,
+# so it must be compiled with their flags. The compiler refuses a header built with a macro its
+# user lacks, so the owner takes Qt's include folders without the per-module macros
+# (QT_WIDGETS_LIB, ...) that differ between our targets. The header is named relative to the
+# source tree, so a compiler cache sees the same text from any clone.
+function(norvel_precompiled_owner name variant header)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  if(variant)
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${P_SOURCES})
+  else()
+    add_library(${name} OBJECT ${P_SOURCES})
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  foreach(qt Core Gui Widgets)
+    target_include_directories(${name} SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt6::${qt},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  target_compile_definitions(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+  target_link_libraries(${name} PUBLIC ${P_LIBS})
+  norvel_variant_compile_options(${name} "${variant}")
+  target_precompile_headers(${name} PRIVATE "<${header}>")
+endfunction()
+
+# norvel_test_definitions(TARGET VARIANT): what every test of the variant is compiled and linked
+# with, handed on to the tests that link TARGET (their precompiled header's owner).
+# A test's own code is compiled at -O1 in every variant: the code under test keeps its variant's
+# level, and the tests' expanded assertions would cost more to optimise than they ever run.
+function(norvel_test_definitions target variant)
+  # The definitions some outside libraries bring (libmediainfo, SDL2, jxrlib), given to every
+  # test alike: the compiler refuses a precompiled header whose user differs in one of them.
+  target_compile_definitions(${target} PUBLIC UNICODE _REENTRANT __ANSI__ DISABLE_PERF_MEASUREMENT)
+  if(variant STREQUAL plain)
+    target_compile_options(${target} PUBLIC -O1)
+    return()
+  endif()
+  string(TOUPPER ${variant} V)
+  target_compile_options(${target} PUBLIC ${NORVEL_${V}_FLAGS} ${NORVEL_SANITIZED_COMPILE_FLAGS})
+  target_link_options(${target} PUBLIC ${NORVEL_${V}_FLAGS})
+  target_compile_definitions(${target} PUBLIC NORVEL_SANITIZED=1)
+  if(variant STREQUAL tsan)
+    target_compile_definitions(${target} PUBLIC NORVEL_TSAN=1)
+  endif()
+endfunction()
+
+# Every test program's entry point and its precompiled header, compiled once per variant with
+# the tests' own flags; a sanitized variant brings its sanitizer's settings along.
+set(NORVEL_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/support)
+foreach(v plain ${NORVEL_VARIANTS})
+  set(sources ${NORVEL_TEST_SUPPORT}/TestMain.cpp ${NORVEL_TEST_SUPPORT}/TestPaths.cpp)
+  set(variant ${v})
+  if(v STREQUAL asan)
+    list(APPEND sources ${NORVEL_TEST_SUPPORT}/LeakSuppressions.cpp)
+  elseif(v STREQUAL tsan)
+    list(APPEND sources ${NORVEL_TEST_SUPPORT}/ThreadSuppressions.cpp)
+  else()
+    set(variant "")
+  endif()
+  norvel_precompiled_owner(norvel_test_main_${v} "${variant}" tests/support/Precompiled.h
+    SOURCES ${sources}
+    LIBS GTest::gtest Threads::Threads $<LINK_ONLY:Qt6::Core>)
+  norvel_test_definitions(norvel_test_main_${v} ${v})
+endforeach()
+
 # norvel_add_test(NAME SOURCES a.cpp ... LIBS lib ... [SANITIZE] [TSAN] [TIMEOUT s])
 # A GoogleTest executable run through CTest, offscreen; each test process gets per-user
 # folders of its own (tests/support/TestMain.cpp).
@@ -30,24 +95,12 @@ function(norvel_add_test name)
       set(prefix "${v}:")
       norvel_variant_libs(libs ${v} ${T_LIBS})
     endif()
-    add_executable(${target} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+    add_executable(${target} ${T_SOURCES})
+    # No test declares a Qt object class of its own.
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${target} PRIVATE GTest::gtest Threads::Threads ${libs})
-    target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
-    target_compile_definitions(${target} PRIVATE
-      TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PROGRAM_DIR="${PROGRAM_DIR}"
-      TEST_HOME_ROOT="${CMAKE_BINARY_DIR}/test-home/${target}")
-    if(v STREQUAL asan)
-      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
-      target_compile_options(${target} PRIVATE ${NORVEL_ASAN_FLAGS} -g1)
-      target_link_options(${target} PRIVATE ${NORVEL_ASAN_FLAGS})
-      target_compile_definitions(${target} PRIVATE NORVEL_SANITIZED=1)
-    elseif(v STREQUAL tsan)
-      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ThreadSuppressions.cpp)
-      target_compile_options(${target} PRIVATE ${NORVEL_TSAN_FLAGS} -g1)
-      target_link_options(${target} PRIVATE ${NORVEL_TSAN_FLAGS})
-      target_compile_definitions(${target} PRIVATE NORVEL_SANITIZED=1 NORVEL_TSAN=1)
-    endif()
+    target_link_libraries(${target} PRIVATE norvel_test_main_${v} ${libs})
+    target_precompile_headers(${target} REUSE_FROM norvel_test_main_${v})
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}"
       DISCOVERY_TIMEOUT 60

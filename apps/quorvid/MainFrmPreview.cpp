@@ -14,6 +14,7 @@
 #include "platform/media/player/Player.h"
 #include "platform/ui/CoalescedSeek.h"
 #include "platform/ui/JumpingSlider.h"
+#include "apps/quorvid/WindowText.h"
 
 #include <algorithm>
 #include <QAction>
@@ -34,11 +35,6 @@ using converter::uiText;
 using platform::ui::skinPicture;
 
 namespace {
-
-QString ui(const char* section, const char* key)
-{
-    return uiText(QLatin1String(section), QLatin1String(key));
-}
 
 const QString kPlayPictures[] = {QStringLiteral("▶"), QStringLiteral("❚❚")};
 

@@ -41,6 +41,7 @@
 #include "platform/net/NetWorker.h"
 #include "platform/os/DiskSpace.h"
 #include "platform/os/MemorySize.h"
+#include "apps/quorvid/WindowText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -70,11 +71,6 @@ using converter::TMyRec;
 using converter::uiText;
 
 namespace {
-
-QString ui(const char* section, const char* key)
-{
-    return uiText(QLatin1String(section), QLatin1String(key));
-}
 
 // The line break the run's questions put into their "%s".
 const QString kQuestionBreak = QStringLiteral("\n\r\n\r");

@@ -2,6 +2,7 @@
 
 #include "album/lists/DurationText.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "apps/vexapro/WindowText.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -22,11 +23,6 @@ constexpr int kAreaWidth = 640;
 constexpr int kAreaHeight = 360;
 constexpr int kAdHeight = 166;
 constexpr int kPollMs = 250;
-
-QString text(const char* section, const char* key)
-{
-    return album::albumText(QLatin1String(section), QLatin1String(key));
-}
 
 template <class W>
 W* named(W* w, const char* name)

@@ -12,6 +12,7 @@
 #include "apps/vexapro/LyricsMaker.h"
 #include "common/FolderScan.h"
 #include "platform/os/ShellOpen.h"
+#include "apps/vexapro/WindowText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,11 +35,6 @@ namespace vexapro {
 using album::albumText;
 
 namespace {
-
-QString text(const char* section, const char* key)
-{
-    return albumText(QLatin1String(section), QLatin1String(key));
-}
 
 // The hint shown once pictures were added; each %0:s is a triple line break (LF CR).
 QString editImageHint()

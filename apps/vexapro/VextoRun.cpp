@@ -8,6 +8,7 @@
 #include "apps/vexapro/ProgressFrm.h"
 #include "apps/vexapro/VexaPictures.h"
 #include "platform/os/AfterDone.h"
+#include "apps/vexapro/WindowText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,11 +26,6 @@ namespace vexapro {
 using album::albumText;
 
 namespace {
-
-QString text(const char* section, const char* key)
-{
-    return albumText(QLatin1String(section), QLatin1String(key));
-}
 
 // Every file the album reads; the output never replaces one.
 QStringList albumSources(const QList<album::TMyRec>& pictures, const QList<album::TMyRec>& music,

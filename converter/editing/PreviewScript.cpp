@@ -5,6 +5,7 @@
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/scripts/ScriptText.h"
 #include "platform/avs/ScriptInput.h"
+#include "common/FolderName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,12 +17,7 @@ namespace {
 const QString kCatchMessage = QStringLiteral("该视频文件存在信息错误！请务必与我们联系解决。");
 
 
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
+using common::withSlash;
 
 }  // namespace
 

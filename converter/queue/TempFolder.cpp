@@ -12,7 +12,7 @@ namespace converter {
 
 namespace {
 
-QString withSlash(const QString& folder)
+QString folderWithSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -32,10 +32,10 @@ void deleteMatching(const QString& folder, const QStringList& patterns, bool wit
 
 QString TempFolder::choose(const QString& dataFolder, const QString& systemTempFolder, const QString& userTag)
 {
-    const QString own = withSlash(dataFolder) + QStringLiteral("Temp/");
+    const QString own = folderWithSlash(dataFolder) + QStringLiteral("Temp/");
     if (!common::HasNonAsciiChar(own))
         return own;
-    const QString shared = withSlash(systemTempFolder) + QStringLiteral("Quorvid-") + userTag + QLatin1Char('/');
+    const QString shared = folderWithSlash(systemTempFolder) + QStringLiteral("Quorvid-") + userTag + QLatin1Char('/');
     if (!systemTempFolder.isEmpty() && !common::HasNonAsciiChar(shared))
         return shared;
     return own;

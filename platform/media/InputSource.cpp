@@ -11,7 +11,7 @@ namespace media {
 
 namespace {
 
-struct Registry {
+struct InputFactories {
     std::mutex mutex;
     std::map<std::string, InputSourceFactory> formats;
     std::map<std::string, InputSourceFactory> schemes;
@@ -25,14 +25,14 @@ std::string lower(std::string s)
     return s;
 }
 
-Registry& registry()
+InputFactories& inputFactories()
 {
-    static Registry r;
+    static InputFactories r;
     return r;
 }
 
 // The factory of the URL's scheme prefix, or none; the caller holds the registry's lock.
-InputSourceFactory schemeFactory(const Registry& r, const std::string& url)
+InputSourceFactory schemeFactory(const InputFactories& r, const std::string& url)
 {
     for (const auto& [prefix, fac] : r.schemes)
         if (url.size() >= prefix.size() && url.compare(0, prefix.size(), prefix) == 0)
@@ -69,20 +69,20 @@ const StreamFacts* SourceFacts::defaultStream(AVMediaType type) const
 
 void registerInputFormat(const std::string& formatName, InputSourceFactory factory)
 {
-    std::lock_guard lock(registry().mutex);
-    registry().formats[formatName] = std::move(factory);
+    std::lock_guard lock(inputFactories().mutex);
+    inputFactories().formats[formatName] = std::move(factory);
 }
 
 void registerInputScheme(const std::string& schemePrefix, InputSourceFactory factory)
 {
-    std::lock_guard lock(registry().mutex);
-    registry().schemes[schemePrefix] = std::move(factory);
+    std::lock_guard lock(inputFactories().mutex);
+    inputFactories().schemes[schemePrefix] = std::move(factory);
 }
 
 void registerInputExtension(const std::string& extension, InputSourceFactory factory)
 {
-    std::lock_guard lock(registry().mutex);
-    registry().extensions[lower(extension)] = std::move(factory);
+    std::lock_guard lock(inputFactories().mutex);
+    inputFactories().extensions[lower(extension)] = std::move(factory);
 }
 
 std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::string& error)
@@ -91,8 +91,8 @@ std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::s
     registerAdapterInputs();
     InputSourceFactory factory;
     {
-        std::lock_guard lock(registry().mutex);
-        auto& r = registry();
+        std::lock_guard lock(inputFactories().mutex);
+        auto& r = inputFactories();
         if (!request.options.format.empty()) {
             auto f = r.formats.find(request.options.format);
             if (f != r.formats.end())
@@ -120,8 +120,8 @@ std::unique_ptr<InputSource> openSchemeOrFileSource(const InputRequest& request,
     CNumericScope numeric;
     InputSourceFactory factory;
     {
-        std::lock_guard lock(registry().mutex);
-        factory = schemeFactory(registry(), request.url);
+        std::lock_guard lock(inputFactories().mutex);
+        factory = schemeFactory(inputFactories(), request.url);
     }
     if (factory)
         return factory(request, error);
@@ -130,8 +130,8 @@ std::unique_ptr<InputSource> openSchemeOrFileSource(const InputRequest& request,
 
 bool hasRegisteredScheme(const std::string& url)
 {
-    std::lock_guard lock(registry().mutex);
-    return static_cast<bool>(schemeFactory(registry(), url));
+    std::lock_guard lock(inputFactories().mutex);
+    return static_cast<bool>(schemeFactory(inputFactories(), url));
 }
 
 }  // namespace media

@@ -7,11 +7,11 @@ namespace media {
 
 namespace {
 
-std::mutex registryLock;
-// Guarded by registryLock. Keys start at a random place: a script written by an earlier run
+std::mutex handOverLock;
+// Guarded by handOverLock. Keys start at a random place: a script written by an earlier run
 // names a key of its own, never one of this run's by chance.
 int lastKey = int(std::random_device{}() % (INT_MAX / 2));
-std::map<int, std::weak_ptr<SourceSubtitleTrack>>& registry()
+std::map<int, std::weak_ptr<SourceSubtitleTrack>>& handOvers()
 {
     static std::map<int, std::weak_ptr<SourceSubtitleTrack>> tracks;
     return tracks;
@@ -72,8 +72,8 @@ void SourceSubtitleTrack::canvas(int& width, int& height) const
 
 SourceSubtitleHandOver newSourceSubtitles()
 {
-    std::lock_guard hold(registryLock);
-    auto& tracks = registry();
+    std::lock_guard hold(handOverLock);
+    auto& tracks = handOvers();
     // Tracks nobody holds any more go with the next one made.
     for (auto it = tracks.begin(); it != tracks.end();)
         it = it->second.expired() ? tracks.erase(it) : std::next(it);
@@ -87,9 +87,9 @@ SourceSubtitleHandOver newSourceSubtitles()
 
 std::shared_ptr<SourceSubtitleTrack> heldSourceSubtitles(int key)
 {
-    std::lock_guard hold(registryLock);
-    auto it = registry().find(key);
-    return it == registry().end() ? nullptr : it->second.lock();
+    std::lock_guard hold(handOverLock);
+    auto it = handOvers().find(key);
+    return it == handOvers().end() ? nullptr : it->second.lock();
 }
 
 }  // namespace media

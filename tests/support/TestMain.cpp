@@ -1,5 +1,7 @@
 // Entry point of every test program: each test process gets per-user folders of its own,
 // so tests that CTest runs in parallel never share settings, data or sockets.
+#include "tests/support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,7 @@
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
-    const fs::path home = fs::path(TEST_HOME_ROOT) / std::to_string(::getpid());
+    const fs::path home = fs::path(testpaths::homeRoot().toStdString()) / std::to_string(::getpid());
     const std::pair<const char*, const char*> folders[] = {
         {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"},
         {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}};

@@ -8,14 +8,16 @@
 
 namespace album::effects {
 
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    if (b < 0)
+{ a = -a; b = -b; }
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 namespace {
 
 using Wide = __int128;  // ellipse tests square products of box sizes
-
-int64_t floorDiv(int64_t a, int64_t b) {
-    if (b < 0) { a = -a; b = -b; }
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 
 int64_t ceilDiv(int64_t a, int64_t b) {
     if (b < 0) { a = -a; b = -b; }

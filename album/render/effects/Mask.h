@@ -33,6 +33,11 @@
 
 namespace album::effects {
 
+// Integer division rounded down, for divisors and dividends of either sign.
+int64_t floorDiv(int64_t a, int64_t b);
+// Half of a length, rounded toward zero as the drawing routines measure it.
+inline int half(int v) { return v / 2; }
+
 // How a new shape combines into a mask, as the GDI region modes.
 enum class CombineMode { Copy, And, Or, Xor };
 

@@ -6,6 +6,7 @@
 #include "album/render/effects/Blit.h"
 #include "album/render/effects/Effect.h"
 #include "album/render/effects/PixelEffects.h"
+#include "album/render/effects/Mask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,11 +234,6 @@ namespace {
 struct Run {
     int64_t from, to;
 };
-
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
 
 Run linearRun(int64_t u0, int64_t step, int64_t lo, int64_t hi, int64_t width)
 {

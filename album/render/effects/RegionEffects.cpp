@@ -24,8 +24,6 @@ struct Frame {
     uint32_t seed;
 };
 
-int half(int v) { return v / 2; }
-
 // Random(n) of the drawing routines: 0 .. n - 1, and 0 for n <= 0. One generator per call
 // keeps concurrent transitions apart and a seeded pattern reproducible.
 class EffectRandom {

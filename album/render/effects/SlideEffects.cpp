@@ -2,6 +2,7 @@
 #include "album/render/effects/Blit.h"
 #include "album/render/effects/Effect.h"
 #include "album/render/effects/SlideEffects.h"
+#include "album/render/effects/Mask.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,11 +10,6 @@
 
 namespace album::effects {
 namespace {
-
-int half(int v)
-{
-    return v / 2;
-}
 
 uint8_t clampByte(int v)
 {

@@ -1,6 +1,7 @@
 #include "converter/editing/ui/MainSetFrm.h"
 
 #include "converter/queue/UiTextTable.h"
+#include "converter/editing/ui/FormParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,13 +26,6 @@ namespace {
 QString optionsText(const char* key)
 {
     return uiText(QStringLiteral("Options"), QLatin1String(key));
-}
-
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 QString slashed(const QString& folder)

@@ -7,6 +7,7 @@
 #include "converter/editing/ui/CropControl.h"
 #include "converter/editing/ui/OverlayControl.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/editing/ui/FormParts.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -38,11 +39,6 @@
 namespace converter::editing {
 
 namespace {
-
-QString outText(const char* key)
-{
-    return uiText(QStringLiteral("OutputSettings"), QLatin1String(key));
-}
 
 QColor fromWindowsColour(uint32_t c)
 {

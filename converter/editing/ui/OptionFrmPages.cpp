@@ -3,6 +3,7 @@
 #include "converter/editing/SubtitleCharsets.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/editing/ui/FormParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,18 +26,6 @@
 namespace converter::editing {
 
 namespace {
-
-QString outText(const char* key)
-{
-    return uiText(QStringLiteral("OutputSettings"), QLatin1String(key));
-}
-
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QLineEdit* timeBox(const char* name, QWidget* parent)
 {

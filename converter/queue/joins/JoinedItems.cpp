@@ -5,18 +5,14 @@
 #include "converter/queue/profiles/UniqueOutputName.h"
 #include "converter/queue/scripts/MergeScript.h"
 #include "converter/queue/sources/InputFacts.h"
+#include "common/FolderName.h"
 
 #include <QFileInfo>
 
 namespace converter {
 namespace {
 
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
+using common::withSlash;
 
 // self: the node being named again keeps its own name when nothing else holds it.
 QString uniqueName(const TaskTree& tree, const QString& path, const TaskNode* self = nullptr)

@@ -4,6 +4,7 @@
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/scripts/ScriptText.h"
 #include "platform/dvd/DvdInputText.h"
+#include "common/FolderName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,12 +21,7 @@ constexpr double kDefaultFrameRate = 25;
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
+using common::withSlash;
 
 // Every layout but stereo goes through a down-mix (mono is copied to both sides).
 bool needsMix(int channels) { return channels == 1 || channels > 2; }

@@ -5,6 +5,7 @@
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/scripts/ScriptText.h"
 #include "platform/dvd/DvdInputText.h"
+#include "common/FolderName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,12 +29,7 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
+using common::withSlash;
 
 }  // namespace
 

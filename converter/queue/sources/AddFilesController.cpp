@@ -3,6 +3,7 @@
 #include "converter/queue/ConverterSettings.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/sources/AddFileWindow.h"
+#include "common/FolderName.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,12 +30,7 @@ QString main(const char* key)
     return uiText(QStringLiteral("Main"), QString::fromLatin1(key));
 }
 
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
+using common::withSlash;
 
 }  // namespace
 

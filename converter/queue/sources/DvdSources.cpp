@@ -16,7 +16,7 @@ namespace converter {
 
 namespace {
 
-QString mainText(const char* key)
+QString dvdMainText(const char* key)
 {
     return uiText(QStringLiteral("Main"), QLatin1String(key));
 }
@@ -201,12 +201,12 @@ QString DvdRootCaption(const QString& path)
 
 QString DvdTitleCaption(int titleNumber)
 {
-    return mainText("DVDTitle") + QString::number(titleNumber);
+    return dvdMainText("DVDTitle") + QString::number(titleNumber);
 }
 
 QString DvdChapterCaption(int titleNumber, int chapterNumber)
 {
-    return DvdTitleCaption(titleNumber) + QLatin1Char('_') + mainText("DVDChapter") + QString::number(chapterNumber);
+    return DvdTitleCaption(titleNumber) + QLatin1Char('_') + dvdMainText("DVDChapter") + QString::number(chapterNumber);
 }
 
 
@@ -254,7 +254,7 @@ DvdAddResult AddDVDTitlesToList(TaskTree& tree, const QString& path, const DvdDi
     for (int t = 0; t < int(disc.titles.size()); ++t) {
         if (!disc.titles[size_t(t)]) {
             TMyRec bad;
-            bad.Caption = mainText("DVDTitle") + QStringLiteral(" #") + QString::number(t + 1) +
+            bad.Caption = dvdMainText("DVDTitle") + QStringLiteral(" #") + QString::number(t + 1) +
                           QStringLiteral(" is invalid");
             bad.ImageIndex = TaskKind::DvdDisc;
             bad.TitleIndex = -1;
@@ -351,7 +351,7 @@ DvdTrackLists FillDVDTrackLists(const TDVDItem& item)
         if (a.ID == item.Param.AudioID && l.audioIndex == audios)
             l.audioIndex = i;
     }
-    l.audio << mainText(audios > 0 ? "DisableAudio" : "NoAudio");
+    l.audio << dvdMainText(audios > 0 ? "DisableAudio" : "NoAudio");
     const int subs = std::clamp(t.SubtitleCount, 0, int(t.Subtitles.size()));
     l.subtitleIndex = subs;
     for (int i = 0; i < subs; ++i) {
@@ -360,7 +360,7 @@ DvdTrackLists FillDVDTrackLists(const TDVDItem& item)
         if (s.ID == item.Param.SubtitleID && l.subtitleIndex == subs)
             l.subtitleIndex = i;
     }
-    l.subtitles << mainText(subs > 0 ? "DisableSubtitle" : "NoSubtitle");
+    l.subtitles << dvdMainText(subs > 0 ? "DisableSubtitle" : "NoSubtitle");
     l.deinterlace = item.Param.Deinterlace;
     return l;
 }

@@ -7,15 +7,15 @@ namespace media {
 
 namespace {
 
-struct Registry {
+struct LiveCells {
     std::mutex mutex;
     std::unordered_map<LiveValues::Token, LiveValues::Cell> cells;
     LiveValues::Token next = 1;
 };
 
-Registry& registry()
+LiveCells& liveCells()
 {
-    static Registry r;
+    static LiveCells r;
     return r;
 }
 
@@ -23,7 +23,7 @@ Registry& registry()
 
 LiveValues::Token LiveValues::create(int initial)
 {
-    Registry& r = registry();
+    LiveCells& r = liveCells();
     std::lock_guard lock(r.mutex);
     const Token token = r.next++;
     r.cells.emplace(token, std::make_shared<std::atomic<int>>(initial));
@@ -32,7 +32,7 @@ LiveValues::Token LiveValues::create(int initial)
 
 LiveValues::Cell LiveValues::find(Token token)
 {
-    Registry& r = registry();
+    LiveCells& r = liveCells();
     std::lock_guard lock(r.mutex);
     const auto it = r.cells.find(token);
     return it == r.cells.end() ? nullptr : it->second;
@@ -57,7 +57,7 @@ std::optional<int> LiveValues::get(Token token)
 
 void LiveValues::release(Token token)
 {
-    Registry& r = registry();
+    LiveCells& r = liveCells();
     std::lock_guard lock(r.mutex);
     r.cells.erase(token);
 }

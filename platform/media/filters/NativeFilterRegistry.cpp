@@ -7,14 +7,14 @@ namespace media {
 
 namespace {
 
-struct Registry {
+struct FilterFactories {
     std::mutex mutex;
     std::map<std::string, NativeFilterFactory> factories;
 };
 
-Registry& registry()
+FilterFactories& filterFactories()
 {
-    static Registry r;
+    static FilterFactories r;
     return r;
 }
 
@@ -22,14 +22,14 @@ Registry& registry()
 
 void registerNativeFilter(const std::string& name, NativeFilterFactory factory)
 {
-    Registry& r = registry();
+    FilterFactories& r = filterFactories();
     std::lock_guard lock(r.mutex);
     r.factories[name] = std::move(factory);
 }
 
 bool isNativeFilter(const std::string& name)
 {
-    Registry& r = registry();
+    FilterFactories& r = filterFactories();
     std::lock_guard lock(r.mutex);
     return r.factories.contains(name);
 }
@@ -39,7 +39,7 @@ std::unique_ptr<NativeFilter> createNativeFilter(const std::string& name, const 
 {
     NativeFilterFactory factory;
     {
-        Registry& r = registry();
+        FilterFactories& r = filterFactories();
         std::lock_guard lock(r.mutex);
         const auto it = r.factories.find(name);
         if (it != r.factories.end())

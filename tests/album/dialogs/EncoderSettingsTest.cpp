@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using namespace album;
 
@@ -112,7 +113,7 @@ TEST_F(EncoderSettings, ALineWithoutListsKeepsTheBuiltInRowsAndSelectsItsValues)
 TEST_F(EncoderSettings, EveryShippedProfileIsRebuiltAndReadBackFromTheSettingsFile)
 {
     const AlbumProfiles shipped =
-        readProfileTable(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), common::ProfileScrambleKey());
+        readProfileTable((testpaths::programDir() + QStringLiteral("/KTMTV.ktm")), common::ProfileScrambleKey());
     ASSERT_GT(shipped.count(), 10);
     for (int row = 0; row < shipped.count(); ++row) {
         const QString& line = shipped.shipped[row];

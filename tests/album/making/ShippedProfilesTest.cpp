@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <optional>
+#include "tests/support/TestPaths.h"
 
 using namespace album;
 using namespace album::making;
@@ -26,7 +27,7 @@ using namespace making_test;
 
 QStringList shippedProfiles()
 {
-    return readProfileTable(QStringLiteral(PROGRAM_DIR "/") + QLatin1String(kProfileTableFileName),
+    return readProfileTable((testpaths::programDir() + QStringLiteral("/")) + QLatin1String(kProfileTableFileName),
                             common::ProfileScrambleKey())
         .current;
 }

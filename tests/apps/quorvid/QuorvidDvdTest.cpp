@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using quorvid::TfrmMain;
 
@@ -59,7 +60,7 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
     const QString programFolder = root.filePath(QStringLiteral("bin/"));
     QDir().mkpath(programFolder + QStringLiteral("Languages"));
     QDir().mkpath(root.filePath(QStringLiteral("data/Quorvid")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+    ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/KTVCD_CHS.ktd")), programFolder + "KTVCD_CHS.ktd"));
     quorvid::QuorvidEnvironment env;
     env.programFolder = programFolder;
     env.dataFolder = root.filePath(QStringLiteral("data/Quorvid/"));

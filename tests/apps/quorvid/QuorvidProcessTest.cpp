@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ protected:
         QDir().mkpath(root.filePath("bin/Languages"));
         QDir().mkpath(root.filePath("data"));
         QDir().mkpath(root.filePath("out"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), root.filePath("bin/KTVCD_CHS.ktd")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"),
+        ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/KTVCD_CHS.ktd")), root.filePath("bin/KTVCD_CHS.ktd")));
+        ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/Languages/CHS.lang")),
                                 root.filePath("bin/Languages/CHS.lang")));
         common::IniFile f(root.filePath("data/Options.kts"));
         const QList<std::pair<const char*, QString>> options{

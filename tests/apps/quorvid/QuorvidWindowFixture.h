@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 // Runs a tool to its end (a minute at most); its error output, and its output into out.
 inline QString run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
@@ -50,8 +51,8 @@ protected:
     {
         for (const QString& f : QStringList{programFolder + QStringLiteral("Languages"), dataFolder, media} + more)
             QDir().mkpath(f);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"),
+        ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/KTVCD_CHS.ktd")), programFolder + "KTVCD_CHS.ktd"));
+        ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/Languages/CHS.lang")),
                                 programFolder + QStringLiteral("Languages/CHS.lang")));
     }
     void TearDown() override

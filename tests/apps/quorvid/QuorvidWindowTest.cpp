@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include "tests/support/TestPaths.h"
 
 using quorvid::TfrmMain;
 
@@ -83,7 +84,7 @@ protected:
     }
     void shipLanguageFile()
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang"),
+        ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/Languages/CHS.lang")),
                                 programFolder + QStringLiteral("Languages/CHS.lang")));
     }
     quorvid::QuorvidEnvironment environment()
@@ -107,7 +108,7 @@ protected:
     }
     void shipProfileData()
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+        ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/KTVCD_CHS.ktd")), programFolder + "KTVCD_CHS.ktd"));
     }
     // Lets the queued start-up messages show.
     void settle()
@@ -343,7 +344,7 @@ TEST_F(QuorvidWindow, APageOrFolderNothingOpensIsNamedInAMessage)
 
 TEST_F(QuorvidWindow, CloseStoresChosenProfilesAndStartsNothing)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd"), programFolder + "KTVCD_CHS.ktd"));
+    ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/KTVCD_CHS.ktd")), programFolder + "KTVCD_CHS.ktd"));
     auto w = std::make_unique<TfrmMain>(environment());
     ASSERT_GT(w->cbxProfile1->count(), 2);
     w->catalog()->setCategoryIndex(2);

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using vexapro::TfrmVexto;
 
@@ -408,7 +409,7 @@ TEST_F(VexaLists, BothListsAndTheExtrasComeBackAfterARestart)
     w->resize(1000, 700);
     QApplication::processEvents();
     const QImage shot = w->grab().toImage();
-    const QString png = QStringLiteral(TEST_HOME_ROOT "/../vexapro-lists.png");
+    const QString png = (testpaths::homeRoot() + QStringLiteral("/../vexapro-lists.png"));
     EXPECT_TRUE(shot.save(png));
 }
 

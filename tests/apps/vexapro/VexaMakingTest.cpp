@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "tests/support/TestPaths.h"
 
 using vexapro::TfrmVexto;
 
@@ -199,7 +200,7 @@ TEST_F(VexaMaking, StartMakesTheVideoThroughTheDialogAndTheProgressWindow)
         setTimes(d, 0.4, 0.2);
         dialogTotals << d.lblImageTotal->text();
         d.setFixedSize(d.size());
-        EXPECT_TRUE(d.grab().save(QStringLiteral(TEST_HOME_ROOT "/../vexapro-start-dialog.png")));
+        EXPECT_TRUE(d.grab().save((testpaths::homeRoot() + QStringLiteral("/../vexapro-start-dialog.png"))));
         d.btnOkClick();
     };
     ASSERT_TRUE(startAndWait(*w, [&] {
@@ -259,7 +260,7 @@ TEST_F(VexaMaking, AStopAsksAndTheChosenActionStillRunsWithoutTheMessage)
         ASSERT_TRUE(waitUntil([&] { return w->frmProgress->spSkinGauge1->value() > 0; }));
         QApplication::processEvents();
         EXPECT_TRUE(w->frmProgress->spSkinGauge1->format().startsWith(QStringLiteral("Progress: ")));
-        EXPECT_TRUE(w->frmProgress->grab().save(QStringLiteral(TEST_HOME_ROOT "/../vexapro-progress.png")));
+        EXPECT_TRUE(w->frmProgress->grab().save((testpaths::homeRoot() + QStringLiteral("/../vexapro-progress.png"))));
         modal.answerYes = false;
         w->frmProgress->btnOK->click();
         EXPECT_EQ(modal.questions.size(), 1);

@@ -11,6 +11,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QToolButton>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         makeFolders();
         shipLanguage();
         shipProfiles();
-        const QDir shipped(QStringLiteral(PROGRAM_DIR "/Template"));
+        const QDir shipped((testpaths::programDir() + QStringLiteral("/Template")));
         QDir().mkpath(programFolder + QStringLiteral("Template"));
         for (const QString& f : shipped.entryList({QStringLiteral("*.gif")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped.filePath(f), programFolder + QStringLiteral("Template/") + f));
@@ -192,7 +193,7 @@ TEST(TemplatePreviews, TheBuildDrawsALoopingAnimationForEveryTemplate)
 {
     makeApplication();
     for (int tag = 0; tag < album::kTemplateCount; ++tag) {
-        QImageReader reader(album::templatePreviewFile(QStringLiteral(PROGRAM_DIR "/"), tag));
+        QImageReader reader(album::templatePreviewFile((testpaths::programDir() + QStringLiteral("/")), tag));
         ASSERT_TRUE(reader.canRead()) << tag << ": " << reader.errorString().toStdString();
         EXPECT_EQ(reader.format(), "gif");
         EXPECT_GT(reader.imageCount(), 10) << tag;

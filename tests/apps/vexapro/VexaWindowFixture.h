@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 class VexaWindowFixture : public ::testing::Test {
 protected:
@@ -33,17 +34,17 @@ protected:
     }
     void shipLanguage()
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/Languages/Vexa_CHS.lang"),
+        ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/Languages/Vexa_CHS.lang")),
                                 programFolder + QStringLiteral("Languages/Vexa_CHS.lang")));
     }
     void shipProfiles()
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), programFolder + QStringLiteral("KTMTV.ktm")));
+        ASSERT_TRUE(QFile::copy((testpaths::programDir() + QStringLiteral("/KTMTV.ktm")), programFolder + QStringLiteral("KTMTV.ktm")));
     }
     // The rim frames the build draws.
     void shipRims()
     {
-        const QDir shipped(QStringLiteral(PROGRAM_DIR "/pictures/rim"));
+        const QDir shipped((testpaths::programDir() + QStringLiteral("/pictures/rim")));
         QDir().mkpath(programFolder + QStringLiteral("pictures/rim"));
         for (const QString& f : shipped.entryList({QStringLiteral("*.png")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped.filePath(f), programFolder + QStringLiteral("pictures/rim/") + f));

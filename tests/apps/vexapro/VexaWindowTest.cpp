@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using vexapro::TfrmVexto;
 
@@ -134,7 +135,7 @@ TEST_F(VexaWindow, StartsWithItsControlsTextsSettingsAndProfilesAndClosesInOrder
     EXPECT_TRUE(QFileInfo(out).isDir());
     EXPECT_TRUE(QFileInfo(w->TempFolder).isDir());
     const album::AlbumProfiles shipped =
-        album::readProfileTable(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), common::ProfileScrambleKey());
+        album::readProfileTable((testpaths::programDir() + QStringLiteral("/KTMTV.ktm")), common::ProfileScrambleKey());
     ASSERT_EQ(w->cbxProfile->count(), shipped.count());
     EXPECT_EQ(w->cbxProfile->currentIndex(), 0);
     EXPECT_EQ(w->Profile, shipped.current[0]);

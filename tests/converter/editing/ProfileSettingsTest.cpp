@@ -18,13 +18,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using namespace converter;
 using namespace converter::editing;
 
 namespace {
 
-const QString kShipped = QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd");
+const QString kShipped = (testpaths::programDir() + QStringLiteral("/KTVCD_CHS.ktd"));
 const QString kUser = QStringLiteral("User defined");
 const QString kOriginal = QStringLiteral("Original");
 

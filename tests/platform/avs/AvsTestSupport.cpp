@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include "tests/support/TestPaths.h"
 
 namespace avstest {
 
@@ -61,12 +62,7 @@ const Media& testMedia()
     // processes; a finished set is moved into place whole, so no process sees half of it.
     static Media m = [] {
         Media r;
-#ifdef TEST_HOME_ROOT
-        const QString base = QStringLiteral(TEST_HOME_ROOT);
-#else
-        static QTemporaryDir own;
-        const QString base = own.path();
-#endif
+        const QString base = testpaths::homeRoot();
         QDir().mkpath(base);
         r.folder = base + "/avs-test-media-2";  // a new number when makeMedia changes
         QLockFile lock(base + "/avs-test-media.lock");  // one process makes them, the others wait

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using platform::net::HttpClient;
 using platform::net::HttpRequest;
@@ -109,8 +110,8 @@ TEST(HttpClient, RefusesPlainHttpElsewhereWithoutAsking)
 TEST(HttpClient, RefusesASelfSignedCertificate)
 {
     ensureApplication();
-    QFile certFile(QStringLiteral(TEST_SOURCE_DIR "/tests/platform/net/data/selfsigned.crt"));
-    QFile keyFile(QStringLiteral(TEST_SOURCE_DIR "/tests/platform/net/data/selfsigned.key"));
+    QFile certFile((testpaths::sourceDir() + QStringLiteral("/tests/platform/net/data/selfsigned.crt")));
+    QFile keyFile((testpaths::sourceDir() + QStringLiteral("/tests/platform/net/data/selfsigned.key")));
     ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(QSslCertificate(certFile.readAll()));

@@ -5,12 +5,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using namespace album;
 
 namespace {
 
-const QString kShipped = QStringLiteral(PROGRAM_DIR "/Languages/Vexa_CHS.lang");
+const QString kShipped = (testpaths::programDir() + QStringLiteral("/Languages/Vexa_CHS.lang"));
 
 TEST(AlbumTexts, WithoutALanguageFileEveryEntryIsItsEnglishDefault)
 {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using namespace album;
 
@@ -61,13 +62,13 @@ TEST(ProfileTable, MissingDamagedAndForeignValuesGiveNoRows)
 
 TEST(ProfileTable, TheShippedTableHoldsEverySourceLine)
 {
-    QFile source(QStringLiteral(TEST_SOURCE_DIR "/resources/profiles/KTMTV.profiles"));
+    QFile source((testpaths::sourceDir() + QStringLiteral("/resources/profiles/KTMTV.profiles")));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QStringList expected;
     for (const QString& l : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n')))
         if (!l.trimmed().isEmpty() && !l.startsWith(QLatin1Char('#')))
             expected << l.trimmed();
-    const AlbumProfiles t = readProfileTable(QStringLiteral(PROGRAM_DIR "/KTMTV.ktm"), common::ProfileScrambleKey());
+    const AlbumProfiles t = readProfileTable((testpaths::programDir() + QStringLiteral("/KTMTV.ktm")), common::ProfileScrambleKey());
     ASSERT_GE(t.count(), 10);
     EXPECT_EQ(t.current, expected);
     for (const QString& l : t.current) {

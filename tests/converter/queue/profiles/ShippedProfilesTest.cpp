@@ -15,15 +15,16 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include "tests/support/TestPaths.h"
 }
 
 using namespace converter;
 
 namespace {
 
-const QString kDataFile = QStringLiteral(PROGRAM_DIR "/KTVCD_CHS.ktd");
+const QString kDataFile = (testpaths::programDir() + QStringLiteral("/KTVCD_CHS.ktd"));
 const QString kSourceFile =
-    QStringLiteral(TEST_SOURCE_DIR "/resources/profiles/KTVCD_CHS.profiles");
+    (testpaths::sourceDir() + QStringLiteral("/resources/profiles/KTVCD_CHS.profiles"));
 
 struct ShippedProfile {
     int category = 0;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 using namespace converter;
 
@@ -97,7 +98,7 @@ QStringList placeholders(const QString& text)
 
 TEST(ShippedLanguageFile, IsUtf16AndTranslatesEveryKeyWithTheSamePlaceholders)
 {
-    const QString path = QStringLiteral(PROGRAM_DIR "/Languages/CHS.lang");
+    const QString path = (testpaths::programDir() + QStringLiteral("/Languages/CHS.lang"));
     QFile raw(path);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << qPrintable(path);
     EXPECT_TRUE(raw.read(2) == QByteArray("\xFF\xFE", 2));
