@@ -100,7 +100,8 @@ QString profileShownTitle(const QString& line, const QString& shippedLine, const
     const QString title = profileTitle(line);
     const std::optional<AlbumProfileLine> chosen = parseAlbumProfileLine(line);
     const std::optional<AlbumProfileLine> shipped = parseAlbumProfileLine(shippedLine);
-    if (!chosen || !shipped)
+    // A caption of its own (not the shipped one) names what its writer chose.
+    if (!chosen || !shipped || title != profileTitle(shippedLine))
         return title;
     const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     const bool sameRate = chosen->frameRate.toDouble() == shipped->frameRate.toDouble();

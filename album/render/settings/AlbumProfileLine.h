@@ -44,7 +44,8 @@ QString profileComboCaption(const QString& line, const ProfileCaptionLabels& lab
 // ("MP4 高清视频 (H.264, 1280×720)"): once Settings has chosen others, its bracket is rebuilt
 // from the chosen values, the video encoder and the frame size (`automatic` when the size is
 // chosen per album), then the frame rate and the audio encoder where they differ from the
-// shipped line. A line with the shipped choices, or either line unreadable: the caption.
+// shipped line. A line with the shipped choices, a caption other than the shipped line's, or
+// either line unreadable: the caption.
 QString profileShownTitle(const QString& line, const QString& shippedLine, const QString& automatic);
 
 }  // namespace album

@@ -119,11 +119,16 @@ TEST(AlbumProfileLine, ShownTitleFollowsTheChosenValues)
         {chosen("640*480&mpeg4&25&aac"), QStringLiteral("MP4 高清视频 (MPEG-4, 640×480)")},
         {chosen("640*480&mpeg4&30&mp3"), QStringLiteral("MP4 高清视频 (MPEG-4, 640×480, 30 fps, MP3)")},
         {chosen("&h264&25&aac"), QStringLiteral("MP4 高清视频 (H.264, 自动)")},
-        {QStringLiteral("Plain||mp4&mp4@640*480&h264&25&aac+a&b&c&d"), QStringLiteral("Plain (H.264, 640×480)")},
+        // A caption of its own stays.
+        {QStringLiteral("我的 MP4||mp4&mp4@640*480&h264&25&aac+a&b&c&d"), QStringLiteral("我的 MP4")},
         {QStringLiteral("Broken||mp4"), QStringLiteral("Broken")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(profileShownTitle(c.line, shipped, QStringLiteral("自动")), c.shown) << c.line.toStdString();
+    // A shipped caption without a bracket gets one.
+    EXPECT_EQ(profileShownTitle(QStringLiteral("Plain||mp4&mp4@640*480&h264&25&aac+a&b&c&d"),
+                                QStringLiteral("Plain||mp4&mp4@1280*720&h264&25&aac+a&b&c&d"), QStringLiteral("自动")),
+              QStringLiteral("Plain (H.264, 640×480)"));
 }
 
 TEST(AlbumProfileLine, ComboCaption)
