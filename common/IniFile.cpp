@@ -328,10 +328,38 @@ QList<QPair<QString, QString>> IniFile::sectionValues(const QString& section) co
     return out;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+bool IniFile::readable() const
+{
+    return status_ == FileReadStatus::Read || status_ == FileReadStatus::Missing;
+}
+
+void IniFile::reloadUnlessHeld() const
 {
     // Another object may have written the file since this one read it.
+    if (!holding_)
+        load();
+}
+
+bool IniFile::finishWrite() const
+{
+    return holding_ || saveOrReload();
+}
+
+void IniFile::beginChanges()
+{
     load();
+    holding_ = true;
+}
+
+bool IniFile::commitChanges()
+{
+    holding_ = false;
+    return saveOrReload();
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    reloadUnlessHeld();
     int s = findSection(section);
     if (s < 0) {
         Line head = parseLine(QLatin1Char('[') + section + QLatin1Char(']'));
@@ -353,7 +381,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
                 at = i + 1;
         lines_.insert(at, entry);
     }
-    return saveOrReload();
+    return finishWrite();
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -379,26 +407,26 @@ bool IniFile::writeFloat(const QString& section, const QString& key, double valu
 
 bool IniFile::deleteKey(const QString& section, const QString& key)
 {
-    load();
+    reloadUnlessHeld();
     const int s = findSection(section);
     const int k = s < 0 ? -1 : findKey(s, key);
     if (k < 0)
-        return true;
+        return readable();
     lines_.removeAt(k);
-    return saveOrReload();
+    return finishWrite();
 }
 
 bool IniFile::eraseSection(const QString& section)
 {
-    load();
+    reloadUnlessHeld();
     const int s = findSection(section);
     if (s < 0)
-        return true;
+        return readable();
     int end = s + 1;
     while (end < lines_.size() && !lines_[end].isSection)
         ++end;
     lines_.remove(s, end - s);
-    return saveOrReload();
+    return finishWrite();
 }
 
 bool IniFile::createUtf16(const QString& path, const QString& text)

@@ -52,8 +52,16 @@ public:
     bool writeInt64(const QString& section, const QString& key, int64_t value);
     bool writeBool(const QString& section, const QString& key, bool value);
     bool writeFloat(const QString& section, const QString& key, double value);
+    // A key or section that is not there is deleted already, unless the file could not be
+    // read: then nothing is known to be gone.
     bool deleteKey(const QString& section, const QString& key);
     bool eraseSection(const QString& section);
+
+    // Several changes in one replacement of the file: the writes after beginChanges() only
+    // change what this object holds, and commitChanges() writes them all at once (false when
+    // the file cannot be written; then nothing of them was kept).
+    void beginChanges();
+    bool commitChanges();
 
     // Creates (or replaces) a file as UTF-16LE with BOM holding the given text.
     static bool createUtf16(const QString& path, const QString& text);
@@ -72,6 +80,11 @@ private:
     void load() const;
     bool save() const;
     bool saveOrReload() const;
+    // A write's end: to disk at once, or held for commitChanges().
+    bool finishWrite() const;
+    // Reads the file again unless changes are being held.
+    void reloadUnlessHeld() const;
+    bool readable() const;
     int findSection(const QString& section) const;             // index of the header line, -1
     int findKey(int sectionLine, const QString& key) const;    // index of the key line, -1
     static Line parseLine(const QString& text);
@@ -82,6 +95,7 @@ private:
     mutable bool exists_ = false;
     mutable FileReadStatus status_ = FileReadStatus::Missing;
     mutable bool damaged_ = false;
+    bool holding_ = false;
 };
 
 }  // namespace common

@@ -35,19 +35,29 @@ void ProfileEditorModel::setCell(int column, int row, const QString& line) {
     if (setup_.main) setup_.main->table().setCell(column, row, line);
 }
 
-QString ProfileEditorModel::store(const ProfileBoxTexts& boxes, bool writeFile) {
+ProfileChangeOutcome ProfileEditorModel::store(const ProfileBoxTexts& boxes, bool writeFile) {
+    ProfileChangeOutcome out;
     const int column = lists_.categoryIndex();
     const int row = lists_.profileIndex();
     const QString grid = lists_.table().cell(column, row);
-    if (grid.isEmpty()) return {};
+    if (grid.isEmpty()) return out;
     const QString line = BuildProfileLineFromBoxes(grid, boxes, setup_.originalText);
-    setCell(column, row, line);
-    if (setup_.task) setup_.task->ProfileStr = line;
     if (writeFile) {
         const QStringList cells = ProfileLineCells(line);
-        file_.write(cells.value(0), cells.value(1), ProfileLineValue(line), cells.value(0) == setup_.userSection);
+        if (!file_.write(cells.value(0), cells.value(1), ProfileLineValue(line), cells.value(0) == setup_.userSection)) {
+            out.message = notSaved();
+            return out;
+        }
     }
-    return line;
+    setCell(column, row, line);
+    if (setup_.task) setup_.task->ProfileStr = line;
+    out.done = true;
+    out.line = line;
+    return out;
+}
+
+QString ProfileEditorModel::notSaved() {
+    return uiText(QStringLiteral("Dialog"), QStringLiteral("ProfileNotSaved"));
 }
 
 void ProfileEditorModel::retitle(int row, const QString& title, const QString& line) {
@@ -94,7 +104,7 @@ ProfileTitleOutcome ProfileEditorModel::saveAs(const QString& title, const Profi
         const QString key = ProfileLineCells(lists_.table().cell(userCategory(), existing)).value(1);
         const QString kept = UserProfileLine(setup_.userSection, key, withBoxes);
         if (!file_.write(setup_.userSection, key, ProfileLineValue(kept), true)) {
-            out.message = uiText(QStringLiteral("Dialog"), QStringLiteral("ProfileNotSaved"));
+            out.message = notSaved();
             return out;
         }
         retitle(existing, key, kept);
@@ -104,7 +114,7 @@ ProfileTitleOutcome ProfileEditorModel::saveAs(const QString& title, const Profi
     }
 
     if (!file_.write(setup_.userSection, title, ProfileLineValue(line), true)) {
-        out.message = uiText(QStringLiteral("Dialog"), QStringLiteral("ProfileNotSaved"));
+        out.message = notSaved();
         return out;
     }
     const int user = userCategory();
@@ -134,23 +144,26 @@ ProfileTitleOutcome ProfileEditorModel::rename(const QString& oldTitle, const QS
         return out;
     }
     const QString line = UserProfileLine(setup_.userSection, title, lists_.table().cell(userCategory(), row));
-    // Written first: a failed write leaves the old profile where it was.
-    if (!file_.write(setup_.userSection, title, ProfileLineValue(line), true)) {
-        out.message = uiText(QStringLiteral("Dialog"), QStringLiteral("ProfileNotSaved"));
+    // Written first, in one go: a failed write leaves the old profile where it was.
+    if (!file_.rename(setup_.userSection, oldTitle, title, ProfileLineValue(line))) {
+        out.message = notSaved();
         return out;
     }
-    file_.remove(setup_.userSection, oldTitle);
     retitle(row, title, line);
     out.kind = ProfileTitleOutcome::Kind::Saved;
     out.row = row;
     return out;
 }
 
-bool ProfileEditorModel::remove(const QString& key) {
+ProfileChangeOutcome ProfileEditorModel::remove(const QString& key) {
+    ProfileChangeOutcome out;
     const int user = userCategory();
     const int row = userRow(key);
-    if (user < 0 || row < 0) return false;
-    file_.remove(setup_.userSection, key);
+    if (user < 0 || row < 0) return out;
+    if (!file_.remove(setup_.userSection, key)) {
+        out.message = notSaved();
+        return out;
+    }
     // Each list shows the user category (filled while the row is still there) before its
     // profile goes.
     for (ProfileCatalog* c : {&lists_, setup_.main}) {
@@ -159,7 +172,8 @@ bool ProfileEditorModel::remove(const QString& key) {
         c->table().removeRow(user, row);
         c->UpdateDeleteProfile(row);
     }
-    return true;
+    out.done = true;
+    return out;
 }
 
 }  // namespace converter::editing

@@ -33,6 +33,14 @@ struct ProfileTitleOutcome {
     int row = -1;      // the profile's row in the user category
 };
 
+// What a store or a delete did. A change the user's profile file could not take is refused
+// with a message, and the table, the lists and the task stay as the file is.
+struct ProfileChangeOutcome {
+    bool done = false;
+    QString message;   // why the file was not written
+    QString line;      // a store's line
+};
+
 class ProfileEditorModel {
 public:
     explicit ProfileEditorModel(const ProfileEditorSetup& setup);
@@ -52,8 +60,8 @@ public:
     int userCategory() const;   // its index, -1 when there is none
 
     // SaveProfileOptions: builds the chosen profile's line from the boxes into both tables and
-    // the task; writeFile also writes it into the user's data file. Gives the line.
-    QString store(const ProfileBoxTexts& boxes, bool writeFile);
+    // the task; writeFile writes it into the user's data file first.
+    ProfileChangeOutcome store(const ProfileBoxTexts& boxes, bool writeFile);
 
     // Save as: the chosen profile's line (with the boxes' values) saved as a user profile
     // under title. An existing title asks confirmOverwrite first.
@@ -62,7 +70,7 @@ public:
     // Modify: the shown user profile renamed; a title that exists (its own included) is refused.
     ProfileTitleOutcome rename(const QString& oldTitle, const QString& title);
     // Delete: the user profile of this key removed from the file, the tables and the lists.
-    bool remove(const QString& key);
+    ProfileChangeOutcome remove(const QString& key);
 
 private:
     int userRow(const QString& title) const;
@@ -70,6 +78,7 @@ private:
     // A user profile's row takes a new line and title in the table and both lists.
     void retitle(int row, const QString& title, const QString& line);
     QString titleRefusal(const QString& title) const;
+    static QString notSaved();
 
     ProfileEditorSetup setup_;
     ProfileCatalog lists_;

@@ -197,18 +197,34 @@ QString UserProfileLine(const QString& userSection, const QString& title, const 
 UserProfileFile::UserProfileFile(QString fileName, uint32_t key) : fileName_(std::move(fileName)), key_(key) {}
 
 bool UserProfileFile::write(const QString& section, const QString& key, const QString& value, bool ownSection) {
-    const std::optional<QString> scrambled = common::ScrambleProfileValue(value, key_);
-    if (!scrambled) return false;
-    QDir().mkpath(QFileInfo(fileName_).absolutePath());
-    common::IniFile ini(fileName_);
-    if (ownSection && !ini.valueExists(section, QStringLiteral("ii")) && !ini.writeString(section, QStringLiteral("ii"), QStringLiteral("0")))
-        return false;
-    return ini.writeString(section, key, *scrambled);
+    return change(section, ownSection, [&](common::IniFile& ini, const QString& scrambled) {
+        ini.writeString(section, key, scrambled);
+    }, value);
+}
+
+bool UserProfileFile::rename(const QString& section, const QString& oldKey, const QString& newKey, const QString& value) {
+    return change(section, true, [&](common::IniFile& ini, const QString& scrambled) {
+        ini.deleteKey(section, oldKey);
+        ini.writeString(section, newKey, scrambled);
+    }, value);
 }
 
 bool UserProfileFile::remove(const QString& section, const QString& key) {
     common::IniFile ini(fileName_);
     return ini.deleteKey(section, key);
+}
+
+bool UserProfileFile::change(const QString& section, bool ownSection,
+                             const std::function<void(common::IniFile&, const QString&)>& edit, const QString& value) {
+    const std::optional<QString> scrambled = common::ScrambleProfileValue(value, key_);
+    if (!scrambled) return false;
+    QDir().mkpath(QFileInfo(fileName_).absolutePath());
+    common::IniFile ini(fileName_);
+    // One replacement of the file: it holds all of the change or none of it.
+    ini.beginChanges();
+    if (ownSection && !ini.valueExists(section, QStringLiteral("ii"))) ini.writeString(section, QStringLiteral("ii"), QStringLiteral("0"));
+    edit(ini, *scrambled);
+    return ini.commitChanges();
 }
 
 }  // namespace converter::editing

@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+
+namespace common {
+class IniFile;
+}
 
 namespace converter::editing {
 
@@ -76,10 +81,17 @@ public:
     // section (ownSection) gets its picture index "ii" first when the file lacks it: the
     // reader takes a section's first key for it, so the first profile is read back too. A
     // shipped section keeps the program folder's picture.
+    // Each change is one replacement of the file; false when it cannot be written (then the
+    // file is as it was).
     bool write(const QString& section, const QString& key, const QString& value, bool ownSection);
+    // A user profile under a new key: the old key goes, the value is written under the new.
+    bool rename(const QString& section, const QString& oldKey, const QString& newKey, const QString& value);
     bool remove(const QString& section, const QString& key);
 
 private:
+    bool change(const QString& section, bool ownSection,
+                const std::function<void(common::IniFile&, const QString&)>& edit, const QString& value);
+
     QString fileName_;
     uint32_t key_;
 };

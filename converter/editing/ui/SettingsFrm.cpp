@@ -270,7 +270,10 @@ void TfrmSettings::btnDefaultClick()
 {
     if (!validate())
         return;
-    model_.store(boxTexts(), true);
+    if (const ProfileChangeOutcome r = model_.store(boxTexts(), true); !r.message.isEmpty()) {
+        error(r.message, dialogText("CaptionError"));
+        return;
+    }
     btnOK->setFocus();
 }
 
@@ -278,7 +281,11 @@ void TfrmSettings::btnOKClick()
 {
     if (!validate())
         return;
-    model_.store(boxTexts(), model_.userCategoryChosen());
+    // A user profile the file did not take keeps the editor open, as a refused value does.
+    if (const ProfileChangeOutcome r = model_.store(boxTexts(), model_.userCategoryChosen()); !r.message.isEmpty()) {
+        error(r.message, dialogText("CaptionError"));
+        return;
+    }
     okClicked_ = true;
     accept();
 }
@@ -287,7 +294,7 @@ void TfrmSettings::btnApplyToAllClick()
 {
     if (model_.emptyOpenMode() || !validate())
         return;
-    const QString line = model_.store(boxTexts(), false);
+    const QString line = model_.store(boxTexts(), false).line;
     if (services_.applyToAll && !line.isEmpty())
         services_.applyToAll(line, model_.lists().categoryIndex(), model_.lists().profileIndex());
 }
@@ -345,8 +352,10 @@ void TfrmSettings::menuDeleteClick()
         || !services_.askYesNo(dialogText("DeleteProfile"), dialogText("DeleteProfileCaption")))
         return;
     userChose_ = true;
-    model_.remove(userKey_);
+    const ProfileChangeOutcome r = model_.remove(userKey_);
     showProfile();
+    if (!r.message.isEmpty())
+        error(r.message, dialogText("CaptionError"));
 }
 
 }  // namespace converter::editing

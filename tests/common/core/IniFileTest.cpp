@@ -166,6 +166,28 @@ TEST_F(IniFileTest, WritesGoToDiskAtOnceAcrossObjects)
     EXPECT_FALSE(IniFile(p).sectionExists("S"));
 }
 
+TEST_F(IniFileTest, HeldChangesGoToDiskTogether)
+{
+    const QString p = path("held.ini");
+    IniFile a(p);
+    ASSERT_TRUE(a.writeInteger("S", "old", 1));
+    ASSERT_TRUE(a.writeInteger("S", "gone", 1));
+    a.beginChanges();
+    ASSERT_TRUE(a.writeInteger("S", "one", 1));
+    ASSERT_TRUE(a.writeBool("T", "two", true));
+    ASSERT_TRUE(a.deleteKey("S", "gone"));
+    ASSERT_TRUE(a.writeInteger("S", "old", 2));
+    EXPECT_EQ(a.readInteger("S", "one", 0), 1);   // this object sees its own changes
+    const QByteArray before = readAll(p);
+    EXPECT_FALSE(IniFile(p).valueExists("S", "one"));
+    ASSERT_TRUE(a.commitChanges());
+    EXPECT_NE(readAll(p), before);
+    EXPECT_EQ(IniFile::decodeText(readAll(p)), QStringLiteral("[S]\r\nold=2\r\none=1\r\n[T]\r\ntwo=1\r\n"));
+    // Back to writing at once.
+    ASSERT_TRUE(a.writeInteger("S", "three", 3));
+    EXPECT_EQ(IniFile(p).readInteger("S", "three", 0), 3);
+}
+
 TEST_F(IniFileTest, UnwritableFileReportsFailure)
 {
     IniFile ini(dir.filePath("no/such/folder/x.ini"));
@@ -190,6 +212,13 @@ TEST_F(IniFileTest, OnlyRegularFilesAreReadAndNoneIsWrittenThrough)
         EXPECT_TRUE(ini.looksDamaged()) << p.toStdString();
         EXPECT_EQ(ini.readString("S", "k", "d"), QStringLiteral("d"));
         EXPECT_FALSE(ini.writeString("S", "k", "v")) << p.toStdString();
+        // Nothing is known to be gone from a file that was not read.
+        EXPECT_FALSE(ini.deleteKey("S", "k")) << p.toStdString();
+        EXPECT_FALSE(ini.eraseSection("S")) << p.toStdString();
+        ini.beginChanges();
+        EXPECT_TRUE(ini.writeString("S", "k", "v"));
+        EXPECT_FALSE(ini.commitChanges()) << p.toStdString();
+        EXPECT_EQ(ini.readString("S", "k", "d"), QStringLiteral("d"));
         EXPECT_FALSE(IniFile::createUtf16(p, QStringLiteral("[S]\r\n"))) << p.toStdString();
     }
     EXPECT_TRUE(QFileInfo(zero).isSymLink());

@@ -10,14 +10,19 @@
 #include "converter/editing/ui/UserDefinedFrm.h"
 #include "converter/queue/model/OutFileSet.h"
 #include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/UiTextTable.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include "tests/support/TestPaths.h"
 
 using namespace converter;
@@ -317,5 +322,84 @@ TEST_F(ProfileEditorDialog, RefusedFrameSizeStoresNothing)
     EXPECT_TRUE(editor->closedWithOk());
     EXPECT_EQ(ParseProfileString(restarted()->table().cell(main.categoryIndex(), 0)).V_Resolution, "1280*720");
 }
+
+// Every change of the user's profile file with the file replaced by a folder: the write is
+// refused with a message, and the lists, the table and the task stay as the file is.
+struct WriteFailureCase {
+    const char* name;
+    std::function<void(TfrmSettings&, ProfileEditorModel&, QString& typedTitle)> act;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProfileFileWriteFailure : public ProfileEditorDialog, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(ProfileFileWriteFailure, IsSaidAndChangesNothing)
+{
+    auto editor = open();
+    saveAs(*editor, "Mine");
+    ASSERT_TRUE(titleAccepted);
+    QFile kept(userFile());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray bytes = kept.readAll();
+    kept.close();
+    const QStringList mainLines = allLines(main), editorLines = allLines(model->lists());
+    const int categories = main.categories()->count(), profiles = main.profiles()->count();
+    const QString taskLine = task->ProfileStr.text();
+    ASSERT_TRUE(QFile::remove(userFile()) && QDir().mkpath(userFile()));
+    errors.clear();
+
+    GetParam().act(*editor, *model, typedTitle);
+
+    EXPECT_EQ(errors, QStringList{uiText(QStringLiteral("Dialog"), QStringLiteral("ProfileNotSaved"))});
+    EXPECT_FALSE(editor->closedWithOk());
+    EXPECT_EQ(allLines(main), mainLines);
+    EXPECT_EQ(allLines(model->lists()), editorLines);
+    EXPECT_EQ(main.categories()->count(), categories);
+    EXPECT_EQ(main.profiles()->count(), profiles);
+    EXPECT_EQ(task->ProfileStr.text(), taskLine);
+    // The file back as it was: a restart reads what the lists show.
+    ASSERT_TRUE(QDir(userFile()).removeRecursively());
+    QFile back(userFile());
+    ASSERT_TRUE(back.open(QIODevice::WriteOnly) && back.write(bytes) == bytes.size());
+    back.close();
+    EXPECT_EQ(allLines(*restarted()), mainLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileEditorDialog, ProfileFileWriteFailure,
+    ::testing::Values(
+        WriteFailureCase{"SaveAsDefaultOnAUserProfile",
+                         [](TfrmSettings& e, ProfileEditorModel&, QString&) {
+                             e.cbxVBitRate->setEditText("2222");
+                             e.btnDefault->click();
+                         }},
+        WriteFailureCase{"SaveAsDefaultOnAShippedProfile",
+                         [](TfrmSettings& e, ProfileEditorModel& m, QString&) {
+                             m.lists().setCategoryIndex(0);
+                             m.lists().setProfileIndex(0);
+                             e.cbxVBitRate->setCurrentIndex(e.cbxVBitRate->count() - 1);
+                             e.btnDefault->click();
+                         }},
+        WriteFailureCase{"OkOnAUserProfile",
+                         [](TfrmSettings& e, ProfileEditorModel&, QString&) {
+                             e.cbxVBitRate->setEditText("2222");
+                             e.btnOK->click();
+                         }},
+        WriteFailureCase{"Delete", [](TfrmSettings& e, ProfileEditorModel&, QString&) { e.menuDelete->trigger(); }},
+        WriteFailureCase{"Rename",
+                         [](TfrmSettings& e, ProfileEditorModel&, QString& title) {
+                             title = "Renamed";
+                             e.menuModify->trigger();
+                         }},
+        WriteFailureCase{"SaveAs",
+                         [](TfrmSettings& e, ProfileEditorModel&, QString& title) {
+                             title = "Another";
+                             e.menuSaveAs->trigger();
+                         }}),
+    [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
