@@ -2,6 +2,8 @@
 
 #include "common/IniFile.h"
 
+#include <QDir>
+
 namespace converter::editing {
 
 PreferenceValues PreferencesOf(const ConverterOptions& o)
@@ -32,21 +34,27 @@ void ApplyPreferences(const PreferenceValues& v, ConverterOptions& o)
     o.AutoLoadSubtitle = v.autoLoadSubtitle;
 }
 
-bool WritePreferences(const QString& settingsFile, const PreferenceValues& v)
+bool WritePreferences(const QString& settingsFile, const PreferenceValues* v, const PreferenceFolders& folders)
 {
     common::IniFile f(settingsFile);
     const QString s = QStringLiteral("Options");
-    ConverterOptions o;
-    ApplyPreferences(v, o);
-    return f.writeInteger(s, QStringLiteral("ThreadCount"), o.ThreadCount)
-           && f.writeInteger(s, QStringLiteral("ThreadPriority"), o.ThreadPriority)
-           && f.writeInteger(s, QStringLiteral("AfterDone"), o.AfterConversionDoneMode)
-           && f.writeInteger(s, QStringLiteral("ImageFormats"), o.ImageFormats)
-           && f.writeBool(s, QStringLiteral("ShowRTPreview"), o.ShowRTPreview)
-           && f.writeBool(s, QStringLiteral("AutoCheckNewVer"), o.AutoCheckNewVer)
-           && f.writeBool(s, QStringLiteral("AutoOpt"), o.AutoOpt)
-           && f.writeBool(s, QStringLiteral("AutoLoadSubtitle"), o.AutoLoadSubtitle)
-           && f.writeBool(s, QStringLiteral("MTE"), o.MultiThreadingEncoding);
+    f.beginChanges();
+    f.writeString(s, QStringLiteral("VideoOPP"), folders.output);
+    f.writeString(s, QStringLiteral("ImgOPP"), QDir::cleanPath(folders.snapshot));
+    if (v) {
+        ConverterOptions o;
+        ApplyPreferences(*v, o);
+        f.writeInteger(s, QStringLiteral("ThreadCount"), o.ThreadCount);
+        f.writeInteger(s, QStringLiteral("ThreadPriority"), o.ThreadPriority);
+        f.writeInteger(s, QStringLiteral("AfterDone"), o.AfterConversionDoneMode);
+        f.writeInteger(s, QStringLiteral("ImageFormats"), o.ImageFormats);
+        f.writeBool(s, QStringLiteral("ShowRTPreview"), o.ShowRTPreview);
+        f.writeBool(s, QStringLiteral("AutoCheckNewVer"), o.AutoCheckNewVer);
+        f.writeBool(s, QStringLiteral("AutoOpt"), o.AutoOpt);
+        f.writeBool(s, QStringLiteral("AutoLoadSubtitle"), o.AutoLoadSubtitle);
+        f.writeBool(s, QStringLiteral("MTE"), o.MultiThreadingEncoding);
+    }
+    return f.commitChanges();
 }
 
 QStringList ThreadCountItems(int processorCount, const QString& recommendedText)

@@ -27,9 +27,15 @@ struct PreferenceValues {
 PreferenceValues PreferencesOf(const ConverterOptions& options);
 // OK: the values into the program's options (the folders are the close query's).
 void ApplyPreferences(const PreferenceValues& values, ConverterOptions& options);
-// OK: [Options] ThreadCount, ThreadPriority, AfterDone, ImageFormats, ShowRTPreview,
-// AutoCheckNewVer, AutoOpt, AutoLoadSubtitle and MTE, in one opening of the settings file.
-bool WritePreferences(const QString& settingsFile, const PreferenceValues& values);
+// The folders every close keeps: VideoOPP as given, ImgOPP without its trailing "/".
+struct PreferenceFolders {
+    QString output;
+    QString snapshot;
+};
+// A close of the dialog, in one replacement of the settings file: the two folders and, after
+// OK, [Options] ThreadCount, ThreadPriority, AfterDone, ImageFormats, ShowRTPreview,
+// AutoCheckNewVer, AutoOpt, AutoLoadSubtitle and MTE. False when the file cannot be written.
+bool WritePreferences(const QString& settingsFile, const PreferenceValues* values, const PreferenceFolders& folders);
 
 // "1" to "20"; the item of this machine's processor count reads "n ( Recommended )".
 QStringList ThreadCountItems(int processorCount, const QString& recommendedText);

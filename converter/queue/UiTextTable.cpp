@@ -117,6 +117,7 @@ constexpr UiTextEntry kEntries[] = {
     {"Dialog", "ProfileTitleWrong", "The title \" %s \" cannot be used: it must not be empty, begin with a blank or \";\", nor hold =, [, ], | or a line break."},
     {"Dialog", "PriorityNotAllowed", "This system does not let the converter raise the priority of its encoders: they run at normal priority."},
     {"Dialog", "ProfileNotSaved", "The profile could not be saved: the profile file in your data folder cannot be written."},
+    {"Dialog", "SettingsNotSaved", "The settings could not be saved: the settings file %s cannot be written."},
     {"Dialog", "Finished", "All files conversion are completed."},
     {"Dialog", "ReConConfirmatiom", "You will overwrite the output files, if you start conversion again.%sAre you sure?"},
     {"Dialog", "OutputDisksizeConfirm", "There is not enough space on the output directory hard disk  partition,please change the output directory%0:sto the hard disk partition  having more disk space , or reduce the conversion task number . %0:sAre you sure to start the conversion?"},

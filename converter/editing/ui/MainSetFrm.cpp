@@ -216,21 +216,7 @@ PreferenceValues TfrmMainSet::values() const
 
 void TfrmMainSet::btnOKClick()
 {
-    const PreferenceValues v = values();
-    if (services_.options) {
-        const int before = services_.options->AfterConversionDoneMode;
-        ApplyPreferences(v, *services_.options);
-        if (services_.afterDoneChanged && before != v.afterDone)
-            services_.afterDoneChanged(v.afterDone);
-    }
-    WritePreferences(services_.settingsFile, v);
-    if (PriorityOfIndex(v.priorityIndex) > 3 && !priorityNoticeShown && services_.canRaisePriority
-        && !services_.canRaisePriority()) {
-        priorityNoticeShown = true;
-        if (services_.showMessage)
-            services_.showMessage(uiText(QStringLiteral("Dialog"), QStringLiteral("PriorityNotAllowed")),
-                                  optionsText("Title"), false);
-    }
+    // The values are taken by the close query, once both folders are valid.
     accept();
 }
 
@@ -283,30 +269,44 @@ bool TfrmMainSet::folderRefused(QLineEdit* box, bool snapshot)
     return true;
 }
 
-bool TfrmMainSet::FormCloseQuery()
+bool TfrmMainSet::FormCloseQuery(bool ok)
 {
-    const ConverterSettings settings(services_.settingsFile);
-    if (folderRefused(edOutPath, false))
+    if (folderRefused(edOutPath, false) || folderRefused(edSnapshot, true))
         return false;
     const QString out = slashed(edOutPath->text());
+    const QString shots = slashed(edSnapshot->text());
     if (services_.setOutputFolder)
         services_.setOutputFolder(out);
-    if (services_.options)
+    const PreferenceValues v = values();
+    if (services_.options) {
         services_.options->OutputFolder = out;
-    settings.WriteOptionString(QStringLiteral("VideoOPP"), out);
-    if (folderRefused(edSnapshot, true))
-        return false;
-    const QString shots = slashed(edSnapshot->text());
-    if (services_.options)
         services_.options->SnapshotFolder = shots;
-    settings.WriteOptionString(QStringLiteral("ImgOPP"), QDir::cleanPath(shots));
+        if (ok) {
+            const int before = services_.options->AfterConversionDoneMode;
+            ApplyPreferences(v, *services_.options);
+            if (services_.afterDoneChanged && before != v.afterDone)
+                services_.afterDoneChanged(v.afterDone);
+        }
+    }
+    // The values hold for this session even when the file did not take them.
+    if (!WritePreferences(services_.settingsFile, ok ? &v : nullptr, {out, shots}) && services_.showMessage)
+        services_.showMessage(uiTexts().format(QStringLiteral("Dialog"), QStringLiteral("SettingsNotSaved"),
+                                               {QDir::toNativeSeparators(services_.settingsFile)}),
+                              uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")), true);
+    if (ok && PriorityOfIndex(v.priorityIndex) > 3 && !priorityNoticeShown && services_.canRaisePriority
+        && !services_.canRaisePriority()) {
+        priorityNoticeShown = true;
+        if (services_.showMessage)
+            services_.showMessage(uiText(QStringLiteral("Dialog"), QStringLiteral("PriorityNotAllowed")),
+                                  optionsText("Title"), false);
+    }
     return true;
 }
 
 void TfrmMainSet::done(int result)
 {
-    // OK, Cancel and Escape all pass the close query.
-    if (FormCloseQuery())
+    // OK, Cancel and Escape all pass the close query; only OK takes the values.
+    if (FormCloseQuery(result == QDialog::Accepted))
         QDialog::done(result);
 }
 

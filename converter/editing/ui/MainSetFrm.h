@@ -52,8 +52,9 @@ public:
     void btnOKClick();
     void edOutPathButtonClick();
     void edSnapshotButtonClick();
-    // The close query: false keeps the dialog open.
-    bool FormCloseQuery();
+    // The close query: false keeps the dialog open. Both folders, and after OK the values,
+    // are taken and written in one go; a settings file that cannot be written is said.
+    bool FormCloseQuery(bool ok);
 
     QTabWidget* pages = nullptr;
     QComboBox* ThreadMode = nullptr;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAbstractButton>
@@ -178,6 +179,31 @@ TEST_F(PreferencesDialog, CancelKeepsABrowsedSnapshotFolderAndWaitsForAValidOutp
     EXPECT_EQ(outputBox, shots + "/");
     // Cancel changed nothing else.
     EXPECT_EQ(common::IniFile(settingsFile()).valueExists("Options", "ThreadCount"), false);
+}
+
+TEST_F(PreferencesDialog, ASettingsFileThatCannotBeWrittenIsSaidAndTheValuesHoldForTheSession)
+{
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"OK", true}, {"Cancel", false}};
+    ASSERT_TRUE(QDir().mkpath(settingsFile()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        options.ThreadCount = 1;
+        auto dialog = open();
+        dialog->ThreadMode->setCurrentIndex(5);
+        int closed = 0;
+        QObject::connect(dialog.get(), &QDialog::finished, [&closed] { ++closed; });
+        (c.ok ? dialog->btnOK : dialog->btnCancel)->click();
+        EXPECT_EQ(closed, 1);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith("The settings could not be saved")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(settingsFile()));
+        EXPECT_EQ(options.ThreadCount, c.ok ? 6 : 1);
+        EXPECT_TRUE(QFileInfo(settingsFile()).isDir());
+    }
 }
 
 }  // namespace
