@@ -1,6 +1,7 @@
 #include "converter/queue/FolderChoice.h"
 
 #include "converter/queue/UiTextTable.h"
+#include "platform/os/DiskSpace.h"
 #include "platform/os/OpticalMedia.h"
 
 #include <QFileInfo>
@@ -14,7 +15,7 @@ FolderState CheckChosenFolder(const QString& folder)
         return FolderState::Missing;
     if (platform::os::IsOnOpticalMedium(folder))
         return FolderState::OnOpticalMedium;
-    if (!info.isWritable())
+    if (!info.isWritable() || !platform::os::CanCreateFileIn(folder))
         return FolderState::NotWritable;
     return FolderState::Valid;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The one rule for a folder the converter writes into (output and snapshot folders), used
-// wherever such a folder is chosen or taken: it must exist, be writable, and not lie on a
-// read-only optical disc.
+// wherever such a folder is chosen or taken: it must exist, take a new file (one is created
+// and removed again), and not lie on a read-only optical disc.
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <cmath>
 
@@ -24,6 +25,12 @@ int64_t GetDiskFreeSize(const QString& path)
     if (!storage.isValid() || !storage.isReady())
         return 0;
     return std::llround(double(storage.bytesAvailable()) / 1048576.0);
+}
+
+bool CanCreateFileIn(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".norvel-write-XXXXXX")));
+    return probe.open();
 }
 
 }  // namespace platform::os

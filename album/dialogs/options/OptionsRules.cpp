@@ -1,23 +1,13 @@
 #include "album/dialogs/options/OptionsRules.h"
 
+#include "platform/os/DiskSpace.h"
 #include "platform/os/OpticalMedia.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace album {
-
-namespace {
-
-bool canCreateFileIn(const QString& folder)
-{
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vexa-write-XXXXXX")));
-    return probe.open();
-}
-
-}  // namespace
 
 OutputFolderState checkOutputFolder(const QString& folder, const QString& mountTable)
 {
@@ -25,7 +15,7 @@ OutputFolderState checkOutputFolder(const QString& folder, const QString& mountT
         return OutputFolderState::Missing;
     if (platform::os::IsOnOpticalMedium(folder, mountTable))
         return OutputFolderState::OnOpticalMedium;
-    if (!canCreateFileIn(folder))
+    if (!platform::os::CanCreateFileIn(folder))
         return OutputFolderState::NotWritable;
     return OutputFolderState::Valid;
 }

@@ -206,4 +206,35 @@ TEST_F(PreferencesDialog, ASettingsFileThatCannotBeWrittenIsSaidAndTheValuesHold
     }
 }
 
+TEST_F(PreferencesDialog, AFolderWhereNoFileCanBeMadeIsRefused)
+{
+    // Root may write to /sys/kernel by its permissions, yet no file can be created there.
+    const QString sys = QStringLiteral("/sys/kernel");
+    if (!QFileInfo(sys).isDir())
+        GTEST_SKIP() << "no /sys/kernel here";
+    EXPECT_EQ(CheckChosenFolder(sys), FolderState::NotWritable);
+    // The file tried is gone again.
+    EXPECT_EQ(CheckChosenFolder(dir.filePath("out")), FolderState::Valid);
+    EXPECT_TRUE(QDir(dir.filePath("out")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    auto dialog = open();
+    chosen = sys;
+    dialog->btnOutPath->click();
+    EXPECT_EQ(dialog->edOutPath->text(), dir.filePath("out") + "/");
+    EXPECT_TRUE(messages.last().contains("Output folder is invalid"));
+    dialog->btnSnapshot->click();
+    EXPECT_EQ(dialog->edSnapshot->text(), dir.filePath("shots") + "/");
+    EXPECT_TRUE(messages.last().startsWith("Snapshot output folder is invalid"));
+
+    // Taken over from the main window's box: the dialog does not close on it.
+    outputBox = sys + "/";
+    auto again = open();
+    int closed = 0;
+    QObject::connect(again.get(), &QDialog::finished, [&closed] { ++closed; });
+    again->btnOK->click();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(messages.last().contains("Output folder is invalid"));
+    EXPECT_FALSE(common::IniFile(settingsFile()).valueExists("Options", "VideoOPP"));
+}
+
 }  // namespace
