@@ -2,6 +2,7 @@
 
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/model/OutFileSet.h"
+#include "converter/queue/profiles/ProfileComponents.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
 namespace converter::editing {
@@ -28,6 +29,20 @@ int ProfileEditorModel::userCategory() const {
 
 bool ProfileEditorModel::userCategoryChosen() const {
     return lists_.categoryIndex() >= 0 && lists_.categoryIndex() == userCategory();
+}
+
+ProfileBoxField ProfileEditorModel::validate(const ProfileBoxTexts& boxes) const {
+    const ProfileBoxField refused = ValidateProfileBoxes(boxes, setup_.originalText);
+    // The frame size is the first box checked.
+    if (refused != ProfileBoxField::Resolution && boxes.videoEnabled && !frameSizeTaken(boxes))
+        return ProfileBoxField::Resolution;
+    return refused;
+}
+
+bool ProfileEditorModel::frameSizeTaken(const ProfileBoxTexts& boxes) const {
+    // The size with the encoder the boxes choose, as the run would open it.
+    const QString grid = lists_.currentProfileLine();
+    return grid.isEmpty() || ProfileFrameSizeFits(BuildProfileLineFromBoxes(grid, boxes, setup_.originalText));
 }
 
 void ProfileEditorModel::setCell(int column, int row, const QString& line) {

@@ -59,6 +59,12 @@ public:
     bool userCategoryChosen() const;
     int userCategory() const;   // its index, -1 when there is none
 
+    // The first box the editor refuses: the rules of ValidateProfileBoxes, then a frame size
+    // beyond what the chosen profile's video encoder takes.
+    ProfileBoxField validate(const ProfileBoxTexts& boxes) const;
+    // The boxes' frame size (a valid one) is taken by their video encoder.
+    bool frameSizeTaken(const ProfileBoxTexts& boxes) const;
+
     // SaveProfileOptions: builds the chosen profile's line from the boxes into both tables and
     // the task; writeFile writes it into the user's data file first.
     ProfileChangeOutcome store(const ProfileBoxTexts& boxes, bool writeFile);

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 }
 
 namespace media {
@@ -98,6 +99,32 @@ QString describeComponents(const MediaComponents& c)
     for (const QString& n : c.filters)
         parts << QStringLiteral("filter ") + n;
     return parts.join(QStringLiteral(", "));
+}
+
+bool encoderTakesFrameSize(const QString& encoder, int width, int height)
+{
+    const std::string name = resolveEncoderName(encoder.toStdString());
+    const AVCodec* codec = name.empty() ? nullptr : avcodec_find_encoder_by_name(name.c_str());
+    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO)
+        return true;
+    if (width <= 0 || height <= 0 || av_image_check_size(unsigned(width), unsigned(height), 0, nullptr) < 0)
+        return false;
+    // The sides the format's headers hold (or its library opens); the rest are bound by the
+    // picture size check above.
+    struct Sides {
+        const char* encoder;
+        int width, height;
+    };
+    static constexpr Sides kLargest[] = {
+        {"mpeg1video", 4095, 4095}, {"mpeg2video", 16383, 16383}, {"mpeg4", 8191, 8191},
+        {"libxvid", 8191, 8191},    {"h263", 1408, 1152},         {"h263p", 2048, 1152},
+        {"flv", 65535, 65535},      {"libx264", 16384, 16384},    {"libvpx", 16383, 16383},
+        {"libvpx-vp9", 16384, 16384},
+    };
+    for (const Sides& s : kLargest)
+        if (name == s.encoder)
+            return width <= s.width && height <= s.height;
+    return true;
 }
 
 }  // namespace media

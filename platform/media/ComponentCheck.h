@@ -32,4 +32,9 @@ MediaComponents missingComponents(const MediaComponents& needed);
 // "encoder libopencore_amrnb, muxer amr": for the log and the profile's hint.
 QString describeComponents(const MediaComponents& components);
 
+// Whether the encoder (named as in option strings) takes pictures of width x height:
+// libavcodec's bound on any picture, and the largest sides its format can carry. Sound
+// encoders take any.
+bool encoderTakesFrameSize(const QString& encoder, int width, int height);
+
 }  // namespace media

@@ -233,7 +233,8 @@ void TfrmSettings::error(const QString& text, const QString& caption)
 void TfrmSettings::frameSizeLeft()
 {
     const QString text = cbxResolution->currentText();
-    if (!gbVideo->isEnabled() || text == model_.originalText() || ValidFrameSize(text))
+    if (!gbVideo->isEnabled() || text == model_.originalText()
+        || (ValidFrameSize(text) && model_.frameSizeTaken(boxTexts())))
         return;
     // Told after the focus change has finished, then the box gets the focus back.
     QTimer::singleShot(0, this, [this] {
@@ -245,7 +246,7 @@ void TfrmSettings::frameSizeLeft()
 bool TfrmSettings::validate()
 {
     QComboBox* box = nullptr;
-    switch (ValidateProfileBoxes(boxTexts(), model_.originalText())) {
+    switch (model_.validate(boxTexts())) {
     case ProfileBoxField::None:
         return true;
     case ProfileBoxField::Resolution:

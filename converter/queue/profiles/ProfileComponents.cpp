@@ -8,7 +8,10 @@
 
 namespace converter {
 
-QString ProfileMissingComponents(const QString& profileLine)
+namespace {
+
+// The components the profile line's output options name.
+media::MediaComponents componentsOfProfile(const QString& profileLine)
 {
     // A stand-in source with picture and sound, so every stream the profile makes is named.
     TOutFileSet task;
@@ -23,8 +26,25 @@ QString ProfileMissingComponents(const QString& profileLine)
     context.outputFolder = QStringLiteral("/nonexistent/out/");
     media::TOutputOptions options;
     SetOutputOptions(options, task, context);
-    const auto needed = media::componentsOfOutputOptions(options.Options + ' ' + options.Presets);
-    return media::describeComponents(media::missingComponents(needed));
+    return media::componentsOfOutputOptions(options.Options + ' ' + options.Presets);
+}
+
+}  // namespace
+
+QString ProfileMissingComponents(const QString& profileLine)
+{
+    return media::describeComponents(media::missingComponents(componentsOfProfile(profileLine)));
+}
+
+bool ProfileFrameSizeFits(const QString& profileLine)
+{
+    const TOutputProfileOptions p = ParseProfileString(profileLine);
+    if (p.V_Width <= 0 || p.V_Height <= 0)
+        return true;
+    for (const QString& encoder : componentsOfProfile(profileLine).encoders)
+        if (!media::encoderTakesFrameSize(encoder, p.V_Width, p.V_Height))
+            return false;
+    return true;
 }
 
 std::vector<UnavailableProfile> UnavailableProfiles(const QStringList& lines)

@@ -13,6 +13,10 @@ namespace converter {
 // when it can convert.
 QString ProfileMissingComponents(const QString& profileLine);
 
+// Whether the encoders the profile line names take its frame size; a profile that keeps the
+// source's size is not checked here.
+bool ProfileFrameSizeFits(const QString& profileLine);
+
 struct UnavailableProfile {
     QString title;
     QString missing;

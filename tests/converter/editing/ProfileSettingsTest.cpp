@@ -312,11 +312,23 @@ TEST_F(ProfileEditorDialog, RefusedFrameSizeStoresNothing)
     auto editor = open();
     saveAs(*editor, "Sized");
     const QString before = main.currentProfileLine();
-    editor->cbxResolution->setEditText("1*0");
-    editor->btnOK->click();
-    EXPECT_FALSE(editor->closedWithOk());
-    EXPECT_EQ(errors.last(), "Input format is wrong !");
-    EXPECT_EQ(main.currentProfileLine(), before);
+    // Not a size, or larger than the chosen encoder takes.
+    const struct {
+        const char* size;
+        const char* encoder;
+    } refused[] = {{"1*0", "H264"}, {"99999*99999", "H264"}, {"8192*8192", "MPEG4"}};
+    for (const auto& r : refused) {
+        errors.clear();
+        editor->cbxVEncoder->setCurrentIndex(editor->cbxVEncoder->findText(r.encoder));
+        ASSERT_EQ(editor->cbxVEncoder->currentText(), r.encoder);
+        editor->cbxResolution->setEditText(r.size);
+        for (QPushButton* b : {editor->btnDefault, editor->btnOK})
+            b->click();
+        EXPECT_FALSE(editor->closedWithOk()) << r.size;
+        EXPECT_EQ(errors, QStringList(2, "Input format is wrong !")) << r.size;
+        EXPECT_EQ(main.currentProfileLine(), before) << r.size;
+    }
+    editor->cbxVEncoder->setCurrentIndex(editor->cbxVEncoder->findText("H264"));
     editor->cbxResolution->setEditText("1280*720");
     editor->btnOK->click();
     EXPECT_TRUE(editor->closedWithOk());

@@ -39,3 +39,26 @@ TEST(ProfileComponents, UnavailableProfilesCarryTheirReasonAsHint)
     EXPECT_EQ(catalog.profiles()->data(catalog.profiles()->index(0), Qt::ToolTipRole).toString(),
               QStringLiteral("lacks encoder libopencore_amrnb"));
 }
+
+TEST(ProfileComponents, FrameSizesBeyondWhatTheVideoEncoderTakesAreRefused)
+{
+    const auto line = [](const char* size, const char* encoder) {
+        return QStringLiteral("视频||T||T||mp4||6&MP4@%1&%2&25&1200&44100&aac&2&128+&&&&&&&")
+            .arg(QLatin1String(size), QLatin1String(encoder));
+    };
+    const struct {
+        const char* size;
+        const char* encoder;
+        bool fits;
+    } cases[] = {
+        {"99999*99999", "h264", false}, {"99999*99999", "flv video", false}, {"3840*2160", "h264", true},
+        {"8192*8192", "h264", true},    {"16384*64", "h264", true},         {"16386*64", "h264", false},
+        {"8192*8192", "mpeg4", false},  {"8190*64", "mpeg4", true},         {"8192*8192", "divx", false},
+        {"8192*8192", "xvid", false},   {"4096*2160", "mpeg1video", false}, {"4094*2160", "mpeg1video", true},
+        {"Original", "h264", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProfileFrameSizeFits(line(c.size, c.encoder)), c.fits) << c.size << " " << c.encoder;
+    // A profile without pictures is not held back by its size.
+    EXPECT_TRUE(ProfileFrameSizeFits(QStringLiteral("音频||T||T||mp3||24&MP3@99999*99999&&&0&44100&mp3&2&192+&&&&&&&")));
+}
