@@ -909,7 +909,7 @@ void TfrmMain::ComponentCheckDone(const std::vector<converter::UnavailableProfil
         reasons.insert(p.title, common::safeFormat(uiText("Startup", "ProfileUnavailable"),
                                                    converter::UiTextTable::englishDefault(
                                                        QStringLiteral("Startup"), QStringLiteral("ProfileUnavailable")),
-                                                   {p.missing}));
+                                                   {p.missingText}));
         if (FFLogger1)
             FFLogger1->writeLine(QStringLiteral("Profile \"%1\" cannot convert here: missing %2").arg(p.title, p.missing));
     }

@@ -366,6 +366,13 @@ constexpr UiTextEntry kEntries[] = {
     {"Startup", "ProfileFileEmpty", "The profile data file %s holds no profile that can be read. Reinstall the program to get its output profiles back."},
     {"Startup", "ProfileUnavailable", "This profile cannot convert here: the installed FFmpeg lacks %s."},
     {"Startup", "ProfilesDamaged", "These profiles of %0:s are damaged and were left out:%1:s"},
+    // What the installed FFmpeg lacks: the kind in words, the component's own name as detail.
+    {"Startup", "MissingEncoder", "an encoder (%s)"},
+    {"Startup", "MissingDecoder", "a decoder (%s)"},
+    {"Startup", "MissingMuxer", "a muxer (%s)"},
+    {"Startup", "MissingDemuxer", "a demuxer (%s)"},
+    {"Startup", "MissingFilter", "a filter (%s)"},
+    {"Startup", "MissingAnd", "%0:s and %1:s"},
     {"Welcome", "Description", "Video and audio converter"},
     {"Welcome", "Version", "Version: %s"},
     {"Banner", "Text", "Photos + music = your own music video"},

@@ -29,7 +29,7 @@ MediaComponents componentsOfOutputOptions(const std::string& options);
 // The part of needed this FFmpeg does not have.
 MediaComponents missingComponents(const MediaComponents& needed);
 
-// "encoder libopencore_amrnb, muxer amr": for the log and the profile's hint.
+// "encoder libopencore_amrnb, muxer amr": for the log.
 QString describeComponents(const MediaComponents& components);
 
 // Whether the encoder (named as in option strings) takes pictures of width x height:

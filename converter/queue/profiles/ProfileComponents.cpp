@@ -1,5 +1,6 @@
 #include "converter/queue/profiles/ProfileComponents.h"
 
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/model/OutFileSet.h"
 #include "converter/queue/options/OptionStrings.h"
 #include "converter/queue/profiles/ProfileLine.h"
@@ -36,6 +37,29 @@ QString ProfileMissingComponents(const QString& profileLine)
     return media::describeComponents(media::missingComponents(componentsOfProfile(profileLine)));
 }
 
+QString ProfileMissingText(const QString& profileLine)
+{
+    return ComponentsText(media::missingComponents(componentsOfProfile(profileLine)));
+}
+
+QString ComponentsText(const media::MediaComponents& c)
+{
+    QString text;
+    const auto kind = [&](const char* key, const QStringList& names) {
+        if (names.isEmpty())
+            return;
+        const QString part = uiTexts().format(QStringLiteral("Startup"), QLatin1String(key),
+                                              {names.join(QStringLiteral(", "))});
+        text = text.isEmpty() ? part : uiTexts().format(QStringLiteral("Startup"), QStringLiteral("MissingAnd"), {text, part});
+    };
+    kind("MissingEncoder", c.encoders);
+    kind("MissingDecoder", c.decoders);
+    kind("MissingMuxer", c.muxers);
+    kind("MissingDemuxer", c.demuxers);
+    kind("MissingFilter", c.filters);
+    return text;
+}
+
 bool ProfileFrameSizeFits(const QString& profileLine)
 {
     const TOutputProfileOptions p = ParseProfileString(profileLine);
@@ -51,9 +75,9 @@ std::vector<UnavailableProfile> UnavailableProfiles(const QStringList& lines)
 {
     std::vector<UnavailableProfile> result;
     for (const QString& line : lines) {
-        const QString missing = ProfileMissingComponents(line);
-        if (!missing.isEmpty())
-            result.push_back({ProfileLineTitle(line), missing});
+        const media::MediaComponents missing = media::missingComponents(componentsOfProfile(line));
+        if (!missing.empty())
+            result.push_back({ProfileLineTitle(line), media::describeComponents(missing), ComponentsText(missing)});
     }
     return result;
 }

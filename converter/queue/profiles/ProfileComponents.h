@@ -2,6 +2,8 @@
 // Whether a profile can convert with the linked FFmpeg: the encoders, muxers and filters its
 // output options name, checked without a window or a source. Safe on any thread.
 
+#include "platform/media/ComponentCheck.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +11,15 @@
 
 namespace converter {
 
-// What the profile line needs that this FFmpeg lacks ("encoder libopencore_amrnb"); empty
-// when it can convert.
+// What the profile line needs that this FFmpeg lacks ("encoder libopencore_amrnb", for the
+// log); empty when it can convert.
 QString ProfileMissingComponents(const QString& profileLine);
+// The same in the interface language, for the hint and the run's messages.
+QString ProfileMissingText(const QString& profileLine);
+
+// Missing components in the interface language: each kind in words of the text table, the
+// components' own names as the detail in brackets ("an encoder (libopencore_amrnb)").
+QString ComponentsText(const media::MediaComponents& components);
 
 // Whether the encoders the profile line names take its frame size; a profile that keeps the
 // source's size is not checked here.
@@ -19,7 +27,8 @@ bool ProfileFrameSizeFits(const QString& profileLine);
 
 struct UnavailableProfile {
     QString title;
-    QString missing;
+    QString missing;       // for the log
+    QString missingText;   // in the interface language
 };
 // Every line of lines that cannot convert here, in order.
 std::vector<UnavailableProfile> UnavailableProfiles(const QStringList& lines);

@@ -13,7 +13,7 @@ QString TaskRefusal(const TMyRec& rec)
     if (!mismatch.isEmpty() || !rec.OutFileSet)
         return mismatch;
     const QString& line = rec.OutFileSet->ProfileStr.text();
-    const QString missing = ProfileMissingComponents(line);
+    const QString missing = ProfileMissingText(line);
     if (missing.isEmpty())
         return {};
     return uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("Unavailable"),

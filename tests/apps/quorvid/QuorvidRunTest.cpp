@@ -563,7 +563,11 @@ TEST_F(QuorvidRun, AProfileTheComponentCheckFoundUnusableIsRefusedAtStartWithIts
 
     // Start names it with the check's reason; the task fails alone with that reason and leaves
     // no output; the other task converts.
-    const QString reason = runText("Unavailable", {QStringLiteral("a.mp4"), title, QStringLiteral("encoder libopencore_amrnb")});
+    // The kind of component in the interface language, its own name as the detail.
+    const QString encoder = converter::uiTexts().format(QStringLiteral("Startup"), QStringLiteral("MissingEncoder"),
+                                                        {QStringLiteral("libopencore_amrnb")});
+    EXPECT_EQ(encoder, QStringLiteral("编码器（libopencore_amrnb）"));
+    const QString reason = runText("Unavailable", {QStringLiteral("a.mp4"), title, encoder});
     w->btnStartClick();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString();

@@ -13,14 +13,21 @@ TEST(ProfileComponents, AProfileNamingAnEncoderThisFFmpegLacksIsUnavailable)
     const QString mp4 = QStringLiteral("视频||MP4||MP4||mp4||6&MP4@640*480&mpeg4&25&1200&44100&aac&2&128+&&&&&&&");
     EXPECT_EQ(ProfileMissingComponents(amr), QStringLiteral("encoder libopencore_amrnb"));
     EXPECT_EQ(ProfileMissingComponents(mp4), QString());
+    // The hint and the run's messages name the kind in words, the component as the detail.
+    EXPECT_EQ(ProfileMissingText(amr), QStringLiteral("an encoder (libopencore_amrnb)"));
+    EXPECT_EQ(ProfileMissingText(mp4), QString());
     const auto unavailable = UnavailableProfiles({mp4, amr});
     ASSERT_EQ(unavailable.size(), 1u);
     EXPECT_EQ(unavailable[0].title, QStringLiteral("手机 3GP (H.263/AMR)"));
+    EXPECT_EQ(unavailable[0].missing, QStringLiteral("encoder libopencore_amrnb"));
+    EXPECT_EQ(unavailable[0].missingText, QStringLiteral("an encoder (libopencore_amrnb)"));
 
     const auto needed = media::componentsOfOutputOptions(
         "-vcodec libnosuch -acodec mp2 -f nosuchmux -vf scale=2:2,nosuchfilter -target pal-vcd");
     EXPECT_EQ(media::describeComponents(media::missingComponents(needed)),
               QStringLiteral("encoder libnosuch, muxer nosuchmux, filter nosuchfilter"));
+    EXPECT_EQ(ComponentsText(media::missingComponents(needed)),
+              QStringLiteral("an encoder (libnosuch) and a muxer (nosuchmux) and a filter (nosuchfilter)"));
 
     // What the script reader opens by name is looked for too; Debian's FFmpeg has it all.
     media::MediaComponents reader;

@@ -174,7 +174,7 @@ TEST(TaskRefusal, StartNamesMismatchedAndUnavailableProfilesAndPassesTheRest)
     const auto fine = task("/m/fine.mp4", mp4, true);
 
     const QString unavailable =
-        runText("Unavailable", {QStringLiteral("phone.mp4"), QStringLiteral("3GP AMR"), QStringLiteral("encoder libopencore_amrnb")});
+        runText("Unavailable", {QStringLiteral("phone.mp4"), QStringLiteral("3GP AMR"), QStringLiteral("an encoder (libopencore_amrnb)")});
     EXPECT_EQ(TaskRefusal(*phone), unavailable);
     EXPECT_EQ(TaskRefusal(*silent), runText("NoSound", {QStringLiteral("silent.mp4")}));
     EXPECT_TRUE(TaskRefusal(*fine).isEmpty());

@@ -267,7 +267,7 @@ TEST_F(Conversion, FailuresBecomeRejectedLines)
     EXPECT_EQ(lines[2], QStringLiteral("2. ") + input);
     EXPECT_EQ(lines[3], QStringLiteral("    ") + uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("Unavailable"),
                                                               {QStringLiteral("ok.avi"), QStringLiteral("T"),
-                                                               QStringLiteral("encoder nosuchcodec")}));
+                                                               QStringLiteral("an encoder (nosuchcodec)")}));
     EXPECT_EQ(lines[4], QStringLiteral("3. ") + input);
     EXPECT_TRUE(lines[5].startsWith(QLatin1String("    Cannot convert, error: "))) << lines[5].toStdString();
 
