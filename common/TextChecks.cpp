@@ -21,4 +21,30 @@ bool NoErrorChar(const QString& fileName)
     return true;
 }
 
+QString WithoutAccelerator(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'&') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == u'&') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // "(&L)" after the text goes whole, with the blank before it.
+        if (i > 0 && text[i - 1] == u'(' && i + 2 < text.size() && text[i + 2] == u')') {
+            out.chop(1);
+            while (out.endsWith(u' '))
+                out.chop(1);
+            i += 2;
+        }
+    }
+    return out;
+}
+
 }  // namespace common

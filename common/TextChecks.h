@@ -12,4 +12,8 @@ bool HasNonAsciiChar(const QString& text);
 // also for an empty name.
 bool NoErrorChar(const QString& fileName);
 
+// A menu text as a title: without its accelerator, whether written inside ("Se&lect") or
+// after it in brackets ("选择 DVD 文件夹(&L)"); "&&" stands for one "&".
+QString WithoutAccelerator(const QString& text);
+
 }  // namespace common

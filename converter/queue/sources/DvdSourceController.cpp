@@ -2,6 +2,8 @@
 
 #include "converter/queue/UiTextTable.h"
 
+#include "common/TextChecks.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,13 +73,14 @@ void DvdSourceController::DVDSourceMenuClick(QAction* entry)
     const int tag = entry->data().toInt();
     QString path;
     if (tag == kFolderTag) {
-        path = QFileDialog::getExistingDirectory(owner_, mainText("SelectDVDF"));
+        // The menu's accelerator means nothing in a title.
+        path = QFileDialog::getExistingDirectory(owner_, common::WithoutAccelerator(mainText("SelectDVDF")));
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1Char('/')))
             path += QLatin1Char('/');
     } else if (tag == kIsoTag) {
-        path = QFileDialog::getOpenFileName(owner_, mainText("SelectDVDI"), {},
+        path = QFileDialog::getOpenFileName(owner_, common::WithoutAccelerator(mainText("SelectDVDI")), {},
                                             QStringLiteral("ISO Files (*.iso *.ISO);;All Files (*)"));
         if (path.isEmpty())
             return;

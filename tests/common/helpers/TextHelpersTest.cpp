@@ -74,6 +74,21 @@ TEST(TextChecks, NonAsciiAndFileNameCharacters)
         EXPECT_FALSE(NoErrorChar(QStringLiteral("a") + bad + QStringLiteral("b"))) << bad.toLatin1();
 }
 
+TEST(TextChecks, MenuTextsWithoutTheirAccelerator)
+{
+    const struct {
+        const char* menu;
+        const char* title;
+    } cases[] = {{"Se&lect DVD Folder", "Select DVD Folder"},
+                 {"选择 DVD 文件夹(&L)", "选择 DVD 文件夹"},
+                 {"选择 ISO 文件 (&I)", "选择 ISO 文件"},
+                 {"Video Crop && Pad", "Video Crop & Pad"},
+                 {"&File", "File"},
+                 {"No accelerator", "No accelerator"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(common::WithoutAccelerator(QString::fromUtf8(c.menu)), QString::fromUtf8(c.title)) << c.menu;
+}
+
 TEST(OutputSize, EstimateInMiB)
 {
     // 1500 kbit/s video + 128 kbit/s audio for 60 s: 12 210 kilobytes, 12 MiB.
