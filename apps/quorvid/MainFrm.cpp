@@ -101,7 +101,6 @@ TfrmMain::~TfrmMain()
     delete adder_;
     adder_ = nullptr;
     delete frmProgress_;
-    delete frmAddFile_;  // a window of its own during a run, not a child
     delete taskList_;
     taskList_ = nullptr;
     vsttree = nullptr;

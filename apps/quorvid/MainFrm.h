@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 
 class QAction;
@@ -134,7 +135,6 @@ public:
     void menuMainStopSelectedClick();
     // The progress window's tab of a task was closed (confirmed): stops that task.
     void StopTaskOfFile(const QString& outputFileName);
-    void TimerStartConvertTimer();
     void TimerFinishedTimer();
     void TimerAfterDoneTimer();
     void SetAfterConverterDone(int mode);
@@ -250,7 +250,6 @@ private:
     void slotBeforeStart(int slot, converter::SlotEncoder& encoder);
     void slotStarted(int slot);
     void runEnded();
-    void showRejectedLines(const QString& label);
     void encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
     void setupFailed(converter::TaskNode* task, const QString& message);
     // Tells the user which tasks' profiles cannot convert their sources; false when none.
@@ -316,7 +315,6 @@ private:
     converter::AlbumMakerLauncher* albumMaker_ = nullptr;
     converter::FileInfoController* fileInfo_ = nullptr;
     QPointer<converter::TfrmProgress> frmProgress_;
-    QPointer<converter::TfrmAddFile> frmAddFile_;
     converter::editing::TfrmOption* frmOption_ = nullptr;
     QStackedLayout* listStack_ = nullptr;
     bool overwriteConfirmed_ = false;
@@ -331,6 +329,9 @@ private:
     // later task of the run never deletes one.
     std::mutex runOutputsMutex_;
     converter::InputPaths runOutputs_;
+    // Tasks whose set-up could not open their input (set-up workers, under runOutputsMutex_):
+    // the summary lists them as rejected files.
+    std::set<int> unopenedInputs_;
     std::unique_ptr<converter::ConverterSettings> settings_;
     media::Logger* FFLogger1 = nullptr;
     QMovie* previewWait_ = nullptr;
@@ -422,7 +423,6 @@ public:
     QList<QPixmap> spPngImageListPRS;
 
     QTimer* TimerUpdate = nullptr;
-    QTimer* TimerStartConvert = nullptr;
     QTimer* TimerFinished = nullptr;
     QTimer* TimerAfterDone = nullptr;
     QAction* popupMenuVexa = nullptr;

@@ -24,7 +24,6 @@
 #include "converter/queue/setup/TaskRefusal.h"
 #include "converter/queue/setup/TaskProgress.h"
 #include "converter/queue/setup/TaskSetup.h"
-#include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
 #include "converter/queue/sources/DvdSourceController.h"
 #include "converter/queue/view/ControlRules.h"
@@ -110,11 +109,6 @@ void TfrmMain::buildRun()
     cb.runEnded = [this] { runEnded(); };
     run_ = std::make_unique<converter::ConversionRun>(*tree_, cb, RunTimings);
 
-    TimerStartConvert = new QTimer(this);
-    TimerStartConvert->setObjectName(QStringLiteral("TimerStartConvert"));
-    TimerStartConvert->setSingleShot(true);
-    TimerStartConvert->setInterval(1);
-    connect(TimerStartConvert, &QTimer::timeout, this, &TfrmMain::TimerStartConvertTimer);
     TimerFinished = new QTimer(this);
     TimerFinished->setObjectName(QStringLiteral("TimerFinished"));
     TimerFinished->setSingleShot(true);
@@ -481,8 +475,18 @@ void TfrmMain::fileAudioChosen(int index)
 
 void TfrmMain::setupFailed(TaskNode* task, const QString& message)
 {
+    const TMyRec& r = task->data();
     converter::MarkTaskFailed(task->data(), message);
-    StoppedList.addFailure(converter::StoppedItemName(task->data()), message, task->data().TaskID);
+    bool unopened = false;
+    {
+        std::lock_guard lock(runOutputsMutex_);
+        unopened = unopenedInputs_.erase(r.TaskID) > 0;
+    }
+    // Listed when the run has ended, with its other failures: nothing opens while it goes.
+    if (unopened)
+        StoppedList.addRejected(converter::StoppedItemName(r), message, r.TaskID);
+    else
+        StoppedList.addFailure(converter::StoppedItemName(r), message, r.TaskID);
     tree_->notifyChanged(task);
 }
 
@@ -544,6 +548,10 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     }
     if (c.stopped())
         return;
+    if (c.inputNotOpened) {
+        std::lock_guard lock(runOutputsMutex_);
+        unopenedInputs_.insert(rec.TaskID);
+    }
     if (c.failure.isEmpty())
         RejectedLines.add(source, QStringLiteral("    Cannot convert."));
     // The reason in the user's terms: a profile that cannot fit says so itself.
@@ -565,7 +573,6 @@ void TfrmMain::slotBeforeStart(int, converter::SlotEncoder& slot)
 
 void TfrmMain::slotStarted(int)
 {
-    TimerStartConvert->start();
     if (frmProgress_)
         frmProgress_->Showed = true;
     adder_->setConverting(true);
@@ -634,6 +641,7 @@ void TfrmMain::StartConvertList()
     {
         std::lock_guard lock(runOutputsMutex_);
         runOutputs_ = {};
+        unopenedInputs_.clear();
     }
     LastDecision = {};
     setPaused(false);
@@ -656,13 +664,6 @@ void TfrmMain::StartConvertList()
     repaint();
     AutoOptimizeList();
 
-    if (!frmAddFile_) {
-        // Not a child of the main window: the progress window disables that during a run, and
-        // the list must stay usable. Freed at the end of the run or with the main window.
-        frmAddFile_ = new converter::TfrmAddFile(nullptr);
-        frmAddFile_->setAttribute(Qt::WA_DeleteOnClose, false);
-        frmAddFile_->setWindowModality(Qt::NonModal);
-    }
     if (PreviewOn && !frmProgress_) {
         converter::TfrmProgress::Hooks hooks;
         hooks.taskProgress = [this](const QString& file, QString& text) {
@@ -808,37 +809,6 @@ void TfrmMain::StopAllEncoders()
 
 // ---------------------------------------------------------------- end of the run
 
-// The rejected-files window switched from its adding gauge to the list of this run's lines.
-void TfrmMain::showRejectedLines(const QString& label)
-{
-    frmAddFile_->lbxErrFile->clear();
-    frmAddFile_->lbxErrFile->addItems(RejectedLines.lines());
-    frmAddFile_->lbxErrFile->show();
-    frmAddFile_->btnOk->show();
-    frmAddFile_->spSkinGauge1->hide();
-    frmAddFile_->llbFile->setText(label);
-    frmAddFile_->FCanClose = true;
-}
-
-void TfrmMain::TimerStartConvertTimer()
-{
-    TimerStartConvert->stop();
-    if (!frmAddFile_ || RejectedLines.count() == 0)
-        return;
-    activateWindow();
-    showRejectedLines(ui("AddFile", "Error"));
-    frmAddFile_->setWindowTitle(ui("AddFile", "Caption"));
-    if (RejectedLines.count() > 5)
-        frmAddFile_->resize(frmAddFile_->width(), 300);
-    if (!frmAddFile_->isVisible()) {
-        const QRect m = frameGeometry();
-        frmAddFile_->adjustSize();
-        frmAddFile_->move(m.left() + (m.width() - frmAddFile_->width()) / 2,
-                          m.top() + (m.height() - frmAddFile_->height()) / 2);
-        frmAddFile_->show();
-    }
-}
-
 void TfrmMain::runEnded()
 {
     if (frmProgress_) {
@@ -848,9 +818,8 @@ void TfrmMain::runEnded()
         delete frmProgress_;
     }
     setEnabled(true);
-    // The summary at the end lists every task that did not convert, those of this window
-    // too; nothing modal holds the run before it is idle.
-    delete frmAddFile_;
+    // The summary at the end lists every task that did not convert; nothing modal holds the
+    // run before it is idle.
     Converting = false;
     taskList_->setConverting(false);
     adder_->setConverting(false);
@@ -885,7 +854,7 @@ void TfrmMain::TimerFinishedTimer()
                                               !StoppedList.isEmpty(), RejectedLines.count() > 0);
     if (LastDecision.showStoppedList) {
         converter::TfrmFinished finished(this);
-        finished.setLines(StoppedList.lines());
+        finished.setSections(StoppedList.sections());
         execDialog(finished);
         StoppedList.clear();
         emit runFinished();

@@ -15,22 +15,32 @@ bool StoppedItems::listed(int taskId) const
 void StoppedItems::addUserStop(const QString& name, int taskId)
 {
     if (!listed(taskId))
-        entries_.append({name, uiText(QStringLiteral("Finished"), QStringLiteral("UserStop")), false, taskId});
+        entries_.append({name, uiText(QStringLiteral("Finished"), QStringLiteral("UserStop")), Kind::UserStop, taskId});
 }
 
-void StoppedItems::addFailure(const QString& name, const QString& error, int taskId)
+void StoppedItems::add(const QString& name, const QString& error, Kind kind, int taskId)
 {
     if (listed(taskId))
         return;
     QString reason = error.trimmed();
     if (reason.isEmpty())
         reason = uiText(QStringLiteral("Messages"), QStringLiteral("UnknownError"));
-    entries_.append({name, reason, true, taskId});
+    entries_.append({name, reason, kind, taskId});
+}
+
+void StoppedItems::addFailure(const QString& name, const QString& error, int taskId)
+{
+    add(name, error, Kind::Failure, taskId);
+}
+
+void StoppedItems::addRejected(const QString& name, const QString& error, int taskId)
+{
+    add(name, error, Kind::Rejected, taskId);
 }
 
 void StoppedItems::discardUserStops()
 {
-    entries_.removeIf([](const Entry& e) { return !e.failure; });
+    entries_.removeIf([](const Entry& e) { return e.kind == Kind::UserStop; });
 }
 
 void StoppedItems::clear()
@@ -38,11 +48,34 @@ void StoppedItems::clear()
     entries_.clear();
 }
 
+QList<StoppedItems::Section> StoppedItems::sections() const
+{
+    QList<Section> out;
+    int n = 0;
+    const auto section = [&](const QString& heading, bool rejected) {
+        Section s{heading, {}};
+        for (const Entry& e : entries_) {
+            if ((e.kind == Kind::Rejected) != rejected)
+                continue;
+            // The reasons of our own texts name the file first: it is not named twice.
+            const QString text = !e.name.isEmpty() && e.reason.startsWith(e.name)
+                                     ? e.reason
+                                     : QStringLiteral("%1 -- %2").arg(e.name, e.reason);
+            s.lines << QStringLiteral("%1. %2").arg(++n).arg(text);
+        }
+        if (!s.lines.isEmpty())
+            out << s;
+    };
+    section(uiText(QStringLiteral("AddFile"), QStringLiteral("ErrFiles")), true);
+    section(uiText(QStringLiteral("Finished"), QStringLiteral("Title")), false);
+    return out;
+}
+
 QStringList StoppedItems::lines() const
 {
     QStringList out;
-    for (int i = 0; i < entries_.size(); ++i)
-        out << QStringLiteral("%1. %2 -- %3").arg(i + 1).arg(entries_[i].name, entries_[i].reason);
+    for (const Section& s : sections())
+        out << s.lines;
     return out;
 }
 
@@ -50,7 +83,7 @@ int StoppedItems::failureCount() const
 {
     int n = 0;
     for (const Entry& e : entries_)
-        n += e.failure ? 1 : 0;
+        n += e.kind != Kind::UserStop ? 1 : 0;
     return n;
 }
 

@@ -15,31 +15,48 @@ namespace converter {
 using platform::os::AfterDoneDecision;
 using platform::os::AfterDoneMode;
 
-// The stopped-items list of a run: "n. name -- reason", the one summary of everything that did
-// not convert. A task (by its non-zero id) is listed once, however often it is reported.
+// The stopped-items list of a run, the one summary of everything that did not convert, shown
+// when the run has ended. A task (by its non-zero id) is listed once, however often it is
+// reported.
 class StoppedItems {
 public:
     // A task the user stopped ([Finished] "UserStop").
     void addUserStop(const QString& name, int taskId = 0);
-    // A task that failed in set-up or conversion (not stopped by the user); error is the
-    // reason in the interface language.
+    // A task that failed in conversion (not stopped by the user); error is the reason in the
+    // interface language.
     void addFailure(const QString& name, const QString& error, int taskId = 0);
+    // A task the run's set-up refused (its input gone or unreadable, a profile that cannot
+    // convert it, ...): one of the rejected lines.
+    void addRejected(const QString& name, const QString& error, int taskId = 0);
     // Stop All discards what the user stopped; failures stay reported.
     void discardUserStops();
     void clear();
 
+    // One part of the summary: its heading and its lines.
+    struct Section {
+        QString heading;
+        QStringList lines;
+    };
+    // The summary in the order shown: the rejected lines under [AddFile] "ErrFiles", then the
+    // stopped and failed tasks under [Finished] "Title"; an empty part is left out. Lines are
+    // numbered across both: "n. name -- reason", or "n. reason" when the reason begins with
+    // the name already.
+    QList<Section> sections() const;
+    // The lines of every section, in order.
     QStringList lines() const;
     bool isEmpty() const { return entries_.isEmpty(); }
     int failureCount() const;
 
 private:
+    enum class Kind { UserStop, Failure, Rejected };
     struct Entry {
         QString name;
         QString reason;
-        bool failure = false;
+        Kind kind = Kind::Failure;
         int taskId = 0;
     };
     bool listed(int taskId) const;
+    void add(const QString& name, const QString& error, Kind kind, int taskId);
     QList<Entry> entries_;
 };
 

@@ -19,6 +19,13 @@ void reject(TaskSetupContext& c, const TOutFileSet& s, const QString& detail)
         c.rejected->add(s.FileName, detail);
 }
 
+// A "File open error" line: the task's input (or the script reading it) could not be opened.
+void rejectUnopened(TaskSetupContext& c, const TOutFileSet& s, const QString& error)
+{
+    reject(c, s, QStringLiteral("    File open error! ") + error);
+    c.inputNotOpened = true;
+}
+
 // The profile fits the source and can convert here, or the task is refused with the reason
 // in the user's terms.
 bool profileFits(TaskSetupContext& c, const TMyRec& rec)
@@ -98,6 +105,7 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     if (!rec.OutFileSet)
         return false;
     c.failure.clear();
+    c.inputNotOpened = false;
     if (!profileFits(c, rec))
         return false;
     TOutFileSet& s = *rec.OutFileSet;
@@ -151,21 +159,21 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         for (const auto& p : rec.PartSets)
             parts.push_back(p.get());
         if (!c.scriptFiles) {
-            reject(c, s, QStringLiteral("    File open error! No folder for input scripts"));
+            rejectUnopened(c, s, QStringLiteral("No folder for input scripts"));
             return finish();
         }
         const ScriptResult script = rec.ImageIndex == TaskKind::MergedItem
                                         ? GetMergeAVSFile(rec, parts, *c.scriptFiles, settings)
                                         : GetTrimMergeAVSFile(rec, parts, *c.scriptFiles, settings);
         if (!script.ok()) {
-            reject(c, s, QStringLiteral("    File open error! %1").arg(script.error));
+            rejectUnopened(c, s, script.error);
             return finish();
         }
         input = script.path;
     } else if (c.scriptFiles && NeedsTaskScript(rec, c.hideOwnSubtitles)) {
         const ScriptResult script = AddSubTitle_AVSfile(rec, *c.scriptFiles, settings);
         if (!script.ok()) {
-            reject(c, s, QStringLiteral("    File open error! %1").arg(script.error));
+            rejectUnopened(c, s, script.error);
             return finish();
         }
         input = script.path;
@@ -193,7 +201,7 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         oc.moreInputs << input;
     SetOutputOptions(out, s, oc);
     if (!out.mDisableVideo && !paintError.isEmpty()) {
-        reject(c, s, QStringLiteral("    File open error! %1").arg(paintError));
+        rejectUnopened(c, s, paintError);
         return finish();
     }
     if (!out.mDisableVideo) {
@@ -213,7 +221,7 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         return finish();
     const int index = encoder.AddTask(input, in);
     if (index < 0) {
-        reject(c, s, QStringLiteral("    File open error! %1").arg(encoder.LastErrMsg().replace(input, s.FileName)));
+        rejectUnopened(c, s, encoder.LastErrMsg().replace(input, s.FileName));
         return finish();
     }
     if (c.stopped())

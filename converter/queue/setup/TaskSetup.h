@@ -22,6 +22,9 @@ struct TaskSetupContext {
     const std::atomic<bool>* userStoppedAll = nullptr;
     // Why the last set-up could not add its task (the rejected-list detail, unindented).
     QString failure;
+    // The last set-up could not open the task's input (its "File open error" line): the file is
+    // gone, unreadable or of no format the decoder knows.
+    bool inputNotOpened = false;
 
     bool stopped() const { return userStoppedAll && userStoppedAll->load(); }
 };

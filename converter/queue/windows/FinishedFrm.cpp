@@ -17,6 +17,11 @@ TfrmFinished::TfrmFinished(QWidget* owner) : QDialog(owner)
     llbFile->setObjectName(QStringLiteral("llbFile"));
     lbxErrFile = new QListWidget(this);
     lbxErrFile->setObjectName(QStringLiteral("lbxErrFile"));
+    // A reason is read whole without scrolling sideways.
+    lbxErrFile->setWordWrap(true);
+    lbxErrFile->setTextElideMode(Qt::ElideNone);
+    lbxErrFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbxErrFile->setResizeMode(QListView::Adjust);
     btnOk = new QPushButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     layout->addWidget(llbFile);
@@ -34,10 +39,21 @@ void TfrmFinished::UpdateLanguage()
     llbFile->setText(uiText(QStringLiteral("Finished"), QStringLiteral("Title")));
 }
 
-void TfrmFinished::setLines(const QStringList& lines)
+void TfrmFinished::setSections(const QList<StoppedItems::Section>& sections)
 {
     lbxErrFile->clear();
-    lbxErrFile->addItems(lines);
+    for (int i = 0; i < sections.size(); ++i) {
+        if (i == 0) {
+            llbFile->setText(sections[i].heading);
+        } else {
+            auto* heading = new QListWidgetItem(sections[i].heading, lbxErrFile);
+            heading->setFlags(Qt::ItemIsEnabled);
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+        }
+        lbxErrFile->addItems(sections[i].lines);
+    }
 }
 
 }  // namespace converter

@@ -1,5 +1,9 @@
 #pragma once
-// The stopped-items window: the conversions the user stopped or that ended unfinished.
+// The stopped-items window at the end of a run: the tasks the run's set-up refused, and the
+// conversions the user stopped or that ended unfinished, in one list. The first part's heading
+// is the window's label, a later one a line of the list; long reasons wrap.
+
+#include "converter/queue/run/EndOfRun.h"
 
 #include <QDialog>
 
@@ -14,7 +18,7 @@ class TfrmFinished : public QDialog {
 public:
     explicit TfrmFinished(QWidget* owner = nullptr);
     void UpdateLanguage();
-    void setLines(const QStringList& lines);
+    void setSections(const QList<StoppedItems::Section>& sections);
 
     QLabel* llbFile = nullptr;
     QListWidget* lbxErrFile = nullptr;

@@ -58,6 +58,14 @@ void spin(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The start of a failure's reason, up to the engine's words: the file named once.
+QString failureHead(const char* name)
+{
+    return converter::uiTexts()
+        .format(QStringLiteral("RunResult"), QStringLiteral("Failure"), {QString::fromUtf8(name), QStringLiteral("@")})
+        .section(QLatin1Char('@'), 0, 0);
+}
+
 // Duration in seconds and stream kinds of a file, as the ffprobe tool reads it.
 struct Probe {
     double seconds = 0;
@@ -156,9 +164,11 @@ protected:
             idleAtDialog << (!w->Converting && w->btnStart->isEnabled() && !w->btnStop->isEnabled());
             if (auto* label = d.findChild<QLabel*>(QStringLiteral("llbFile")))
                 dialogLabels << label->text();
+            // A later part's heading is a line that cannot be chosen.
             if (auto* list = d.findChild<QListWidget*>(QStringLiteral("lbxErrFile")))
                 for (int i = 0; i < list->count(); ++i)
-                    dialogLines << list->item(i)->text();
+                    (list->item(i)->flags() & Qt::ItemIsSelectable ? dialogLines : dialogLabels)
+                        << list->item(i)->text();
         };
         env.openFolder = [this](const QString& f) {
             openedFolders << f;
@@ -282,7 +292,9 @@ TEST_F(QuorvidRun, AFileThatCannotBeConvertedIsReportedAndNothingClaimsSuccess)
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
     EXPECT_EQ(task(0).Progress, 100);
     ASSERT_EQ(dialogLines.size(), 1) << dialogLines.join('|').toStdString();
-    EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. gone.mp4 -- "))) << dialogLines[0].toStdString();
+    // Its reason names it: the file is named once.
+    EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. ") + failureHead("gone.mp4"))) << dialogLines[0].toStdString();
+    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("AddFile", "ErrFiles")});
     EXPECT_TRUE(powerActions.isEmpty());
 }
 
@@ -378,9 +390,11 @@ TEST_F(QuorvidRun, TheEndOfARunWithFailuresListsEachTaskOnceAfterTheRunWentIdle)
         EXPECT_NE(dialogCaptions[0], QStringLiteral("Conversion complete"));
         EXPECT_EQ(idleAtDialog, QList<bool>{true});
         ASSERT_EQ(dialogLines.size(), c.listed.size()) << dialogLines.join('|').toStdString();
-        for (const QString& name : c.listed)
-            EXPECT_EQ(dialogLines.filter(QStringLiteral(". ") + name + QStringLiteral(" -- ")).size(), 1)
-                << name.toStdString();
+        // Each named once: a reason that names its file stands alone.
+        for (const QString& name : c.listed) {
+            EXPECT_EQ(dialogLines.filter(QStringLiteral(". ") + name).size(), 1) << name.toStdString();
+            EXPECT_TRUE(dialogLines.filter(name + QStringLiteral(" -- ") + name).isEmpty()) << name.toStdString();
+        }
         for (int i = 0; i < 3; ++i) {
             const bool done = c.done.contains(QFileInfo(task(i).InputFileName).fileName());
             EXPECT_EQ(task(i).Progress == 100, done) << i;
@@ -527,7 +541,7 @@ TEST_F(QuorvidRun, AProfileThatCannotConvertTheSourceIsNamedAtStartAndItsTaskFai
     // The run went idle by itself; its summary lists the task once, and nothing claims success.
     EXPECT_EQ(dialogLabels, QStringList{converter::uiText("Finished", "Title")});
     EXPECT_EQ(idleAtDialog, QList<bool>{true});
-    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. silent.mp4 -- ") + reason});
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. ") + reason});
     EXPECT_FALSE(claimedSuccess());
 }
 
@@ -580,7 +594,7 @@ TEST_F(QuorvidRun, AProfileTheComponentCheckFoundUnusableIsRefusedAtStartWithIts
     EXPECT_FALSE(QFileInfo::exists(output + QStringLiteral("a.3gp")));
     EXPECT_EQ(task(1).Progress, 100);
     EXPECT_NEAR(probe(task(1).OutputFileName).seconds, 1.0, 0.2);
-    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. a.mp4 -- ") + reason});
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. ") + reason});
     EXPECT_FALSE(claimedSuccess());
 }
 
@@ -693,7 +707,7 @@ TEST_F(QuorvidRun, AnOutputThatVanishesMidRunFailsTheTaskAndTheEndSaysSo)
     const QString reason = runText("OutputMissing", {QStringLiteral("long.mp4")});
     EXPECT_EQ(task(0).Progress, converter::kProgressFailed);
     EXPECT_EQ(task(0).FailReason, reason);
-    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. long.mp4 -- ") + reason});
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. ") + reason});
     EXPECT_FALSE(claimedSuccess());
 }
 
@@ -722,11 +736,11 @@ TEST_F(QuorvidRun, AFullDiskFailsTheTaskAndRemovesItsUnfinishedOutput)
     EXPECT_EQ(task(0).Progress, converter::kProgressFailed);
     EXPECT_EQ(task(0).FailReason, reason);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{});
-    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. big.mp4 -- ") + reason});
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. ") + reason});
     EXPECT_FALSE(claimedSuccess());
 }
 
-TEST_F(QuorvidRun, TheRejectedListStaysUsableWhileThePreviewHoldsTheMainWindow)
+TEST_F(QuorvidRun, AnInputGoneAtStartIsListedAtTheEndWithTheRunsOtherFailures)
 {
     const QString gone = clip("gone.mp4", 1);
     const QString running = clip("running.mp4", 20, "320x240");
@@ -734,27 +748,26 @@ TEST_F(QuorvidRun, TheRejectedListStaysUsableWhileThePreviewHoldsTheMainWindow)
     queue({gone, running});
     QFile::remove(gone);
     w->btnStartClick();
-    QWidget* rejected = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("frmAddFile") && top->isVisible())
-                rejected = top;
-        return (rejected && !w->isEnabled()) || finished > 0;
-    }));
-    ASSERT_EQ(finished, 0) << "the run ended before the list was shown";
-    // The main window is held by the preview; the list is not, and blocks nothing.
-    EXPECT_TRUE(rejected->isEnabled());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    auto* ok = rejected->findChild<QPushButton*>(QStringLiteral("btnOk"));
-    ASSERT_TRUE(ok && ok->isVisible());
-    ok->click();
-    EXPECT_FALSE(rejected->isVisible());
-    EXPECT_TRUE(w->menuMailnStopAllClick());
+    ASSERT_TRUE(waitUntil([&] { return task(1).Progress > 0 || finished > 0; }));
+    ASSERT_EQ(finished, 0) << "the run ended before the second task converted";
+    // Nothing of the gone file is shown while the run goes.
+    spin(300);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->findChild<QListWidget*>(QStringLiteral("lbxErrFile")))
+            << top->objectName().toStdString();
+    EXPECT_TRUE(dialogCaptions.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    w->taskList()->selectNode(w->taskTree().topLevel(1));
+    w->menuMainStopSelectedClick();
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
-    // What was listed there is in the one summary at the end.
-    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("Finished", "Title")});
-    ASSERT_EQ(dialogLines.size(), 1);
-    EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. gone.mp4 -- ")));
+    // One list at the end: the file that could not be loaded under its heading, then what
+    // stopped.
+    EXPECT_EQ(dialogCaptions, QStringList{converter::uiText("Finished", "Caption")});
+    EXPECT_EQ(idleAtDialog, QList<bool>{true});
+    EXPECT_EQ(dialogLabels, (QStringList{converter::uiText("AddFile", "ErrFiles"), converter::uiText("Finished", "Title")}));
+    ASSERT_EQ(dialogLines.size(), 2) << dialogLines.join('|').toStdString();
+    EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. ") + failureHead("gone.mp4"))) << dialogLines[0].toStdString();
+    EXPECT_EQ(dialogLines[1], QStringLiteral("2. running.mp4 -- ") + converter::uiText("Finished", "UserStop"));
 }
 
 // Under AddressSanitizer: a trimmed DVD title whose clips are all deleted in the editing dialog

@@ -110,6 +110,30 @@ TEST(StoppedItems, ATaskReportedTwiceIsListedOnce)
                                           QStringLiteral("4. c.mp4 -- z")}));
 }
 
+TEST(StoppedItems, RejectedFilesComeFirstUnderTheirHeadingAndEachFileIsNamedOnce)
+{
+    StoppedItems items;
+    items.addUserStop(QStringLiteral("a.mp4"), 1);
+    items.addRejected(QStringLiteral("gone.mp4"), QStringLiteral("gone.mp4: conversion failed (File open error!)"), 2);
+    items.addFailure(QStringLiteral("b.mp4"), QStringLiteral("b.mp4: no space left"), 3);
+    items.addFailure(QStringLiteral("c.mp4"), QStringLiteral("Invalid data found in c.mp4"), 4);
+    const QList<StoppedItems::Section> sections = items.sections();
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections[0].heading, uiText("AddFile", "ErrFiles"));
+    EXPECT_EQ(sections[0].lines, QStringList{QStringLiteral("1. gone.mp4: conversion failed (File open error!)")});
+    EXPECT_EQ(sections[1].heading, uiText("Finished", "Title"));
+    EXPECT_EQ(sections[1].lines, (QStringList{QStringLiteral("2. a.mp4 -- Users to stop conversion."),
+                                              QStringLiteral("3. b.mp4: no space left"),
+                                              QStringLiteral("4. c.mp4 -- Invalid data found in c.mp4")}));
+    EXPECT_EQ(items.lines(), sections[0].lines + sections[1].lines);
+    EXPECT_EQ(items.failureCount(), 3);
+    // Without rejected files the stopped part stands alone.
+    items.clear();
+    items.addFailure(QStringLiteral("b.mp4"), QStringLiteral("b.mp4: no space left"));
+    ASSERT_EQ(items.sections().size(), 1);
+    EXPECT_EQ(items.sections()[0].heading, uiText("Finished", "Title"));
+}
+
 TEST(ExceptionReport, TextsCaptionsAndClosing)
 {
     const QString title = QStringLiteral("Quorvid");
