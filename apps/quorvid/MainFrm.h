@@ -78,6 +78,7 @@ class PictureButton;
 
 namespace platform::net {
 class NetWorker;
+struct FetchedText;
 }
 
 namespace quorvid {
@@ -168,6 +169,8 @@ public:
     // Help > Product Page: its address of the web settings in the desktop's browser.
     void menuProductPageClick();
     QUrl productPageAddress() const;
+    QUrl helpPageAddress() const;
+    QUrl supportPageAddress() const;
     void spSkinMenuButton1ShowTrackMenu();
     void popupMenuVexaClick();
     void cbxProfile2Change();
@@ -273,13 +276,16 @@ private:
     void StartAdvertisementDownload();  // advertisement banner thread
     void TimerUpdateTimer();          // silent update check
     void menuCheckforupdatesClick();
-    void UpdateCheckDone(const std::optional<QString>& reply);  // the reply's evaluation
+    void UpdateCheckDone(const platform::net::FetchedText& reply);  // the reply's evaluation
     void AdImageDone(const converter::BannerResult& result);
     void menuHelpcontentClick();
     void menuSupportClick();
     QUrl webEndpoint(const char* key, const char* defaultPath) const;
     // A page or folder that nothing on this desktop opens is named in a message, not dropped.
     void openPage(const QUrl& page);
+    // A command's page: when the address rule refuses it (the web settings changed since the
+    // entry was enabled), the entries are brought up to date and nothing opens.
+    void openPermittedPage(const QUrl& page);
     void openFolder(const QString& folder);
     QString updateFolder() const;
     void bindWeb();

@@ -677,10 +677,10 @@ void TfrmMain::StartConvertList()
             hooks.bannerAnimation = banner_.pictureFile;
         hooks.bannerCaption = banner_.caption;
         hooks.noBanner = banner_.noBanner;
-        hooks.bannerClicked = [this, page = converter::AdvertQueryAddress(webEndpoint("BannerPage", "myad/index.php"),
-                                                                           OSVersionText)] {
-            openPage(page);
-        };
+        // A banner whose page the address rule refuses is no link.
+        if (const QUrl page = converter::AdvertQueryAddress(webEndpoint("BannerPage", "myad/index.php"), OSVersionText);
+            platform::net::isPermittedAddress(page))
+            hooks.bannerClicked = [this, page] { openPage(page); };
         frmProgress_ = new converter::TfrmProgress(hooks, this);
         connect(frmProgress_, &converter::TfrmProgress::pauseResumeRequested, this, &TfrmMain::btnPauseResumeClick);
         connect(frmProgress_, &converter::TfrmProgress::stopAllRequested, this, &TfrmMain::menuMailnStopAllClick);
@@ -978,8 +978,12 @@ bool TfrmMain::MergeEnable()
 
 converter::WindowCommands TfrmMain::WindowCommandsEnable()
 {
+    using platform::net::isPermittedAddress;
     const converter::WindowCommands c = converter::WindowCommandsAllowed(
-        Converting, platform::net::isPermittedAddress(productPageAddress()), updateCheck_ && !updateCheck_->finished());
+        Converting,
+        {isPermittedAddress(helpPageAddress()), isPermittedAddress(supportPageAddress()),
+         isPermittedAddress(productPageAddress())},
+        updateCheck_ && !updateCheck_->finished());
     btnOptions->setEnabled(c.options);
     btnSettings->setEnabled(c.profileSettings);
     setActions(this, {"menuCheckforupdates"}, c.checkForUpdates);
@@ -1032,9 +1036,7 @@ QUrl TfrmMain::productPageAddress() const
 
 void TfrmMain::menuProductPageClick()
 {
-    const QUrl page = productPageAddress();
-    if (platform::net::isPermittedAddress(page))
-        openPage(page);
+    openPermittedPage(productPageAddress());
 }
 
 void TfrmMain::spSkinMenuButton1ShowTrackMenu()

@@ -4,6 +4,7 @@
 
 #include "common/TextFormat.h"
 #include "converter/queue/FirstRunPage.h"
+#include "converter/queue/update/AdvertBanner.h"
 #include "converter/queue/update/UpdateReply.h"
 #include "converter/queue/windows/UpdateFrm.h"
 #include "platform/net/Addresses.h"
@@ -39,6 +40,14 @@ void TfrmMain::openPage(const QUrl& page)
         showMessage(uiText(QStringLiteral("Messages"), QStringLiteral("OpenPageFailed")) + QLatin1Char('\n')
                         + page.toString(),
                     uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")), true);
+}
+
+void TfrmMain::openPermittedPage(const QUrl& page)
+{
+    if (platform::net::isPermittedAddress(page))
+        openPage(page);
+    else
+        WindowCommandsEnable();
 }
 
 void TfrmMain::openFolder(const QString& folder)
@@ -79,14 +88,13 @@ void TfrmMain::menuCheckforupdatesClick()
     if (updateCheck_ && !updateCheck_->finished())
         return;
     TimerUpdate->stop();
-    platform::net::HttpRequest request{
-        converter::UpdateQueryAddress(webEndpoint("Update", "update/index.php"), OSVersionText)};
     updateCheck_ = platform::net::fetchTextInBackground(
-        this, request, [this](const std::optional<QString>& reply) { UpdateCheckDone(reply); });
+        this, converter::UpdateCheckRequest(webEndpoint("Update", "update/index.php"), OSVersionText),
+        [this](const platform::net::FetchedText& reply) { UpdateCheckDone(reply); });
     WindowCommandsEnable();
 }
 
-void TfrmMain::UpdateCheckDone(const std::optional<QString>& reply)
+void TfrmMain::UpdateCheckDone(const platform::net::FetchedText& reply)
 {
     const QString caption = kProductTitle + QStringLiteral(" - ") + uiText("Dialog", "Update");
     const auto verdict = converter::decideUpdateCheck(reply, silentCheck_);
@@ -108,11 +116,7 @@ void TfrmMain::UpdateCheckDone(const std::optional<QString>& reply)
     }
     case converter::UpdateCheckVerdict::Kind::Error:
         if (verdict.showError)
-            showMessage(common::safeFormat(uiText("Dialog", "NetworkErr"),
-                                           converter::UiTextTable::englishDefault(QStringLiteral("Dialog"),
-                                                                                  QStringLiteral("NetworkErr")),
-                                           {QStringLiteral("\n\n")}),
-                        caption, true);
+            showMessage(converter::UpdateFailureText(verdict.failure, verdict.detail), caption, true);
         break;
     case converter::UpdateCheckVerdict::Kind::NewVersion: {
         const QString question = common::safeFormat(
@@ -123,7 +127,7 @@ void TfrmMain::UpdateCheckDone(const std::optional<QString>& reply)
         converter::TfrmUpdate::Hooks hooks;
         hooks.askYesNo = env_.askYesNo;
         hooks.openWebPage = env_.openWebPage;
-        hooks.downloadPage = webEndpoint("DownloadPage", "download.html");
+        hooks.downloadPage = webEndpoint("DownloadPage", "download.html");  // offered only when permitted
         hooks.proxy = platform::os::ReadProxySettings();
         hooks.applicationTitle = QGuiApplication::applicationDisplayName();
         converter::TfrmUpdate window(updateFolder(), verdict.announcement, hooks, this);
@@ -141,17 +145,18 @@ void TfrmMain::UpdateCheckDone(const std::optional<QString>& reply)
     finish();
 }
 
-// The advertisement banner: asked for once per start; the picture is kept in the temp folder.
+// The advertisement banner: asked for once per start; the picture is kept in a folder of its
+// own, where a name the reply chooses meets nothing else of the program.
 void TfrmMain::StartAdvertisementDownload()
 {
     const QUrl query = converter::AdvertQueryAddress(webEndpoint("Advert", "myad/product.php"), OSVersionText);
     const QByteArray referer = webEndpoint("Referer", "").toEncoded();
-    const QString temp = TempFolder;
+    const QString folder = env_.dataFolder + QLatin1String(converter::kBannerFolderName);
     auto result = std::make_shared<converter::BannerResult>();
     advert_ = std::make_unique<platform::net::NetWorker>(
         this,
-        [query, referer, temp, result](const std::atomic<bool>& cancel) {
-            *result = converter::FetchBanner(query, referer, temp, cancel);
+        [query, referer, folder, result](const std::atomic<bool>& cancel) {
+            *result = converter::FetchBanner(query, referer, folder, cancel);
         },
         [this, result] { AdImageDone(*result); });
 }
@@ -174,14 +179,24 @@ void TfrmMain::AdImageDone(const converter::BannerResult& result)
     }
 }
 
+QUrl TfrmMain::helpPageAddress() const
+{
+    return webEndpoint("Help", "help/?id=50");
+}
+
+QUrl TfrmMain::supportPageAddress() const
+{
+    return webEndpoint("Support", "support.html");
+}
+
 void TfrmMain::menuHelpcontentClick()
 {
-    openPage(webEndpoint("Help", "help/?id=50"));
+    openPermittedPage(helpPageAddress());
 }
 
 void TfrmMain::menuSupportClick()
 {
-    openPage(webEndpoint("Support", "support.html"));
+    openPermittedPage(supportPageAddress());
 }
 
 }  // namespace quorvid

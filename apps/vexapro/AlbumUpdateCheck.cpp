@@ -1,8 +1,17 @@
 #include "apps/vexapro/AlbumUpdateCheck.h"
 
 #include "platform/net/Addresses.h"
+#include "platform/net/UpdateReplies.h"
 
 namespace vexapro {
+
+platform::net::HttpRequest AlbumUpdateRequest(const QUrl& endpoint, const QString& osText)
+{
+    platform::net::HttpRequest request{AlbumUpdateQuery(endpoint, osText)};
+    request.timeoutMs = 30000;
+    request.deadlineMs = kAlbumUpdateDeadlineMs;
+    return request;
+}
 
 QUrl AlbumUpdateQuery(const QUrl& endpoint, const QString& osText)
 {
@@ -16,21 +25,17 @@ QUrl AlbumUpdateQuery(const QUrl& endpoint, const QString& osText)
 AlbumUpdateVerdict decideAlbumUpdateCheck(const std::optional<QString>& reply, bool silent, bool armed)
 {
     AlbumUpdateVerdict v;
-    const QString digits = reply ? reply->mid(2, 8) : QString();
-    bool ok = digits.size() == 8;
-    for (QChar c : digits)
-        ok = ok && c.isDigit() && c.unicode() < 128;
-    if (!ok) {
+    const auto build = reply ? platform::net::ParseBuildNumber(*reply) : std::nullopt;
+    if (!build) {
         v.showError = !silent;
         return v;
     }
     if (const int at = reply->indexOf(QLatin1String("&u=")); at >= 0) {
         const QUrl page(reply->mid(at + 3).section(QLatin1Char('&'), 0, 0).trimmed());
-        const QString scheme = page.scheme().toLower();
-        if (page.isValid() && !page.host().isEmpty() && (scheme == u"http" || scheme == u"https"))
+        if (platform::net::isPermittedAddress(page))
             v.homePage = page;
     }
-    if (digits.toInt() > kAlbumBuildNumber)
+    if (*build > kAlbumBuildNumber)
         v.showNewVersion = armed || !silent;
     else
         v.showLatest = !silent;

@@ -82,10 +82,9 @@ void TfrmVexto::menuCheckforupdatesClick()
         return;
     setAction("menuCheckforupdates", false);
     TimerUpdate->stop();
-    const platform::net::HttpRequest request{
-        AlbumUpdateQuery(webEndpoint("Update", "update/newver.php"), platform::os::GetOsVersion())};
     updateCheck_ = platform::net::fetchTextInBackground(
-        this, request, [this](const std::optional<QString>& reply) { UpdateCheckDone(reply); });
+        this, AlbumUpdateRequest(webEndpoint("Update", "update/newver.php"), platform::os::GetOsVersion()),
+        [this](const platform::net::FetchedText& reply) { UpdateCheckDone(reply.text); });
 }
 
 void TfrmVexto::UpdateCheckDone(const std::optional<QString>& reply)
@@ -93,8 +92,8 @@ void TfrmVexto::UpdateCheckDone(const std::optional<QString>& reply)
     setAction("menuCheckforupdates", true);
     const AlbumUpdateVerdict v = decideAlbumUpdateCheck(reply, silentCheck_, Options.AutoUpdateChecked);
     silentCheck_ = false;
-    // The announced page replaces the home page only when the program may open it.
-    if (v.homePage && platform::net::isPermittedAddress(*v.homePage)) {
+    // The announced page replaces the home page only when the address rule permits it.
+    if (v.homePage) {
         homePage_ = *v.homePage;
         updateWebCommands();
     }

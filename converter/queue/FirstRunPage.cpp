@@ -25,16 +25,9 @@ QUrl installPageUrl(const QString& webSettingsFile)
                                    QStringLiteral("install/index.php?id=50&aid=1"));
 }
 
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 bool openWebPage(const QUrl& url, const std::function<bool(const QUrl&)>& opener)
 {
-    return isWebAddress(url) && opener && opener(url);
+    return platform::net::isPermittedAddress(url) && opener && opener(url);
 }
 
 }  // namespace converter

@@ -16,10 +16,8 @@ bool takeFirstRun(bool settingsFileExists, const QString& markerPath);
 // "install/index.php?id=50&aid=1" below the web settings' host unless they name another.
 QUrl installPageUrl(const QString& webSettingsFile);
 
-// A valid http or https address with a host.
-bool isWebAddress(const QUrl& url);
-
-// Opens an http or https address with opener; any other scheme is refused.
+// Opens an address the address rule permits (platform/net/Addresses.h) with opener; any
+// other is refused.
 bool openWebPage(const QUrl& url, const std::function<bool(const QUrl&)>& opener);
 
 }  // namespace converter

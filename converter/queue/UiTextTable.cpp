@@ -379,6 +379,9 @@ constexpr UiTextEntry kEntries[] = {
     // A download is offered for installation only once verified.
     {"UpdateCheck", "NotVerified", "The downloaded update could not be verified, so it will not be installed. Click \"OK\" to open the download page."},
     {"UpdateCheck", "SaveFailed", "The update could not be saved. Click \"OK\" to open the download page."},
+    {"UpdateCheck", "HttpError", "The update server answered with an error: HTTP %s."},
+    {"UpdateCheck", "BadSize", "The update service announced an invalid size for the update: %s"},
+    {"UpdateCheck", "AddressRefused", "The download address of the update is not allowed (only https addresses are used): %s"},
     {"Messages", "OutputOnCdRom", "Output folder cannot be located in CD-ROM."},
     {"Messages", "UnknownError", "Unknown error"},
     {"Messages", "OpenFolderFailed", "No file manager could open the folder:"},

@@ -46,15 +46,20 @@ bool isPlainFileName(const QString& name)
            && !name.contains(QChar(0));
 }
 
+QUrl baseAddress(const common::IniFile& settings, const QString& key, const QString& defaultBase)
+{
+    QUrl base(settings.readString(QStringLiteral("Web"), key, defaultBase).trimmed());
+    if (!base.isValid() || base.host().isEmpty())
+        base = QUrl(defaultBase);
+    if (!base.path().endsWith(QLatin1Char('/')))
+        base.setPath(base.path() + QLatin1Char('/'));
+    return base;
+}
+
 QUrl endpoint(const common::IniFile& settings, const QString& key, const QString& defaultPath)
 {
-    const QString web = QStringLiteral("Web");
-    QUrl host(settings.readString(web, QStringLiteral("Host"), QLatin1String(kDefaultWebHost)).trimmed());
-    if (!host.isValid() || host.host().isEmpty())
-        host = QUrl(QLatin1String(kDefaultWebHost));
-    if (!host.path().endsWith(QLatin1Char('/')))
-        host.setPath(host.path() + QLatin1Char('/'));
-    const QString value = settings.readString(web, key, defaultPath).trimmed();
+    const QUrl host = baseAddress(settings, QStringLiteral("Host"), QLatin1String(kDefaultWebHost));
+    const QString value = settings.readString(QStringLiteral("Web"), key, defaultPath).trimmed();
     return host.resolved(QUrl(value.isEmpty() ? defaultPath : value));
 }
 

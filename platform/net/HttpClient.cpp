@@ -57,12 +57,19 @@ HttpResult HttpClient::run(const HttpRequest& request, QIODevice* out, const std
 {
     HttpResult result;
     if (!isPermittedAddress(request.url)) {
+        result.refused = true;
         result.error = QStringLiteral("Address not permitted: %1").arg(request.url.toDisplayString());
         return result;
     }
-    const bool ranged = request.rangeFirst >= 0 && request.rangeLast >= request.rangeFirst;
+    const bool ranged = request.rangeFirst >= 0 || request.rangeLast >= 0;
+    if (ranged && (request.rangeFirst < 0 || request.rangeLast < request.rangeFirst)) {
+        // Without a Range header the whole body would come: never ask for that instead.
+        result.refused = true;
+        result.error = QStringLiteral("Empty byte range %1-%2").arg(request.rangeFirst).arg(request.rangeLast);
+        return result;
+    }
     // What the body may hold at most.
-    const qint64 limit = ranged ? request.rangeLast - request.rangeFirst + 1 : out ? -1 : request.maxBytes;
+    const qint64 limit = ranged ? request.rangeLast - request.rangeFirst + 1 : qMax<qint64>(0, request.maxBytes);
 
     QNetworkRequest r(request.url);
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -105,7 +112,7 @@ HttpResult HttpClient::run(const HttpRequest& request, QIODevice* out, const std
             const qint64 n = chunk.size();
             if (n <= 0)
                 break;
-            if (limit >= 0 && result.bytes + n > limit)
+            if (result.bytes + n > limit)
                 return refuse(QStringLiteral("The server sent more than was asked"));
             if (out) {
                 if (out->write(chunk.constData(), n) != n)
@@ -134,9 +141,17 @@ HttpResult HttpClient::run(const HttpRequest& request, QIODevice* out, const std
         });
         poll.start(50);
     }
+    QTimer deadline;
+    if (request.deadlineMs > 0) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, reply.get(),
+                         [&] { refuse(QStringLiteral("No complete answer within %1 s").arg(request.deadlineMs / 1000.0)); });
+        deadline.start(request.deadlineMs);
+    }
     if (!reply->isFinished())
         loop.exec();
     poll.stop();
+    deadline.stop();
     drain();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -46,19 +46,21 @@ bool NetWorker::finished() const
 }
 
 std::unique_ptr<NetWorker> fetchTextInBackground(QObject* context, const HttpRequest& request,
-                                                 std::function<void(const std::optional<QString>&)> done)
+                                                 std::function<void(const FetchedText&)> done)
 {
-    auto text = std::make_shared<std::optional<QString>>();
+    auto fetched = std::make_shared<FetchedText>();
     return std::make_unique<NetWorker>(
         context,
-        [request, text](const std::atomic<bool>& cancel) {
+        [request, fetched](const std::atomic<bool>& cancel) {
             HttpClient client;
             client.setCancelFlag(&cancel);
             const HttpResult r = client.get(request);
             if (r.ok)
-                *text = QString::fromLatin1(r.body);
+                fetched->text = QString::fromLatin1(r.body);
+            fetched->status = r.status;
+            fetched->error = r.error;
         },
-        [text, done = std::move(done)] { done(*text); });
+        [fetched, done = std::move(done)] { done(*fetched); });
 }
 
 }  // namespace platform::net

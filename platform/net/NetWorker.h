@@ -37,9 +37,19 @@ private:
     std::unique_ptr<QThread> thread_;
 };
 
+// What a text request gave: the text when it succeeded, else why it failed.
+struct FetchedText {
+    FetchedText() = default;
+    FetchedText(std::optional<QString> reply) : text(std::move(reply)) {}  // NOLINT: a reply or a bare failure
+    FetchedText(QString reply) : text(std::move(reply)) {}                 // NOLINT: a reply
+    std::optional<QString> text;
+    int status = 0;  // the HTTP status; 0 when no answer came
+    QString error;   // the network layer's own words: a detail
+};
+
 // The text at an address (Latin-1; the update replies are plain ASCII) fetched on a worker
-// with the program's proxy; done gets it, or nothing when the request failed.
+// with the program's proxy; done gets it, or why the request failed.
 std::unique_ptr<NetWorker> fetchTextInBackground(QObject* context, const HttpRequest& request,
-                                                 std::function<void(const std::optional<QString>&)> done);
+                                                 std::function<void(const FetchedText&)> done);
 
 }  // namespace platform::net

@@ -21,12 +21,4 @@ bool OpenFileWithDesktop(const QString& file)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
-bool OpenWebAddress(const QUrl& address)
-{
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        return false;
-    return QDesktopServices::openUrl(address);
-}
-
 }  // namespace platform::os

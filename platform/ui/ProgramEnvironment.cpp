@@ -1,5 +1,6 @@
 #include "platform/ui/ProgramEnvironment.h"
 
+#include "platform/net/Browser.h"
 #include "platform/os/OsInfo.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/SpecialFolders.h"
@@ -119,7 +120,7 @@ UiServices UiServices::fromSystem()
         return ticked;
     };
     s.execDialog = [](QDialog& dialog) { dialog.exec(); };
-    s.openWebPage = [](const QUrl& url) { return platform::os::OpenWebAddress(url); };
+    s.openWebPage = [](const QUrl& url) { return platform::net::OpenWebAddress(url); };
     s.startDetached = [](const QString& program, const QStringList& args, const QString& folder) {
         return QProcess::startDetached(program, args, folder);
     };

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -98,6 +100,12 @@ void LoopbackHttpServer::dropAfter(const QString& path, qint64 bytes)
     resources_[path].dropAfter = bytes;
 }
 
+void LoopbackHttpServer::trickle(const QString& path, int intervalMs)
+{
+    std::lock_guard lock(mutex_);
+    resources_[path].trickleMs = intervalMs;
+}
+
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
 {
     std::lock_guard lock(mutex_);
@@ -187,7 +195,13 @@ void LoopbackHttpServer::answer(int socket)
     if (!sendAll(socket, headers.constData(), headers.size()))
         return;
     const qint64 toSend = resource.dropAfter >= 0 ? qMin(length, resource.dropAfter) : length;
-    if (resource.file.isEmpty()) {
+    if (resource.trickleMs > 0 && resource.file.isEmpty()) {
+        for (qint64 i = 0; i < toSend && !stopping_; ++i) {
+            if (!sendAll(socket, resource.body.constData() + from + i, 1))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(resource.trickleMs));
+        }
+    } else if (resource.file.isEmpty()) {
         sendAll(socket, resource.body.constData() + from, toSend);
     } else {
         const int fd = ::open(resource.file.toLocal8Bit().constData(), O_RDONLY);

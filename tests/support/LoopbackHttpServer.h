@@ -1,8 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the network tests and benchmarks: it serves bytes
 // or files by path (query ignored), honours one "Range: bytes=a-b" per request (206), records
-// every request, and can cut the next answer on a path after some body bytes (a lost
-// connection). One thread per connection; files go out through sendfile, as fast as the
+// every request, can cut the next answer on a path after some body bytes (a lost
+// connection) and can send a path's body byte by byte, slowly. One thread per connection; files go out through sendfile, as fast as the
 // loopback takes them. Each connection answers one request and closes.
 
 #include <QByteArray>
@@ -31,6 +31,8 @@ public:
     void serveFile(const QString& path, const QString& fileName);
     // The next answer on path sends its headers and at most bytes body bytes, then drops.
     void dropAfter(const QString& path, qint64 bytes);
+    // Answers on path send their body one byte every intervalMs (a server that trickles).
+    void trickle(const QString& path, int intervalMs);
 
     struct Request {
         QString target;  // path and query
@@ -45,6 +47,7 @@ private:
         QString file;
         qint64 size = 0;
         qint64 dropAfter = -1;
+        int trickleMs = 0;
     };
     void acceptLoop();
     void answer(int socket);

@@ -546,6 +546,7 @@ void TfrmEdit::connectControls()
         EdgeFileName = rimFileOfCaption(setup_.programFolder, item->data(Qt::UserRole).toString());
         rimChanged();
     });
+    btnMoreBorder->setEnabled(platform::net::isPermittedAddress(setup_.framePage));
     connect(btnMoreBorder, &QPushButton::clicked, this, [this] {
         if (platform::net::isPermittedAddress(setup_.framePage) && setup_.services.openWebPage)
             setup_.services.openWebPage(setup_.framePage);

@@ -12,16 +12,6 @@ namespace {
 
 const QString kWeb = QStringLiteral("Web");
 
-QUrl hostSetting(const common::IniFile& web, const char* key, const char* defaultHost)
-{
-    QUrl host(web.readString(kWeb, QLatin1String(key), QLatin1String(defaultHost)).trimmed());
-    if (!host.isValid() || host.host().isEmpty())
-        host = QUrl(QLatin1String(defaultHost));
-    if (!host.path().endsWith(QLatin1Char('/')))
-        host.setPath(host.path() + QLatin1Char('/'));
-    return host;
-}
-
 QByteArray encodedValue(const QString& value)
 {
     return QUrl::toPercentEncoding(lowerLatinLetters(value));
@@ -31,6 +21,7 @@ QByteArray encodedValue(const QString& value)
 
 ShareSettings readShareSettings(const common::IniFile& web, const QString& defaultTitle)
 {
+    using platform::net::baseAddress;
     using platform::net::endpoint;
     ShareSettings s;
     s.title = web.readString(kWeb, QStringLiteral("ShareTitle"), defaultTitle);
@@ -39,9 +30,9 @@ ShareSettings readShareSettings(const common::IniFile& web, const QString& defau
     s.productPage = endpoint(web, QStringLiteral("Home"), QStringLiteral("mtv.html"));
     s.makerSite = endpoint(web, QStringLiteral("Site"), QStringLiteral("./"));
     s.picture = endpoint(web, QStringLiteral("SharePicture"), QStringLiteral("images/vexapro-share.png"));
-    s.sinaHost = hostSetting(web, "ShareSinaHost", "https://service.weibo.com/");
-    s.tencentHost = hostSetting(web, "ShareTencentHost", "https://share.v.t.qq.com/");
-    s.qzoneHost = hostSetting(web, "ShareQzoneHost", "https://sns.qzone.qq.com/");
+    s.sinaHost = baseAddress(web, QStringLiteral("ShareSinaHost"), QStringLiteral("https://service.weibo.com/"));
+    s.tencentHost = baseAddress(web, QStringLiteral("ShareTencentHost"), QStringLiteral("https://share.v.t.qq.com/"));
+    s.qzoneHost = baseAddress(web, QStringLiteral("ShareQzoneHost"), QStringLiteral("https://sns.qzone.qq.com/"));
     return s;
 }
 

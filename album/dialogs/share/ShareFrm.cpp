@@ -96,6 +96,8 @@ TfrmShare::TfrmShare(ShareSetup setup, QWidget* parent) : QDialog(parent), setup
         b->setImages(spPngImageListWB);
         b->setTag(r.tag);
         const ShareService service = r.service;
+        // A service whose page the address rule refuses offers nothing to click.
+        b->setEnabled(shareAddress(service, setup_.settings).isValid());
         connect(b, &QAbstractButton::clicked, this, [this, service] { share(service); });
         buttons->addWidget(b);
         *r.button = b;

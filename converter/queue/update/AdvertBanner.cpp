@@ -5,6 +5,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/os/CodePages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -47,7 +48,16 @@ QUrl AdvertQueryAddress(const QUrl& endpoint, const QString& osText)
                                                {"os", osText}});
 }
 
-BannerResult FetchBanner(const QUrl& query, const QByteArray& referer, const QString& tempFolder,
+std::optional<QUrl> BannerPictureAddress(const AdvertReply& reply)
+{
+    const QUrl address(reply.imageUrl.trimmed());
+    if (!reply.ok || reply.noBanner || !platform::net::isPermittedAddress(address)
+        || !platform::net::isPlainFileName(address.fileName()))
+        return std::nullopt;
+    return address;
+}
+
+BannerResult FetchBanner(const QUrl& query, const QByteArray& referer, const QString& folder,
                          const std::atomic<bool>& cancel)
 {
     BannerResult result;
@@ -67,16 +77,17 @@ BannerResult FetchBanner(const QUrl& query, const QByteArray& referer, const QSt
     result.replied = true;
     result.caption = advert.caption;
     result.noBanner = advert.noBanner;
-    const QUrl imageUrl(advert.imageUrl.trimmed());
-    const QString name = imageUrl.fileName();
-    if (advert.noBanner || !platform::net::isPlainFileName(name))
+    const auto imageUrl = BannerPictureAddress(advert);
+    if (!imageUrl)
         return result;
-    const QString file = tempFolder + name;
+    const QString file = folder + imageUrl->fileName();
     QByteArray format = QFileInfo(file).isFile() ? decodedFormat(file) : QByteArray();
     if (format.isEmpty()) {
+        if (!QDir().mkpath(folder))
+            return result;
         platform::net::HttpClient pictureClient;  // the program's proxy
         pictureClient.setCancelFlag(&cancel);
-        platform::net::HttpRequest pictureRequest{imageUrl};
+        platform::net::HttpRequest pictureRequest{*imageUrl};
         pictureRequest.maxBytes = kMaxBannerBytes;
         const auto picture = pictureClient.get(pictureRequest);
         if (!picture.ok)

@@ -19,15 +19,11 @@ UpdateDownloader::UpdateDownloader(QString updateFolder, platform::os::ProxySett
 UpdateDownloader::~UpdateDownloader()
 {
     cancelled_ = true;
-    waitForParts();
-}
-
-void UpdateDownloader::waitForParts()
-{
-    for (auto& t : threads_)
-        t->wait();
-    // Qt's wait is invisible to the thread sanitizer: the part threads' ends are handed off.
-    common::handOffAcquire(&threads_);
+    if (control_) {
+        control_->wait();
+        // Qt's wait is invisible to the thread sanitizer: the thread's end is handed off.
+        common::handOffAcquire(&control_);
+    }
 }
 
 QString UpdateDownloader::UpdateFilePath(const QString& updateFolder, const UpdateAnnouncement& a)
@@ -37,16 +33,25 @@ QString UpdateDownloader::UpdateFilePath(const QString& updateFolder, const Upda
 
 bool UpdateDownloader::start(const UpdateAnnouncement& announcement)
 {
+    if (control_)
+        return false;
     announcement_ = announcement;
-    ranges_ = PartRanges(announcement.size, announcement.partCount);
+    ranges_ = PartRanges(announcement.size, qMin(announcement.partCount, kMaxPartCount));
     updateFile_ = UpdateFilePath(folder_, announcement);
     if (ranges_.empty() || !QDir().mkpath(folder_))
         return false;
     resuming_ = CanResumeDown(folder_, announcement.size, partCount());
-    for (int i = 0; i < partCount(); ++i) {
-        threads_.emplace_back(QThread::create([this, i] { runPart(i); }));
-        threads_.back()->start();
-    }
+    control_.reset(QThread::create([this] {
+        const auto ended = qScopeGuard([this] { common::handOffRelease(&control_); });
+        const Outcome outcome = run();
+        if (cancelled_)
+            return;
+        common::postToMainThread(this, [this, outcome] {
+            if (!cancelled_)
+                emit finished(outcome);
+        });
+    }));
+    control_->start();
     return true;
 }
 
@@ -63,10 +68,27 @@ qint64 UpdateDownloader::totalBytes() const
     return total;
 }
 
+UpdateDownloader::Outcome UpdateDownloader::run()
+{
+    if (UpdateFileVerified(updateFile_, announcement_.size, announcement_.sha256, &cancelled_))
+        return Outcome::AlreadyInPlace;
+    std::vector<std::unique_ptr<QThread>> parts;
+    for (int i = 0; i < partCount() && !cancelled_; ++i) {
+        parts.emplace_back(QThread::create([this, i] {
+            runPart(i);
+            common::handOffRelease(&parts_[i]);
+        }));
+        parts.back()->start();
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        parts[i]->wait();
+        common::handOffAcquire(&parts_[i]);
+    }
+    return cancelled_ ? Outcome::PartFailed : joinParts();
+}
+
 void UpdateDownloader::runPart(int index)
 {
-    // Everything this thread did to the downloader is seen by whoever waited for it.
-    const auto ended = qScopeGuard([this] { common::handOffRelease(&threads_); });
     Part& part = parts_[index];
     const PartRange range = ranges_[index];
     const QString fileName = PartFileName(folder_, announcement_.size, index + 1);
@@ -80,32 +102,23 @@ void UpdateDownloader::runPart(int index)
     if (!opened) {
         part.error = file.errorString();
         part.failed = true;
-    } else {
-        platform::net::HttpClient client(proxy_);
-        client.setCancelFlag(&cancelled_);
-        platform::net::HttpRequest request;
-        request.url = announcement_.url;
-        // A connection that stays silent this long is lost: the part stays for a resume.
-        request.timeoutMs = 60000;
-        request.rangeFirst = plan.requestFirst;
-        request.rangeLast = range.last;
-        const auto result = client.getToFile(request, file, [&part](qint64 n) { part.received = n; });
-        if (!file.flush() || !result.ok) {
-            part.error = result.ok ? file.errorString() : result.error;
-            part.failed = true;
-        }
-        file.close();
-    }
-    // The last part to end joins: every other part file is closed by then. The join runs here,
-    // never on the main thread, however large the file.
-    if (partsEnded_.fetch_add(1) + 1 != partCount() || cancelled_)
         return;
-    const Outcome outcome = joinParts();
-    common::postToMainThread(this, [this, outcome] {
-        waitForParts();
-        if (!cancelled_)
-            emit finished(outcome);
-    });
+    }
+    platform::net::HttpClient client(proxy_);
+    client.setCancelFlag(&cancelled_);
+    platform::net::HttpRequest request;
+    request.url = announcement_.url;
+    // A connection that stays silent this long is lost: the part stays for a resume.
+    request.timeoutMs = 60000;
+    request.rangeFirst = plan.requestFirst;
+    request.rangeLast = range.last;
+    const auto result = client.getToFile(request, file, [&part](qint64 n) { part.received = n; });
+    if (!file.flush() || !result.ok) {
+        part.error = result.ok ? file.errorString() : result.error;
+        part.status = result.ok ? 0 : result.status;
+        part.failed = true;
+    }
+    file.close();
 }
 
 UpdateDownloader::Outcome UpdateDownloader::joinParts()
@@ -113,12 +126,16 @@ UpdateDownloader::Outcome UpdateDownloader::joinParts()
     for (int i = 0; i < partCount(); ++i)
         if (parts_[i].failed) {
             lastError_ = parts_[i].error;
+            lastStatus_ = parts_[i].status;
             return Outcome::PartFailed;
         }
-    switch (MergeFiles(folder_, updateFile_, announcement_.size, ranges_, announcement_.sha256)) {
+    JoinControl control;
+    control.cancel = &cancelled_;
+    switch (MergeFiles(folder_, updateFile_, announcement_.size, ranges_, announcement_.sha256, control)) {
     case JoinResult::Verified:
         return Outcome::Verified;
     case JoinResult::PartsBroken:
+    case JoinResult::Cancelled:
         return Outcome::PartFailed;
     case JoinResult::NotVerified:
         return Outcome::NotVerified;

@@ -1,13 +1,16 @@
 #pragma once
 // Downloads one announced update in byte ranges at once, one thread and HTTP client per part,
 // into the part files of the update folder, resuming them when all exist; then joins and
-// verifies them (UpdatePlan.h).
+// verifies them (UpdatePlan.h). A verified file already in place is taken as it is.
 //
-// Threads: each part thread writes only its own counters (atomics) and its part file; the
-// main thread reads the counters (totalBytes) whenever it likes. When the last part thread
-// ends, finished runs on the main thread with the outcome, unless cancel() came first. A part
-// whose request failed is never counted as done: the outcome is then PartFailed and the
-// parts stay for a resume. The destructor cancels and waits for the part threads.
+// Threads: one control thread checks a file in place, starts the part threads, waits for
+// them and joins; nothing of that runs on the main thread, however large the file. Each part
+// thread writes only its own counters (atomics) and its part file; the main thread reads the
+// counters (totalBytes) whenever it likes. When the control thread is done, finished runs on
+// the main thread with the outcome, unless cancel() came first. cancel() never waits: the
+// requests, the check and the join stop at their next block. A part whose request failed is
+// never counted as done: the outcome is then PartFailed and the parts stay for a resume. The
+// destructor cancels and waits for the threads, which never wait for the main thread.
 
 #include "converter/queue/update/UpdatePlan.h"
 #include "converter/queue/update/UpdateReply.h"
@@ -28,7 +31,7 @@ namespace converter {
 class UpdateDownloader : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { Verified, PartFailed, NotVerified, WriteFailed };
+    enum class Outcome { Verified, AlreadyInPlace, PartFailed, NotVerified, WriteFailed };
 
     UpdateDownloader(QString updateFolder, platform::os::ProxySettings proxy, QObject* parent = nullptr);
     ~UpdateDownloader() override;
@@ -36,7 +39,8 @@ public:
     // The file the download becomes.
     static QString UpdateFilePath(const QString& updateFolder, const UpdateAnnouncement& a);
 
-    // Starts the part threads; false (nothing started) when the folder cannot be made.
+    // Starts the work; false (nothing started) when the folder cannot be made or the
+    // announcement has no part to fetch.
     bool start(const UpdateAnnouncement& announcement);
     void cancel();
 
@@ -44,8 +48,10 @@ public:
     int partCount() const { return int(ranges_.size()); }
     qint64 totalBytes() const;  // received now plus kept from earlier attempts
     QString updateFile() const { return updateFile_; }
-    // A failed part's own text (a detail); read once finished has come.
+    // A failed part's own text (a detail) and its HTTP status (0: no answer); read once
+    // finished has come.
     QString lastError() const { return lastError_; }
+    int lastStatus() const { return lastStatus_; }
 
 signals:
     void finished(converter::UpdateDownloader::Outcome outcome);
@@ -54,24 +60,25 @@ private:
     struct Part {
         std::atomic<qint64> received{0};
         std::atomic<qint64> resumeOffset{0};
-        std::atomic<bool> failed{false};
-        QString error;  // written by the part thread before it ends
+        bool failed = false;  // written by the part thread, read after it was joined
+        int status = 0;
+        QString error;
     };
+    Outcome run();          // the control thread
     void runPart(int index);
-    void waitForParts();  // on the main thread
-    Outcome joinParts();  // on the last part's thread
+    Outcome joinParts();
 
     QString folder_;
     platform::os::ProxySettings proxy_;
     UpdateAnnouncement announcement_;
     std::vector<PartRange> ranges_;
     QString updateFile_;
-    QString lastError_;  // written by the joining thread before the hand-off
+    QString lastError_;  // written by the control thread before the hand-off
+    int lastStatus_ = 0;
     bool resuming_ = false;
     std::array<Part, kMaxPartCount> parts_;
-    std::atomic<int> partsEnded_{0};
     std::atomic<bool> cancelled_{false};
-    std::vector<std::unique_ptr<QThread>> threads_;
+    std::unique_ptr<QThread> control_;
 };
 
 }  // namespace converter

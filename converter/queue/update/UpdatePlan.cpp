@@ -5,9 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <openssl/evp.h>
+#include <cerrno>
 #include <unistd.h>
 
 namespace converter {
@@ -17,6 +17,7 @@ std::vector<PartRange> PartRanges(qint64 size, int count)
     std::vector<PartRange> ranges;
     if (size <= 0 || count < 1)
         return ranges;
+    count = int(qMin<qint64>(count, size));
     const qint64 partSize = size / count;
     for (int i = 1; i <= count; ++i)
         ranges.push_back({(i - 1) * partSize, i == count ? size - 1 : i * partSize - 1});
@@ -83,38 +84,88 @@ private:
     bool ok_ = false;
 };
 
-// Hashes the file; with copyTo, also appends it there, copied inside the kernel.
-bool hashFile(QFile& in, Sha256& hash, QFileDevice* copyTo)
+constexpr qint64 kBlock = 1024 * 1024;
+
+bool cancelled(const std::atomic<bool>* cancel)
 {
-    QByteArray buffer(4 * 1024 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
+    return cancel && cancel->load();
+}
+
+// n bytes at offset, read whole; false on an error or an early end.
+bool readFully(int fd, char* data, qint64 n, qint64 offset)
+{
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, data, size_t(n), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
             return false;
-        if (n == 0)
-            break;
-        hash.add(buffer.constData(), n);
+        data += got;
+        n -= got;
+        offset += got;
     }
-    if (!copyTo)
-        return true;
-    if (!copyTo->flush())
-        return false;
-    loff_t from = 0;
-    qint64 left = in.size();
-    while (left > 0) {
-        const ssize_t n = ::copy_file_range(in.handle(), &from, copyTo->handle(), nullptr, size_t(left), 0);
-        if (n <= 0)
+    return true;
+}
+
+bool writeFully(int fd, const char* data, qint64 n, qint64 offset)
+{
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd, data, size_t(n), off_t(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
             return false;
-        left -= n;
+        data += put;
+        n -= put;
+        offset += put;
     }
-    // The device's own position follows the bytes the kernel appended.
-    return copyTo->seek(copyTo->pos() + in.size());
+    return true;
+}
+
+// Appends length bytes of in to out at outOffset and hashes the bytes written, block by block.
+// After the first failed fast copy the rest goes through plain reads and writes.
+bool appendHashed(int in, qint64 length, int out, qint64 outOffset, Sha256& hash, QByteArray& buffer,
+                  const JoinControl& control, bool& fast, bool& stopped)
+{
+    for (qint64 done = 0; done < length;) {
+        if (cancelled(control.cancel)) {
+            stopped = true;
+            return false;
+        }
+        const qint64 n = qMin(kBlock, length - done);
+        qint64 copied = fast ? control.fastCopy(in, done, out, outOffset + done, n) : -1;
+        if (copied > 0) {
+            // What the kernel wrote, read back from the file kept.
+            if (!readFully(out, buffer.data(), copied, outOffset + done))
+                return false;
+        } else {
+            fast = false;
+            if (!readFully(in, buffer.data(), n, done) || !writeFully(out, buffer.constData(), n, outOffset + done))
+                return false;
+            copied = n;
+        }
+        hash.add(buffer.constData(), copied);
+        done += copied;
+    }
+    return true;
 }
 
 }  // namespace
 
+qint64 KernelCopy(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 bytes)
+{
+    loff_t inAt = fromOffset;
+    loff_t outAt = toOffset;
+    return ::copy_file_range(from, &inAt, to, &outAt, size_t(bytes), 0);
+}
+
+QString JoinFileName(const QString& updateFile)
+{
+    return updateFile + QStringLiteral(".join");
+}
+
 JoinResult MergeFiles(const QString& updateFolder, const QString& updateFile, qint64 size,
-                      const std::vector<PartRange>& ranges, const QByteArray& sha256)
+                      const std::vector<PartRange>& ranges, const QByteArray& sha256, const JoinControl& control)
 {
     qint64 total = 0;
     for (size_t i = 0; i < ranges.size(); ++i) {
@@ -131,33 +182,61 @@ JoinResult MergeFiles(const QString& updateFolder, const QString& updateFile, qi
         return JoinResult::NotVerified;
     }
     QFile::remove(updateFile);
-    QSaveFile out(updateFile);
-    if (!out.open(QIODevice::WriteOnly))
+    const QString joinName = JoinFileName(updateFile);
+    QFile out(joinName);
+    // Read and written through its descriptor: the bytes copied are read back for the hash.
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         return JoinResult::WriteFailed;
+    const auto drop = [&](JoinResult result) {
+        out.close();
+        QFile::remove(joinName);
+        return result;
+    };
     Sha256 hash;
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    bool fast = bool(control.fastCopy);
+    qint64 written = 0;
     for (size_t i = 0; i < ranges.size(); ++i) {
         QFile part(PartFileName(updateFolder, size, int(i) + 1));
-        if (!part.open(QIODevice::ReadOnly) || !hashFile(part, hash, &out))
-            return JoinResult::WriteFailed;
+        bool stopped = false;
+        if (!part.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+            || !appendHashed(part.handle(), ranges[i].length(), out.handle(), written, hash, buffer, control, fast,
+                             stopped))
+            return drop(stopped ? JoinResult::Cancelled : JoinResult::WriteFailed);
+        written += ranges[i].length();
     }
     if (hash.result() != sha256) {
-        out.cancelWriting();
         removeParts();
-        return JoinResult::NotVerified;
+        return drop(JoinResult::NotVerified);
     }
-    if (!out.commit())
+    if (::fsync(out.handle()) != 0)
+        return drop(JoinResult::WriteFailed);
+    out.close();
+    if (::rename(QFile::encodeName(joinName).constData(), QFile::encodeName(updateFile).constData()) != 0) {
+        QFile::remove(joinName);
         return JoinResult::WriteFailed;
+    }
     removeParts();
     return JoinResult::Verified;
 }
 
-bool UpdateFileVerified(const QString& updateFile, qint64 size, const QByteArray& sha256)
+bool UpdateFileVerified(const QString& updateFile, qint64 size, const QByteArray& sha256,
+                        const std::atomic<bool>* cancel)
 {
     QFile in(updateFile);
-    if (sha256.size() != 32 || common::GetFileSizeOf(updateFile) != size || !in.open(QIODevice::ReadOnly))
+    if (sha256.size() != 32 || common::GetFileSizeOf(updateFile) != size
+        || !in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     Sha256 hash;
-    return hashFile(in, hash, nullptr) && hash.result() == sha256;
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = qMin(kBlock, size - done);
+        if (cancelled(cancel) || !readFully(in.handle(), buffer.data(), n, done))
+            return false;
+        hash.add(buffer.constData(), n);
+        done += n;
+    }
+    return hash.result() == sha256;
 }
 
 }  // namespace converter

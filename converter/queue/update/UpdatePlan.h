@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace converter {
@@ -18,7 +20,8 @@ struct PartRange {
 };
 
 // count parts of size / count bytes each; the last one takes the rest. size 10 in 3 parts:
-// 0-2, 3-5, 6-9. count must be 1 to 10 and size positive.
+// 0-2, 3-5, 6-9. Never more parts than bytes, so no part is empty: size 3 in 5 parts is 3
+// parts of one byte. None when size or count is not positive.
 std::vector<PartRange> PartRanges(qint64 size, int count);
 
 // The update folder's file for part index (from 1): the size, the index, ".tmp".
@@ -50,15 +53,35 @@ enum class JoinResult {
     PartsBroken,  // a part does not hold exactly its range: parts stay for a resume
     NotVerified,  // no checksum, or the joined bytes do not match it: parts removed
     WriteFailed,
+    Cancelled,    // parts stay for a resume
+};
+
+// Copies bytes from one file to another inside the kernel at the given offsets; the bytes
+// copied, or -1 (errno set) where it cannot.
+using FastCopy = std::function<qint64(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 bytes)>;
+qint64 KernelCopy(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 bytes);
+
+// What a join or a check may be told from another thread while it runs.
+struct JoinControl {
+    const std::atomic<bool>* cancel = nullptr;  // ends it at the next block
+    FastCopy fastCopy = KernelCopy;             // empty: plain reads and writes only
 };
 
 // Joins the parts into updateFile when each holds exactly its range and the joined bytes have
-// the announced size and SHA-256. The join is written beside the file and renamed, so a failed
-// join never leaves a file under the final name. Joined parts are deleted.
+// the announced size and SHA-256. One pass, block by block: each block is copied (inside the
+// kernel where it can, else read and written) and the bytes written are what is hashed, so
+// the file kept is the file checked. The join is written beside the file and renamed, so a
+// failed or cancelled join never leaves a file under the final name. Joined parts are deleted.
 JoinResult MergeFiles(const QString& updateFolder, const QString& updateFile, qint64 size,
-                      const std::vector<PartRange>& ranges, const QByteArray& sha256);
+                      const std::vector<PartRange>& ranges, const QByteArray& sha256,
+                      const JoinControl& control = {});
 
-// A file already in place counts when it has the size and checksum.
-bool UpdateFileVerified(const QString& updateFile, qint64 size, const QByteArray& sha256);
+// The file the join writes before it is renamed.
+QString JoinFileName(const QString& updateFile);
+
+// A file already in place counts when it has the size and checksum; a cancel ends the check
+// with false.
+bool UpdateFileVerified(const QString& updateFile, qint64 size, const QByteArray& sha256,
+                        const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace converter

@@ -7,15 +7,15 @@
 
 namespace converter {
 
-WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet, bool updateChecking)
+WindowCommands WindowCommandsAllowed(bool converting, const WebPagesPermitted& pages, bool updateChecking)
 {
     WindowCommands c;
     c.options = !converting;
     c.profileSettings = !converting;
     c.checkForUpdates = !updateChecking;
-    c.helpContent = true;
-    c.support = true;
-    c.productPage = productPageSet;
+    c.helpContent = pages.help;
+    c.support = pages.support;
+    c.productPage = pages.productPage;
     return c;
 }
 

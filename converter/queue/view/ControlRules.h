@@ -37,15 +37,21 @@ bool StopSelectedEnabled(const std::vector<TaskNode*>& selected, bool converting
 
 // Commands that open a window or page of their own, one rule for all: the preferences and
 // the profile editor (it changes the tasks' profiles) wait for the end of a run, a check for
-// updates for the one going, the product page for an address the program may open.
+// updates for the one going, each web page for an address the address rule permits.
 struct WindowCommands {
     bool options = false;          // btnOptions: the preferences dialog
     bool profileSettings = false;  // btnSettings: the profile editor
     bool checkForUpdates = false;  // menuCheckforupdates
     bool helpContent = false;      // menuHelpcontent
     bool support = false;          // menuSupport
-    bool productPage = false;      // menuProductPage: its address is one the program may open
+    bool productPage = false;      // menuProductPage
 };
-WindowCommands WindowCommandsAllowed(bool converting, bool productPageSet, bool updateChecking);
+// The pages whose addresses the address rule permits.
+struct WebPagesPermitted {
+    bool help = false;
+    bool support = false;
+    bool productPage = false;
+};
+WindowCommands WindowCommandsAllowed(bool converting, const WebPagesPermitted& pages, bool updateChecking);
 
 }  // namespace converter

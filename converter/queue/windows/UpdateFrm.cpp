@@ -2,6 +2,7 @@
 
 #include "common/TextFormat.h"
 #include "converter/queue/UiTextTable.h"
+#include "platform/net/Addresses.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ TfrmUpdate::TfrmUpdate(QString updateFolder, UpdateAnnouncement announcement, Ho
     setWindowTitle(hooks_.applicationTitle + QStringLiteral(" - ") + uiText(QStringLiteral("Update"), QStringLiteral("Caption")));
 
     connect(Timer1, &QTimer::timeout, this, &TfrmUpdate::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TfrmUpdate::leave);
+    connect(Timer2, &QTimer::timeout, this, &TfrmUpdate::Timer2Timer);
     connect(btnFinish, &QPushButton::clicked, this, &TfrmUpdate::btnFinishClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmUpdate::btnCancelClick);
 }
@@ -85,13 +86,7 @@ void TfrmUpdate::StartDownload()
     // Without a checksum nothing downloaded could ever be installed: no download at all.
     if (announcement_.sha256.isEmpty())
         return showEnd(uiText(QStringLiteral("UpdateCheck"), QStringLiteral("NotVerified")));
-    if (UpdateFileVerified(UpdateFile(), announcement_.size, announcement_.sha256)) {
-        downloaded_ = true;
-        btnCancel->hide();
-        setGauge(announcement_.size);
-        Timer2->start();
-        return;
-    }
+    // A file already in place is checked by the downloader's thread, never here.
     downloader_ = std::make_unique<UpdateDownloader>(folder_, hooks_.proxy);
     connect(downloader_.get(), &UpdateDownloader::finished, this, &TfrmUpdate::downloadEnded);
     if (!downloader_->start(announcement_))
@@ -121,16 +116,24 @@ void TfrmUpdate::setGauge(qint64 value)
 void TfrmUpdate::downloadEnded(UpdateDownloader::Outcome outcome)
 {
     Timer1->stop();
+    ended_ = true;
     switch (outcome) {
+    case UpdateDownloader::Outcome::AlreadyInPlace:
+        downloaded_ = true;
+        btnCancel->hide();
+        setGauge(announcement_.size);
+        Timer2->start();
+        return;
     case UpdateDownloader::Outcome::Verified:
         downloaded_ = true;
         setGauge(announcement_.size);
         return showEnd(uiText(QStringLiteral("Update"), QStringLiteral("Finished")));
-    case UpdateDownloader::Outcome::PartFailed:
+    case UpdateDownloader::Outcome::PartFailed: {
         // The parts stay: the next accepted update of this size resumes them.
-        return showEnd(common::safeFormat(uiText(QStringLiteral("Dialog"), QStringLiteral("NetworkErr")),
-                                          UiTextTable::englishDefault(QStringLiteral("Dialog"), QStringLiteral("NetworkErr")),
-                                          {QStringLiteral("\n\n")}));
+        const int status = downloader_->lastStatus();
+        return showEnd(status >= 400 ? UpdateFailureText(UpdateFailure::HttpStatus, QString::number(status))
+                                     : UpdateFailureText(UpdateFailure::Network, downloader_->lastError()));
+    }
     case UpdateDownloader::Outcome::NotVerified:
         return showEnd(uiText(QStringLiteral("UpdateCheck"), QStringLiteral("NotVerified")));
     case UpdateDownloader::Outcome::WriteFailed:
@@ -148,27 +151,55 @@ void TfrmUpdate::showEnd(const QString& text)
     btnCancel->hide();
 }
 
+bool TfrmUpdate::downloadPageAllowed() const
+{
+    return hooks_.openWebPage && platform::net::isPermittedAddress(hooks_.downloadPage);
+}
+
 void TfrmUpdate::btnFinishClick()
 {
-    if (!downloaded_ && hooks_.openWebPage)
+    if (!downloaded_ && downloadPageAllowed())
         hooks_.openWebPage(hooks_.downloadPage);
     leave();
 }
 
 void TfrmUpdate::btnCancelClick()
 {
+    // The download ended before this click was handled: the user saw Cancel, the window
+    // already offers OK.
+    if (ended_)
+        return btnFinishClick();
     const QString caption = windowTitle();
-    if (!hooks_.askYesNo || !hooks_.askYesNo(uiText(QStringLiteral("Update"), QStringLiteral("Confirmation")), caption))
+    asking_ = true;
+    const bool confirmed =
+        hooks_.askYesNo && hooks_.askYesNo(uiText(QStringLiteral("Update"), QStringLiteral("Confirmation")), caption);
+    asking_ = false;
+    if (!confirmed) {
+        if (closeAfterAsking_)
+            leave();
         return;
+    }
+    // Whatever ended meanwhile, nothing is handed over now.
+    cancelled_ = true;
     if (downloader_)
         downloader_->cancel();
     Timer1->stop();
+    Timer2->stop();
     const QString text = common::safeFormat(
         uiText(QStringLiteral("Update"), QStringLiteral("HomePageDownload")),
         UiTextTable::englishDefault(QStringLiteral("Update"), QStringLiteral("HomePageDownload")), {QStringLiteral("\n\n")});
-    if (hooks_.askYesNo(text, caption) && hooks_.openWebPage)
+    if (downloadPageAllowed() && hooks_.askYesNo(text, caption))
         hooks_.openWebPage(hooks_.downloadPage);
     leave();
+}
+
+void TfrmUpdate::Timer2Timer()
+{
+    // Not under the open Cancel question: its answer decides.
+    if (asking_)
+        closeAfterAsking_ = true;
+    else
+        leave();
 }
 
 void TfrmUpdate::leave()

@@ -2,7 +2,10 @@
 // The update window: downloads an announced update in parts (UpdateDownloader) with speed and
 // progress, and ends in one of: verified (OK hands the file to the close sequence), already
 // in place (closes by itself), cancelled (closed at once), or failed (OK opens the download
-// page). It has no close box: Cancel and OK are the ways out.
+// page). It has no close box: Cancel and OK are the ways out. A confirmed Cancel never hands
+// anything over, even when the download ended while the question was open; a Cancel click
+// handled after the download had ended counts as OK. The download page is offered only when
+// the address rule permits it.
 
 #include "converter/queue/update/UpdateDownloader.h"
 #include "converter/queue/update/UpdateReply.h"
@@ -35,8 +38,8 @@ public:
     TfrmUpdate(QString updateFolder, UpdateAnnouncement announcement, Hooks hooks, QWidget* parent = nullptr);
     ~TfrmUpdate() override;
 
-    // Set when the file is verified and ready for the close sequence.
-    bool Downloaded() const { return downloaded_; }
+    // Set when the file is verified and ready for the close sequence, and not cancelled.
+    bool Downloaded() const { return downloaded_ && !cancelled_; }
     QString UpdateFile() const;
 
     void StartDownload();
@@ -60,7 +63,9 @@ private:
     void downloadEnded(UpdateDownloader::Outcome outcome);
     void showEnd(const QString& text);
     void setGauge(qint64 value);
+    void Timer2Timer();
     void leave();
+    bool downloadPageAllowed() const;
 
     QString folder_;
     UpdateAnnouncement announcement_;
@@ -69,7 +74,11 @@ private:
     QString resumeText_;
     qint64 gaugeValue_ = 0;  // bytes; the bar shows it scaled, so any size fits
     bool started_ = false;
+    bool ended_ = false;       // the download has its outcome
     bool downloaded_ = false;
+    bool cancelled_ = false;   // the user confirmed Cancel
+    bool asking_ = false;      // the Cancel question is open
+    bool closeAfterAsking_ = false;
     bool leaving_ = false;
 };
 

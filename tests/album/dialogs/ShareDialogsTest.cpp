@@ -93,6 +93,9 @@ TEST_F(ShareDialogs, ServiceHostsAreSettingsAndOnlyHttpsOrLoopbackIsOpened)
                          return true;
                      }};
     TfrmShare d(setup);
+    // A service whose page the address rule refuses is disabled.
+    EXPECT_TRUE(d.btnSinaWB->isEnabled());
+    EXPECT_FALSE(d.btnQQKJ->isEnabled());
     EXPECT_TRUE(d.chbNoShowAgain->isHidden());
     EXPECT_FALSE(d.noShowAgain());
     d.btnSinaWB->click();

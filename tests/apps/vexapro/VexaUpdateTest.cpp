@@ -57,6 +57,12 @@ TEST(AlbumUpdateCheck, WhatEachReplyShows)
         {QStringLiteral("OK20130411&u=https://www.example.org/mtv2.html"), true, true, true, false, false,
          "https://www.example.org/mtv2.html"},
         {QStringLiteral("OK20130411&u=file:///etc/passwd"), false, false, true, false, false, ""},
+        // The one address rule: plain http only to loopback, never user info.
+        {QStringLiteral("OK20130411&u=http://www.example.org/mtv2.html"), false, false, true, false, false, ""},
+        {QStringLiteral("OK20130411&u=http://127.0.0.1:9/mtv2.html"), false, false, true, false, false,
+         "http://127.0.0.1:9/mtv2.html"},
+        {QStringLiteral("OK20130411&u=https://me:pw@www.example.org/mtv2.html"), false, false, true, false, false, ""},
+        {QStringLiteral("OK2013O411&u=https://www.example.org/mtv2.html"), false, false, false, false, true, ""},
         {QStringLiteral("OK20130410"), false, false, false, true, false, ""},
         {QStringLiteral("OK20130410"), true, true, false, false, false, ""},
         {QString(), false, false, false, false, true, ""},
@@ -71,6 +77,10 @@ TEST(AlbumUpdateCheck, WhatEachReplyShows)
         EXPECT_EQ(v.showError, c.error) << label;
         EXPECT_EQ(v.homePage.value_or(QUrl()), QUrl(QLatin1String(c.page))) << label;
     }
+    // However the reply trickles, the check ends.
+    EXPECT_EQ(vexapro::AlbumUpdateRequest(QUrl(QStringLiteral("https://h/update/newver.php")), QStringLiteral("Linux"))
+                  .deadlineMs,
+              vexapro::kAlbumUpdateDeadlineMs);
 }
 
 TEST_F(VexaUpdate, AnArmedCheckTellsOfANewerBuildAndOpensItsPage)

@@ -1,4 +1,5 @@
 #include "platform/net/Addresses.h"
+#include "platform/net/Browser.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -40,9 +41,18 @@ TEST(Addresses, OnlyHttpsOrLoopbackHttpArePermitted)
         {"ftp://127.0.0.1/x", false},
         {"file:///etc/passwd", false},
         {"https://user:pw@host/x", false},
+        {"http://user@127.0.0.1/x", false},
+        {"javascript:alert(1)", false},
+        {"smb://host/share", false},
+        {"example.com", false},
+        {"http://", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(platform::net::isPermittedAddress(QUrl(QLatin1String(c.url))), c.permitted) << c.url;
+        // What the rule refuses never reaches the browser.
+        if (!c.permitted)
+            EXPECT_FALSE(platform::net::OpenWebAddress(QUrl(QLatin1String(c.url)))) << c.url;
+    }
 }
 
 TEST(Addresses, PlainFileNames)
@@ -99,11 +109,56 @@ TEST(HttpClient, FetchesBodiesAndRangesFromLoopback)
     EXPECT_FALSE(client.get({QUrl(server.url(QStringLiteral("/missing")))}).ok);
 }
 
+// Nothing is written beyond what the caller expects: a range that holds no byte is never sent
+// as a request for the whole body, and a whole body stops at maxBytes, in memory or on disk.
+TEST(HttpClient, EveryWriteIsBoundedByWhatTheCallerExpects)
+{
+    LoopbackHttpServer server;
+    server.serve(QStringLiteral("/data"), QByteArray(10000, 'd'));
+    HttpClient client = directClient();
+    const QUrl url(server.url(QStringLiteral("/data")));
+    for (const auto& [first, last] : {std::pair<qint64, qint64>{3, 2}, {-1, 5}, {5, -1}}) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        HttpRequest empty{url};
+        empty.rangeFirst = first;
+        empty.rangeLast = last;
+        const auto r = client.getToFile(empty, out);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.refused);
+        EXPECT_EQ(out.size(), 0);
+    }
+    EXPECT_EQ(server.requestCount(QStringLiteral("/data")), 0);
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    HttpRequest whole{url};
+    whole.maxBytes = 100;
+    EXPECT_FALSE(client.getToFile(whole, out).ok);
+    EXPECT_LE(out.size(), 100);
+    whole.maxBytes = 10000;
+    EXPECT_TRUE(client.getToFile(whole, out).ok);
+}
+
+TEST(HttpClient, ADeadlineEndsAReplyThatTrickles)
+{
+    LoopbackHttpServer server;
+    server.serve(QStringLiteral("/slow"), QByteArray(1000, 's'));
+    server.trickle(QStringLiteral("/slow"), 20);
+    HttpClient client = directClient();
+    HttpRequest request{QUrl(server.url(QStringLiteral("/slow")))};
+    request.deadlineMs = 300;
+    const auto r = client.get(request);
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(r.body.size(), 1000);
+}
+
 TEST(HttpClient, RefusesPlainHttpElsewhereWithoutAsking)
 {
     HttpClient client = directClient();
     const auto r = client.get({QUrl(QStringLiteral("http://192.0.2.1/update"))});
     EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.refused);
     EXPECT_EQ(r.status, 0);
 }
 

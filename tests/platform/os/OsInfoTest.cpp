@@ -70,7 +70,8 @@ TEST(DiskSpace, FreeSpaceOfFolders)
     EXPECT_EQ(GetDiskFreeSize(QString()), 0);
 }
 
-TEST(ShellOpen, HandsOverOnlyFoldersAndWebAddresses)
+// Web addresses go through the address rule (platform/net/Browser.h, tested with it).
+TEST(ShellOpen, HandsOverOnlyFolders)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -78,9 +79,4 @@ TEST(ShellOpen, HandsOverOnlyFoldersAndWebAddresses)
     EXPECT_FALSE(OpenFolder(dir.filePath("missing")));
     EXPECT_FALSE(OpenFolder(dir.filePath("file.txt")));
     EXPECT_FALSE(OpenFolder(QString()));
-    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/",
-                                "example.com", "http://", "smb://host/share"}) {
-        SCOPED_TRACE(address);
-        EXPECT_FALSE(OpenWebAddress(QUrl(QString::fromLatin1(address))));
-    }
 }

@@ -31,7 +31,7 @@ TEST(FirstRun, TheInstallPageLiesBelowTheWebSettingsHost)
     EXPECT_EQ(installPageUrl(web), QUrl(QStringLiteral("http://127.0.0.1:9/site/install/index.php?id=50&aid=1")));
 }
 
-TEST(FirstRun, OnlyWebAddressesAreOpened)
+TEST(FirstRun, OnlyPermittedAddressesAreOpened)
 {
     QList<QUrl> opened;
     const auto opener = [&](const QUrl& u) {
@@ -39,7 +39,8 @@ TEST(FirstRun, OnlyWebAddressesAreOpened)
         return true;
     };
     EXPECT_TRUE(openWebPage(QUrl(QStringLiteral("https://example.org/a?b=1")), opener));
-    EXPECT_TRUE(openWebPage(QUrl(QStringLiteral("HTTP://example.org/")), opener));
+    EXPECT_TRUE(openWebPage(QUrl(QStringLiteral("HTTP://127.0.0.1:9/")), opener));
+    EXPECT_FALSE(openWebPage(QUrl(QStringLiteral("HTTP://example.org/")), opener));  // plain http elsewhere
     EXPECT_FALSE(openWebPage(QUrl(QStringLiteral("file:///etc/passwd")), opener));
     EXPECT_FALSE(openWebPage(QUrl(QStringLiteral("javascript:alert(1)")), opener));
     EXPECT_FALSE(openWebPage(QUrl(QStringLiteral("/usr/bin/xterm")), opener));

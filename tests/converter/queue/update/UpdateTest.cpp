@@ -1,3 +1,4 @@
+#include "converter/queue/FirstRunPage.h"
 #include "converter/queue/update/AdvertBanner.h"
 #include "converter/queue/update/UpdateDownloader.h"
 #include "converter/queue/update/UpdatePlan.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace converter;
 
@@ -58,6 +62,99 @@ TEST(UpdateReply, BuildNumberDecidesWhatTheCheckShows)
     EXPECT_TRUE(v.announcement.sha256.isEmpty());
 }
 
+// The one address rule, wherever an address comes from: a page the programs open, the update
+// download a reply names, the banner picture a reply names.
+TEST(AddressRule, PagesDownloadsAndBannersFollowOneRule)
+{
+    struct Case {
+        const char* address;
+        bool permitted;
+    } cases[] = {
+        {"https://dl.example.org/pics/banner.gif", true},
+        {"http://127.0.0.1:9/pics/banner.gif", true},
+        {"http://dl.example.org/pics/banner.gif", false},
+        {"javascript:alert(1)//banner.gif", false},
+        {"file:///tmp/pics/banner.gif", false},
+        {"https://user:pw@dl.example.org/pics/banner.gif", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QLatin1String(c.address);
+        QList<QUrl> opened;
+        EXPECT_EQ(openWebPage(QUrl(address), [&](const QUrl& u) {
+                      opened << u;
+                      return true;
+                  }),
+                  c.permitted);
+        EXPECT_EQ(opened.size(), c.permitted ? 1 : 0);
+
+        const auto download = decideUpdateCheck(QStringLiteral("OK20130507&u=") + address + QStringLiteral("&s=10"), false);
+        EXPECT_EQ(download.kind, c.permitted ? UpdateCheckVerdict::Kind::NewVersion : UpdateCheckVerdict::Kind::Error);
+        if (!c.permitted) {
+            EXPECT_EQ(download.failure, UpdateFailure::AddressRefused);
+            EXPECT_TRUE(UpdateFailureText(download.failure, download.detail).contains(QStringLiteral("banner.gif")));
+        }
+
+        const auto banner = BannerPictureAddress(ParseAdvertReply(QStringLiteral("|OK|ad|") + address + QStringLiteral("|")));
+        EXPECT_EQ(banner.has_value(), c.permitted);
+    }
+}
+
+// Each failure of a check says what failed; only a lost connection or an unreadable reply is
+// the network message.
+TEST(UpdateReply, AFailedCheckSaysWhatFailed)
+{
+    platform::net::FetchedText notFound;
+    notFound.status = 404;
+    platform::net::FetchedText lost;
+    lost.error = QStringLiteral("Connection refused");
+    const QString network = UpdateFailureText(UpdateFailure::Network, QString());
+    struct Case {
+        platform::net::FetchedText reply;
+        UpdateFailure failure;
+        const char* shown;  // in the message; empty: the network message itself
+    } cases[] = {
+        {notFound, UpdateFailure::HttpStatus, "404"},
+        {QStringLiteral("OK20130507&u=https://h/x.deb&s=-5"), UpdateFailure::BadSize, "-5"},
+        {QStringLiteral("OK20130507&u=https://h/x.deb&s=99999999999999"), UpdateFailure::BadSize, "99999999999999"},
+        {QStringLiteral("OK20130507&u=https://h/x.deb&s=big"), UpdateFailure::BadSize, "big"},
+        {QStringLiteral("OK20130507&u=http://h/x.deb&s=5"), UpdateFailure::AddressRefused, "http://h/x.deb"},
+        {lost, UpdateFailure::Network, "Connection refused"},
+        {QStringLiteral("<html>busy</html>"), UpdateFailure::BadReply, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const auto v = decideUpdateCheck(c.reply, false);
+        EXPECT_EQ(v.kind, UpdateCheckVerdict::Kind::Error);
+        EXPECT_EQ(v.failure, c.failure);
+        const QString text = UpdateFailureText(v.failure, v.detail);
+        EXPECT_TRUE(text.contains(QLatin1String(c.shown)));
+        EXPECT_EQ(text.startsWith(network), c.failure == UpdateFailure::Network || c.failure == UpdateFailure::BadReply)
+            << text.toStdString();
+    }
+}
+
+// However slowly the reply comes, the check ends with a failure by its deadline.
+TEST(UpdateReply, ATricklingReplyEndsTheCheckAtItsDeadline)
+{
+    LoopbackHttpServer server;
+    server.serve(QStringLiteral("/update/index.php"), QByteArray("OK20130507&u=https://h/x.deb&s=5") + QByteArray(500, ' '));
+    server.trickle(QStringLiteral("/update/index.php"), 20);
+    platform::net::HttpRequest request =
+        UpdateCheckRequest(QUrl(server.url(QStringLiteral("/update/index.php"))), QStringLiteral("Linux"));
+    EXPECT_EQ(request.deadlineMs, kUpdateCheckDeadlineMs);
+    request.deadlineMs = 300;  // the same request, sooner
+    QObject context;
+    std::optional<platform::net::FetchedText> fetched;
+    const auto worker = platform::net::fetchTextInBackground(&context, request,
+                                                             [&](const platform::net::FetchedText& f) { fetched = f; });
+    ASSERT_TRUE(waitUntil([&] { return fetched.has_value(); }));
+    EXPECT_FALSE(fetched->text);
+    const auto v = decideUpdateCheck(*fetched, false);
+    EXPECT_EQ(v.failure, UpdateFailure::Network);
+    EXPECT_TRUE(v.showError);
+}
+
 TEST(UpdateReply, PartCountAndChecksum)
 {
     struct Case {
@@ -66,6 +163,10 @@ TEST(UpdateReply, PartCountAndChecksum)
     } cases[] = {{"", 5}, {"&tc=0", 5}, {"&tc=11", 5}, {"&tc=x", 5}, {"&tc=1", 1}, {"&tc=10", 10}, {"&tc=7&x=1", 7}};
     for (const auto& c : cases)
         EXPECT_EQ(ParseUpdateThreadCount(QStringLiteral("OK20130507") + QLatin1String(c.tail)), c.parts) << c.tail;
+
+    // Never more parts than bytes.
+    EXPECT_EQ(ParseUpdateAnnouncement(QStringLiteral("OK20130507&tc=5&u=https://h/x.deb&s=3"))->partCount, 3);
+    EXPECT_EQ(PartRanges(3, 5).size(), 3u);
 
     const QString sum(64, QLatin1Char('a'));
     const auto a = ParseUpdateAnnouncement(QStringLiteral("OK20130507&u=https://h/x.deb&s=20&sha256=") + sum);
@@ -207,12 +308,140 @@ TEST_F(DownloadFixture, NothingIsOfferedWithoutAMatchingChecksum)
     }
 }
 
-TEST(AdvertBanner, RepliesAreReadFromCodePage936AndOnlyPlainNamedPicturesAreKept)
+// "s=3&tc=5": three parts of one byte each, each fetched as its own range; nothing on disk
+// beyond the three bytes.
+TEST_F(DownloadFixture, MorePartsAnnouncedThanBytesFetchOneBytePerPart)
+{
+    server.serve(QStringLiteral("/dl/setup.deb"), "abc");
+    const auto a = ParseUpdateAnnouncement(QStringLiteral("OK20130507&tc=5&u=") + server.url(QStringLiteral("/dl/setup.deb"))
+                                           + QStringLiteral("&s=3&sha256=")
+                                           + QString::fromLatin1(QCryptographicHash::hash("abc", QCryptographicHash::Sha256).toHex()));
+    ASSERT_TRUE(a);
+    installer = "abc";
+    EXPECT_EQ(download(*a), UpdateDownloader::Outcome::Verified);
+    EXPECT_EQ(updateFile(), QByteArray("abc"));
+    QStringList ranges;
+    for (const auto& r : server.requests())
+        ranges << QString::fromLatin1(r.range);
+    ranges.sort();
+    EXPECT_EQ(ranges, QStringList({"bytes=0-0", "bytes=1-1", "bytes=2-2"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"setup.deb"}));
+}
+
+TEST_F(DownloadFixture, A404IsReportedAsSuch)
+{
+    UpdateAnnouncement a = announcement(rightSum());
+    a.url = QUrl(server.url(QStringLiteral("/dl/gone.deb")));
+    UpdateDownloader d(folder, platform::os::ProxySettings{});
+    std::optional<UpdateDownloader::Outcome> outcome;
+    QObject::connect(&d, &UpdateDownloader::finished, [&](UpdateDownloader::Outcome o) { outcome = o; });
+    ASSERT_TRUE(d.start(a));
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, UpdateDownloader::Outcome::PartFailed);
+    EXPECT_EQ(d.lastStatus(), 404);
+}
+
+// A file already in place is checked on the downloader's thread, and a cancel stops that check.
+TEST_F(DownloadFixture, AFileInPlaceIsTakenWithoutARequest)
+{
+    QDir().mkpath(folder);
+    QFile f(folder + QStringLiteral("setup.deb"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(installer);
+    f.close();
+    EXPECT_EQ(download(announcement(rightSum())), UpdateDownloader::Outcome::AlreadyInPlace);
+    EXPECT_EQ(server.requests().size(), 0u);
+    const std::atomic<bool> cancel{true};
+    EXPECT_FALSE(UpdateFileVerified(folder + QStringLiteral("setup.deb"), installer.size(), rightSum(), &cancel));
+}
+
+// The join copies each block (inside the kernel where it can) and hashes the bytes the kept
+// file holds: a fast copy that is missing or fails half-way still joins, one that damages
+// what it writes is caught, and a cancel stops it with the parts kept for a resume.
+TEST(UpdateJoin, TheFileKeptIsTheFileChecked)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/");
+    const QString target = folder + QStringLiteral("setup.deb");
+    QByteArray bytes;
+    for (int i = 0; i < 3 * 1024 * 1024 + 77; ++i)
+        bytes.append(char((i * 7) ^ (i >> 11)));
+    const QByteArray sum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const auto ranges = PartRanges(bytes.size(), 2);
+    const auto writeParts = [&] {
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            QFile part(PartFileName(folder, bytes.size(), int(i) + 1));
+            ASSERT_TRUE(part.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            part.write(bytes.mid(ranges[i].first, ranges[i].length()));
+        }
+    };
+    std::atomic<bool> cancel{false};
+    int calls = 0;
+    const FastCopy unavailable = [&](int, qint64, int, qint64, qint64) -> qint64 {
+        ++calls;
+        errno = ENOSYS;
+        return -1;
+    };
+    const FastCopy failsLater = [&](int from, qint64 fromAt, int to, qint64 toAt, qint64 n) -> qint64 {
+        if (++calls > 1) {
+            errno = EXDEV;
+            return -1;
+        }
+        return KernelCopy(from, fromAt, to, toAt, n);
+    };
+    const FastCopy damages = [&](int from, qint64 fromAt, int to, qint64 toAt, qint64 n) -> qint64 {
+        const qint64 copied = KernelCopy(from, fromAt, to, toAt, n);
+        if (++calls == 2 && copied > 0)
+            ::pwrite(to, "!", 1, toAt);
+        return copied;
+    };
+    const FastCopy cancels = [&](int from, qint64 fromAt, int to, qint64 toAt, qint64 n) -> qint64 {
+        ++calls;
+        cancel = true;
+        return KernelCopy(from, fromAt, to, toAt, n);
+    };
+    struct Case {
+        const char* name;
+        FastCopy copy;
+        JoinResult result;
+        bool partsKept;
+    } cases[] = {
+        {"kernel copy", KernelCopy, JoinResult::Verified, false},
+        {"no fast copy", FastCopy(), JoinResult::Verified, false},
+        {"fast copy unavailable", unavailable, JoinResult::Verified, false},
+        {"fast copy fails half-way", failsLater, JoinResult::Verified, false},
+        {"fast copy damages a block", damages, JoinResult::NotVerified, false},
+        {"cancelled during the join", cancels, JoinResult::Cancelled, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeParts();
+        QFile::remove(target);
+        cancel = false;
+        calls = 0;
+        JoinControl control;
+        control.cancel = &cancel;
+        control.fastCopy = c.copy;
+        EXPECT_EQ(MergeFiles(folder, target, bytes.size(), ranges, sum, control), c.result);
+        QFile joined(target);
+        if (c.result == JoinResult::Verified) {
+            ASSERT_TRUE(joined.open(QIODevice::ReadOnly));
+            EXPECT_EQ(joined.readAll(), bytes);
+        } else {
+            EXPECT_FALSE(joined.exists());
+        }
+        EXPECT_FALSE(QFileInfo::exists(JoinFileName(target)));
+        EXPECT_EQ(QFileInfo::exists(PartFileName(folder, bytes.size(), 1)), c.partsKept);
+        EXPECT_EQ(QFileInfo::exists(PartFileName(folder, bytes.size(), 2)), c.partsKept);
+    }
+}
+
+TEST(AdvertBanner, RepliesAreReadFromCodePage936AndOnlyPlainNamedPicturesAreKeptInTheirFolder)
 {
     LoopbackHttpServer server;
     QTemporaryDir temp;
-    const QString folder = temp.path() + QStringLiteral("/Temp/");
-    QDir().mkpath(folder);
+    // The banner's own folder, made when the first picture comes.
+    const QString folder = temp.path() + QStringLiteral("/") + QLatin1String(kBannerFolderName);
     // The smallest GIF: one transparent pixel.
     const QByteArray gif = QByteArray::fromHex(
         "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
