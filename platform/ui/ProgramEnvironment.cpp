@@ -61,8 +61,10 @@ int execBox(QMessageBox* made)
 
 QWidget* dialogParent()
 {
+    // A window just closed can still be the active one until the desktop says otherwise; a box
+    // made its child would go with it.
     QWidget* active = QApplication::activeWindow();
-    if (active && !freesItself(active))
+    if (active && active->isVisible() && !freesItself(active))
         return active;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowType() == Qt::Window && qobject_cast<QMainWindow*>(w))

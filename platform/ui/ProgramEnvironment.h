@@ -63,8 +63,8 @@ struct ProgramEnvironment : UiServices {
     static ProgramEnvironment fromSystem();
 };
 
-// The window a box belongs to: the active one, unless it frees itself (a splash); else the
-// visible main window.
+// The window a box belongs to: the active one, unless it frees itself (a splash) or is hidden
+// already; else the visible main window.
 QWidget* dialogParent();
 
 // Runs show() on context's thread after the current event has returned: a message that an

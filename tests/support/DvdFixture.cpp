@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 
 namespace dvdfixture {
@@ -15,6 +16,7 @@ namespace {
 struct Disc {
     std::string folder, iso, error, scratch;
 };
+const Disc& disc();
 
 bool run(const QString& program, const QStringList& args, const QString& workDir, std::string& error,
          const QStringList& env = {})
@@ -220,6 +222,92 @@ Disc makeLong()
     return d;
 }
 
+// Both copies of an information file (name without extension) rewritten by change.
+bool damageBoth(const QString& videoTs, const QString& name, const std::function<void(QByteArray&)>& change)
+{
+    for (const char* ext : {".IFO", ".BUP"}) {
+        QFile f(videoTs + "/" + name + ext);
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray bytes = f.readAll();
+        change(bytes);
+        if (!f.resize(0) || !f.seek(0) || f.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+quint32 bigEndian32(const QByteArray& b, int at)
+{
+    if (at < 0 || at + 4 > b.size())
+        return 0;
+    const auto* u = reinterpret_cast<const uchar*>(b.constData()) + at;
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3];
+}
+
+void setByte(QByteArray& b, qsizetype at, char v)
+{
+    if (at >= 0 && at < b.size())
+        b[at] = v;
+}
+
+// The title table of VIDEO_TS.IFO starts at the sector its header names (offset 0xC4); its
+// entries of 12 bytes follow an 8-byte head, each naming its title set at byte 6.
+qsizetype titleTable(const QByteArray& vmg) { return qsizetype(bigEndian32(vmg, 0xC4)) * 2048; }
+
+std::vector<DamagedDisc> makeDamaged()
+{
+    std::vector<DamagedDisc> out;
+    if (disc().folder.empty())
+        return out;
+    const auto overwrite = [](QByteArray& b) { b.fill(char(0xA5)); };
+    const auto scramble = [](QByteArray& b) {
+        for (qsizetype i = 0x80; i < b.size(); i += 13)
+            b[i] = char(b[i] ^ 0x5A);
+    };
+    using Damage = std::function<bool(const QString& videoTs)>;
+    const std::vector<std::pair<const char*, Damage>> kinds = {
+        {"title table overwritten", [&](const QString& v) { return damageBoth(v, "VIDEO_TS", overwrite); }},
+        {"title table emptied", [](const QString& v) { return damageBoth(v, "VIDEO_TS", [](QByteArray& b) { b.clear(); }); }},
+        {"title table cut short",
+         [](const QString& v) { return damageBoth(v, "VIDEO_TS", [](QByteArray& b) { b.truncate(100); }); }},
+        {"no title counted", [](const QString& v) {
+             return damageBoth(v, "VIDEO_TS", [](QByteArray& b) {
+                 setByte(b, titleTable(b), 0);
+                 setByte(b, titleTable(b) + 1, 0);
+             });
+         }},
+        {"titles in missing title sets", [](const QString& v) {
+             return damageBoth(v, "VIDEO_TS", [](QByteArray& b) {
+                 for (int t = 0; t < 2; ++t)
+                     setByte(b, titleTable(b) + 8 + 12 * t + 6, 9);
+             });
+         }},
+        {"title table scrambled", [&](const QString& v) { return damageBoth(v, "VIDEO_TS", scramble); }},
+        {"title sets overwritten", [&](const QString& v) {
+             return damageBoth(v, "VTS_01_0", overwrite) && damageBoth(v, "VTS_02_0", overwrite);
+         }},
+        {"first title set cut short",
+         [](const QString& v) { return damageBoth(v, "VTS_01_0", [](QByteArray& b) { b.truncate(2048); }); }},
+        {"every information file scrambled", [&](const QString& v) {
+             return damageBoth(v, "VIDEO_TS", scramble) && damageBoth(v, "VTS_01_0", scramble) &&
+                    damageBoth(v, "VTS_02_0", scramble);
+         }},
+    };
+    const QString base = QString::fromStdString(disc().scratch) + "/damaged";
+    QDir(base).removeRecursively();
+    QDir().mkpath(base);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const QString folder = base + QStringLiteral("/%1").arg(i);
+        std::string error;
+        if (!run("cp", {"-r", QString::fromStdString(disc().folder), folder}, QDir::tempPath(), error) ||
+            !kinds[i].second(folder + "/VIDEO_TS"))
+            return {};
+        out.push_back({kinds[i].first, folder.toStdString()});
+    }
+    return out;
+}
+
 const Disc& disc()
 {
     static std::once_flag once;
@@ -245,5 +333,13 @@ std::string longError() { return longDisc().error; }
 std::string iso() { return disc().iso; }
 std::string error() { return disc().error; }
 std::string scratch() { disc(); return disc().scratch; }
+
+const std::vector<DamagedDisc>& damagedDiscs()
+{
+    static std::once_flag once;
+    static std::vector<DamagedDisc> d;
+    std::call_once(once, [] { d = makeDamaged(); });
+    return d;
+}
 
 }  // namespace dvdfixture

@@ -8,6 +8,7 @@
 // folder() holds VIDEO_TS; iso() is the same disc as an image.
 
 #include <string>
+#include <vector>
 
 namespace dvdfixture {
 
@@ -39,5 +40,14 @@ std::string iso();
 std::string error();
 // A folder private to the test process for copies to damage.
 std::string scratch();
+
+// Copies of the disc folder whose information files are damaged, each file and its backup
+// (IFO and BUP) alike, made once per test process in scratch(). Empty when the disc could not
+// be made.
+struct DamagedDisc {
+    std::string name;     // how it is damaged
+    std::string folder;   // holds VIDEO_TS
+};
+const std::vector<DamagedDisc>& damagedDiscs();
 
 }  // namespace dvdfixture

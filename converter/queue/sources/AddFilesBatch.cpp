@@ -38,6 +38,7 @@ void AddFilesBatch::start(Source source, const QStringList& names)
     cancel_ = false;
     rejected_.clear();
     lastAddNode_ = nullptr;
+    dvdRefusal_.clear();
     done_ = 0;
     maximum_ = source == Source::Files || source == Source::Drop ? int(names.size()) : 0;
     emit maximumChanged(maximum_);
@@ -115,13 +116,20 @@ void AddFilesBatch::probeOne(const QString& name, media::TFFEncoder& encoder)
 void AddFilesBatch::probeDvd(const QString& path)
 {
     common::postToMainThread(this, [this, path] { emit fileStarted(path); });
-    auto disc = std::make_shared<DvdDiscTitles>(ReadDvdTitles(path, &cancel_, [this](int done, int count) {
-        common::postToMainThread(this, [this, done, count] {
-            maximum_ = count;
-            emit maximumChanged(count);
-            emit fileDone(done, count);
+    auto disc = std::make_shared<DvdDiscTitles>();
+    try {
+        *disc = ReadDvdTitles(path, &cancel_, [this](int done, int count) {
+            common::postToMainThread(this, [this, done, count] {
+                maximum_ = count;
+                emit maximumChanged(count);
+                emit fileDone(done, count);
+            });
         });
-    }));
+    } catch (const std::exception& e) {
+        // A disc the reader chokes on is a disc without titles.
+        *disc = DvdDiscTitles{};
+        disc->error = QString::fromLocal8Bit(e.what());
+    }
     if (cancel_ || disc->cancelled)
         return;
     common::postToMainThread(this, [this, path, disc] {
@@ -129,7 +137,7 @@ void AddFilesBatch::probeDvd(const QString& path)
         if (r.root)
             emit dvdAdded(r.root);
         else
-            emit dvdRefused(r.errorText);
+            dvdRefusal_ = r.errorText;
     });
 }
 

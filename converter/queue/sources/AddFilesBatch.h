@@ -44,6 +44,8 @@ public:
 
     const QStringList& rejected() const { return rejected_; }
     TaskNode* lastAddNode() const { return lastAddNode_; }
+    // Why the DVD of a Dvd batch gave no titles (empty when it gave some, or was cancelled).
+    const QString& dvdRefusal() const { return dvdRefusal_; }
 
 signals:
     void maximumChanged(int maximum);           // the gauge's maximum (grows with dropped folders)
@@ -52,8 +54,9 @@ signals:
     void nodeAdded(converter::TaskNode* node);  // select and focus it, scroll a page down
     void probeRefused(const QString& message);  // show as an error message
     void dvdAdded(converter::TaskNode* root);   // the titles of a DVD are in the list
-    void dvdRefused(const QString& message);    // the DVD has no titles
-    void finished();                            // rejected() and lastAddNode() are final
+    // rejected(), lastAddNode() and dvdRefusal() are final. A refusal is said by the batch's
+    // owner after the add-file window has gone: a box that window owned would go with it.
+    void finished();
 
 private:
     void run(Source source, QStringList names);
@@ -73,6 +76,7 @@ private:
     int done_ = 0;
     QStringList rejected_;
     TaskNode* lastAddNode_ = nullptr;
+    QString dvdRefusal_;
 };
 
 }  // namespace converter

@@ -217,7 +217,6 @@ void AddFilesController::runBatch(const Request& request)
     connect(batch, &AddFilesBatch::nodeAdded, this, &AddFilesController::nodeAdded);
     connect(batch, &AddFilesBatch::probeRefused, this, &AddFilesController::showError);
     connect(batch, &AddFilesBatch::dvdAdded, this, &AddFilesController::dvdAdded);
-    connect(batch, &AddFilesBatch::dvdRefused, this, &AddFilesController::dvdRefused);
     connect(batch, &AddFilesBatch::finished, this, [this, batch] { batchEnded(batch); }, Qt::QueuedConnection);
     batch->start(source, names);
 }
@@ -228,6 +227,7 @@ void AddFilesController::batchEnded(AddFilesBatch* batch)
         return;
     lastRejected_ = batch_->rejected();
     TaskNode* last = batch_->lastAddNode();
+    const QString dvdRefusal = batch_->dvdRefusal();
     if (window_) {
         for (const QString& name : lastRejected_)
             window_->addRejected(name);
@@ -241,6 +241,9 @@ void AddFilesController::batchEnded(AddFilesBatch* batch)
     // The batch object may still be on the stack of its own signal; free it later.
     batch_.release()->deleteLater();
     emit batchFinished(last);
+    // Said once the add-file window is closed, so that no box is made its child.
+    if (!dvdRefusal.isEmpty())
+        emit dvdRefused(dvdRefusal);
     // The next request starts after the window has seen this batch end.
     if (!batch_ && !pending_.empty()) {
         const Request next = std::move(pending_.front());

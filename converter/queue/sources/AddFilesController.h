@@ -81,7 +81,8 @@ signals:
     // when a node is checked.
     void batchFinished(converter::TaskNode* lastAddNode);
     void dvdAdded(converter::TaskNode* root);   // show the list, expand and select the root
-    void dvdRefused(const QString& message);    // the DVD has no titles
+    // The DVD has no titles: said after the batch's end (batchFinished), its window gone.
+    void dvdRefused(const QString& message);
 
 private:
     struct Request {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMetaObject>
 
 namespace converter {
 
@@ -105,8 +106,14 @@ void DvdSourceController::titlesReady(TaskNode* root)
 
 void DvdSourceController::titlesRefused(const QString& text)
 {
-    if (message_)
-        message_(text, uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")));
+    // The box opens after the batch's end has returned, never under the event that ended it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            if (message_)
+                message_(text, uiText(QStringLiteral("Dialog"), QStringLiteral("CaptionError")));
+        },
+        Qt::QueuedConnection);
 }
 
 void DvdSourceController::bindPanel(QComboBox* cboAudio, QComboBox* cboSubtitle, QCheckBox* chkDeinterlace)

@@ -3,6 +3,7 @@
 // the preview following it, and the information window of a title.
 #include "tests/support/EventWait.h"
 #include "DvdFixture.h"
+#include "QuorvidWindowFixture.h"
 
 #include "apps/quorvid/MainFrm.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
@@ -11,6 +12,8 @@
 #include "converter/queue/sources/DvdSourceController.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
+#include "converter/queue/UiTextTable.h"
+#include "platform/ui/ProgramEnvironment.h"
 #include "platform/media/player/Player.h"
 
 #include <QAction>
@@ -21,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -170,5 +175,62 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
     });
     w->fileInfo()->popmenuFileinformationClick(title1);
     EXPECT_TRUE(shown);
+    w->close();
+}
+
+// A damaged DVD chosen in the real window ends in its titles in the list or in a message the
+// user reads. The boxes are the real ones, owned by whatever window is active when they open,
+// and are read a moment after they open, as a person reads them: a box that went with its
+// owner before that was never seen.
+class QuorvidDamagedDvd : public QuorvidWindowFixture {};
+
+TEST_F(QuorvidDamagedDvd, EveryDamagedDiscIsAnsweredWithItsTitlesOrAMessage)
+{
+    const std::vector<dvdfixture::DamagedDisc>& damaged = dvdfixture::damagedDiscs();
+    if (damaged.empty())
+        GTEST_FAIL() << dvdfixture::error();
+    app();
+    const QString output = root.filePath(QStringLiteral("out/"));
+    makeFolders({output});
+    quorvid::QuorvidEnvironment env = oneAtATimeEnvironment(output);
+    env.showMessage = platform::ui::UiServices::fromSystem().showMessage;
+    QStringList read;
+    QList<std::pair<QPointer<QMessageBox>, int>> open;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(t); box && box->isVisible()
+                && std::none_of(open.begin(), open.end(), [box](const auto& o) { return o.first == box; }))
+                open.append({box, 0});
+        for (auto& [box, ticks] : open)
+            if (box && box->isVisible() && ++ticks == 6) {
+                read << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        open.removeIf([](const auto& o) { return !o.first || !o.first->isVisible(); });
+    });
+    reader.start(50);
+    w = std::make_unique<TfrmMain>(env);
+    w->show();
+    QApplication::processEvents();
+
+    const QString refusal = converter::uiText(QStringLiteral("Dialog"), QStringLiteral("ValidDVD"));
+    for (const dvdfixture::DamagedDisc& disc : damaged) {
+        SCOPED_TRACE(disc.name);
+        const int lists = w->taskTree().topLevelCount();
+        const qsizetype messages = read.size();
+        ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(QString::fromStdString(disc.folder) + "/"));
+        EXPECT_TRUE(waitUntil([&] {
+            return !w->adder()->isAdding() && (w->taskTree().topLevelCount() > lists || read.size() > messages);
+        }, 20000));
+        // One answer: no message after titles, nothing added with the message.
+        runEventsFor(500);
+        if (w->taskTree().topLevelCount() > lists) {
+            EXPECT_EQ(read.size(), messages) << read.join('|').toStdString();
+        } else {
+            ASSERT_EQ(read.size(), messages + 1);
+            EXPECT_EQ(read.back(), refusal);
+        }
+    }
     w->close();
 }

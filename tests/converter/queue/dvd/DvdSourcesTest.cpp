@@ -400,6 +400,59 @@ TEST(DvdTasks, UnreadableDiscGivesNoTitles)
     EXPECT_FALSE(disc.error.isEmpty());
 }
 
+// A disc whose information files and their backups are damaged is answered through the adding
+// batch either way: its titles (a title that cannot be read as its caption) or the refusal.
+TEST(DvdTasks, EveryDamagedDiscEndsInItsTitlesOrARefusal)
+{
+    const std::vector<dvdfixture::DamagedDisc>& damaged = dvdfixture::damagedDiscs();
+    if (damaged.empty())
+        GTEST_FAIL() << dvdfixture::error();
+    static int argc = 1;
+    static char name[] = "dvd_damaged";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+    QTemporaryDir out;
+    int refused = 0, added = 0;
+    for (const dvdfixture::DamagedDisc& disc : damaged) {
+        SCOPED_TRACE(disc.name);
+        TaskTree tree;
+        AddFilesBatch batch(tree, context(out.path()));
+        TaskNode* root = nullptr;
+        bool ended = false;
+        QObject::connect(&batch, &AddFilesBatch::dvdAdded, [&](TaskNode* r) { root = r; });
+        QObject::connect(&batch, &AddFilesBatch::finished, [&] { ended = true; });
+        batch.start(AddFilesBatch::Source::Dvd, {QString::fromStdString(disc.folder) + "/"});
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ended)
+                loop.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_TRUE(ended);
+        if (!root) {
+            EXPECT_EQ(batch.dvdRefusal(), "No DVD title(s) found. Maybe not a valid DVD.");
+            EXPECT_FALSE(tree.hasNodes());
+            ++refused;
+            continue;
+        }
+        ++added;
+        EXPECT_TRUE(batch.dvdRefusal().isEmpty());
+        ASSERT_GT(root->childCount(), 0);
+        for (int t = 0; t < root->childCount(); ++t) {
+            const TMyRec& r = root->child(t)->data();
+            const bool readable = r.ImageIndex == TaskKind::DvdTitle && r.LItem != nullptr;
+            EXPECT_TRUE(readable || r.Caption == QStringLiteral("Title #%1 is invalid").arg(t + 1)) << r.Caption.toStdString();
+        }
+    }
+    // Both answers occur among the kept sets.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(added, 0);
+}
+
 // A DVD task read directly, and through its own task script (the external decoder), which
 // opens the "opendvd:" text through the input registry from the script's working folder.
 struct DvdRunCase {
