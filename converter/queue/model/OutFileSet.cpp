@@ -123,6 +123,8 @@ void TOutFileSet::SetOutFileSet(const TOutFileSet& b) {
     SubtitleFile = b.SubtitleFile;
     SubtitleFontSize = b.SubtitleFontSize;
     SubMarginV = b.SubMarginV;
+    SubtitleFrameWidth = b.SubtitleFrameWidth;
+    SubtitleFrameHeight = b.SubtitleFrameHeight;
     btnPrimaryColourValue = b.btnPrimaryColourValue;
     btnOutlineColourValue = b.btnOutlineColourValue;
     SubtitleEncoding = b.SubtitleEncoding;

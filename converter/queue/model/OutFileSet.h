@@ -87,6 +87,10 @@ public:
     QString SubtitleFile;
     int SubtitleFontSize = 0;
     int SubMarginV = 0;
+    // The frame a text subtitle's style is measured on once the optimiser lowered the
+    // profile's frame to the input's before a run, so that the text keeps the size the preview
+    // showed (0 x 0: the profile's own frame, or the input's).
+    int SubtitleFrameWidth = 0, SubtitleFrameHeight = 0;
     uint32_t btnPrimaryColourValue = 0;
     uint32_t btnOutlineColourValue = 0;
     uint8_t SubtitleEncoding = 0;    // 100 = detect from the subtitle file

@@ -43,6 +43,8 @@ void ApplyProfileToTask(TaskTree& tree, TaskNode& node, const QString& line, int
     QString folder = outputFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (!(set.ProfileStr == line)) set.ProfileStr = line;
+    // A profile the user applies brings its own frame for the subtitle too.
+    set.SubtitleFrameWidth = set.SubtitleFrameHeight = 0;
     set.cbxProfile1ItemIndex = category;
     set.cbxProfile2ItemIndex = profile;
     rec.FileExt = GetProfileExt(set.ProfileStr.options());

@@ -53,6 +53,8 @@ ProfileOptimization OptimizeProfile(const TOutFileSet& task, bool inputExists) {
         o.A_BitRate = r > 0 ? double(r) : (kbits / 4 * 4 > 0 ? 64.0 : 4.0);
     }
     if (sz) {
+        result.loweredFrameWidth = o.V_Width;
+        result.loweredFrameHeight = o.V_Height;
         o.V_Resolution.clear();
         o.V_Width = o.V_Height = 0;
     }
@@ -93,6 +95,11 @@ OptimizeListResult AutoOptimizeList(TaskTree& tree, const OptimizerContext& cont
             }
         }
         set.ProfileStr = change.line;
+        // The subtitle stays measured on the frame it was previewed on.
+        if (change.loweredFrameWidth > 0 && change.loweredFrameHeight > 0 && set.SubtitleFrameHeight <= 0) {
+            set.SubtitleFrameWidth = change.loweredFrameWidth;
+            set.SubtitleFrameHeight = change.loweredFrameHeight;
+        }
         ++result.changed;
         tree.notifyChanged(node);
     }

@@ -18,6 +18,8 @@ namespace converter {
 struct ProfileOptimization {
     bool needed = false;  // some value of the profile is above the input's
     QString line;         // the profile line with those values lowered
+    // The profile's frame when it was lowered to the input's (0 x 0: the frame was kept).
+    int loweredFrameWidth = 0, loweredFrameHeight = 0;
 };
 
 // OptimizeTaskProfile without the question: what would change in the task's profile. Only

@@ -35,8 +35,9 @@ QStringList StyleFileLines(const TOutFileSet& task, int mode, const QString& enc
 {
     const TOutputProfileOptions& p = task.ProfileStr.options();
     const bool profileSize = !GetVedioWidthHeight(p).isEmpty();
-    const int w = profileSize ? GetVedioWidth(p) : task.IFP_VideoWidth;
-    const int h = profileSize ? GetVedioHeight(p) : task.IFP_VideoHeight;
+    const bool lowered = !profileSize && task.SubtitleFrameWidth > 0 && task.SubtitleFrameHeight > 0;
+    const int w = profileSize ? GetVedioWidth(p) : lowered ? task.SubtitleFrameWidth : task.IFP_VideoWidth;
+    const int h = profileSize ? GetVedioHeight(p) : lowered ? task.SubtitleFrameHeight : task.IFP_VideoHeight;
     QStringList lines;
     if (mode == 0) {
         lines << QStringLiteral("[Script Info]") << QStringLiteral("ScriptType: v4.00+")

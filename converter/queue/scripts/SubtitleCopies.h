@@ -25,7 +25,8 @@ QString ColourToHex6(uint32_t colour);
 QString GetEncoding(const QString& fileName);
 
 // The style file's lines for mode 0 (".srt", ASS styles) or 1 (".ssa", SSA styles); «enc»
-// is the character-set number.
+// is the character-set number. The style is measured on the profile's frame, else on the frame
+// the optimiser lowered (TOutFileSet::SubtitleFrameWidth), else on the input's.
 QStringList StyleFileLines(const TOutFileSet& task, int mode, const QString& enc);
 
 class SubtitleCopies {

@@ -680,3 +680,79 @@ TEST_F(QuorvidEdit, AnAttachedSubtitleShowsInTheDialogsPreviewInTheTasksStyle)
     ASSERT_EQ(dialogsShown, 1);
     EXPECT_GT(green, 50);
 }
+
+// A text subtitle takes the same share of the picture in the dialog's preview as in the output
+// frame, whatever frame the run ends up with: the profile's own, the input's, or the input's
+// because the run lowered a profile frame larger than the input (measured the same way as the
+// frame the preview was shown at).
+TEST_F(QuorvidEdit, ASubtitleTakesTheSameShareOfThePreviewAsOfTheOutputFrame)
+{
+    struct Case {
+        const char* name;
+        const char* frame;    // the profile's frame size
+        QSize output;         // the frame written
+    };
+    const Case cases[] = {
+        {"profile frame lowered to the input's", "1920*1080", {640, 360}},
+        {"profile frame kept", "1920*1080", {1920, 1080}},
+        {"the input's frame", "Original", {640, 360}},
+    };
+    constexpr int kCases = int(std::size(cases));
+    const QString srt = media + "plain.srt";
+    {
+        QFile f(srt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:00:05,000\n\xe7\xac\xac\xe4\xb8\x80\xe8\xa1\x8c\n"
+                "\xe7\xac\xac\xe4\xba\x8c\xe8\xa1\x8c\xe5\xad\x97\xe5\xb9\x95\n");
+    }
+    QStringList sources;
+    for (int i = 0; i < kCases; ++i)
+        sources << clip(QStringLiteral("plain%1.mp4").arg(i), 4, QStringLiteral("640x360"));
+    openWindow();
+    queue(sources);
+    // The white of the text, as a share of the picture's width and height.
+    const auto textShare = [](const QImage& picture) {
+        QRect r;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (isWhite(picture.pixelColor(x, y)))
+                    r |= QRect(x, y, 1, 1);
+        return QSizeF(double(r.width()) / picture.width(), double(r.height()) / picture.height());
+    };
+    QSizeF shown[kCases];
+    for (int i = 0; i < kCases; ++i) {
+        converter::TOutFileSet& s = *task(i).OutFileSet;
+        s.ProfileStr = QString(s.ProfileStr.text()).replace(QStringLiteral("@640*480&"),
+                                                            QStringLiteral("@%1&").arg(cases[i].frame));
+        converter::AttachSubtitle(s, srt);
+        editInDialog = [&, i](TfrmOption& d) {
+            auto* preview = d.findChild<converter::editing::OptionPreview*>();
+            ASSERT_NE(preview, nullptr);
+            d.show();
+            ASSERT_TRUE(waitUntil([&] {
+                return preview->phase() == converter::editing::PreviewPhase::Ready && !preview->videoRect().isEmpty() &&
+                       preview->player()->CurrentPosition() > 1000000;
+            }, 20000));
+            preview->player()->TogglePause();
+            waitUntil([] { return false; }, 300);
+            shown[i] = textShare(preview->screen()->grab(preview->videoRect()).toImage());
+            d.btnOk->click();
+        };
+        w->taskList()->selectNode(w->taskTree().topLevel(i));
+        w->btnEditClick();
+    }
+    // The run asks to lower what is above the input, task by task: yes for the first only.
+    modal.answersToAll = {platform::ui::YesNoToAll::Yes, platform::ui::YesNoToAll::No};
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    for (int i = 0; i < kCases; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(task(i).Progress, 100) << task(i).FailReason.toStdString();
+        const VideoFacts f = probe(task(i).OutputFileName);
+        ASSERT_EQ(QSize(f.width, f.height), cases[i].output);
+        const QSizeF out = textShare(frameAt(task(i).OutputFileName, 2.0, f.width, f.height));
+        ASSERT_GT(out.width(), 0.05);
+        EXPECT_NEAR(shown[i].width(), out.width(), 0.15 * out.width());
+        EXPECT_NEAR(shown[i].height(), out.height(), 0.2 * out.height());
+    }
+}

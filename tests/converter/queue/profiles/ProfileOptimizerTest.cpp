@@ -3,6 +3,9 @@
 
 #include "converter/queue/profiles/ProfileOptimizer.h"
 #include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/profiles/ProfileApply.h"
+#include "converter/queue/options/ProfileReaders.h"
+#include "converter/queue/scripts/SubtitleCopies.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,32 @@ TEST_F(OptimizeList, AutomaticSettingChangesWithoutAsking) {
     AutoOptimizeList(tree, c);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(bitRateOf(a), "1504");
+}
+
+// A frame lowered to the input's keeps the subtitle's style measured on the frame the task was
+// previewed with: the text keeps its share of the picture. A frame kept, or a profile applied
+// afterwards, measures it on the profile's own frame again.
+TEST_F(OptimizeList, ASubtitleStaysMeasuredOnTheFrameTheRunLowered) {
+    const auto playRes = [](const TOutFileSet& t) {
+        const QStringList lines = StyleFileLines(t, 0, QStringLiteral("1"));
+        return lines.filter(QStringLiteral("PlayRes")).join(QLatin1Char(' '));
+    };
+    TaskNode* lowered = add("small.mp4", {1500000, 29.97, 320000, 640, 360});
+    TaskNode* kept = add("kept.mp4", {1500000, 29.97, 320000, 640, 360});
+    TaskNode* large = add("large.mp4", {1500000, 29.97, 320000, 1920, 1080});
+    AutoOptimizeList(tree, context({OptimizeAnswer::Yes, OptimizeAnswer::No, OptimizeAnswer::Yes}));
+    const TOutFileSet& s = *lowered->data().OutFileSet;
+    EXPECT_TRUE(GetVedioWidthHeight(s.ProfileStr.options()).isEmpty());   // written at the input's size
+    EXPECT_EQ(playRes(s), "PlayResX: 1280 PlayResY: 720");
+    EXPECT_EQ(playRes(*kept->data().OutFileSet), "PlayResX: 1280 PlayResY: 720");
+    EXPECT_EQ(playRes(*large->data().OutFileSet), "PlayResX: 1280 PlayResY: 720");
+    // A second run finds nothing more to lower and keeps the frame.
+    AutoOptimizeList(tree, context({OptimizeAnswer::Yes, OptimizeAnswer::Yes, OptimizeAnswer::Yes}));
+    EXPECT_EQ(playRes(s), "PlayResX: 1280 PlayResY: 720");
+    // The input's own size once the user applies the input's frame.
+    const QString original = QString(kMp4).replace(QStringLiteral("@1280*720&"), QStringLiteral("@Original&"));
+    ApplyProfileToTask(tree, *lowered, original, 0, 0, QStringLiteral("/tmp/out"));
+    EXPECT_EQ(playRes(s), "PlayResX: 640 PlayResY: 360");
 }
 
 TEST_F(OptimizeList, MemoryIsHalfTheAvailableSharedByTheScriptTasks) {
