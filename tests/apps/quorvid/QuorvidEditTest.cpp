@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -755,4 +756,45 @@ TEST_F(QuorvidEdit, ASubtitleTakesTheSameShareOfThePreviewAsOfTheOutputFrame)
         EXPECT_NEAR(shown[i].width(), out.width(), 0.15 * out.width());
         EXPECT_NEAR(shown[i].height(), out.height(), 0.2 * out.height());
     }
+}
+
+// Padding as the dialog offers it: the crop amounts typed with "keep the shape with black
+// bars" give the picture back its frame with even bars, half the cropped rows on each side
+// (the pad boxes themselves are kept hidden and only stored).
+TEST_F(QuorvidEdit, CropTypedWithBarsPadsThePictureBackToItsFrame)
+{
+    const QString source = clip("bars.mp4", 2, QStringLiteral("640x360"));
+    openWindow();
+    queue({source});
+    converter::TOutFileSet& s = *task(0).OutFileSet;
+    s.ProfileStr = QString(s.ProfileStr.text()).replace(QStringLiteral("@640*480&"), QStringLiteral("@Original&"));
+    bool padBoxesShown = true;
+    editInDialog = [&](TfrmOption& d) {
+        for (int i = 0; i < d.pcOptions->count(); ++i)
+            if (d.pcOptions->widget(i)->isAncestorOf(d.chkCrop))
+                d.pcOptions->setCurrentIndex(i);
+        EXPECT_TRUE(d.chkCrop->isVisibleTo(&d));
+        padBoxesShown = d.edtPadTop->isVisibleTo(&d);
+        d.chkCrop->click();
+        typeInto(d.edtCropTop, "60");
+        typeInto(d.edtCropBottom, "40");
+        EXPECT_TRUE(d.chkCropAddBar->isChecked());
+        d.btnOk->click();
+    };
+    w->btnEditClick();
+    EXPECT_FALSE(padBoxesShown);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    ASSERT_EQ(task(0).Progress, 100) << task(0).FailReason.toStdString();
+    const VideoFacts f = probe(task(0).OutputFileName);
+    ASSERT_EQ(QSize(f.width, f.height), QSize(640, 360));
+    const QImage out = frameAt(task(0).OutputFileName, 1.0, 640, 360);
+    ASSERT_FALSE(out.isNull());
+    // 100 rows cropped, 50 put back as black above and below.
+    const auto dark = [](const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 30; };
+    const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    for (int y : {2, 25, 46, 314, 335, 357})
+        EXPECT_TRUE(dark(out.pixelColor(320, y))) << y << " " << out.pixelColor(320, y).name().toStdString();
+    for (int y : {54, 180, 305})
+        EXPECT_TRUE(red(out.pixelColor(320, y))) << y << " " << out.pixelColor(320, y).name().toStdString();
 }
