@@ -91,7 +91,8 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
     // A folder without titles: the box, nothing added.
     QDir().mkpath(root.filePath(QStringLiteral("empty")));
     ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(root.filePath(QStringLiteral("empty/"))));
-    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
+    // The box opens once the batch has ended.
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && !messages.isEmpty(); }, 20000));
     EXPECT_TRUE(messages.contains("No DVD title(s) found. Maybe not a valid DVD.")) << messages.join('|').toStdString();
     EXPECT_FALSE(w->taskTree().hasNodes());
 
