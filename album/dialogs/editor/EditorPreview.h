@@ -1,6 +1,6 @@
 #pragma once
 // The picture editor's preview picture, without a window: the record's picture fitted into the
-// 690 x 420 preview area, with its mirrors and quarter turn in the order the video's copy gets
+// 690 x 420 preview area, with its quarter turn and mirrors in the order the video's copy gets
 // them (PictureComposition.h), then the rim, the added pictures and the added texts drawn at
 // the preview's scale.
 //

@@ -31,13 +31,15 @@ OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool prev
 
 QImage transformPicture(const QImage& picture, const PictureEdits& edits)
 {
+    // The flips act on the picture as the user sees it, so they come after the turn: a
+    // picture turned right and flipped left to right is mirrored left to right on screen.
     QImage out = picture;
+    if (edits.Rotate == 90 || edits.Rotate == 180 || edits.Rotate == 270)
+        RotateBy(out, out, edits.Rotate);
     if (edits.FlipHorizontal)
         MirrorHorizontal(out, out);
     if (edits.FlipVertical)
         MirrorVertical(out, out);
-    if (edits.Rotate == 90 || edits.Rotate == 180 || edits.Rotate == 270)
-        RotateBy(out, out, edits.Rotate);
     return out;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The one order in which a picture's edits are applied, for the editor's preview, the edited
 // copy the video is made from, and the header and trailer pictures alike:
-//   mirrors (left-right, then top-bottom), the quarter turn, the rim, the added pictures,
-//   the added texts.
-// So the rim never covers a text in one place and lies under it in another.
+//   the quarter turn, the mirrors of the turned picture (left-right, then top-bottom), the
+//   rim, the added pictures, the added texts.
+// So a flip mirrors what the user sees, and the rim never covers a text in one place and lies
+// under it in another.
 //
 // PictureEdits are the fields of a picture list item (and of the header and trailer extras)
 // that describe these edits; the list item keeps them as they are.
@@ -44,7 +45,7 @@ bool rimInForce(bool enabled, const QString& file);
 OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool preview = false, double scale = 1.0,
                            EditorOverlayState* state = nullptr, PictureFileCache* cache = nullptr);
 
-// The mirrors and the quarter turn alone, in the one order: what the overlays are drawn on.
+// The quarter turn and the mirrors alone, in the one order: what the overlays are drawn on.
 QImage transformPicture(const QImage& picture, const PictureEdits& edits);
 
 // The picture with all its edits; added pictures and rims are read through cache when given.

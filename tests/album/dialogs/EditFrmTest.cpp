@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace album;
 using namespace album::editor;
@@ -282,6 +283,74 @@ TEST_F(EditorDialog, FlipOnlyReachesTheComposedPicture)
     ASSERT_FALSE(stored.isNull());
     EXPECT_GT(qBlue(stored.pixel(2, 16)), 200);
     EXPECT_GT(qRed(stored.pixel(61, 16)), 200);
+}
+
+// A flip mirrors the picture as the user sees it, after the turn, in the preview and in the
+// copy the video is drawn from. The source has four coloured quarters: r(ed) top left,
+// g(reen) top right, b(lue) bottom left, y(ellow) bottom right; each case names the colours
+// seen at the top left, top right, bottom left and bottom right corners.
+TEST_F(EditorDialog, FlipsMirrorTheTurnedPictureAsSeen)
+{
+    QImage quarters(120, 80, QImage::Format_RGB32);
+    {
+        QPainter p(&quarters);
+        p.fillRect(0, 0, 60, 40, Qt::red);
+        p.fillRect(60, 0, 60, 40, Qt::green);
+        p.fillRect(0, 40, 60, 40, Qt::blue);
+        p.fillRect(60, 40, 60, 40, Qt::yellow);
+    }
+    const int row = add(QStringLiteral("quarters.png"), quarters);
+    auto corners = [](const QImage& img) {
+        auto name = [&](double fx, double fy) {
+            const QRgb c = img.pixel(int(fx * img.width()), int(fy * img.height()));
+            const bool r = qRed(c) > 128, g = qGreen(c) > 128, b = qBlue(c) > 128;
+            return r && g && !b ? 'y' : r && !g && !b ? 'r' : !r && g && !b ? 'g' : !r && !g && b ? 'b' : '?';
+        };
+        return std::string{name(0.1, 0.1), name(0.9, 0.1), name(0.1, 0.9), name(0.9, 0.9)};
+    };
+    struct Case {
+        int rotation;
+        bool horizontal, vertical;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {0, false, false, "rgby"},   {0, true, false, "gryb"},   {0, false, true, "byrg"},
+        {90, false, false, "bryg"},  {90, true, false, "rbgy"},  {90, false, true, "ygbr"},
+        {180, false, false, "ybgr"}, {180, true, false, "byrg"}, {180, false, true, "gryb"},
+        {270, false, false, "gyrb"}, {270, true, false, "ygbr"}, {270, false, true, "rbgy"},
+    };
+    auto d = open(row, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rotation << (c.horizontal ? " horizontal" : "")
+                                        << (c.vertical ? " vertical" : ""));
+        if (d->chbTurnRigth->isChecked() != (c.rotation > 0))
+            d->chbTurnRigth->click();
+        if (c.rotation == 90)
+            d->chbTurnRigth90->click();
+        else if (c.rotation == 180)
+            d->chbTurnRigth180->click();
+        else if (c.rotation == 270)
+            d->chbTurnRigth270->click();
+        if (d->chbFlipReverse->isChecked() != c.horizontal)
+            d->chbFlipReverse->click();
+        if (d->chbVertReverse->isChecked() != c.vertical)
+            d->chbVertReverse->click();
+        const bool upright = c.rotation % 180 == 0;
+        const QImage preview = d->previewImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(preview.width() > preview.height(), upright);
+        EXPECT_EQ(corners(preview), c.seen) << "preview";
+
+        if (d->btnApplication->isEnabled())  // the first case is the picture as it came
+            d->btnApplication->click();
+        const TMyRec& r = model.at(row);
+        EXPECT_EQ(r.Rotate, c.rotation);
+        EXPECT_EQ(r.FlipHorizontal, c.horizontal);
+        EXPECT_EQ(r.FlipVertical, c.vertical);
+        const QImage video = QImage(r.ImageFileName).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(video.isNull());
+        EXPECT_EQ(video.size(), upright ? QSize(120, 80) : QSize(80, 120));
+        EXPECT_EQ(corners(video), c.seen) << "the video's copy";
+    }
 }
 
 TEST_F(EditorDialog, PreviewIsWhatTheVideoGets)

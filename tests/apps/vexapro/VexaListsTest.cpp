@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QLabel>
 #include <QProcess>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include "tests/support/TestPaths.h"
+
+#include <string>
 
 using vexapro::TfrmVexto;
 
@@ -287,6 +290,48 @@ TEST_F(VexaLists, RotatingFourTimesLeavesNoEditedCopy)
     EXPECT_EQ(w->pictureModel->at(0).ImageFileName, a);
     EXPECT_EQ(w->pictureModel->at(0).ImageSizeW, 80);
     EXPECT_TRUE(w->ImagePreview->isVisible());
+}
+
+// The window's turn and flip buttons act on the picture as seen: turned right, then mirrored
+// left to right, in the preview and in the copy the video is drawn from. The source's quarters
+// are r(ed) top left, g(reen) top right, b(lue) bottom left, y(ellow) bottom right.
+TEST_F(VexaLists, FlipButtonsMirrorTheTurnedPictureAsSeen)
+{
+    QImage quarters(120, 80, QImage::Format_RGB32);
+    {
+        QPainter p(&quarters);
+        p.fillRect(0, 0, 60, 40, Qt::red);
+        p.fillRect(60, 0, 60, 40, Qt::green);
+        p.fillRect(0, 40, 60, 40, Qt::blue);
+        p.fillRect(60, 40, 60, 40, Qt::yellow);
+    }
+    const QString a = media + "quarters.png";
+    ASSERT_TRUE(quarters.save(a));
+    // Top left, top right, bottom left, bottom right.
+    auto corners = [](const QImage& img) {
+        auto name = [&](double fx, double fy) {
+            const QRgb c = img.pixel(int(fx * img.width()), int(fy * img.height()));
+            const bool r = qRed(c) > 128, g = qGreen(c) > 128, b = qBlue(c) > 128;
+            return r && g && !b ? 'y' : r && !g && !b ? 'r' : !r && g && !b ? 'g' : !r && !g && b ? 'b' : '?';
+        };
+        return std::string{name(0.1, 0.1), name(0.9, 0.1), name(0.1, 0.9), name(0.9, 0.9)};
+    };
+    auto w = open();
+    w->AddImageFiles({a});
+    w->vsttree->selectRows({0});
+    QApplication::processEvents();
+    ASSERT_TRUE(w->btnTurnRigth90->isEnabled());
+    w->btnTurnRigth90->click();
+    EXPECT_EQ(corners(w->ImagePreview->pixmap().toImage()), "bryg");  // turned right
+    w->btnHoriFlip->click();
+    const album::TMyRec& r = w->pictureModel->at(0);
+    EXPECT_EQ(r.Rotate, 90);
+    EXPECT_TRUE(r.FlipHorizontal);
+    EXPECT_FALSE(r.FlipVertical);
+    EXPECT_EQ(corners(w->ImagePreview->pixmap().toImage()), "rbgy");
+    const QImage video(r.ImageFileName);
+    ASSERT_EQ(video.size(), QSize(80, 120));
+    EXPECT_EQ(corners(video), "rbgy");
 }
 
 TEST_F(VexaLists, EditAddTextAndAddRimOpenTheEditorOnTheirPage)

@@ -341,7 +341,7 @@ TEST_F(Overlays, OneOrderForRimPicturesAndTexts)
     // The text's ink covers the middle of the picture, and lies on top of it.
     EXPECT_EQ(c.image.pixel(6, 6), qRgb(0, 0, 255));
 
-    // Mirrors and turns come first, so overlays keep their places on the turned picture.
+    // The turn and the mirrors come first, so overlays keep their places on the turned picture.
     PictureEdits turned;
     turned.Rotate = 90;
     turned.FlipHorizontal = true;
@@ -352,8 +352,8 @@ TEST_F(Overlays, OneOrderForRimPicturesAndTexts)
     ASSERT_EQ(t.image.size(), QSize(2, 3));
     EXPECT_EQ(t.image.pixel(0, 0), qRgb(255, 255, 255));
     QImage expected;
-    MirrorHorizontal(expected, src);
-    Rotate90(expected, expected);
+    Rotate90(expected, src);
+    MirrorHorizontal(expected, expected);
     EXPECT_EQ(t.image.pixel(1, 2), expected.pixel(1, 2));
     // Header and trailer pictures take the same order; an overlay that fails gives the black
     // picture of the loader.
