@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace album::editor {
 
@@ -52,8 +53,10 @@ void ApplyToAllRun::start(const ApplyChoice& choice, const TMyRec& edited, bool 
     recompose_ = choice.changesPicture();
     snapshot_ = pictures_.items();
     jobs_.clear();
-    for (int row = 0; row < snapshot_.size(); ++row) {
-        if (snapshot_[row].Id != edited.Id)
+    // Read only through const access: the snapshot may share its data with the list.
+    const QList<TMyRec>& snapshot = std::as_const(snapshot_);
+    for (int row = 0; row < snapshot.size(); ++row) {
+        if (snapshot[row].Id != edited.Id)
             jobs_.push_back({row, true});
         else if (storeEdited)
             jobs_.insert(jobs_.begin(), {row, false});  // first: the picture the user just edited
@@ -88,7 +91,8 @@ void ApplyToAllRun::work()
         if (job >= total_ || stop_)
             return;
         const Job& j = jobs_[size_t(job)];
-        Done done{j.row, snapshot_[j.row], j.copy};
+        // Const access: a non-const one would detach the shared list on several threads at once.
+        Done done{j.row, std::as_const(snapshot_)[j.row], j.copy};
         try {
             if (j.copy)
                 copyChosen(choice_, edited_, done.record);

@@ -3,8 +3,10 @@
 // list, and each picture whose look changes composed and stored again.
 //
 // Threads and owners:
-// - start() (main thread) snapshots the list; the snapshot is read-only from then on (the list
-//   cannot change meanwhile: the editor is modal over the window that owns it).
+// - start() (main thread) snapshots the list; the snapshot is read-only from then on, and only
+//   through const access (it shares its data with the list until one of them is written; a
+//   non-const read would detach it on several threads at once). The list's rows cannot move
+//   meanwhile: the editor is modal over the window that owns it.
 // - Worker threads (one per core but one, at a lower priority than the window's thread) take
 //   the other pictures one by one: each copies the
 //   chosen fields into its own copy of the record and, when the look changes, composes and
