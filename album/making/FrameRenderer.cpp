@@ -239,7 +239,7 @@ PictureStore::Loader FrameRenderer::loaderOf(const RendererSetup& setup, int ind
     timing.PictureRepeats = std::max(1, setup.sequence.pictureRepeats);
     timing.EffectRepeats = std::max(1, setup.sequence.effectRepeats);
     // Everything by value: a prefetch may run after the renderer that asked is gone.
-    return [pic = setup.pictures[index % count], frame = setup.frame, tensile = setup.tensile, timing] {
+    return [pic = setup.pictures[FrameSequence::rowOf(index, count)], frame = setup.frame, tensile = setup.tensile, timing] {
         auto loaded = std::make_shared<LoadedPicture>();
         loaded->image = loadPicture(pic.file, decodeTarget(pic.file, frame, tensile));
         if (loaded->image && !loaded->image->isNull())

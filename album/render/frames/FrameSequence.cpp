@@ -12,9 +12,9 @@ FrameSequence::FrameSequence(const FrameSequenceSetup& setup) : s_(setup)
     count_ = int(std::min<int64_t>(n, INT32_MAX));
 }
 
-int FrameSequence::rowOf(int sequenceIndex) const
+int FrameSequence::rowOf(int sequenceIndex, int pictureCount)
 {
-    return s_.pictureCount > 0 ? sequenceIndex % s_.pictureCount : 0;
+    return pictureCount > 0 ? sequenceIndex % pictureCount : 0;
 }
 
 bool FrameSequence::trailerTime(int64_t ts) const

@@ -70,7 +70,10 @@ public:
 
     int sequenceLength() const { return count_; }  // pictures times repeats
     // The job-table row of a sequence index: rows repeat with the number of pictures.
-    int rowOf(int sequenceIndex) const;
+    int rowOf(int sequenceIndex) const { return rowOf(sequenceIndex, s_.pictureCount); }
+    // The same for a table of pictureCount pictures, for those who hold no sequence (the
+    // thread that decodes ahead).
+    static int rowOf(int sequenceIndex, int pictureCount);
     bool trailerShowing() const { return trailerShowing_; }
 
 private:

@@ -107,6 +107,17 @@ TEST(FrameRenderer, TwoPicturesFifteenRequests)
         "E",                                       // 15 the end of the stream
     };
     EXPECT_EQ(got, want);
+
+    // Played twice: the second round shows the pictures in their order again, each decoded
+    // ahead while the one before is shown.
+    s.sequence.vrTimes = 2;
+    FrameRenderer twice(s);
+    const std::vector<std::string> round2 = requestAll(twice, 20);
+    const std::vector<std::string> want2 = {
+        "kr", "r", "r", "r", "r", "gr", "g", "g", "g", "g",  // the first round
+        "gr", "r", "r", "r", "r", "gr", "g", "g", "g", "g",  // the second, out of picture 1
+    };
+    EXPECT_EQ(round2, want2);
 }
 
 TEST(FrameRenderer, ATransitionStartsOneShareAwayFromTheOutgoingPicture)
