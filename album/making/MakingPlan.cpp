@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+extern "C" {
+#include <libavutil/parseutils.h>
+}
+
 namespace album::making {
 
 namespace {
@@ -208,6 +212,21 @@ int frameRateOf(const QString& rate)
     bool ok = false;
     const int v = r.left(slash).toInt(&ok);
     return ok && v > 0 ? v : 25;
+}
+
+QString FrameRateFraction::text() const
+{
+    return QStringLiteral("%1/%2").arg(num).arg(den);
+}
+
+FrameRateFraction frameRateFraction(const QString& rate, int fallback)
+{
+    const FrameRateFraction whole{std::max(1, fallback), 1};
+    const QByteArray text = rate.trimmed().toLatin1();
+    AVRational r{0, 1};
+    if (text.isEmpty() || av_parse_video_rate(&r, text.constData()) < 0 || r.num <= 0 || r.den <= 0)
+        return whole;
+    return {r.num, r.den};
 }
 
 int repeatsFor(double microseconds, int frameRate)

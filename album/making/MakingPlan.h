@@ -91,6 +91,16 @@ QSize drawingSize(QSize output, const QString& displayAspect);
 
 // Whole frames per second of a profile rate ("30000/1001" -> 30, "25/1" -> 25, else 25).
 int frameRateOf(const QString& rate);
+// A frame rate as a fraction, read once from the profile: the frame input is told it and the
+// renderer's time stamps are counted in it, so the two never part.
+struct FrameRateFraction {
+    int num = 25;
+    int den = 1;
+    QString text() const;  // "30000/1001", for the frame input's options
+};
+// The profile's rate ("30000/1001", "25/1"); fallback whole frames a second when it is empty
+// or not a positive rate.
+FrameRateFraction frameRateFraction(const QString& rate, int fallback);
 // Frames of a time at a rate, at least 1.
 int repeatsFor(double microseconds, int frameRate);
 

@@ -24,10 +24,6 @@
 #include <chrono>
 #include <cmath>
 
-extern "C" {
-#include <libavutil/parseutils.h>
-}
-
 namespace album::making {
 
 namespace {
@@ -127,7 +123,7 @@ struct MakingRun::Setup {
     LengthPlan length;
     MakingFigures f;
     int64_t headerDuration = 0, trailerDuration = 0, audioStartOffset = 0;
-    QString rate;  // the frame input's rate text
+    FrameRateFraction rate;  // the frame input's rate, and the renderer's
     lyrics::LyricTimelineBuild lyricBuild;
     std::unique_ptr<Engine> e;
     int task = -1;
@@ -246,7 +242,7 @@ bool MakingRun::planFigures(Setup& s)
     f.sampleRate = positiveOr(s.fields.LAudioSampleRate, 44100, 384000);
     f.channels = positiveOr(s.fields.LAudioChannels, 2, 8);
     s.fields.LFrameSize = s.size.text;
-    s.rate = s.fields.LFrameRate.trimmed().isEmpty() ? QString::number(f.frameRate) : s.fields.LFrameRate.trimmed();
+    s.rate = frameRateFraction(s.fields.LFrameRate, f.frameRate);
     return true;
 }
 
@@ -261,7 +257,7 @@ bool MakingRun::addVideoInput(Setup& s)
     s.drawn = drawingSize(QSize(s.size.width, s.size.height), s.discAspect);
     s.f.seenWidth = s.drawn.width();
     s.f.seenHeight = s.drawn.height();
-    s.f.inputOptions = QStringLiteral("-f frameinput -re -input_type canvas -pix_fmt bgra -r ") + s.rate +
+    s.f.inputOptions = QStringLiteral("-f frameinput -re -input_type canvas -pix_fmt bgra -r ") + s.rate.text() +
                        QStringLiteral(" -s %1*%2").arg(s.drawn.width()).arg(s.drawn.height());
     media::TInputOptions vin;
     vin.Options = s.f.inputOptions.toStdString();
@@ -386,12 +382,9 @@ void MakingRun::buildRenderer(Setup& s)
                       overlays::headerTrailerEdits(x.TrailerAddTexts, x.TrailerAddImages, x.TrailerEdgeImage, x.TrailerEnableEdge)));
     rs.sequence.backgroundEnabled =
         x.BackgroundEnabled && LoadBGImage(x.BackgroundFile, frame.width(), frame.height(), rs.background);
-    AVRational inputRate{s.f.frameRate, 1};
-    if (av_parse_video_rate(&inputRate, s.rate.toLatin1().constData()) < 0 || inputRate.num <= 0 || inputRate.den <= 0)
-        inputRate = AVRational{s.f.frameRate, 1};
     // The encoder keeps about half the processors busy: the drawing takes turns on the rest.
     const int workers = std::clamp(s.job.cpuCount / 2, 1, 4);
-    s.e->ahead = std::make_unique<RenderAhead>(rs, inputRate.num, inputRate.den, workers);
+    s.e->ahead = std::make_unique<RenderAhead>(rs, s.rate.num, s.rate.den, workers);
 }
 
 // The output hook: album frame and lyrics.

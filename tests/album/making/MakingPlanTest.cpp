@@ -163,6 +163,19 @@ TEST(MakingPlan, RatesRepeatsAndProgressTexts)
     EXPECT_EQ(frameRateOf("50/1"), 50);
     EXPECT_EQ(frameRateOf("x/1"), 25);
     EXPECT_EQ(frameRateOf("30"), 25);
+    // The frame input's rate and the renderer's, one fraction read once from the profile.
+    struct RateCase {
+        const char* profile;
+        int num, den;
+    };
+    for (const RateCase& c : {RateCase{"30000/1001", 30000, 1001}, RateCase{"24000/1001", 24000, 1001},
+                              RateCase{"25/1", 25, 1}, RateCase{" 15/1 ", 15, 1}, RateCase{"", 30, 1},
+                              RateCase{"x/1", 30, 1}, RateCase{"0/1", 30, 1}, RateCase{"-25/1", 30, 1}}) {
+        const FrameRateFraction f = frameRateFraction(c.profile, 30);
+        EXPECT_EQ(f.num, c.num) << c.profile;
+        EXPECT_EQ(f.den, c.den) << c.profile;
+    }
+    EXPECT_EQ(frameRateFraction("30000/1001", 30).text(), "30000/1001");
     EXPECT_EQ(repeatsFor(3.0 * S, 25), 75);
     EXPECT_EQ(repeatsFor(0.01 * S, 25), 1);
     EXPECT_EQ(repeatsFor(0, 25), 1);
