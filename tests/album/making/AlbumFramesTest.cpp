@@ -160,6 +160,10 @@ TEST_F(AlbumFramesTest, DiscsCarryTheirDisplayAspectAndCirclesStayRound)
         {"DVD PAL||pdvd&mpg@720*576&mpeg2video&25&ac3+720*576&mpeg2video&25&ac3", "4:3"},
         {"DVD NTSC||ndvd&mpg@720*480&mpeg2video&29.97&ac3+720*480&mpeg2video&29.97&ac3", "4:3"},
         {"DVD PAL 16:9||pdvd&mpg@720*576&mpeg2video&25&ac3+720*576&mpeg2video&25&ac3", "16:9"},
+        // MPEG-1 carries no display aspect, only a code from a table of pixel shapes: a VCD's
+        // 4:3 is the code of 4:3 on 625 lines (pixels 0.9157 high for 1 wide), which reads
+        // 1958:1467, within 0.2 % of 4:3.
+        {"VCD PAL||pvcd&mpg@352*288&mpeg1video&25&mp2+352*288&mpeg1video&25&mp2", "1958:1467"},
     };
     int n = 0;
     for (const Case& c : cases) {
