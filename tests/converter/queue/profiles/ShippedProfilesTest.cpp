@@ -6,6 +6,7 @@
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "tests/converter/queue/profiles/ProfileConversion.h"
+#include "tests/support/TestPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include "tests/support/TestPaths.h"
 }
 
 using namespace converter;
