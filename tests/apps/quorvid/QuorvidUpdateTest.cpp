@@ -240,7 +240,7 @@ TEST_F(QuorvidUpdate, ManualChecksSayWhatFailed)
 TEST_F(QuorvidUpdate, ACancelConfirmedAfterTheLastPartHandsNothingOver)
 {
     serveSlowInstaller();
-    const QString confirmation = converter::uiText(QStringLiteral("Update"), QStringLiteral("Confirmation"));
+    QString confirmation;  // read once the window has loaded the text table
     QPointer<QDialog> window;
     modal.whileAsking = [&] {
         if (modal.questions.last() == confirmation)
@@ -253,6 +253,7 @@ TEST_F(QuorvidUpdate, ACancelConfirmedAfterTheLastPartHandsNothingOver)
         }
     };
     open();
+    confirmation = converter::uiText(QStringLiteral("Update"), QStringLiteral("Confirmation"));
     checkNow();
     ASSERT_TRUE(modal.questions.contains(confirmation));
     EXPECT_TRUE(handedToDesktop.isEmpty());
