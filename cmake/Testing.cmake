@@ -1,5 +1,4 @@
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
 # norvel_precompiled_owner(NAME VARIANT HEADER SOURCES ... LIBS ...): the target that compiles
 # HEADER once for the variant ("" for plain); every target of that variant and kind reuses it,
@@ -66,17 +65,16 @@ foreach(v plain ${NORVEL_VARIANTS})
   norvel_test_definitions(norvel_test_main_${v} ${v})
 endforeach()
 
-# norvel_add_test(NAME SOURCES a.cpp ... LIBS lib ... [SANITIZE] [TSAN] [TIMEOUT s])
-# A GoogleTest executable run through CTest, offscreen; each test process gets per-user
-# folders of its own (tests/support/TestMain.cpp).
+# norvel_add_test(NAME SOURCES a.cpp ... LIBS lib ... [SANITIZE] [TSAN])
+# A GoogleTest executable that CTest runs whole, offscreen, as one entry named after it: one
+# process for all its tests, as loading the Qt and FFmpeg libraries costs a test process more
+# than most tests take. Each test still gets per-user folders of its own
+# (tests/support/TestMain.cpp); a failure's output names the tests that failed.
 # SANITIZE builds a twin "NAME_asan" under AddressSanitizer and UBSan, TSAN a twin "NAME_tsan"
 # under ThreadSanitizer; each twin links the same variant of our libraries, so the code under
 # test is instrumented without being compiled again for every test.
 function(norvel_add_test name)
-  cmake_parse_arguments(T "SANITIZE;TSAN" "" "SOURCES;LIBS;TIMEOUT" ${ARGN})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
-  endif()
+  cmake_parse_arguments(T "SANITIZE;TSAN" "" "SOURCES;LIBS" ${ARGN})
   set(variants plain)
   if(T_SANITIZE)
     list(APPEND variants asan)
@@ -87,12 +85,9 @@ function(norvel_add_test name)
   foreach(v ${variants})
     if(v STREQUAL plain)
       set(target ${name})
-      set(prefix "")
       norvel_variant_libs(libs "" ${T_LIBS})
     else()
       set(target ${name}_${v})
-      # A sanitized twin keeps its suite names apart in CTest.
-      set(prefix "${v}:")
       norvel_variant_libs(libs ${v} ${T_LIBS})
     endif()
     add_executable(${target} ${T_SOURCES})
@@ -101,10 +96,8 @@ function(norvel_add_test name)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE norvel_test_main_${v} ${libs})
     target_precompile_headers(${target} REUSE_FROM norvel_test_main_${v})
-    gtest_discover_tests(${target}
-      TEST_PREFIX "${prefix}"
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A guard against a hang, far above the slowest program on two busy cores.
+    set_tests_properties(${target} PROPERTIES TIMEOUT 1800 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endforeach()
 endfunction()

@@ -11,6 +11,10 @@ void BackgroundListSave::start(QList<TMyRec> pictures, QList<TMyRec> music, Albu
                                QString musicFile)
 {
     join();
+    // The caller keeps changing its lists while the save runs; unshared copies keep the saving
+    // thread from ever touching a buffer the caller still uses.
+    pictures.detach();
+    music.detach();
     thread_ = std::thread([this, pictures = std::move(pictures), music = std::move(music), extras = std::move(extras),
                            pictureFile = std::move(pictureFile), musicFile = std::move(musicFile)] {
         bool ok = true;

@@ -1,5 +1,6 @@
-// Entry point of every test program: each test process gets per-user folders of its own,
-// so tests that CTest runs in parallel never share settings, data or sockets.
+// Entry point of every test program. Each test gets per-user folders of its own, as if it ran
+// alone: settings, data and sockets one test leaves never reach the next, and test programs that
+// CTest runs in parallel never share them.
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,13 @@
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char** argv)
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points the per-user folder variables at new folders under `home`.
+void useFreshFolders(const fs::path& home)
 {
-    namespace fs = std::filesystem;
-    const fs::path home = fs::path(testpaths::homeRoot().toStdString()) / std::to_string(::getpid());
     const std::pair<const char*, const char*> folders[] = {
         {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"},
         {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}};
@@ -31,10 +35,33 @@ int main(int argc, char** argv)
         std::fputs("[Web]\nHost=http://127.0.0.1:9/\n", web);
         std::fclose(web);
     }
+}
+
+// Folders of the previous test stay until the program ends: an object a test left behind may
+// still hold a path into them.
+class FreshFoldersPerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshFoldersPerTest(fs::path home) : home_(std::move(home)) {}
+    void OnTestStart(const ::testing::TestInfo&) override { useFreshFolders(home_ / std::to_string(++count_)); }
+
+private:
+    fs::path home_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path home = fs::path(testpaths::homeRoot().toStdString()) / std::to_string(::getpid());
+    // Suite set-ups run before the first test's folders exist.
+    useFreshFolders(home / "0");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersPerTest(home));
     const int result = RUN_ALL_TESTS();
+    std::error_code ec;
     fs::remove_all(home, ec);
     return result;
 }
