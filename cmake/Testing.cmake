@@ -27,18 +27,19 @@ endfunction()
 
 # norvel_test_definitions(TARGET VARIANT): what every test of the variant is compiled and linked
 # with, handed on to the tests that link TARGET (their precompiled header's owner).
-# A test's own code is compiled at -O1 in every variant: the code under test keeps its variant's
-# level, and the tests' expanded assertions would cost more to optimise than they ever run.
+# A test's own code is compiled without optimisation in every variant: the code under test keeps
+# its variant's level, and the tests' expanded assertions would cost more to optimise than they
+# ever run.
 function(norvel_test_definitions target variant)
   # The definitions some outside libraries bring (libmediainfo, SDL2, jxrlib), given to every
   # test alike: the compiler refuses a precompiled header whose user differs in one of them.
   target_compile_definitions(${target} PUBLIC UNICODE _REENTRANT __ANSI__ DISABLE_PERF_MEASUREMENT)
   if(variant STREQUAL plain)
-    target_compile_options(${target} PUBLIC -O1)
+    target_compile_options(${target} PUBLIC -O0)
     return()
   endif()
   string(TOUPPER ${variant} V)
-  target_compile_options(${target} PUBLIC ${NORVEL_${V}_FLAGS} ${NORVEL_SANITIZED_COMPILE_FLAGS})
+  target_compile_options(${target} PUBLIC ${NORVEL_${V}_FLAGS} -O0 -g1)
   target_link_options(${target} PUBLIC ${NORVEL_${V}_FLAGS})
   target_compile_definitions(${target} PUBLIC NORVEL_SANITIZED=1)
   if(variant STREQUAL tsan)
@@ -91,8 +92,9 @@ function(norvel_add_test name)
       norvel_variant_libs(libs ${v} ${T_LIBS})
     endif()
     add_executable(${target} ${T_SOURCES})
-    # No test declares a Qt object class of its own.
-    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    # No test declares a Qt object class of its own. A program's sources compile as one unit:
+    # most of a test file's compile time is the headers they share.
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE norvel_test_main_${v} ${libs})
     target_precompile_headers(${target} REUSE_FROM norvel_test_main_${v})

@@ -3,8 +3,8 @@
 
 #include "common/IniFile.h"
 #include "converter/editing/ui/MainSetFrm.h"
+#include "tests/support/TestApplication.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,20 +23,11 @@ using namespace converter::editing;
 
 namespace {
 
-void app()
-{
-    static int argc = 1;
-    static char name[] = "preferences_test";
-    static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
-
 class PreferencesDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        ensureTestApplication("preferences_test");
         ASSERT_TRUE(QDir().mkpath(dir.filePath("out")) && QDir().mkpath(dir.filePath("shots")));
         options.OutputFolder = dir.filePath("out") + "/";
         options.SnapshotFolder = dir.filePath("shots") + "/";

@@ -11,9 +11,9 @@
 #include "converter/queue/model/OutFileSet.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/UiTextTable.h"
+#include "tests/support/TestApplication.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -33,15 +33,6 @@ namespace {
 const QString kShipped = (testpaths::programDir() + QStringLiteral("/KTVCD_CHS.ktd"));
 const QString kUser = QStringLiteral("User defined");
 const QString kOriginal = QStringLiteral("Original");
-
-void app()
-{
-    static int argc = 1;
-    static char name[] = "profile_settings_test";
-    static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
 
 ProfileBoxTexts textsOf(const ProfileBoxes& b)
 {
@@ -171,7 +162,7 @@ class ProfileEditorDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        ensureTestApplication("profile_settings_test");
         main.GetProfileItems(kShipped, userFile(), common::ProfileScrambleKey(), 0, 0);
         task->ProfileStr = main.currentProfileLine();
     }

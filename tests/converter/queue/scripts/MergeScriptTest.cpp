@@ -1,5 +1,6 @@
 // The merge and trim-merge scripts' lines, the merged facts and the down-mix functions.
 #include "converter/queue/scripts/MergeScript.h"
+#include "ProgramFolder.h"
 #include "converter/queue/scripts/ScriptText.h"
 
 #include <QTemporaryDir>
@@ -8,8 +9,6 @@
 using namespace converter;
 
 namespace {
-
-const QString kProgram = QStringLiteral("/opt/quorvid/");
 
 class MergeScript : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "converter/queue/scripts/ScriptText.h"
+#include "ProgramFolder.h"
 #include "converter/queue/scripts/TaskScript.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@ using namespace converter;
 
 namespace {
 
-const QString kProgram = QStringLiteral("/opt/quorvid/");
 const QString kCatch = QStringLiteral(
     "}Catch(err_msg){Blackness.Subtitle(\"该视频文件存在信息错误！请务必与我们联系解决。\",text_color=$FF0000,size=23, x=5, y=280).FlipVertical()}");
 

@@ -19,18 +19,11 @@
 #include <gtest/gtest.h>
 
 using namespace converter;
+using sourcemedia::kProfile;
+using sourcemedia::touch;
 
 namespace {
 
-const QString kProfile =
-    QStringLiteral("Cat||key||Title||mp4||3&MP4@640*480&mpeg4&25&1000&44100&aac&2&128+a&b&c&d&e&f&g&h");
-
-bool touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-}
 
 QStringList inputNames(const TaskTree& tree)
 {

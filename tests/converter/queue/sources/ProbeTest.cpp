@@ -20,11 +20,11 @@
 #include <gtest/gtest.h>
 
 using namespace converter;
+using sourcemedia::kProfile;
+using sourcemedia::touch;
 
 namespace {
 
-const QString kProfile =
-    QStringLiteral("Cat||key||Title||mp4||3&MP4@640*480&mpeg4&25&1000&44100&aac&2&128+a&b&c&d&e&f&g&h");
 
 ProbeContext contextFor(const QString& outputFolder)
 {
@@ -35,13 +35,6 @@ ProbeContext contextFor(const QString& outputFolder)
     c.outputFolder = outputFolder;
     c.autoLoadSubtitle = true;
     return c;
-}
-
-bool touch(const QString& path, const QByteArray& bytes = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 struct ProbeCase {

@@ -30,19 +30,13 @@ bool ffmpeg(const QStringList& args)
     return true;
 }
 
-bool write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 bool make(const QString& name, const QString& out)
 {
     const QString srt = dir() + "/made.srt";
     if (name == "clip.mp4")
         return ffmpeg(kVideo + kAudio + kSecond + kX264 + QStringList{"-c:a", "aac", out});
     if (name == "clip.mkv") {
-        if (!write(srt, "1\n00:00:00,000 --> 00:00:00,500\nHello\n\n"))
+        if (!touch(srt, "1\n00:00:00,000 --> 00:00:00,500\nHello\n\n"))
             return false;
         return ffmpeg(kVideo + kAudio + QStringList{"-i", srt, "-i", srt} + kSecond + kX264
                       + QStringList{"-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:a", "libvorbis",
@@ -74,14 +68,14 @@ bool make(const QString& name, const QString& out)
     if (name == "h264.m2ts" || name == "h264.mts" || name == "h264.ts")
         return ffmpeg(kVideo + kAudio + kSecond + kX264 + QStringList{"-c:a", "aac", "-f", "mpegts", out});
     if (name == "empty.mp4")
-        return write(out, {});
+        return touch(out, {});
     if (name == "truncated.mp4") {
         QFile whole(file("clip.mp4"));
         if (!whole.open(QIODevice::ReadOnly))
             return false;
         const QByteArray bytes = whole.readAll();
         // The index of an mp4 is written last: without it nothing can be read.
-        return write(out, bytes.left(bytes.size() / 3));
+        return touch(out, bytes.left(bytes.size() / 3));
     }
     ADD_FAILURE() << "unknown test medium " << name.toStdString();
     return false;
@@ -110,6 +104,13 @@ bool copyTo(const QString& name, const QString& path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     return QFile::copy(file(name), path);
+}
+
+bool touch(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 }  // namespace sourcemedia

@@ -2,10 +2,18 @@
 // Tiny media files (160x120, 1 s) made with the ffmpeg tool into a folder private to the test
 // process, each once.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace sourcemedia {
+
+// The profile line the probe and batch tests convert with.
+inline const QString kProfile =
+    QStringLiteral("Cat||key||Title||mp4||3&MP4@640*480&mpeg4&25&1000&44100&aac&2&128+a&b&c&d&e&f&g&h");
+
+// Writes bytes to path, making its folder.
+bool touch(const QString& path, const QByteArray& bytes = "x");
 
 // Known names: "clip.mp4", "clip.mkv" (two subtitle streams), "clip.avi", "clip.mpg"
 // (MPEG program stream), "tone.wav", "tone.mp3", "still.jpg", "still.png", "tone.m4a",
