@@ -18,7 +18,7 @@ endfunction()
 
 # A library's sources are compiled in batches, one file including several: most of a file's
 # compile time goes into the Qt headers, which a batch reads once.
-set(NORVEL_UNITY_BATCH 12)
+set(NORVEL_UNITY_BATCH 24)
 
 # norvel_variant_libs(OUT VARIANT lib ...): the list with each library of ours replaced by its
 # variant; outside libraries (Qt, pkg-config targets) stay as they are.
@@ -65,6 +65,8 @@ function(norvel_add_library name)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   target_compile_definitions(${name} PRIVATE ${L_DEFINITIONS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVEL_UNITY_BATCH})
+  set(mocs ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp)
+  set_source_files_properties(${mocs} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
   foreach(v ${NORVEL_VARIANTS})
     norvel_variant_libs(vlibs ${v} ${L_LIBS})
     add_library(${name}_${v} STATIC EXCLUDE_FROM_ALL ${sources})
@@ -72,7 +74,11 @@ function(norvel_add_library name)
     target_link_libraries(${name}_${v} PUBLIC ${vlibs})
     target_compile_definitions(${name}_${v} PRIVATE ${L_DEFINITIONS})
     norvel_variant_compile_options(${name}_${v} ${v})
-    set_target_properties(${name}_${v} PROPERTIES
+    # A variant compiles the plain library's moc output rather than running moc again: moc
+    # reads only the headers and their macros, which every variant shares.
+    set_target_properties(${name}_${v} PROPERTIES AUTOMOC OFF
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVEL_UNITY_BATCH})
+    target_sources(${name}_${v} PRIVATE ${mocs})
+    add_dependencies(${name}_${v} ${name}_autogen)
   endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #include "converter/editing/TimeBoxes.h"
 
 #include "common/TimeText.h"
+#include "converter/editing/TrimTrackRules.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -12,8 +13,6 @@ namespace converter::editing {
 namespace {
 
 constexpr int64_t kSecond = 1000000;
-constexpr int kTrackLeft = 3;
-constexpr int kTrackWidth = 459;
 
 QString refusal(const QString& text)
 {

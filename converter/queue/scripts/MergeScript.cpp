@@ -19,8 +19,6 @@ const QString kMergeCatchMessage = QStringLiteral("内存或硬盘空间不足�
 constexpr int kDefaultSampleRate = 44100;
 constexpr double kDefaultFrameRate = 25;
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
 using common::withSlash;
 
 // Every layout but stereo goes through a down-mix (mono is copied to both sides).
@@ -139,7 +137,7 @@ bool addSection(int n, const TOutFileSet& in, const QString& shownSource, TOutFi
     const bool silent = silentInput(in, source);
     const bool mix = needsMix(ch) && !silent;
     const QString fps = ScriptNumber3(in.IFP_VideoFrameRate > 0 ? in.IFP_VideoFrameRate : kDefaultFrameRate);
-    const QString index = quoted(T + QFileInfo(source).fileName() + QStringLiteral(".ffindex"));
+    const QString index = ScriptQuoted(T + QFileInfo(source).fileName() + QStringLiteral(".ffindex"));
     const QString resample = form.join ? QStringLiteral(".ResampleAudio(OutPutASR)") : QString();
     const QString resize = form.join ? fitInto(form, displayAspectOf(in)) : QString();
     QString openedResize = resize;
@@ -151,7 +149,7 @@ bool addSection(int n, const TOutFileSet& in, const QString& shownSource, TOutFi
     lines << DownMixFunction(mix ? ch : 0, QString::number(n), true);
     const bool directShowFirst = track == -1;
     if (directShowFirst) {
-        QString open = c + QStringLiteral("=DirectShowSource(") + quoted(source) +
+        QString open = c + QStringLiteral("=DirectShowSource(") + ScriptQuoted(source) +
                        QStringLiteral(",fps=%1,convertfps=true,timeout = 30000)").arg(fps);
         item.DARChanged = false;
         if (isCinemaScope(in) && cinemaScopeBorder(in) > 0) {
@@ -165,7 +163,7 @@ bool addSection(int n, const TOutFileSet& in, const QString& shownSource, TOutFi
         lines << open;
         if (mix) {
             lines << QStringLiteral("%1=(AudioChannels(%1)<>%2)? %1:Eval(").arg(c).arg(ch) + kTripleQuote;
-            lines << QStringLiteral("A=DirectShowSource(") + quoted(source) +
+            lines << QStringLiteral("A=DirectShowSource(") + ScriptQuoted(source) +
                          QStringLiteral(",fps=%1,convertfps=true,Video=false,timeout = 30000)").arg(fps) + resample;
             lines << QStringLiteral("A=MiltChannels%1(A)").arg(n);
             lines << QStringLiteral("return AudioDub(%1, A)").arg(c);
@@ -176,14 +174,14 @@ bool addSection(int n, const TOutFileSet& in, const QString& shownSource, TOutFi
         lines << QStringLiteral("%1=(Height(%1)>0&&Width(%1)>0)? %1%2%3:Eval(").arg(c, openedResize, resample) +
                      kTripleQuote;
     }
-    lines << QStringLiteral("FFIndex(") + quoted(source) + QStringLiteral(",cachefile =") + index + QLatin1Char(')');
+    lines << QStringLiteral("FFIndex(") + ScriptQuoted(source) + QStringLiteral(",cachefile =") + index + QLatin1Char(')');
     if (!silent) {
-        lines << QStringLiteral("A = FFAudioSource(") + quoted(source) + QStringLiteral(",cachefile =") + index +
+        lines << QStringLiteral("A = FFAudioSource(") + ScriptQuoted(source) + QStringLiteral(",cachefile =") + index +
                      QStringLiteral(",track=%1)").arg(track) + resample;
         if (mix)
             lines << QStringLiteral("A=MiltChannels%1(A)").arg(n);
     }
-    lines << QStringLiteral("V = FFVideoSource(") + quoted(source) + QStringLiteral(",cachefile =") + index +
+    lines << QStringLiteral("V = FFVideoSource(") + ScriptQuoted(source) + QStringLiteral(",cachefile =") + index +
                  QLatin1Char(')') + resize;
     if (!silent)
         lines << c + QStringLiteral("=AudioDub(V, A)");
@@ -221,11 +219,11 @@ QStringList pluginHeader(const TaskScriptSettings& settings, bool subtitles)
 {
     const QString P = withSlash(settings.programFolder);
     QStringList lines;
-    lines << QStringLiteral("SetWorkingDir(") + quoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
+    lines << QStringLiteral("SetWorkingDir(") + ScriptQuoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
     lines << QStringLiteral("import(\"DPF.pat\")");
-    lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/ffms2.dll")) + QLatin1Char(')');
+    lines << QStringLiteral("LoadPlugin(") + ScriptQuoted(P + QStringLiteral("Plugins/ffms2.dll")) + QLatin1Char(')');
     if (subtitles)
-        lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
+        lines << QStringLiteral("LoadPlugin(") + ScriptQuoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
     const QString T = withSlash(settings.tempFolder);
     if (!T.isEmpty() && !QDir(T).exists())
         TempFolder::prepare(T);

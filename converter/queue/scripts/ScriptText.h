@@ -19,6 +19,9 @@ bool IsPlainDecimal(const QString& text);
 // "%.3f" with a point whatever the locale.
 QString ScriptNumber3(double value);
 
+// The text between double quotes; only for texts IsScriptSafeText accepts.
+inline QString ScriptQuoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
 // Three double quotes: open and close a multi-line string (the Eval blocks).
 inline const QString kTripleQuote = QStringLiteral("\"\"\"");
 

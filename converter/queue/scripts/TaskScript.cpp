@@ -24,11 +24,6 @@ bool toInt(const QString& text, int& value)
     return ok;
 }
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 using common::withSlash;
 
 }  // namespace
@@ -51,15 +46,15 @@ void AddSourceLines(const TOutFileSet& task, const QString& programFolder, const
     const bool mixDown = ch >= 3 && ch <= 6;
     const QString fps = ScriptNumber3(task.IFP_VideoFrameRate);
     const int track = task.IFP_AudioTrackIndex;
-    lines << QStringLiteral("SetWorkingDir(") + quoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
+    lines << QStringLiteral("SetWorkingDir(") + ScriptQuoted(P + QStringLiteral("Plugins/")) + QLatin1Char(')');
     lines << QStringLiteral("import(\"DPF.pat\")");
     lines << DownMixFunction(ch);
     if (loadSubtitleFilter)
-        lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
-    lines << QStringLiteral("files = ") + quoted(F);
+        lines << QStringLiteral("LoadPlugin(") + ScriptQuoted(P + QStringLiteral("Plugins/VSFilter.dll")) + QLatin1Char(')');
+    lines << QStringLiteral("files = ") + ScriptQuoted(F);
     if (!QDir(T).exists())
         TempFolder::prepare(T);
-    lines << QStringLiteral("ffindexfile = ") + quoted(T + QFileInfo(F).fileName() + QStringLiteral(".ffindex"));
+    lines << QStringLiteral("ffindexfile = ") + ScriptQuoted(T + QFileInfo(F).fileName() + QStringLiteral(".ffindex"));
     const bool directShowFirst = track == -1;
     if (directShowFirst) {
         lines << QStringLiteral("clip=DirectShowSource(files,fps=%1,convertfps=true,timeout = 30000)").arg(fps);
@@ -73,7 +68,7 @@ void AddSourceLines(const TOutFileSet& task, const QString& programFolder, const
         }
         lines << QStringLiteral("clip=(Height(clip)>0&&Width(clip)>0)? clip:Eval(") + kTripleQuote;
     }
-    lines << QStringLiteral("LoadPlugin(") + quoted(P + QStringLiteral("Plugins/ffms2.dll")) + QLatin1Char(')');
+    lines << QStringLiteral("LoadPlugin(") + ScriptQuoted(P + QStringLiteral("Plugins/ffms2.dll")) + QLatin1Char(')');
     lines << QStringLiteral("FFIndex(files,cachefile =ffindexfile)");
     if (track != -2) {
         lines << QStringLiteral("A = FFAudioSource(files,cachefile =ffindexfile,track=%1)").arg(track);
@@ -217,13 +212,13 @@ bool AddSubtitleLine(const TOutFileSet& task, const QString& clip, const TaskScr
             error = QStringLiteral("The subtitle copy cannot be written into an input script: %1").arg(copy);
             return false;
         }
-        lines << head + QStringLiteral("TextSub(") + clip + QLatin1Char(',') + quoted(copy) + QLatin1Char(')');
+        lines << head + QStringLiteral("TextSub(") + clip + QLatin1Char(',') + ScriptQuoted(copy) + QLatin1Char(')');
     } else if (subExt == u"ass") {
-        lines << head + QStringLiteral("TextSub(") + clip + QLatin1Char(',') + quoted(sub) + QLatin1Char(')');
+        lines << head + QStringLiteral("TextSub(") + clip + QLatin1Char(',') + ScriptQuoted(sub) + QLatin1Char(')');
     } else if (subExt == u"sub" || subExt == u"idx") {
         // The name without its own extension; a folder name holding ".sub" stays whole.
         lines << head + QStringLiteral("VobSub(") + clip + QLatin1Char(',') +
-                     quoted(sub.left(sub.size() - subExt.size() - 1)) + QLatin1Char(')');
+                     ScriptQuoted(sub.left(sub.size() - subExt.size() - 1)) + QLatin1Char(')');
     }
     return true;
 }
