@@ -15,19 +15,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Points the per-user folder variables at new folders under `home`.
-void useFreshFolders(const fs::path& home)
+// Where the program's per-user folders go: below the build folder, but the runtime folder
+// (local sockets) below the temporary folder, as a socket's path holds 107 bytes at most
+// whatever folder the clone is in.
+struct FolderRoots {
+    fs::path home;
+    fs::path runtime;
+};
+
+// Points the per-user folder variables at new folders named `name` under the roots.
+void useFreshFolders(const FolderRoots& roots, const std::string& name)
 {
-    const std::pair<const char*, const char*> folders[] = {
-        {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"},
-        {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}};
+    const fs::path home = roots.home / name;
+    const std::pair<const char*, fs::path> folders[] = {
+        {"XDG_DATA_HOME", home / "data"}, {"XDG_CONFIG_HOME", home / "config"},
+        {"XDG_CACHE_HOME", home / "cache"}, {"XDG_RUNTIME_DIR", roots.runtime / name}};
     std::error_code ec;
-    for (const auto& [variable, name] : folders) {
-        const fs::path p = home / name;
+    for (const auto& [variable, p] : folders) {
         fs::create_directories(p, ec);
         ::setenv(variable, p.c_str(), 1);
     }
-    fs::permissions(home / "run", fs::perms::owner_all, ec);
+    fs::permissions(roots.runtime / name, fs::perms::owner_all, ec);
     // No test reaches the internet: the programs' web host is a closed loopback port unless a
     // test points it at its own server.
     fs::create_directories(home / "config" / "norvel", ec);
@@ -41,11 +49,11 @@ void useFreshFolders(const fs::path& home)
 // still hold a path into them.
 class FreshFoldersPerTest : public ::testing::EmptyTestEventListener {
 public:
-    explicit FreshFoldersPerTest(fs::path home) : home_(std::move(home)) {}
-    void OnTestStart(const ::testing::TestInfo&) override { useFreshFolders(home_ / std::to_string(++count_)); }
+    explicit FreshFoldersPerTest(FolderRoots roots) : roots_(std::move(roots)) {}
+    void OnTestStart(const ::testing::TestInfo&) override { useFreshFolders(roots_, std::to_string(++count_)); }
 
 private:
-    fs::path home_;
+    FolderRoots roots_;
     int count_ = 0;
 };
 
@@ -53,15 +61,18 @@ private:
 
 int main(int argc, char** argv)
 {
-    const fs::path home = fs::path(testpaths::homeRoot().toStdString()) / std::to_string(::getpid());
+    const std::string pid = std::to_string(::getpid());
+    const FolderRoots roots{fs::path(testpaths::homeRoot().toStdString()) / pid,
+                            fs::temp_directory_path() / ("norvel-run-" + pid)};
     // Suite set-ups run before the first test's folders exist.
-    useFreshFolders(home / "0");
+    useFreshFolders(roots, "0");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersPerTest(home));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersPerTest(roots));
     const int result = RUN_ALL_TESTS();
     std::error_code ec;
-    fs::remove_all(home, ec);
+    fs::remove_all(roots.home, ec);
+    fs::remove_all(roots.runtime, ec);
     return result;
 }
