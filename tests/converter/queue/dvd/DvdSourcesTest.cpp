@@ -3,6 +3,7 @@
 // from made-up title records and from a disc authored in the test.
 
 #include "DvdFixture.h"
+#include "tests/support/EventWait.h"
 
 #include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/mediainfo/FileInfoTree.h"
@@ -369,15 +370,7 @@ TEST(DvdTasks, TheAddingBatchReadsTheTitlesOnItsWorkerWithProgressAndCancel)
         EXPECT_TRUE(batch.isRunning());
         if (cancel)
             batch.cancel();
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (ended)
-                loop.quit();
-        });
-        poll.start(10);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
+        waitUntil([&] { return ended; }, 60000);
         ASSERT_TRUE(ended);
         if (cancel) {
             EXPECT_EQ(root, nullptr);
@@ -423,15 +416,7 @@ TEST(DvdTasks, EveryDamagedDiscEndsInItsTitlesOrARefusal)
         QObject::connect(&batch, &AddFilesBatch::dvdAdded, [&](TaskNode* r) { root = r; });
         QObject::connect(&batch, &AddFilesBatch::finished, [&] { ended = true; });
         batch.start(AddFilesBatch::Source::Dvd, {QString::fromStdString(disc.folder) + "/"});
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (ended)
-                loop.quit();
-        });
-        poll.start(10);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
+        waitUntil([&] { return ended; }, 60000);
         ASSERT_TRUE(ended);
         if (!root) {
             EXPECT_EQ(batch.dvdRefusal(), "No DVD title(s) found. Maybe not a valid DVD.");
