@@ -3,6 +3,7 @@
 #include "album/render/overlays/TextPaths.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "tests/support/ModalDoubles.h"
+#include "tests/support/QuarterPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -291,23 +292,8 @@ TEST_F(EditorDialog, FlipOnlyReachesTheComposedPicture)
 // seen at the top left, top right, bottom left and bottom right corners.
 TEST_F(EditorDialog, FlipsMirrorTheTurnedPictureAsSeen)
 {
-    QImage quarters(120, 80, QImage::Format_RGB32);
-    {
-        QPainter p(&quarters);
-        p.fillRect(0, 0, 60, 40, Qt::red);
-        p.fillRect(60, 0, 60, 40, Qt::green);
-        p.fillRect(0, 40, 60, 40, Qt::blue);
-        p.fillRect(60, 40, 60, 40, Qt::yellow);
-    }
+    const QImage quarters = quarterPicture();
     const int row = add(QStringLiteral("quarters.png"), quarters);
-    auto corners = [](const QImage& img) {
-        auto name = [&](double fx, double fy) {
-            const QRgb c = img.pixel(int(fx * img.width()), int(fy * img.height()));
-            const bool r = qRed(c) > 128, g = qGreen(c) > 128, b = qBlue(c) > 128;
-            return r && g && !b ? 'y' : r && !g && !b ? 'r' : !r && g && !b ? 'g' : !r && !g && b ? 'b' : '?';
-        };
-        return std::string{name(0.1, 0.1), name(0.9, 0.1), name(0.1, 0.9), name(0.9, 0.9)};
-    };
     struct Case {
         int rotation;
         bool horizontal, vertical;
@@ -338,7 +324,7 @@ TEST_F(EditorDialog, FlipsMirrorTheTurnedPictureAsSeen)
         const bool upright = c.rotation % 180 == 0;
         const QImage preview = d->previewImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(preview.width() > preview.height(), upright);
-        EXPECT_EQ(corners(preview), c.seen) << "preview";
+        EXPECT_EQ(quarterCorners(preview), c.seen) << "preview";
 
         if (d->btnApplication->isEnabled())  // the first case is the picture as it came
             d->btnApplication->click();
@@ -349,7 +335,7 @@ TEST_F(EditorDialog, FlipsMirrorTheTurnedPictureAsSeen)
         const QImage video = QImage(r.ImageFileName).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(video.isNull());
         EXPECT_EQ(video.size(), upright ? QSize(120, 80) : QSize(80, 120));
-        EXPECT_EQ(corners(video), c.seen) << "the video's copy";
+        EXPECT_EQ(quarterCorners(video), c.seen) << "the video's copy";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
 #include "tests/support/ModalDoubles.h"
+#include "tests/support/QuarterPicture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -297,41 +298,26 @@ TEST_F(VexaLists, RotatingFourTimesLeavesNoEditedCopy)
 // are r(ed) top left, g(reen) top right, b(lue) bottom left, y(ellow) bottom right.
 TEST_F(VexaLists, FlipButtonsMirrorTheTurnedPictureAsSeen)
 {
-    QImage quarters(120, 80, QImage::Format_RGB32);
-    {
-        QPainter p(&quarters);
-        p.fillRect(0, 0, 60, 40, Qt::red);
-        p.fillRect(60, 0, 60, 40, Qt::green);
-        p.fillRect(0, 40, 60, 40, Qt::blue);
-        p.fillRect(60, 40, 60, 40, Qt::yellow);
-    }
+    const QImage quarters = quarterPicture();
     const QString a = media + "quarters.png";
     ASSERT_TRUE(quarters.save(a));
     // Top left, top right, bottom left, bottom right.
-    auto corners = [](const QImage& img) {
-        auto name = [&](double fx, double fy) {
-            const QRgb c = img.pixel(int(fx * img.width()), int(fy * img.height()));
-            const bool r = qRed(c) > 128, g = qGreen(c) > 128, b = qBlue(c) > 128;
-            return r && g && !b ? 'y' : r && !g && !b ? 'r' : !r && g && !b ? 'g' : !r && !g && b ? 'b' : '?';
-        };
-        return std::string{name(0.1, 0.1), name(0.9, 0.1), name(0.1, 0.9), name(0.9, 0.9)};
-    };
     auto w = open();
     w->AddImageFiles({a});
     w->vsttree->selectRows({0});
     QApplication::processEvents();
     ASSERT_TRUE(w->btnTurnRigth90->isEnabled());
     w->btnTurnRigth90->click();
-    EXPECT_EQ(corners(w->ImagePreview->pixmap().toImage()), "bryg");  // turned right
+    EXPECT_EQ(quarterCorners(w->ImagePreview->pixmap().toImage()), "bryg");  // turned right
     w->btnHoriFlip->click();
     const album::TMyRec& r = w->pictureModel->at(0);
     EXPECT_EQ(r.Rotate, 90);
     EXPECT_TRUE(r.FlipHorizontal);
     EXPECT_FALSE(r.FlipVertical);
-    EXPECT_EQ(corners(w->ImagePreview->pixmap().toImage()), "rbgy");
+    EXPECT_EQ(quarterCorners(w->ImagePreview->pixmap().toImage()), "rbgy");
     const QImage video(r.ImageFileName);
     ASSERT_EQ(video.size(), QSize(80, 120));
-    EXPECT_EQ(corners(video), "rbgy");
+    EXPECT_EQ(quarterCorners(video), "rbgy");
 }
 
 TEST_F(VexaLists, EditAddTextAndAddRimOpenTheEditorOnTheirPage)
