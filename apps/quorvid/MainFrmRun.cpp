@@ -590,7 +590,8 @@ void TfrmMain::btnStartClick()
         return;
     const QString title = QGuiApplication::applicationDisplayName();
     // Tasks whose profile cannot convert their source, or cannot convert here at all, are named
-    // now; the run's set-up refuses them with the same reason, so they need no room either.
+    // now; the run's set-up refuses them with the same reason, so they need no room either, nor
+    // do tasks whose input is gone.
     std::vector<const TMyRec*> checkedTasks;
     tree_->forEach([&checkedTasks](TaskNode* node) {
         if (checkedTask(node->data()) && converter::IsTaskNode(node->data()))
@@ -598,7 +599,7 @@ void TfrmMain::btnStartClick()
     });
     QList<common::OutputSizeInput> sizes;
     for (const TMyRec* r : checkedTasks)
-        if (r->OutFileSet && converter::TaskRefusal(*r).isEmpty())
+        if (r->OutFileSet && converter::TaskWillRun(*r))
             sizes.append({static_cast<int64_t>(converter::GetVedioBitRate(r->OutFileSet->ProfileStr.options())),
                           static_cast<int64_t>(r->InputLength)});
     const int64_t needed = common::TotalOutputSizeMiB(sizes);
@@ -713,6 +714,7 @@ void TfrmMain::AutoOptimizeList()
     c.storeAutoOpt = [this] { settings_->WriteOptionInteger(QStringLiteral("AutoOpt"), 1); };
     const bool hide = hideOwnSubtitles_;
     c.throughScript = [hide](const TMyRec& r) { return converter::IsAVSFile(r, hide); };
+    c.willRun = converter::TaskWillRun;
     const converter::OptimizeListResult r = converter::AutoOptimizeList(*tree_, c);
     Options.AutoOpt = r.autoOpt;
     AVSMemoryMax = r.avsMemoryMax;

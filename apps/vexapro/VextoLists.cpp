@@ -531,13 +531,10 @@ void TfrmVexto::FlipRotateClick(int tag)
         item.FlipVertical = btnVertFlip->isChecked();
         break;
     case 2:
-        item.Rotate = (item.Rotate + 90) % 360;
-        break;
     case 3:
-        item.Rotate = (item.Rotate + 270) % 360;
-        break;
     case 4:
-        item.Rotate = (item.Rotate + 180) % 360;
+        // The buttons turn the picture the user sees, mirrors included.
+        item.Rotate = album::overlays::turnedAsSeen(album::editor::editsOf(item), tag == 2 ? 90 : tag == 3 ? 270 : 180);
         break;
     default:
         return;

@@ -380,6 +380,7 @@ constexpr UiTextEntry kEntries[] = {
     {"UpdateCheck", "NotVerified", "The downloaded update could not be verified, so it will not be installed. Click \"OK\" to open the download page."},
     {"UpdateCheck", "SaveFailed", "The update could not be saved. Click \"OK\" to open the download page."},
     {"UpdateCheck", "HttpError", "The update server answered with an error: HTTP %s."},
+    {"UpdateCheck", "BadReply", "The reply of the update service could not be understood."},
     {"UpdateCheck", "BadSize", "The update service announced an invalid size for the update: %s"},
     {"UpdateCheck", "AddressRefused", "The download address of the update is not allowed (only https addresses are used): %s"},
     {"Messages", "OutputOnCdRom", "Output folder cannot be located in CD-ROM."},

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -93,16 +92,6 @@ void layOutOverlayPage(QWidget* page, QGridLayout* g, const char* caption, QWidg
     fields->addWidget(label(page, placeLabels[1]), 0, 2);
     fields->addWidget(place[1], 0, 3);
     g->addLayout(fields, 2, 3, 4, 2);
-}
-
-// The installed font families a text can be drawn with.
-QStringList fontFamilies()
-{
-    QStringList out;
-    for (const QString& f : QFontDatabase::families())
-        if (!f.contains(QLatin1Char('@')))
-            out << f;
-    return out;
 }
 
 }  // namespace
@@ -264,7 +253,7 @@ void TfrmEdit::buildWidgets()
     edtTextLeft = spin(tab3, "edtTextLeft", INT_MIN + 1, INT_MAX, 10);
     edtTextTop = spin(tab3, "edtTextTop", INT_MIN + 1, INT_MAX, 10);
     cbxFontName = named(new QComboBox(tab3), "cbxFontName");
-    cbxFontName->addItems(fontFamilies());
+    cbxFontName->addItems(overlays::fontFamilyChoices());
     cbxFontName->setCurrentIndex(0);
     cbxFontStyle = named(new QComboBox(tab3), "cbxFontStyle");
     cbxFontStyle->addItems(QStringList(4, QString()));
@@ -663,7 +652,8 @@ void TfrmEdit::selectFont(const QString& name)
     const int row = cbxFontName->findText(used, Qt::MatchFixedString);
     if (row >= 0)
         cbxFontName->setCurrentIndex(row);
-    if (used.compare(name, Qt::CaseInsensitive) != 0)
+    // A new text's default font stands in silently: the user chose none.
+    if (used.compare(name, Qt::CaseInsensitive) != 0 && name != TextControls{}.font)
         lblTextNote->setText(albumTexts().format(QStringLiteral("Editfrm"), QStringLiteral("FontMissing"),
                                                  {name, cbxFontName->currentText()}));
 }

@@ -29,6 +29,12 @@ OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool prev
     return total;
 }
 
+int turnedAsSeen(const PictureEdits& edits, int step)
+{
+    const int stored = edits.FlipHorizontal != edits.FlipVertical ? 360 - step : step;
+    return (edits.Rotate + stored) % 360;
+}
+
 QImage transformPicture(const QImage& picture, const PictureEdits& edits)
 {
     // The flips act on the picture as the user sees it, so they come after the turn: a

@@ -45,6 +45,11 @@ bool rimInForce(bool enabled, const QString& file);
 OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool preview = false, double scale = 1.0,
                            EditorOverlayState* state = nullptr, PictureFileCache* cache = nullptr);
 
+// The stored turn after a turn button turned the picture as seen by step degrees clockwise
+// (90 right, 270 left, 180). The turn is drawn before the mirrors, so with exactly one mirror
+// on, a quarter turn of what the user sees is the opposite quarter turn of the stored one.
+int turnedAsSeen(const PictureEdits& edits, int step);
+
 // The quarter turn and the mirrors alone, in the one order: what the overlays are drawn on.
 QImage transformPicture(const QImage& picture, const PictureEdits& edits);
 

@@ -53,7 +53,7 @@ QStringList fontFamilyChoices()
     QStringList out;
     for (const QString& f : QFontDatabase::families()) {
         const QString plain = plainFamilyName(f);
-        if (!plain.isEmpty() && !plain.startsWith(QLatin1Char('@')) && !out.contains(plain))
+        if (!plain.isEmpty() && !plain.contains(QLatin1Char('@')) && !out.contains(plain))
             out << plain;
     }
     return out;

@@ -32,7 +32,8 @@ QString resolveFontFamily(const QString& name);
 QString plainFamilyName(const QString& family);
 
 // The installed families a dialog offers: each once, by its plain name, in the font database's
-// order; vertical-writing families ("@...") left out.
+// order; vertical-writing families (names with "@") left out. The picture editor and the
+// lyrics dialog list these.
 QStringList fontFamilyChoices();
 
 // The font of a family at an em height in pixels and a style 0 regular, 1 bold, 2 italic,

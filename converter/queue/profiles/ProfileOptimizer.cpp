@@ -81,6 +81,7 @@ OptimizeListResult AutoOptimizeList(TaskTree& tree, const OptimizerContext& cont
     for (TaskNode* node : tree.nodes()) {
         TMyRec& r = node->data();
         if (!checkedTask(r) || !IsTaskNode(r) || !r.OutFileSet) continue;
+        if (context.willRun && !context.willRun(r)) continue;
         if (context.throughScript && context.throughScript(r)) ++scripts;
         TOutFileSet& set = *r.OutFileSet;
         const bool exists = context.fileExists ? context.fileExists(set.FileName) : QFileInfo::exists(set.FileName);

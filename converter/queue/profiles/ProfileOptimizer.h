@@ -40,6 +40,9 @@ struct OptimizerContext {
     // The task will be converted through an input script.
     std::function<bool(const TMyRec&)> throughScript;
     std::function<bool(const QString& path)> fileExists;
+    // The run will convert the task (TaskWillRun); the others are neither asked about, changed
+    // nor counted. Unset: every checked task.
+    std::function<bool(const TMyRec&)> willRun;
 };
 
 struct OptimizeListResult {

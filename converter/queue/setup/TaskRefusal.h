@@ -18,6 +18,13 @@ namespace converter {
 // Why the task cannot be converted; empty when it can.
 QString TaskRefusal(const TMyRec& rec);
 
+// The task reads a file, folder or disc that is no longer there: the run cannot open it.
+bool TaskInputGone(const TMyRec& rec);
+
+// The coming run converts the task: its inputs are there and it is not refused. What Start
+// asks or reckons about the run is about these tasks only.
+bool TaskWillRun(const TMyRec& rec);
+
 // The message that names refused tasks ("RunResult" "CannotApply"); empty for none.
 QString RefusalMessage(const QStringList& reasons);
 

@@ -138,13 +138,14 @@ QString UpdateFailureText(UpdateFailure failure, const QString& detail)
     switch (failure) {
     case UpdateFailure::HttpStatus:
         return text("UpdateCheck", "HttpError", {detail});
+    case UpdateFailure::BadReply:
+        return text("UpdateCheck", "BadReply", {});
     case UpdateFailure::BadSize:
         return text("UpdateCheck", "BadSize", {detail});
     case UpdateFailure::AddressRefused:
         return text("UpdateCheck", "AddressRefused", {detail});
     case UpdateFailure::None:
     case UpdateFailure::Network:
-    case UpdateFailure::BadReply:
         break;
     }
     QString message = text("Dialog", "NetworkErr", {QStringLiteral("\n\n")});

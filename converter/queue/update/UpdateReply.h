@@ -46,7 +46,7 @@ enum class UpdateFailure {
     None,
     Network,         // no answer, or no complete one in time
     HttpStatus,      // the server answered with an error status
-    BadReply,        // no build number, no address or no size
+    BadReply,        // no build number, no address or no size: the network worked
     BadSize,         // the size is not a number from 1 byte to 4 GiB
     AddressRefused,  // the download address breaks the address rule
 };

@@ -2,6 +2,7 @@
 #include "album/dialogs/editor/EditedPicture.h"
 #include "album/render/overlays/TextPaths.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "tests/support/FontListChecks.h"
 #include "tests/support/ModalDoubles.h"
 #include "tests/support/QuarterPicture.h"
 
@@ -401,6 +402,17 @@ TEST_F(EditorDialog, MouseMovesTextsAndResizesPictures)
     d->btnOk->click();
     EXPECT_TRUE(model.at(row).AddTexts.contains(QStringLiteral("Drag|&|160&60&")));
     EXPECT_TRUE(model.at(row).AddImages.endsWith(QStringLiteral("|&|220&110&140&140&100")));
+}
+
+// The text page lists the families as the lyrics dialog does: once each, by their plain names
+// ("C059", never "C059 [urw]"); a new text's font draws Chinese, without a note about the
+// default font the machine lacks.
+TEST_F(EditorDialog, FontsAreListedByTheirPlainNamesAndANewTextDrawsChinese)
+{
+    auto d = open(add(QStringLiteral("f.png"), numbered(138, 84)), 2);
+    expectPlainFamilyList(*d->cbxFontName);
+    EXPECT_TRUE(drawsChinese(d->cbxFontName->currentText())) << d->cbxFontName->currentText().toStdString();
+    EXPECT_TRUE(d->lblTextNote->text().isEmpty()) << d->lblTextNote->text().toStdString();
 }
 
 TEST_F(EditorDialog, MissingFontAndMissingRim)

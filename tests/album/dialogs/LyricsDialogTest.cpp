@@ -7,6 +7,7 @@
 #include "platform/os/CodePages.h"
 #include "tests/support/ByteFileFolder.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FontListChecks.h"
 #include "tests/support/ModalDoubles.h"
 #include "tests/support/WavWriter.h"
 
@@ -236,14 +237,9 @@ TEST_F(LyricsDialog, FontsAreListedByTheirPlainNamesAndTheDefaultOneDrawsChinese
 
     ASSERT_EQ(styles.lrc()->Name, QStringLiteral("黑体"));
     auto d = open();
-    QStringList listed;
-    for (int i = 0; i < d->comboFontName->count(); ++i)
-        listed << d->comboFontName->itemText(i);
-    EXPECT_EQ(listed.size(), QSet<QString>(listed.begin(), listed.end()).size());
-    for (const QString& f : listed)
-        EXPECT_FALSE(f.endsWith(QLatin1Char(']'))) << f.toStdString();
+    expectPlainFamilyList(*d->comboFontName);
     const QString shown = d->comboFontName->currentText();
-    EXPECT_TRUE(QFontDatabase::writingSystems(shown).contains(QFontDatabase::SimplifiedChinese)) << shown.toStdString();
+    EXPECT_TRUE(drawsChinese(shown)) << shown.toStdString();
     EXPECT_EQ(d->controlsStyle().Name, shown);
 }
 

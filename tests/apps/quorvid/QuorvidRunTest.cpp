@@ -150,6 +150,8 @@ protected:
         ASSERT_EQ(w->edOutPath->text(), QDir::cleanPath(folder) + QLatin1Char('/'));
     }
     bool claimedSuccess() const { return messages.contains(converter::uiText("Dialog", "Finished")); }
+    // Start's questions whether to lower a profile's values to its source's.
+    QStringList optimiseQuestions() const { return questions.filter(converter::uiText("Dialog", "AutoOpt").left(8)); }
     void openWindow(int slotCount, bool preview = false, int afterDone = 1)
     {
         option("ThreadCount", QString::number(slotCount));
@@ -586,6 +588,9 @@ TEST_F(QuorvidRun, AProfileTheComponentCheckFoundUnusableIsRefusedAtStartWithIts
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString();
     EXPECT_FALSE(messages[0].contains(QLatin1String("b.mp4")));
+    // Both profiles ask more than the 160x120 sources have; only the task that runs is asked about.
+    ASSERT_EQ(optimiseQuestions().size(), 1);
+    EXPECT_TRUE(optimiseQuestions()[0].contains(QLatin1String("b.mp4"))) << optimiseQuestions()[0].toStdString();
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
 
     converter::TaskNode* row = w->taskTree().topLevel(0);
@@ -647,7 +652,7 @@ TEST_F(QuorvidRun, StartLowersWhatTheProfileAsksAboveTheSourcesAfterOneYesToAll)
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
     EXPECT_TRUE(w->btnSettings->isEnabled());
     // Asked once, on the first source; the answer is kept for the next start.
-    const QStringList asked = questions.filter(converter::uiText("Dialog", "AutoOpt").left(8));
+    const QStringList asked = optimiseQuestions();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains(QStringLiteral("a.mp4 \" "))) << asked[0].toStdString();
     EXPECT_EQ(common::IniFile(dataFolder + QStringLiteral("Options.kts")).readInteger("Options", "AutoOpt", 0), 1);
@@ -748,8 +753,13 @@ TEST_F(QuorvidRun, AnInputGoneAtStartIsListedAtTheEndWithTheRunsOtherFailures)
     queue({gone, running});
     QFile::remove(gone);
     w->btnStartClick();
+    // The profile's 640x480 is above both sources; only the one that is there is asked about.
+    ASSERT_EQ(optimiseQuestions().size(), 1);
+    EXPECT_TRUE(optimiseQuestions()[0].contains(QLatin1String("running.mp4"))) << optimiseQuestions()[0].toStdString();
     ASSERT_TRUE(waitUntil([&] { return task(1).Progress > 0 || finished > 0; }));
     ASSERT_EQ(finished, 0) << "the run ended before the second task converted";
+    // Held, so that however fast the machine is the second task is still there to stop.
+    w->btnPauseResumeClick();
     // Nothing of the gone file is shown while the run goes.
     spin(300);
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -759,6 +769,7 @@ TEST_F(QuorvidRun, AnInputGoneAtStartIsListedAtTheEndWithTheRunsOtherFailures)
     EXPECT_TRUE(messages.isEmpty());
     w->taskList()->selectNode(w->taskTree().topLevel(1));
     w->menuMainStopSelectedClick();
+    w->btnPauseResumeClick();
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
     // One list at the end: the file that could not be loaded under its heading, then what
     // stopped.

@@ -143,10 +143,13 @@ TEST_F(QuorvidUpdate, ManualChecksTellTheOutcomeSilentOnesStayQuiet)
     EXPECT_EQ(modal.messages[0], converter::uiText(QStringLiteral("Dialog"), QStringLiteral("LasterVer")));
     EXPECT_FALSE(QFileInfo::exists(dataFolder + QStringLiteral("update")));
 
-    serveReply("<html>busy</html>");
+    // A web page served with 200 and no build number: the network worked, the reply is no
+    // update answer, and the message says so.
+    serveReply("<!DOCTYPE html><html><body>busy</body></html>");
     checkNow();
     ASSERT_EQ(modal.messages.size(), 2);
-    EXPECT_TRUE(modal.messages[1].startsWith(QStringLiteral("Network")) || modal.messages[1].contains(QStringLiteral("网络")));
+    EXPECT_EQ(modal.messages[1], converter::uiText(QStringLiteral("UpdateCheck"), QStringLiteral("BadReply")));
+    EXPECT_FALSE(modal.messages[1].contains(QStringLiteral("网络")));
     EXPECT_TRUE(modal.questions.isEmpty());
 }
 

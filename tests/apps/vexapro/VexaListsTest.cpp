@@ -320,6 +320,44 @@ TEST_F(VexaLists, FlipButtonsMirrorTheTurnedPictureAsSeen)
     EXPECT_EQ(quarterCorners(video), "rbgy");
 }
 
+// A turn button turns the picture as the user sees it the way it says, whatever mirrors are on:
+// after the mirrors, each turn leaves the preview, and the copy the video is drawn from, showing
+// the picture shown before it turned that way.
+TEST_F(VexaLists, TurnButtonsTurnThePictureAsSeenWhateverItsMirrors)
+{
+    const QString a = media + "quarters.png";
+    ASSERT_TRUE(quarterPicture().save(a));
+    auto w = open();
+    w->AddImageFiles({a});
+    w->vsttree->selectRows({0});
+    QApplication::processEvents();
+    ASSERT_TRUE(w->btnTurnRigth90->isEnabled());
+    const auto shown = [&] { return quarterCorners(w->ImagePreview->pixmap().toImage()); };
+    struct Turn {
+        QToolButton* TfrmVexto::*button;
+        int degrees;  // clockwise, as the button says
+    } const turns[] = {{&TfrmVexto::btnTurnRigth90, 90}, {&TfrmVexto::btnTurnRigth270, 270},
+                       {&TfrmVexto::btnTurnRigth180, 180}};
+    for (const bool horizontal : {false, true})
+        for (const bool vertical : {false, true})
+            for (const Turn& turn : turns) {
+                SCOPED_TRACE(testing::Message() << "horizontal " << horizontal << ", vertical " << vertical
+                                                << ", turn " << turn.degrees);
+                if (w->btnHoriFlip->isChecked() != horizontal)
+                    w->btnHoriFlip->click();
+                if (w->btnVertFlip->isChecked() != vertical)
+                    w->btnVertFlip->click();
+                const std::string before = shown();
+                ASSERT_EQ(before.find('?'), std::string::npos) << before;
+                (w.get()->*turn.button)->click();
+                EXPECT_EQ(shown(), turnedCorners(before, turn.degrees)) << before;
+                const album::TMyRec& r = w->pictureModel->at(0);
+                EXPECT_EQ(r.FlipHorizontal, horizontal);
+                EXPECT_EQ(r.FlipVertical, vertical);
+                EXPECT_EQ(quarterCorners(QImage(r.ImageFileName)), shown());
+            }
+}
+
 TEST_F(VexaLists, EditAddTextAndAddRimOpenTheEditorOnTheirPage)
 {
     const QString a = picture("a.png", 80, 40), b = picture("b.png", 60, 40);

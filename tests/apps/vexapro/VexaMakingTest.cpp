@@ -10,6 +10,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
 #include "tests/support/ModalDoubles.h"
+#include "tests/support/QuarterPicture.h"
 #include "tests/support/WavWriter.h"
 
 #include <QAction>
@@ -505,6 +506,47 @@ TEST_F(VexaMaking, TheNextVideoHasTheFrameSizeChosenInSettings)
     EXPECT_EQ(p.height, 240);
 #endif
     w->close();
+}
+
+// A mirrored picture turned right by its button is turned right in the video as in the preview.
+TEST_F(VexaMaking, AMirroredPictureTurnedByItsButtonIsTurnedThatWayInTheVideo)
+{
+    const QString quarters = media + QStringLiteral("quarters.png");
+    ASSERT_TRUE(quarterPicture().save(quarters));
+    auto w = open();
+    ASSERT_EQ(w->AddImageFiles({quarters}), 1);
+    const QString song = media + QStringLiteral("song.wav");
+    writeWav(song, 44100, 1.0, 440);
+    ASSERT_EQ(w->AddAudioFiles({song}), 1);
+    w->vsttree->selectRows({0});
+    QApplication::processEvents();
+    w->btnHoriFlip->click();
+    const std::string mirrored = quarterCorners(w->ImagePreview->pixmap().toImage());
+    w->btnTurnRigth90->click();
+    ASSERT_EQ(quarterCorners(w->ImagePreview->pixmap().toImage()), turnedCorners(mirrored, 90));
+    onStartDialog = [](album::TfrmSelect& d) {
+        setTimes(d, 1.0, 0.2);
+        d.btnOkClick();
+    };
+    ASSERT_TRUE(startAndWait(*w));
+    ASSERT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
+#ifndef NORVEL_TSAN
+    const QString output = w->Options.OutputPath + QStringLiteral("My Video Album.mp4");
+    const Probe p = probe(output);
+    ASSERT_GT(p.width, 0);
+    const QByteArray rgb = frameAt(output, 0.6, p.width, p.height);
+    ASSERT_FALSE(rgb.isEmpty());
+    const QImage frame(reinterpret_cast<const uchar*>(rgb.constData()), p.width, p.height, p.width * 3,
+                       QImage::Format_RGB888);
+    // The upright picture stands between black bars in the landscape frame.
+    QRect picture;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (qGray(frame.pixel(x, y)) > 40)
+                picture |= QRect(x, y, 1, 1);
+    EXPECT_LT(picture.width(), picture.height());
+    EXPECT_EQ(quarterCorners(frame.copy(picture)), turnedCorners(mirrored, 90));
+#endif
 }
 
 // Header, trailer and album frame chosen through the start dialog's More... are in the video:

@@ -7,6 +7,7 @@
 #include "converter/queue/run/TaskOutcome.h"
 #include "converter/queue/setup/TaskRefusal.h"
 #include "converter/queue/view/TaskListLogic.h"
+#include "platform/dvd/DvdInputText.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,53 @@ TEST(TaskRefusal, StartNamesMismatchedAndUnavailableProfilesAndPassesTheRest)
     EXPECT_EQ(d.message, RefusalMessage(d.reasons));
     EXPECT_TRUE(d.message.contains(unavailable));
     EXPECT_TRUE(DecideStartRefusals({fine.get()}).message.isEmpty());
+}
+
+// A task runs when what it reads is there and it is not refused: a DVD title reads its disc
+// folder, a merged item every input it joins; a trimmed file's clip lines are no inputs.
+TEST(TaskRefusal, ATaskWillRunOnlyWithItsInputsThereAndNoRefusal)
+{
+    QTemporaryDir dir;
+    const QString there = write(dir.filePath("there.mp4"), 10), gone = dir.filePath("gone.mp4");
+    const auto dvdText = [](const QString& folder) {
+        dvd::DvdInputSpec spec;
+        spec.path = folder.toStdString();
+        return QString::fromStdString(dvd::formatDvdInput(spec));
+    };
+    const QString mp4 = QStringLiteral("C||k||MP4||mp4||6&MP4@640*480&mpeg4&25&1200&44100&aac&2&128+&&&&&&&");
+    const QString mp3 = QStringLiteral("C||k||MP3||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&");
+    struct Case {
+        const char* name;
+        int kind;
+        QString input;
+        QStringList list;
+        bool sound;
+        QString profile;
+        bool gone, runs;
+    } cases[] = {
+        {"file there", TaskKind::MediaFile, there, {}, true, mp4, false, true},
+        {"file gone", TaskKind::MediaFile, gone, {}, true, mp4, true, false},
+        {"silent file to MP3", TaskKind::MediaFile, there, {}, false, mp3, false, false},
+        {"trimmed file", TaskKind::TrimmedClips, there, {QStringLiteral("00:00:01.000-00:00:02.000")}, true, mp4, false, true},
+        {"DVD title", TaskKind::DvdTitle, dvdText(dir.path()), {}, true, mp4, false, true},
+        {"DVD title of a gone disc", TaskKind::DvdTitle, dvdText(dir.filePath("VIDEO_TS")), {}, true, mp4, true, false},
+        {"merged", TaskKind::MergedItem, there, {there, dvdText(dir.path())}, true, mp4, false, true},
+        {"merged with a gone input", TaskKind::MergedItem, there, {there, gone}, true, mp4, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMyRec r;
+        r.ImageIndex = c.kind;
+        r.InputFileNameList = c.list;
+        r.OutFileSet = std::make_unique<TOutFileSet>();
+        r.OutFileSet->FileName = c.input;
+        r.OutFileSet->IFP_FirstVideoStreamIndex = 0;
+        r.OutFileSet->IFP_FirstAudioStreamIndex = c.sound ? 0 : -1;
+        r.OutFileSet->IFP_AudioCount = c.sound ? 1 : 0;
+        r.OutFileSet->ProfileStr = c.profile;
+        EXPECT_EQ(TaskInputGone(r), c.gone);
+        EXPECT_EQ(TaskWillRun(r), c.runs);
+    }
 }
 
 TEST(QueueInputs, EveryFileATaskReadsAndOnlyOutputsThatAreNotInputsAskToOverwrite)

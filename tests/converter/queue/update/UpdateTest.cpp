@@ -100,8 +100,8 @@ TEST(AddressRule, PagesDownloadsAndBannersFollowOneRule)
     }
 }
 
-// Each failure of a check says what failed; only a lost connection or an unreadable reply is
-// the network message.
+// Each failure of a check says what failed; only a lost connection is the network message. A
+// reply that is no update answer (a web page) says so, not that the network failed.
 TEST(UpdateReply, AFailedCheckSaysWhatFailed)
 {
     platform::net::FetchedText notFound;
@@ -121,6 +121,7 @@ TEST(UpdateReply, AFailedCheckSaysWhatFailed)
         {QStringLiteral("OK20130507&u=http://h/x.deb&s=5"), UpdateFailure::AddressRefused, "http://h/x.deb"},
         {lost, UpdateFailure::Network, "Connection refused"},
         {QStringLiteral("<html>busy</html>"), UpdateFailure::BadReply, ""},
+        {QStringLiteral("OK20130507&tc=3"), UpdateFailure::BadReply, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -129,8 +130,7 @@ TEST(UpdateReply, AFailedCheckSaysWhatFailed)
         EXPECT_EQ(v.failure, c.failure);
         const QString text = UpdateFailureText(v.failure, v.detail);
         EXPECT_TRUE(text.contains(QLatin1String(c.shown)));
-        EXPECT_EQ(text.startsWith(network), c.failure == UpdateFailure::Network || c.failure == UpdateFailure::BadReply)
-            << text.toStdString();
+        EXPECT_EQ(text.startsWith(network), c.failure == UpdateFailure::Network) << text.toStdString();
     }
 }
 
