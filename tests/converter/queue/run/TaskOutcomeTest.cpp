@@ -26,6 +26,9 @@ QString write(const QString& path, qint64 bytes)
     return path;
 }
 
+const char* const kMp3 = "C||k||MP3||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&";
+const char* const kMp4 = "C||k||MP4||mp4||6&MP4@640*480&mpeg4&25&1200&44100&aac&2&128+&&&&&&&";
+
 QString runText(const char* key, const common::FormatArgs& args)
 {
     return uiTexts().format(QStringLiteral("RunResult"), QLatin1String(key), args);
@@ -168,11 +171,9 @@ TEST(TaskRefusal, StartNamesMismatchedAndUnavailableProfilesAndPassesTheRest)
     };
     // AMR-NB has no encoder in Debian's FFmpeg.
     const char* amr = "C||k||3GP AMR||3gp||20&3GP@176*144&h263&15&256&8000&amr_nb&1&12+&&&&&&&";
-    const char* mp3 = "C||k||MP3||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&";
-    const char* mp4 = "C||k||MP4||mp4||6&MP4@640*480&mpeg4&25&1200&44100&aac&2&128+&&&&&&&";
     const auto phone = task("/m/phone.mp4", amr, true);
-    const auto silent = task("/m/silent.mp4", mp3, false);
-    const auto fine = task("/m/fine.mp4", mp4, true);
+    const auto silent = task("/m/silent.mp4", kMp3, false);
+    const auto fine = task("/m/fine.mp4", kMp4, true);
 
     const QString unavailable =
         runText("Unavailable", {QStringLiteral("phone.mp4"), QStringLiteral("3GP AMR"), QStringLiteral("an encoder (libopencore_amrnb)")});
@@ -198,25 +199,23 @@ TEST(TaskRefusal, ATaskWillRunOnlyWithItsInputsThereAndNoRefusal)
         spec.path = folder.toStdString();
         return QString::fromStdString(dvd::formatDvdInput(spec));
     };
-    const QString mp4 = QStringLiteral("C||k||MP4||mp4||6&MP4@640*480&mpeg4&25&1200&44100&aac&2&128+&&&&&&&");
-    const QString mp3 = QStringLiteral("C||k||MP3||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&");
     struct Case {
         const char* name;
         int kind;
         QString input;
         QStringList list;
         bool sound;
-        QString profile;
+        const char* profile;
         bool gone, runs;
     } cases[] = {
-        {"file there", TaskKind::MediaFile, there, {}, true, mp4, false, true},
-        {"file gone", TaskKind::MediaFile, gone, {}, true, mp4, true, false},
-        {"silent file to MP3", TaskKind::MediaFile, there, {}, false, mp3, false, false},
-        {"trimmed file", TaskKind::TrimmedClips, there, {QStringLiteral("00:00:01.000-00:00:02.000")}, true, mp4, false, true},
-        {"DVD title", TaskKind::DvdTitle, dvdText(dir.path()), {}, true, mp4, false, true},
-        {"DVD title of a gone disc", TaskKind::DvdTitle, dvdText(dir.filePath("VIDEO_TS")), {}, true, mp4, true, false},
-        {"merged", TaskKind::MergedItem, there, {there, dvdText(dir.path())}, true, mp4, false, true},
-        {"merged with a gone input", TaskKind::MergedItem, there, {there, gone}, true, mp4, true, false},
+        {"file there", TaskKind::MediaFile, there, {}, true, kMp4, false, true},
+        {"file gone", TaskKind::MediaFile, gone, {}, true, kMp4, true, false},
+        {"silent file to MP3", TaskKind::MediaFile, there, {}, false, kMp3, false, false},
+        {"trimmed file", TaskKind::TrimmedClips, there, {QStringLiteral("00:00:01.000-00:00:02.000")}, true, kMp4, false, true},
+        {"DVD title", TaskKind::DvdTitle, dvdText(dir.path()), {}, true, kMp4, false, true},
+        {"DVD title of a gone disc", TaskKind::DvdTitle, dvdText(dir.filePath("VIDEO_TS")), {}, true, kMp4, true, false},
+        {"merged", TaskKind::MergedItem, there, {there, dvdText(dir.path())}, true, kMp4, false, true},
+        {"merged with a gone input", TaskKind::MergedItem, there, {there, gone}, true, kMp4, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +227,7 @@ TEST(TaskRefusal, ATaskWillRunOnlyWithItsInputsThereAndNoRefusal)
         r.OutFileSet->IFP_FirstVideoStreamIndex = 0;
         r.OutFileSet->IFP_FirstAudioStreamIndex = c.sound ? 0 : -1;
         r.OutFileSet->IFP_AudioCount = c.sound ? 1 : 0;
-        r.OutFileSet->ProfileStr = c.profile;
+        r.OutFileSet->ProfileStr = QString::fromUtf8(c.profile);
         EXPECT_EQ(TaskInputGone(r), c.gone);
         EXPECT_EQ(TaskWillRun(r), c.runs);
     }

@@ -31,9 +31,9 @@ TEST(UiTextTable, HoldsEverySectionWithItsKeyCount)
         {"Finished", 4}, {"Update", 7},   {"FileInfo", 10},
         // Our own texts beyond the original 323.
         {"Startup", 6 + 6}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 4}, {"RunResult", 8},
-        {"UpdateCheck", 2 + 3}};  // Dialog: 4 of the profile editor and preferences
+        {"UpdateCheck", 2 + 4}};  // Dialog: 4 of the profile editor and preferences
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(uiTextEntries().size(), 323u + 36u);
+    EXPECT_EQ(uiTextEntries().size(), 323u + 37u);
 }
 
 TEST(UiTextTable, WithoutALanguageFileEveryTextIsEnglish)
