@@ -29,12 +29,12 @@ inline std::string quarterCorners(const QImage& img)
     return std::string{name(0.1, 0.1), name(0.9, 0.1), name(0.1, 0.9), name(0.9, 0.9)};
 }
 
-// The corners of a picture seen as corners (quarterCorners) once it is turned clockwise by 90,
-// 180 or 270 degrees.
-inline std::string turnedCorners(const std::string& c, int degrees)
+// The corners (as quarterCorners reads them) of a picture turned clockwise by 90, 180 or 270
+// degrees.
+inline std::string turnedCorners(std::string c, int degrees)
 {
-    // Top left, top right, bottom left, bottom right: turned right, the bottom left comes to
-    // the top left.
-    const std::string right{c[2], c[0], c[3], c[1]};
-    return degrees == 90 ? right : degrees == 180 ? turnedCorners(right, 90) : turnedCorners(turnedCorners(right, 90), 90);
+    // Each quarter turn to the right brings the bottom left to the top left.
+    for (int turned = 0; turned < degrees; turned += 90)
+        c = std::string{c[2], c[0], c[3], c[1]};
+    return c;
 }
