@@ -627,6 +627,9 @@ void TfrmEdit::GetAddTextParms(const QString& texts)
     } else {
         TextControls d;
         d.text = albumText(QStringLiteral("Main"), QStringLiteral("InputText"));
+        // A new text starts on the family its default font is drawn with: the user chose no
+        // font, so there is no missing one to note.
+        d.font = overlays::resolveFontFamily(d.font);
         showTextControls(d);
     }
 }
@@ -652,8 +655,7 @@ void TfrmEdit::selectFont(const QString& name)
     const int row = cbxFontName->findText(used, Qt::MatchFixedString);
     if (row >= 0)
         cbxFontName->setCurrentIndex(row);
-    // A new text's default font stands in silently: the user chose none.
-    if (used.compare(name, Qt::CaseInsensitive) != 0 && name != TextControls{}.font)
+    if (used.compare(name, Qt::CaseInsensitive) != 0)
         lblTextNote->setText(albumTexts().format(QStringLiteral("Editfrm"), QStringLiteral("FontMissing"),
                                                  {name, cbxFontName->currentText()}));
 }
