@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include "tests/support/TestPaths.h"
 
+#include <thread>
+
 using platform::net::HttpClient;
 using platform::net::HttpRequest;
 
@@ -151,6 +153,33 @@ TEST(HttpClient, ADeadlineEndsAReplyThatTrickles)
     const auto r = client.get(request);
     EXPECT_FALSE(r.ok);
     EXPECT_LT(r.body.size(), 1000);
+}
+
+// Qt ends each reply on a network thread of its own while the thread that asked lets the reply
+// go. Many short requests from more threads than most machines have cores give the
+// ThreadSanitizer twin the chance to see anything of ours freed on Qt's side.
+TEST(HttpClient, ManyShortRequestsFromEightThreadsAtOnce)
+{
+    ensureApplication();
+    LoopbackHttpServer server;
+    const QByteArray body(1000, 'b');
+    server.serve(QStringLiteral("/text"), body);
+    const QUrl url(server.url(QStringLiteral("/text")));
+    const auto ask = [&] {
+        HttpClient client(platform::os::ProxySettings{});
+        for (int i = 0; i < 200; ++i) {
+            const auto r = client.get({url});
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.body, body);
+        }
+    };
+    std::vector<std::thread> others;
+    for (int t = 0; t < 7; ++t)
+        others.emplace_back(ask);
+    ask();
+    for (auto& t : others)
+        t.join();
+    EXPECT_EQ(server.requestCount(QStringLiteral("/text")), 8 * 200);
 }
 
 TEST(HttpClient, RefusesPlainHttpElsewhereWithoutAsking)
