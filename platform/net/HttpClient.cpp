@@ -65,9 +65,7 @@ public:
         }
         if (request_.deadlineMs > 0) {
             deadline_.setSingleShot(true);
-            connect(&deadline_, &QTimer::timeout, this, [this] {
-                refuse(QStringLiteral("No complete answer within %1 s").arg(request_.deadlineMs / 1000.0));
-            });
+            connect(&deadline_, &QTimer::timeout, this, &ReplyReader::deadlinePassed);
             deadline_.start(request_.deadlineMs);
         }
     }
@@ -114,6 +112,11 @@ private:
     {
         if (cancel_->load())
             refuse(QStringLiteral("Cancelled"));
+    }
+
+    void deadlinePassed()
+    {
+        refuse(QStringLiteral("No complete answer within %1 s").arg(request_.deadlineMs / 1000.0));
     }
 
     void drain()
