@@ -88,6 +88,19 @@ QImage frameAt(const QString& file, double seconds, int w, int h)
     return QImage(reinterpret_cast<const uchar*>(out.constData()), w, h, w * 3, QImage::Format_RGB888).copy();
 }
 
+// The picture the dialog's preview shows at a time, paused there: a seek while paused paints
+// that one frame and nothing after it, so the picture grabbed is the one the count announced.
+QImage previewPictureAt(converter::editing::OptionPreview& preview, double seconds)
+{
+    media::TFFPlayer& player = *preview.player();
+    if (!player.Paused())
+        player.TogglePause();
+    const int64_t painted = player.Stats().framesShown;
+    player.Seek(int64_t(seconds * 1000000));
+    EXPECT_TRUE(waitUntil([&] { return player.Stats().framesShown > painted; }));
+    return preview.screen()->grab(preview.videoRect()).toImage();
+}
+
 double meanVolume(const QString& file)
 {
     const QString err = run(QStringLiteral("ffmpeg"), {"-v", "info", "-i", file, "-vn", "-af", "volumedetect", "-f", "null", "-"});
@@ -452,11 +465,9 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
             ASSERT_TRUE(waitUntil([&] {
                 const QRect v = preview->videoRect();
                 return preview->phase() == converter::editing::PreviewPhase::Ready && !v.isEmpty() &&
-                       (v.height() > v.width()) == turned && preview->player()->CurrentPosition() > 400000;
-            }, 20000));
-            preview->player()->TogglePause();
-            waitUntil([] { return false; }, 300);
-            shown[i] = preview->screen()->grab(preview->videoRect()).toImage();
+                       (v.height() > v.width()) == turned;
+            }));
+            shown[i] = previewPictureAt(*preview, 1.0);
             d.btnOk->click();
         };
         w->taskList()->selectNode(w->taskTree().topLevel(i));
@@ -528,11 +539,9 @@ TEST_F(QuorvidEdit, ADvdTitlesOwnSubtitleIsDrawnUprightInThePreviewAndTheOutput)
             ASSERT_TRUE(waitUntil([&] {
                 const QRect v = preview->videoRect();
                 return preview->phase() == converter::editing::PreviewPhase::Ready && !v.isEmpty() &&
-                       (v.height() > v.width()) == (c == 1) && preview->player()->CurrentPosition() > 1000000;
-            }, 20000));
-            preview->player()->TogglePause();
-            waitUntil([] { return false; }, 300);
-            shown[c] = preview->screen()->grab(preview->videoRect()).toImage();
+                       (v.height() > v.width()) == (c == 1);
+            }));
+            shown[c] = previewPictureAt(*preview, 1.0);
             d.btnOk->click();
         };
         w->taskList()->selectNode(titles[size_t(i)]);
@@ -609,12 +618,9 @@ TEST_F(QuorvidEdit, ColourNeverReachesTheBarsOfATaskReadThroughItsScript)
         ASSERT_NE(preview, nullptr);
         d.show();
         ASSERT_TRUE(waitUntil([&] {
-            return preview->phase() == converter::editing::PreviewPhase::Ready && !preview->videoRect().isEmpty() &&
-                   preview->player()->CurrentPosition() > 400000;
-        }, 20000));
-        preview->player()->TogglePause();
-        waitUntil([] { return false; }, 300);
-        shown = preview->screen()->grab(preview->videoRect()).toImage();
+            return preview->phase() == converter::editing::PreviewPhase::Ready && !preview->videoRect().isEmpty();
+        }));
+        shown = previewPictureAt(*preview, 1.0);
         d.btnOk->click();
     };
     w->taskList()->selectNode(w->taskTree().topLevel(0));
@@ -731,12 +737,9 @@ TEST_F(QuorvidEdit, ASubtitleTakesTheSameShareOfThePreviewAsOfTheOutputFrame)
             ASSERT_NE(preview, nullptr);
             d.show();
             ASSERT_TRUE(waitUntil([&] {
-                return preview->phase() == converter::editing::PreviewPhase::Ready && !preview->videoRect().isEmpty() &&
-                       preview->player()->CurrentPosition() > 1000000;
-            }, 20000));
-            preview->player()->TogglePause();
-            waitUntil([] { return false; }, 300);
-            shown[i] = textShare(preview->screen()->grab(preview->videoRect()).toImage());
+                return preview->phase() == converter::editing::PreviewPhase::Ready && !preview->videoRect().isEmpty();
+            }));
+            shown[i] = textShare(previewPictureAt(*preview, 2.0));
             d.btnOk->click();
         };
         w->taskList()->selectNode(w->taskTree().topLevel(i));

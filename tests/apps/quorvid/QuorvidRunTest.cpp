@@ -233,9 +233,15 @@ TEST_F(QuorvidRun, PauseHoldsEverySlotAndResumeFinishesTheRun)
     w->btnPauseResumeClick();
     ASSERT_TRUE(w->run()->paused());
     EXPECT_EQ(w->btnPauseResume->tag(), 3);
+    const auto encoder = [&](int i) -> media::TFFEncoder& {
+        return static_cast<converter::EncoderSlot*>(w->run()->slot(i))->encoder();
+    };
+    // Each slot starts its encoder once its task is set up, however long that takes.
+    ASSERT_EQ(w->run()->slotCount(), 2);
+    ASSERT_TRUE(waitUntil([&] { return encoder(0).Working() && encoder(1).Working(); }));
     spin(1500);
     for (int i = 0; i < w->run()->slotCount(); ++i)
-        EXPECT_TRUE(static_cast<converter::EncoderSlot*>(w->run()->slot(i))->encoder().Paused());
+        EXPECT_TRUE(encoder(i).Paused());
     const double p0 = task(0).Progress, p1 = task(1).Progress;
     EXPECT_LT(p0, 100);
     EXPECT_LT(p1, 100);

@@ -1,3 +1,4 @@
+#include "tests/support/EventWait.h"
 #include "apps/vexapro/VextoFrm.h"
 #include "platform/os/SingleInstance.h"
 
@@ -6,7 +7,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -57,12 +57,11 @@ TEST_F(VexaProProcesses, ALaterStartActivatesTheRunningInstanceAndEnds)
         int activations = 0;
         QObject::connect(&running, &platform::os::SingleInstance::activateRequested, [&] { ++activations; });
         auto second = start({QStringLiteral("Brix")});
-        while (second->state() != QProcess::NotRunning)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(waitUntil([&] { return second->state() == QProcess::NotRunning; }));
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second->exitCode(), 0);
-        for (int i = 0; i < 100 && activations == 0; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Its request may still be on its way through this process's socket when it has ended.
+        ASSERT_TRUE(waitUntil([&] { return activations > 0; }));
         EXPECT_EQ(activations, 1);
         EXPECT_FALSE(QFile::exists(home.filePath("XDG_DATA_HOME/Norvelsoft/VexaPro/Settings.kts")));
     }
@@ -70,9 +69,7 @@ TEST_F(VexaProProcesses, ALaterStartActivatesTheRunningInstanceAndEnds)
     // The real program runs (without its splash) and takes the activation of a later start.
     auto first = start({QStringLiteral("Brix")});
     const QString settings = home.filePath(QStringLiteral("XDG_DATA_HOME/Norvelsoft/VexaPro/Settings.kts"));
-    for (int i = 0; i < 400 && !QFile::exists(settings); ++i)
-        QThread::msleep(25);
-    ASSERT_TRUE(QFile::exists(settings));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(settings); }));
     platform::os::SingleInstance later(key());
     EXPECT_EQ(later.start(), platform::os::SingleInstance::Role::Secondary);
     // A second start of the program itself ends at once and leaves the first running.

@@ -127,12 +127,12 @@ TEST_F(Control, StopWithWaitWhileTheFrameCallbackNeedsTheMainThread)
             ASSERT_GE(enc->SetOutput(0, path("endless.avi"), out), 0);
         }
         auto preview = std::make_shared<TPreviewMailbox>();
+        bool previewed = false;
+        QObject::connect(preview.get(), &TPreviewMailbox::frameReady, [&] { previewed = true; });
         enc->Task(0)->Previewer = preview;
         enc->Preview = true;
         enc->Start(1);
-        // Long enough for a preview frame (they come at most every 200 ms).
-        ASSERT_TRUE(spinUntil([&] { return ticks.load() > 3; }));
-        spin(250);
+        ASSERT_TRUE(spinUntil([&] { return ticks.load() > 3 && previewed; }));
         if (paused)
             enc->Pause();
         // The worker is (or will be) waiting for the main thread: Stop must still return.

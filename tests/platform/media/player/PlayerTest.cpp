@@ -72,7 +72,8 @@ protected:
     std::vector<TPlayState> states;
     std::vector<int64_t> positions;
     QStringList errors;
-    media::TPlayerFileInfo opened;
+    media::TPlayerFileInfo opened;   // what the last open event said
+    int openEvents = 0;
 
     void SetUp() override
     {
@@ -111,7 +112,10 @@ protected:
         QObject::connect(&p, &TFFPlayer::OnState, [this](TPlayState s) { states.push_back(s); });
         QObject::connect(&p, &TFFPlayer::OnPosition, [this](qint64 v) { positions.push_back(v); });
         QObject::connect(&p, &TFFPlayer::OnError, [this](const QString& e) { errors << e; });
-        QObject::connect(&p, &TFFPlayer::OnFileOpen, [this](const media::TPlayerFileInfo& i) { opened = i; });
+        QObject::connect(&p, &TFFPlayer::OnFileOpen, [this](const media::TPlayerFileInfo& i) {
+            opened = i;
+            ++openEvents;
+        });
     }
 
     bool hasState(TPlayState s) const { return std::find(states.begin(), states.end(), s) != states.end(); }
@@ -232,6 +236,8 @@ TEST_F(Player, PauseHoldsThePositionAndResumeGoesOn)
     EXPECT_EQ(frameIndex(a), frameIndex(b));
     EXPECT_LE(std::abs(frameIndex(b) - int(held / 40000)), 3);
     p.TogglePause();
+    // The clock goes on at once; the resume event arrives queued.
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psResume); }));
     ASSERT_TRUE(waitUntil([&] { return p.CurrentPosition() > held + 200000; }));
     EXPECT_EQ(states, (std::vector<TPlayState>{TPlayState::psPlay, TPlayState::psPause, TPlayState::psResume}));
 }
@@ -768,14 +774,19 @@ TEST_F(Player, PlaysTheWaveAdapterAndMovesToAnotherAudioStream)
                 "2", "-c:v", "libx264", "-c:a", "flac", two});
         TFFPlayer p;
         watch(p);
+        // The rate first: once the channels of a block are seen, so is its rate.
         std::atomic<int> channels{0}, rate{0};
         p.OnAudioHook = [&](const media::TAudioHookInfo& i) {
-            channels = i.channels;
             rate = i.sampleRate;
+            channels = i.channels;
         };
+        const int opens = openEvents;
         ASSERT_TRUE(p.Open(two, screen.get()));
-        ASSERT_TRUE(waitUntil([&] { return channels == 2; }));
+        // The stream in use comes with the open event, which the sound may come before.
+        ASSERT_TRUE(waitUntil([&] { return openEvents > opens; }));
+        EXPECT_EQ(opened.fileName, two);
         EXPECT_EQ(opened.audioStream, 1);
+        ASSERT_TRUE(waitUntil([&] { return channels == 2; }));
         ASSERT_TRUE(waitUntil([&] { return p.CurrentPosition() > 400000; }));
         p.SetMuted(true);
         p.SetAudioStream(2);
