@@ -143,9 +143,7 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
         return white > (x1 - x0) * (y1 - y0) * 9 / 10;
     };
     const auto boxShownAt = [&](int64_t us) {
-        const int64_t shown = w->FFPlayer->Stats().framesShown;
-        w->FFPlayer->Seek(us);
-        EXPECT_TRUE(waitUntil([&] { return w->FFPlayer->Stats().framesShown > shown; }));
+        EXPECT_TRUE(seekAndWaitForPicture(*w->FFPlayer, us));
         return boxIn(w->PanelDisplay->grab().toImage());
     };
     EXPECT_TRUE(boxShownAt(1500000));

@@ -88,16 +88,13 @@ QImage frameAt(const QString& file, double seconds, int w, int h)
     return QImage(reinterpret_cast<const uchar*>(out.constData()), w, h, w * 3, QImage::Format_RGB888).copy();
 }
 
-// The picture the dialog's preview shows at a time, paused there: a seek while paused paints
-// that one frame and nothing after it, so the picture grabbed is the one the count announced.
+// The picture the dialog's preview shows at a time, paused there.
 QImage previewPictureAt(converter::editing::OptionPreview& preview, double seconds)
 {
     media::TFFPlayer& player = *preview.player();
     if (!player.Paused())
         player.TogglePause();
-    const int64_t painted = player.Stats().framesShown;
-    player.Seek(int64_t(seconds * 1000000));
-    EXPECT_TRUE(waitUntil([&] { return player.Stats().framesShown > painted; }));
+    EXPECT_TRUE(seekAndWaitForPicture(player, int64_t(seconds * 1000000)));
     return preview.screen()->grab(preview.videoRect()).toImage();
 }
 

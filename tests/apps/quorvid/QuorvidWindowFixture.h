@@ -8,6 +8,7 @@
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/queue/sources/AddFilesController.h"
+#include "platform/media/player/Player.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,15 @@ inline void typeInto(QLineEdit* box, const QString& text)
     box->setText(text);
     box->setModified(true);
     emit box->editingFinished();
+}
+
+// Seeks the player and waits until it has painted the picture there: paused, that picture is
+// the one on screen, as nothing later follows it.
+inline bool seekAndWaitForPicture(media::TFFPlayer& player, int64_t us)
+{
+    const int64_t painted = player.Stats().framesShown;
+    player.Seek(us);
+    return waitUntil([&] { return player.Stats().framesShown > painted; });
 }
 
 class QuorvidWindowFixture : public ::testing::Test {
