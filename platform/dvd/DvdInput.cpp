@@ -372,6 +372,9 @@ public:
         }
     }
 
+    // The deinterlacer hands a picture out when the next one comes.
+    int picturesHeldBack() const override { return inner_->picturesHeldBack() + (deinterlace_ ? 1 : 0); }
+
     void interrupt() override
     {
         interrupted_ = true;

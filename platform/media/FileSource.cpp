@@ -4,6 +4,7 @@
 #include "platform/media/InputSource.h"
 #include "platform/media/NumericLocale.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -270,6 +271,8 @@ public:
         return 0;
     }
 
+    int picturesHeldBack() const override { return heldBack_.load(); }
+
     void interrupt() override
     {
         {
@@ -347,7 +350,20 @@ private:
         d.stream = streamIndex;
         d.timeBase = st->time_base;
         d.ctx = std::move(ctx);
+        if (codec->type == AVMEDIA_TYPE_VIDEO)
+            noteHeldBack(d);
         return 0;
+    }
+
+    // Each frame thread holds a picture, and reordering holds more; the reorder depth may be
+    // learnt only while decoding.
+    void noteHeldBack(const Decoder& d)
+    {
+        const AVCodecContext* c = d.ctx.get();
+        const int threads = (c->active_thread_type & FF_THREAD_FRAME) ? std::max(c->thread_count - 1, 0) : 0;
+        const int reorder = std::max(c->has_b_frames, fmt_->streams[d.stream]->codecpar->video_delay);
+        if (threads + reorder > heldBack_.load())
+            heldBack_ = threads + reorder;
     }
 
     void setError(const std::string& e)
@@ -469,6 +485,8 @@ private:
                 return true;
             }
             ++decodedFrames_;
+            if (type == AVMEDIA_TYPE_VIDEO)
+                noteHeldBack(d);
             bool ok = deliver(d, frame.get(), type);
             av_frame_unref(frame.get());
             if (!ok)
@@ -618,6 +636,8 @@ private:
     std::string errorText_;
     int64_t decodedFrames_ = 0;
     int64_t decodeErrors_ = 0;
+    // Written by the decoding thread, read by the reader.
+    std::atomic<int> heldBack_{0};
 };
 
 }  // namespace

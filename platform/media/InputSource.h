@@ -69,6 +69,10 @@ public:
     // the same time line. Called on the reading thread. 0, AVERROR(ENOSYS) when the source
     // cannot move (its reader opens it again instead), or another negative AVERROR.
     virtual int seek(int64_t /*us*/, bool /*keyFrame*/) { return AVERROR(ENOSYS); }
+    // How many pictures read() may take in behind a picture before it hands that one out (a
+    // decoder's frame threads and reordering): whoever waits for a picture reads on at least
+    // that far. It may grow as the source reads. Called on the reading thread.
+    virtual int picturesHeldBack() const { return 0; }
     // Unblocks read() from any thread; read() then returns AVERROR_EXIT.
     virtual void interrupt() = 0;
     virtual std::string error() const = 0;

@@ -37,7 +37,11 @@ namespace media {
 namespace {
 
 constexpr size_t kMaxQueuedPictures = 8;
+// Sound read ahead of the pictures the source and the filters may still hold back.
 constexpr int64_t kMaxBufferedSoundUs = 500000;
+// The filters may hold a picture back (the deinterlacer hands one out when the next comes), and
+// a picture may last a little longer than the frame rate says.
+constexpr int kFilterPicturesHeldBack = 2;
 // The clock waits this long for the first sound after an open or a seek, then runs anyway.
 constexpr int64_t kClockHoldUs = 500000;
 // After an open or a seek the sound waits, this long at most, for the first picture and a few
@@ -128,6 +132,11 @@ struct TFFPlayer::Engine {
     std::deque<FramePtr> pictures;
     std::deque<SoundChunk> sound;
     int64_t bufferedSoundFrames = 0;
+    // How much sound the reader queues before it waits for the sound to play (set by the
+    // reader). The pictures held back inside the source and the filters come out only as more
+    // is read behind them, sound included: a cap on the sound alone would hold them for ever
+    // while paused, when nothing plays the sound away, and late while playing.
+    int64_t soundCapUs = kMaxBufferedSoundUs;
     // Master clock: microseconds at clockWall, running unless paused or held. Between two
     // sound callbacks it runs on the system clock, but never past clockLimit, the end of the
     // sound the device has been given: an underrun holds it instead of letting it run ahead
@@ -154,7 +163,7 @@ struct TFFPlayer::Engine {
     bool soundMayStart(int64_t now)
     {
         // The reader may be held up by a full sound buffer: then the pictures wait for the sound.
-        const bool soundFull = soundRate > 0 && bufferedSoundFrames * 1000000 / soundRate >= kMaxBufferedSoundUs / 2;
+        const bool soundFull = soundRate > 0 && bufferedSoundFrames * 1000000 / soundRate >= soundCapUs / 2;
         if (!soundStarted)
             soundStarted = (pictureReady && (pictures.size() >= kStartPictures || readerDone || soundFull))
                            || now - heldSince >= kPictureHoldUs;
@@ -162,7 +171,8 @@ struct TFFPlayer::Engine {
     }
     int64_t soundLatencyUs = 0;
 
-    // The picture handed to the main thread, and the last frame shown (for snapshots).
+    // The picture handed to the main thread, and the last frame shown (for snapshots). Where
+    // both locks are held (a seek), m is taken first.
     mutable std::mutex pictureMutex;
     QImage pending;
     int64_t pendingPts = 0;
@@ -430,8 +440,9 @@ struct TFFPlayer::Engine {
                         owner->OnAudioHook(info);
                     }
                     std::unique_lock lock(m);
+                    soundCapUs = soundCap();
                     cv.wait(lock, [&] {
-                        return quit || seekPending() || bufferedSoundFrames * 1000000 / soundRate < kMaxBufferedSoundUs;
+                        return quit || seekPending() || bufferedSoundFrames * 1000000 / soundRate < soundCapUs;
                     });
                     if (quit)
                         break;
@@ -449,6 +460,21 @@ struct TFFPlayer::Engine {
             fail("Sound hook failed");
         }
         av_channel_layout_uninit(&inLayout);
+    }
+
+    // Reader thread: it owns the source. A picture is taken for a frame of the nominal rate, no
+    // longer than a few seconds, so that a rate guessed wrong cannot let the sound run away.
+    int64_t soundCap() const
+    {
+        if (!hasVideo)
+            return kMaxBufferedSoundUs;
+        const int64_t pictureUs = std::clamp<int64_t>(frameUs(), 1000, 5000000);
+        return kMaxBufferedSoundUs + (source->picturesHeldBack() + kFilterPicturesHeldBack) * pictureUs;
+    }
+
+    int64_t frameUs() const
+    {
+        return frameRate.num > 0 ? int64_t(1000000.0 * frameRate.den / frameRate.num) : 40000;
     }
 
     // Moves the source to the place last asked for, until no newer request waits (reader
@@ -532,8 +558,9 @@ struct TFFPlayer::Engine {
     }
 
     // Filters the input of the picture on the screen again with the settings of now and shows
-    // it at once (hooks included). m is not held.
-    void redrawShown()
+    // it at once (hooks included), as a picture of the seek epoch whose pictures those are: a
+    // seek that came meanwhile refuses it. m is not held.
+    void redrawShown(uint64_t epoch)
     {
         const AVFrame* in = nullptr;
         for (const FramePtr& f : recentInputs)
@@ -550,7 +577,7 @@ struct TFFPlayer::Engine {
         while (FramePtr out = chain.pull())
             last = std::move(out);
         if (last)
-            show(std::move(last), true, redrawSws, seekSerial.load(), false);
+            show(std::move(last), true, redrawSws, epoch, false);
     }
 
     // deinterlaceFits: the picture has the three lines and columns the deinterlacer needs.
@@ -637,7 +664,7 @@ struct TFFPlayer::Engine {
                         redraw = false;
                         if (wanted) {
                             lock.unlock();
-                            redrawShown();
+                            redrawShown(epoch);
                             continue;
                         }
                     }
@@ -710,14 +737,13 @@ struct TFFPlayer::Engine {
     Shown show(FramePtr frame, bool first, SwsContext*& sws, uint64_t epoch, bool timed = true)
     {
         const int64_t pts = frame->pts;
-        const int64_t frameUs = frameRate.num > 0 ? int64_t(1000000.0 * frameRate.den / frameRate.num) : 40000;
         {
             // Late pictures are skipped while later ones wait, before any work is spent on them.
             std::lock_guard lock(m);
             if (seekWanted != epoch)
                 return Shown::Stale;
             if (!first && !paused && !clockHeld && !pictures.empty()
-                && clockNow(nowUs()) - pts > std::max<int64_t>(frameUs, 40000)) {
+                && clockNow(nowUs()) - pts > std::max<int64_t>(frameUs(), 40000)) {
                 ++dropped;
                 return Shown::Done;
             }
@@ -764,7 +790,7 @@ struct TFFPlayer::Engine {
         bool replaced = false;
         {
             std::lock_guard lock(pictureMutex);
-            // The main thread clears the picture waiting here when it asks for a seek.
+            // A seek raises the serial and clears the picture waiting here under this lock.
             if (seekSerial.load() != epoch)
                 return Shown::Stale;
             replaced = pendingSet;
@@ -822,7 +848,7 @@ struct TFFPlayer::Engine {
                 if (redraw) {
                     redraw = false;
                     lock.unlock();
-                    redrawShown();
+                    redrawShown(epoch);
                     lock.lock();
                     continue;
                 }
@@ -1176,7 +1202,14 @@ void TFFPlayer::Seek(int64_t position, TSeekMode mode)
     {
         std::lock_guard lock(e.m);
         ++e.seekWanted;
-        e.seekSerial = e.seekWanted;
+        {
+            // In one step with the raise: a picture of an older place is refused from now on,
+            // and one of this place, handed over as soon as the threads see the raise, stays.
+            std::lock_guard pictureLock(e.pictureMutex);
+            e.seekSerial = e.seekWanted;
+            e.pendingSet = false;
+            e.pending = QImage();
+        }
         e.seekTo = position;
         e.seekKeyFrame = mode == TSeekMode::KeyFrame;
         if (ended_)
@@ -1184,11 +1217,6 @@ void TFFPlayer::Seek(int64_t position, TSeekMode mode)
         e.restartAt(position, nowUs());
     }
     e.cv.notify_all();
-    {
-        std::lock_guard lock(e.pictureMutex);
-        e.pendingSet = false;
-        e.pending = QImage();
-    }
     lastPosition_ = -1;
     if (ended_) {
         ended_ = false;

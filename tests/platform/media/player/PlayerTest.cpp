@@ -298,6 +298,56 @@ TEST_F(Player, SeekShowsTheFrameAtThePosition)
     EXPECT_EQ(states, std::vector<TPlayState>{TPlayState::psPause});
 }
 
+TEST_F(Player, PausedPlacesShowTheirPictureWhateverTheDecoderHoldsBack)
+{
+    // 5 fps under two sound streams, read by a decoder told to use 16 frame threads: before
+    // its first picture it takes in far more than half a second of pictures, and the sound
+    // between them, on any machine. Paused, each place still shows its own picture.
+    const QString file = dir.filePath(QStringLiteral("slow.mkv"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=5:d=4,geq=lum='16+4*N':cb=128:cr=128,format=yuv420p",
+                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-f", "lavfi", "-i",
+                        "sine=frequency=880:sample_rate=22050:duration=4", "-map", "0", "-map", "1", "-map", "2",
+                        "-ac:a:0", "2", "-c:v", "libx264", "-qp", "0", "-c:a", "aac", file}));
+    const auto showsFrame = [&](TFFPlayer& p, int frame, int64_t shownBefore) {
+        if (!waitUntil([&] { return p.Stats().framesShown > shownBefore; }))
+            return ::testing::AssertionFailure() << "no picture painted";
+        QImage f;
+        if (!p.CurrentFrame(f))
+            return ::testing::AssertionFailure() << "no picture kept";
+        if (frameIndex(f) != frame)
+            return ::testing::AssertionFailure() << "picture of frame " << frameIndex(f);
+        return ::testing::AssertionSuccess();
+    };
+    TFFPlayer p;
+    watch(p);
+    // Opened paused: the first picture.
+    ASSERT_TRUE(p.Open(file, screen.get(), true, QStringLiteral("-threads 16"))) << p.LastErrMsg().toStdString();
+    ASSERT_TRUE(showsFrame(p, 0, 0));
+    // Sought while paused, forwards and back.
+    for (const int64_t us : {1000000, 3000000, 600000, 2400000, 3800000}) {
+        SCOPED_TRACE(us);
+        const int64_t shown = p.Stats().framesShown;
+        p.Seek(us);
+        ASSERT_TRUE(showsFrame(p, int(us / 200000), shown));
+        EXPECT_EQ(p.CurrentPosition(), us);
+    }
+    // Another sound stream while paused opens the file again at the place.
+    const int64_t beforeSeek = p.Stats().framesShown;
+    p.Seek(1400000);
+    ASSERT_TRUE(showsFrame(p, 7, beforeSeek));
+    const int64_t beforeRestart = p.Stats().framesShown;
+    p.SetAudioStream(2);
+    ASSERT_TRUE(showsFrame(p, 7, beforeRestart));
+    EXPECT_TRUE(p.Paused());
+    // Played from the pause, the pictures follow the sound to the end.
+    p.TogglePause();
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+    QImage last;
+    ASSERT_TRUE(p.CurrentFrame(last));
+    EXPECT_EQ(frameIndex(last), 19);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 // A source that counts its openings and moves, and whose moves wait at a gate the test opens:
 // the player's seeks must move the open source on its own thread, never open it again.
 struct SeekWatch {
