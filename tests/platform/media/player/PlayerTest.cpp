@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdlib>
 #include <mutex>
 #include <memory>
@@ -308,8 +309,13 @@ TEST_F(Player, PausedPlacesShowTheirPictureWhateverTheDecoderHoldsBack)
                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-f", "lavfi", "-i",
                         "sine=frequency=880:sample_rate=22050:duration=4", "-map", "0", "-map", "1", "-map", "2",
                         "-ac:a:0", "2", "-c:v", "libx264", "-qp", "0", "-c:a", "aac", file}));
-    const auto showsFrame = [&](TFFPlayer& p, int frame, int64_t shownBefore) {
-        if (!waitUntil([&] { return p.Stats().framesShown > shownBefore; }))
+    TFFPlayer p;
+    watch(p);
+    // What the player paints after the step, and the frame it keeps then.
+    const auto paintsFrame = [&](const std::function<void()>& step, int frame) {
+        const int64_t shown = p.Stats().framesShown;
+        step();
+        if (!waitUntil([&] { return p.Stats().framesShown > shown; }))
             return ::testing::AssertionFailure() << "no picture painted";
         QImage f;
         if (!p.CurrentFrame(f))
@@ -318,26 +324,18 @@ TEST_F(Player, PausedPlacesShowTheirPictureWhateverTheDecoderHoldsBack)
             return ::testing::AssertionFailure() << "picture of frame " << frameIndex(f);
         return ::testing::AssertionSuccess();
     };
-    TFFPlayer p;
-    watch(p);
-    // Opened paused: the first picture.
+    // Opened paused: the first picture (painted by a queued event, so none is counted yet).
     ASSERT_TRUE(p.Open(file, screen.get(), true, QStringLiteral("-threads 16"))) << p.LastErrMsg().toStdString();
-    ASSERT_TRUE(showsFrame(p, 0, 0));
+    ASSERT_TRUE(paintsFrame([] {}, 0));
     // Sought while paused, forwards and back.
     for (const int64_t us : {1000000, 3000000, 600000, 2400000, 3800000}) {
         SCOPED_TRACE(us);
-        const int64_t shown = p.Stats().framesShown;
-        p.Seek(us);
-        ASSERT_TRUE(showsFrame(p, int(us / 200000), shown));
+        ASSERT_TRUE(paintsFrame([&] { p.Seek(us); }, int(us / 200000)));
         EXPECT_EQ(p.CurrentPosition(), us);
     }
     // Another sound stream while paused opens the file again at the place.
-    const int64_t beforeSeek = p.Stats().framesShown;
-    p.Seek(1400000);
-    ASSERT_TRUE(showsFrame(p, 7, beforeSeek));
-    const int64_t beforeRestart = p.Stats().framesShown;
-    p.SetAudioStream(2);
-    ASSERT_TRUE(showsFrame(p, 7, beforeRestart));
+    ASSERT_TRUE(paintsFrame([&] { p.Seek(1400000); }, 7));
+    ASSERT_TRUE(paintsFrame([&] { p.SetAudioStream(2); }, 7));
     EXPECT_TRUE(p.Paused());
     // Played from the pause, the pictures follow the sound to the end.
     p.TogglePause();
