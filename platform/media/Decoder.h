@@ -4,6 +4,8 @@
 // decoder's own lock, so one decoder may be loaded on one thread and read on another; the
 // block returned by decodeAudio stays valid until the next call that decodes, seeks or loads.
 
+#include "platform/media/DisplayTurn.h"
+
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -43,9 +45,10 @@ struct StreamInfo {
     int64_t frameCount = 0;         // 0 when unknown
     QString language;               // metadata "language"
     QString title;                  // metadata "title"
-    // video
+    // video: the stored size; turn says how the pictures are meant to be seen
     int width = 0;
     int height = 0;
+    DisplayTurn turn;
     Rational frameRate;             // average rate, else the base rate
     Rational sampleAspectRatio;     // 0:1 when unknown
     Rational displayAspectRatio;    // reduced width x SAR : height

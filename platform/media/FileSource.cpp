@@ -3,6 +3,7 @@
 
 #include "platform/media/InputSource.h"
 #include "platform/media/NumericLocale.h"
+#include "platform/media/UprightPictures.h"
 
 #include <algorithm>
 #include <atomic>
@@ -103,6 +104,7 @@ public:
             finished_ = false;
             finishCode_ = AVERROR_EOF;
         }
+        readError_ = 0;
         fromUs_ = originUs() + us;
         fromKeyFrame_ = keyFrame;
         seekWanted_ = false;
@@ -208,10 +210,14 @@ public:
             if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
                 if (p->width <= 0 || p->height <= 0)
                     continue;
-                f.width = p->width;
-                f.height = p->height;
-                f.pixelFormat = static_cast<AVPixelFormat>(p->format);
-                f.sampleAspect = p->sample_aspect_ratio;
+                // Facts of the picture as seen: what read() hands out is turned upright.
+                const VideoFormat seen = seenFormat(displayTurnOf(st),
+                                                    {p->width, p->height, static_cast<AVPixelFormat>(p->format),
+                                                     p->sample_aspect_ratio});
+                f.width = seen.width;
+                f.height = seen.height;
+                f.pixelFormat = seen.pixelFormat;
+                f.sampleAspect = seen.sampleAspect;
                 f.frameRate = av_guess_frame_rate(ctx, st, nullptr);
                 f.frameCount = st->nb_frames > 0 ? st->nb_frames : 0;
             } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
@@ -350,8 +356,11 @@ private:
         d.stream = streamIndex;
         d.timeBase = st->time_base;
         d.ctx = std::move(ctx);
-        if (codec->type == AVMEDIA_TYPE_VIDEO)
+        if (codec->type == AVMEDIA_TYPE_VIDEO) {
             noteHeldBack(d);
+            if (const DisplayTurn turn = displayTurnOf(st); !turn.none())
+                upright_ = std::make_unique<UprightPictures>(turn);
+        }
         return 0;
     }
 
@@ -425,6 +434,14 @@ private:
         if (!mf.frame)
             return false;
         mf.frame->pts = us - start;
+        if (type == AVMEDIA_TYPE_VIDEO && upright_) {
+            mf.frame = upright_->turn(mf.frame.get());
+            if (!mf.frame) {
+                setError(url_ + ": " + upright_->error());
+                readError_ = AVERROR(EINVAL);
+                return false;
+            }
+        }
         return push(std::move(mf));
     }
 
@@ -573,6 +590,8 @@ private:
             if (!stop_)
                 releaseSubtitles(true);
         }
+        if (readError_ < 0)
+            code = readError_;
         if (code == AVERROR_EOF && decodedFrames_ == 0 && decodeErrors_ > 0) {
             setError(url_ + ": the data could not be decoded");
             code = AVERROR_INVALIDDATA;
@@ -613,6 +632,10 @@ private:
     std::atomic<bool> halt_{false};
     int64_t originUs() const { return opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0; }
     Decoder video_, audio_;
+    // Turns the chosen video stream's pictures as its display matrix says (decoding thread).
+    std::unique_ptr<UprightPictures> upright_;
+    // Why delivering stopped, when it failed (decoding thread).
+    int readError_ = 0;
     // The chosen subtitle stream (decoding thread, once started).
     struct HeldSubtitle {
         int64_t rawUs;      // its own stamp, before any restart shift

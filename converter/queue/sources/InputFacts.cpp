@@ -1,5 +1,7 @@
 #include "converter/queue/sources/InputFacts.h"
 
+#include "converter/queue/scripts/ScriptText.h"
+
 #include "platform/media/Decoder.h"
 #include "platform/media/MediaFacts.h"
 
@@ -166,11 +168,28 @@ void SetContainerFlags(const media::FileStreamInfo& decoder, const QString& file
         set.IFP_ACodecIslibfaad = true;
 }
 
+void TurnToSeenSize(const media::FileStreamInfo& decoder, TOutFileSet& set)
+{
+    const int v = decoder.firstVideoStream;
+    if (v < 0 || v >= decoder.streams.size() || !decoder.streams[v].turn.swapsSides())
+        return;
+    std::swap(set.IFP_VideoWidth, set.IFP_VideoHeight);
+    std::swap(set.IFP_VideoWidth_Original, set.IFP_VideoHeight_Original);
+    // The media facts give the stored aspect, as a plain decimal.
+    if (IsPlainDecimal(set.IFP_DisplayAspectRatio)) {
+        if (const double dar = set.IFP_DisplayAspectRatio.toDouble(); dar > 0) {
+            set.IFP_DisplayAspectRatio = QString::number(1.0 / dar, 'f', 3);
+            set.ChangeToDisplayAspectRatio = set.IFP_DisplayAspectRatio;
+        }
+    }
+}
+
 void ReadInputFacts(const media::FileStreamInfo& decoder, const QString& fileName,
                     TOutFileSet& set)
 {
     GetMediaInfo(fileName, set);
     FillDecoderGaps(decoder, fileName, set);
+    TurnToSeenSize(decoder, set);
     SetContainerFlags(decoder, fileName, set);
 }
 

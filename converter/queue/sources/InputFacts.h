@@ -31,6 +31,10 @@ void FillDecoderGaps(const media::FileStreamInfo& decoder, const QString& fileNa
 void SetContainerFlags(const media::FileStreamInfo& decoder, const QString& fileName,
                        TOutFileSet& set);
 
+// The sizes and the display aspect as seen: a video meant to be shown turned a quarter (a
+// phone's portrait clip) has its sides and aspect swapped, as its pictures are read upright.
+void TurnToSeenSize(const media::FileStreamInfo& decoder, TOutFileSet& set);
+
 // Every fact of an input, in the order above.
 void ReadInputFacts(const media::FileStreamInfo& decoder, const QString& fileName,
                     TOutFileSet& set);

@@ -382,6 +382,8 @@ const std::vector<PictureChange>& pictureChanges()
         {"horizontal flip", [](TfrmOption& d) { d.chkHoriFlip->setChecked(true); }},
         {"rotation 90", [](TfrmOption& d) { d.cmbRotate->setCurrentIndex(1); }},
         {"saturation -100", [](TfrmOption& d) { d.trbSaturation->setValue(-100); }},
+        // No edit: the source is a phone's portrait clip, stored across and marked to be turned.
+        {"a marked portrait clip", [](TfrmOption&) {}},
     };
     return changes;
 }
@@ -395,7 +397,7 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
 {
     const std::vector<PictureChange>& changes = pictureChanges();
     const char* overlays[] = {"text", "picture", "subtitle", "picture subtitle"};
-    constexpr int kKinds = 4, kTasks = 3 * kKinds;
+    constexpr int kKinds = 4, kTasks = 4 * kKinds, kMarkedRow = 3;
     const QString ass = media + "upright.ass";
     {
         QFile f(ass);
@@ -421,8 +423,17 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
             << error.toStdString();
     }
     QStringList sources;
-    for (int i = 0; i < kTasks; ++i)
+    for (int i = 0; i < kTasks; ++i) {
         sources << clip(QStringLiteral("same%1.mp4").arg(i), 2);
+        if (i / kKinds == kMarkedRow) {
+            // As a phone writes it: to be shown turned a quarter to the left, the blue stripe
+            // at the bottom.
+            const QString marked = media + QStringLiteral("marked%1.mp4").arg(i);
+            run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", sources.last(), "-c", "copy",
+                                           "-metadata:s:v:0", "rotate=90", marked});
+            sources.last() = marked;
+        }
+    }
     openWindow();
     queue(sources);
     ASSERT_EQ(w->taskTree().topLevelCount(), kTasks);
@@ -458,7 +469,7 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
             ASSERT_TRUE(waitUntil([&] { return preview->phase() == converter::editing::PreviewPhase::Ready &&
                                                !preview->videoRect().isEmpty(); }, 20000));
             change.apply(d);
-            const bool turned = i / kKinds == 1;
+            const bool turned = i / kKinds == 1 || i / kKinds == kMarkedRow;
             ASSERT_TRUE(waitUntil([&] {
                 const QRect v = preview->videoRect();
                 return preview->phase() == converter::editing::PreviewPhase::Ready && !v.isEmpty() &&
@@ -481,6 +492,8 @@ TEST_F(QuorvidEdit, ThePreviewPictureIsTheOutputPicture)
         ASSERT_FALSE(out.isNull());
         // The overlay or subtitle shows in both, and the blue stripe where the picture puts it.
         EXPECT_GT(spotOf(out, marks[i % kKinds]).share, 0.002);
+        if (i / kKinds == kMarkedRow)   // where the ffmpeg tool shows it too
+            EXPECT_GT(spotOf(out, isBlue).y, 0.8);
         for (const auto& is : {marks[i % kKinds], std::function<bool(const QColor&)>(isBlue)}) {
             const Spot a = spotOf(shown[i], is), b = spotOf(out, is);
             EXPECT_NEAR(a.share, b.share, std::max(0.004, 0.3 * b.share));

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,18 @@ TEST(ProbeFacts, DecoderFillsWhatTheMediaFactsCannotRead)
     EXPECT_EQ(s.IFP_ForceFormat, "mpeg");
     EXPECT_EQ(s.IFP_FirstAudioStreamIndex, -1);
     EXPECT_EQ(s.IFP_Caption, "title 1.vob");
+}
+
+TEST(ProbeFacts, AMarkedPortraitClipHasItsSizeAndAspectAsSeen)
+{
+    QTemporaryDir out;
+    media::TFFEncoder encoder;
+    const ProbedSource p = ProbeSource(sourcemedia::file("portrait.mp4"), contextFor(out.path()), encoder);
+    ASSERT_EQ(p.outcome, ProbedSource::Outcome::Ready) << p.errorText.toStdString();
+    const TOutFileSet& s = *p.rec.OutFileSet;
+    EXPECT_EQ(QSize(s.IFP_VideoWidth, s.IFP_VideoHeight), QSize(120, 160));
+    EXPECT_EQ(s.IFP_DisplayAspectRatio, "0.750");
+    EXPECT_EQ(s.ChangeToDisplayAspectRatio, s.IFP_DisplayAspectRatio);
 }
 
 TEST(ProbeFacts, TimeTextReadsOrGivesOneMicrosecond)

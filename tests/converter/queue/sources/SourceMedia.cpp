@@ -58,6 +58,8 @@ bool make(const QString& name, const QString& out)
     if (name == "ntsc.mp4")
         return ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30000/1001"} + kSecond + kX264
                       + QStringList{out});
+    if (name == "portrait.mp4")   // stored across, marked to be shown turned a quarter, as a phone does
+        return ffmpeg(QStringList{"-i", file("clip.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", out});
     if (name == "mute.mp4")
         return ffmpeg(kVideo + kSecond + kX264 + QStringList{out});
     if (name == "two_audio.mkv")

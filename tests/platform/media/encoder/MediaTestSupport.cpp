@@ -59,6 +59,7 @@ Probed probe(const QString& file)
         s.sampleRate = c->sample_rate;
         s.tag = c->codec_tag;
         const AVStream* st = ctx->streams[i];
+        s.displayMatrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr) != nullptr;
         AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         s.frameRate = fr.den > 0 ? av_q2d(fr) : 0;
         s.bitRate = c->bit_rate;
@@ -115,30 +116,39 @@ bool decodeStream(const QString& file, AVMediaType type, Fn fn)
 
 }  // namespace
 
-bool frameColour(const QString& file, int n, double rgb[3])
+QImage decodedPicture(const QString& file, int n)
 {
     int k = 0;
-    bool found = false;
+    QImage picture;
     decodeStream(file, AVMEDIA_TYPE_VIDEO, [&](AVFrame* f) {
         if (k++ < n)
             return true;
+        picture = QImage(f->width, f->height, QImage::Format_RGB32);
         SwsContext* sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                         f->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-        std::vector<uint8_t> buf(size_t(f->width) * f->height * 3);
-        uint8_t* dst[1] = {buf.data()};
-        int ls[1] = {f->width * 3};
+                                         f->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+        uint8_t* dst[1] = {picture.bits()};
+        int ls[1] = {int(picture.bytesPerLine())};
         sws_scale(sws, f->data, f->linesize, 0, f->height, dst, ls);
         sws_freeContext(sws);
-        double sum[3] = {0, 0, 0};
-        for (size_t i = 0; i < buf.size(); i += 3)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += buf[i + c];
-        for (int c = 0; c < 3; ++c)
-            rgb[c] = sum[c] / (double(f->width) * f->height);
-        found = true;
         return false;
     });
-    return found;
+    return picture;
+}
+
+bool frameColour(const QString& file, int n, double rgb[3])
+{
+    const QImage picture = decodedPicture(file, n);
+    if (picture.isNull())
+        return false;
+    double sum[3] = {0, 0, 0};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            sum[0] += qRed(c), sum[1] += qGreen(c), sum[2] += qBlue(c);
+        }
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = sum[c] / (double(picture.width()) * picture.height());
+    return true;
 }
 
 bool channelPeaks(const QString& file, int peaks[2])

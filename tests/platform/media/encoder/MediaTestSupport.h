@@ -4,6 +4,7 @@
 
 #include "platform/media/Encoder.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@ struct ProbedStream {
     int64_t bitRate = 0;       // bit/s the stream header gives, 0 when it has none
     int64_t maxBitRate = 0;    // of the video buffer model the stream carries, 0 when none
     int64_t bufferSize = 0;    // bits, likewise
+    bool displayMatrix = false;  // the stream says how to turn its pictures for showing
 };
 
 struct Probed {
@@ -39,6 +41,8 @@ struct Probed {
 
 Probed probe(const QString& file);
 
+// Decoded video frame n as stored, without any turn its stream asks for; null when none.
+QImage decodedPicture(const QString& file, int n);
 // Mean colour (r, g, b) of decoded video frame n.
 bool frameColour(const QString& file, int n, double rgb[3]);
 // Peak absolute sample of each of the first two channels over the whole file (s16 scale).

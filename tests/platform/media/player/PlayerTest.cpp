@@ -1,7 +1,9 @@
 // The player against made-up clips whose frame n has luma 16 + 4n, so that the picture shown
 // tells which frame it is.
 
+#include "tests/support/DisplayMatrixClips.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/QuarterPicture.h"
 #include "tests/support/ToolRun.h"
 #include "platform/avs/ScriptInput.h"
 #include "platform/media/InputAdapters.h"
@@ -644,6 +646,32 @@ TEST_F(Player, FiltersFlipAndAspectReachThePicture)
                qGreen(g.pixel(44, 32)) < 10;
     }));
     EXPECT_TRUE(p.Paused());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Player, MarkedClipsShowUpright)
+{
+    const QString stored = dir.filePath(QStringLiteral("stored.mp4"));
+    ASSERT_TRUE(makeQuarterClip(stored));
+    for (const DisplayMatrixCase& c : kDisplayMatrixCases) {
+        SCOPED_TRACE(c.name);
+        const QString marked = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".mp4"));
+        ASSERT_TRUE(markDisplayMatrix(stored, marked, c));
+        TFFPlayer p;
+        watch(p);
+        const int opens = openEvents;
+        ASSERT_TRUE(p.Open(marked, screen.get(), true));
+        ASSERT_TRUE(nextPicture(p));
+        ASSERT_TRUE(waitUntil([&] { return openEvents > opens; }));
+        const QSize seen = c.sidesSwap ? QSize(96, 160) : QSize(160, 96);
+        EXPECT_EQ(QSize(opened.videoWidth, opened.videoHeight), seen);
+        QImage f;
+        ASSERT_TRUE(p.CurrentFrame(f));
+        EXPECT_EQ(f.size(), seen);
+        EXPECT_EQ(quarterCorners(f), c.seenCorners);
+        // Fitted to the screen as seen: a portrait picture stands in the middle of 160x120.
+        EXPECT_EQ(p.DisplayRect(), c.sidesSwap ? QRect(44, 0, 72, 120) : QRect(0, 12, 160, 96));
+    }
     EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -1,0 +1,54 @@
+// Clips marked with a display matrix convert as they are seen: upright, without a mark.
+
+#include "MediaTestSupport.h"
+
+#include "platform/media/InputSource.h"
+#include "tests/support/DisplayMatrixClips.h"
+#include "tests/support/QuarterPicture.h"
+
+using namespace media;
+using namespace media::test;
+
+namespace {
+
+class MarkedClips : public EncoderTest, public ::testing::WithParamInterface<DisplayMatrixCase> {};
+
+}  // namespace
+
+TEST_P(MarkedClips, ConvertAsSeenAndCarryNoMark)
+{
+    const DisplayMatrixCase& c = GetParam();
+    const QString stored = path("stored.mp4"), marked = path("marked.mp4"), out = path("out.mp4");
+    ASSERT_TRUE(makeQuarterClip(stored));
+    ASSERT_TRUE(markDisplayMatrix(stored, marked, c));
+    const QSize seen = c.sidesSwap ? QSize(96, 160) : QSize(160, 96);
+
+    InputRequest request;
+    request.url = marked.toStdString();
+    std::string error;
+    const std::unique_ptr<InputSource> source = openInputSource(request, error);
+    ASSERT_TRUE(source) << error;
+    const StreamFacts* v = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(QSize(v->width, v->height), seen);
+
+    TFFEncoder enc;
+    const int t = enc.AddTask(marked);
+    ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions o;
+    o.Options = "-c:v libx264 -an";
+    ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_FALSE(terminates_.empty());
+    ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+
+    const Probed p = probe(out);
+    const ProbedStream* written = p.first("video");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(QSize(written->width, written->height), seen);
+    EXPECT_FALSE(written->displayMatrix);
+    EXPECT_EQ(quarterCorners(decodedPicture(out, 0)), c.seenCorners);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, MarkedClips, ::testing::ValuesIn(kDisplayMatrixCases),
+                         [](const auto& info) { return std::string(info.param.name); });
