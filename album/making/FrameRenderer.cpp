@@ -1,8 +1,8 @@
 #include "album/making/FrameRenderer.h"
 
 #include "album/render/effects/Effect.h"
+#include "platform/media/PictureReader.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <cstring>
 #include <system_error>
@@ -12,10 +12,11 @@ namespace album::making {
 namespace {
 
 // What a picture is decoded at: twice its place in the frame covers every motion (a zoom
-// reaches at most twice the picture area), so a photograph is never held larger.
+// reaches at most twice the picture area), so a photograph is never held larger. The place is
+// that of the picture as seen.
 QSize decodeTarget(const QString& file, QSize frame, bool tensile)
 {
-    const QSize original = QImageReader(file).size();
+    const QSize original = media::PictureReader(file).size();
     if (!tensile && original.isValid()) {
         if (const std::optional<PictureArea> a = pictureArea(frame, original); a && a->PW > 0 && a->PH > 0)
             return QSize(a->PW, a->PH) * 2;

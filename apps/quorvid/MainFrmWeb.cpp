@@ -7,6 +7,7 @@
 #include "converter/queue/update/AdvertBanner.h"
 #include "converter/queue/update/UpdateReply.h"
 #include "converter/queue/windows/UpdateFrm.h"
+#include "platform/media/PictureReader.h"
 #include "platform/net/Addresses.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetWorker.h"
@@ -167,7 +168,7 @@ void TfrmMain::AdImageDone(const converter::BannerResult& result)
         return;
     banner_ = result;
     if (!result.pictureFile.isEmpty()) {
-        QPixmap picture(result.pictureFile);
+        QPixmap picture = QPixmap::fromImage(media::readPicture(result.pictureFile));
         // It takes the place of the built-in picture: never larger than that.
         const QSize room = ImageBanner->pixmap().size();
         if (!picture.isNull() && !room.isEmpty() && (picture.width() > room.width() || picture.height() > room.height()))

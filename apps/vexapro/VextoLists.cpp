@@ -11,6 +11,7 @@
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/LyricsMaker.h"
 #include "common/FolderScan.h"
+#include "platform/media/PictureReader.h"
 #include "platform/os/ShellOpen.h"
 #include "apps/vexapro/WindowText.h"
 
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -249,7 +249,7 @@ void TfrmVexto::btnAddImageFileClick()
 int TfrmVexto::appendPicture(const QString& file)
 {
     const int index = album::pictureImageIndex(file);
-    QImageReader reader(file);
+    media::PictureReader reader(file);
     const QSize size = index ? reader.size() : QSize();
     if (!index || !reader.canRead() || !size.isValid() || size.isEmpty())
         return -1;

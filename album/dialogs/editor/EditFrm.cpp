@@ -6,6 +6,7 @@
 #include "album/render/overlays/TextPaths.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "platform/media/PictureReader.h"
 #include "platform/net/Addresses.h"
 #include "platform/ui/PicShow.h"
 
@@ -695,7 +696,7 @@ void TfrmEdit::showImageControls(const ImageControls& c)
     edtHPecent->setValue(c.widthPercent);
     edtVPecent->setValue(c.heightPercent);
     edtImageAlpha->setValue(c.alpha);
-    DragImage = c.file.isEmpty() ? QImage() : QImage(c.file);
+    DragImage = c.file.isEmpty() ? QImage() : media::readPicture(c.file);
 }
 
 TextControls TfrmEdit::textControlsShown() const

@@ -1,8 +1,8 @@
 #include "album/dialogs/editor/EditorPreview.h"
 
 #include "album/render/pictures/PictureLoading.h"
+#include "platform/media/PictureReader.h"
 
-#include <QImageReader>
 #include <QPainter>
 
 namespace album::editor {
@@ -21,8 +21,7 @@ bool EditorPreview::load(const QString& file, QString* error)
     decoded_ = {};
     size_ = {};
     fitted_[0] = fitted_[1] = {};
-    QImageReader reader(file);
-    const QSize original = reader.size();
+    const QSize original = media::PictureReader(file).size();
     try {
         // Either orientation fits inside 690 x 690.
         const QSize box(kEditCanvasWidth, kEditCanvasWidth);

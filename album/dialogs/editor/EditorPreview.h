@@ -25,7 +25,7 @@ public:
     // A picture already in memory (its own size is the picture's size).
     void setPicture(const QImage& picture);
 
-    // The picture's own size (before any turn); empty when nothing could be loaded.
+    // The picture's size as seen (before the user's turn); empty when nothing could be loaded.
     QSize pictureSize() const { return size_; }
 
     struct Result {

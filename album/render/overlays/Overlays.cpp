@@ -1,9 +1,9 @@
 #include "album/render/overlays/Overlays.h"
 
 #include "album/render/overlays/TextPaths.h"
+#include "platform/media/PictureReader.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -69,11 +69,12 @@ QImage readPicture(const QString& file, QString& error, PictureFileCache* cache 
 {
     if (cache)
         return cache->read(file, error);
-    QImageReader reader(file);
-    reader.setAutoTransform(false);
-    QImage img = reader.read();
+    // Read by the one rule, as the editor's drag image is: an added picture's natural size, which
+    // its width and height percents and the editor's handles refer to, is the same everywhere.
+    QString reason;
+    QImage img = media::readPicture(file, &reason);
     if (img.isNull())
-        error = QStringLiteral("The picture \"%1\" cannot be opened: %2").arg(file, reader.errorString());
+        error = QStringLiteral("The picture \"%1\" cannot be opened: %2").arg(file, reason);
     return img;
 }
 

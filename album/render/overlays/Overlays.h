@@ -7,7 +7,8 @@
 //               "&" style(one digit) "&" direction(one digit) ["&" alpha percent]
 //   image body: file "|&|" left "&" top "&" width% "&" height% ["&" alpha percent]
 // Colours are Windows colour values; an absent or unreadable alpha means 100. Indexes of the
-// editor's selection count enabled entries only.
+// editor's selection count enabled entries only. Added pictures and rims are read as seen
+// (media::PictureReader); an added picture's natural size is its size as seen.
 //
 // The routines draw only what they are given; composePicture (PictureComposition.h) fixes
 // the order. Drawing stops at the first entry that cannot be read (a field that is not a

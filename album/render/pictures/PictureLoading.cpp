@@ -1,7 +1,8 @@
 #include "album/render/pictures/PictureLoading.h"
 
+#include "platform/media/PictureReader.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -91,7 +92,7 @@ std::optional<QImage> loadPicture(const QString& fileName, QSize needed)
 {
     if (pictureKind(fileName) == PictureKind::None)
         return std::nullopt;
-    QImageReader reader(fileName);
+    media::PictureReader reader(fileName);
     const QSize original = reader.size();
     if (original.isValid() && !needed.isEmpty()) {
         const QSize scaled = decodeSizeFor(original, needed);
@@ -219,8 +220,7 @@ std::optional<QImage> LoadFrameImage(const QString& fn)
 {
     if (fn.isEmpty() || !QFileInfo::exists(fn))
         return std::nullopt;
-    QImageReader reader(fn);
-    QImage image = reader.read();
+    const QImage image = media::readPicture(fn);
     if (image.isNull())
         return std::nullopt;
     return image.convertToFormat(QImage::Format_ARGB32);

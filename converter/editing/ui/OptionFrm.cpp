@@ -8,6 +8,7 @@
 #include "converter/editing/ui/OverlayControl.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/editing/ui/FormParts.h"
+#include "platform/media/PictureReader.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -839,12 +839,11 @@ void TfrmOption::btnImageFileClick()
     if (file.isEmpty())
         return;
     edtImageFile->setText(file);
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
+    QString reason;
+    const QImage picture = media::readPicture(file, &reason);
     if (picture.isNull()) {
         // The previous picture stays; the user learns why the new one is not shown.
-        message(QStringLiteral("The picture \"%1\" cannot be read: %2").arg(QFileInfo(file).fileName(), reader.errorString()));
+        message(QStringLiteral("The picture \"%1\" cannot be read: %2").arg(QFileInfo(file).fileName(), reason));
         return;
     }
     addBitmap_ = picture.convertToFormat(QImage::Format_RGB32);

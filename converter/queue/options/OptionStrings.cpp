@@ -4,6 +4,7 @@
 #include "common/TimeText.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
+#include "platform/media/PictureReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,7 @@ void CopyOverlaySettings(media::TOutputOptions& options, TOutFileSet& task)
     if (task.chkAddImageChecked) {
         QImage picture = task.AddBitmap;
         if (picture.isNull() && !task.edtImageFileText.isEmpty())
-            picture.load(task.edtImageFileText);
+            picture = media::readPicture(task.edtImageFileText);
         if (!picture.isNull())
             options.FBitmapImg = picture.convertToFormat(QImage::Format_RGB32);
         if (options.FBitmapImg.isNull()) {

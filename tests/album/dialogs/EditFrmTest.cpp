@@ -2,6 +2,7 @@
 #include "album/dialogs/editor/EditedPicture.h"
 #include "album/render/overlays/TextPaths.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/FontListChecks.h"
 #include "tests/support/ModalDoubles.h"
 #include "tests/support/QuarterPicture.h"
@@ -337,6 +338,40 @@ TEST_F(EditorDialog, FlipsMirrorTheTurnedPictureAsSeen)
         ASSERT_FALSE(video.isNull());
         EXPECT_EQ(video.size(), upright ? QSize(120, 80) : QSize(80, 120));
         EXPECT_EQ(quarterCorners(video), c.seen) << "the video's copy";
+    }
+}
+
+// A photo marked with an EXIF orientation is edited as it is seen: the preview shows it upright at
+// its aspect as seen, and a turn turns the upright picture, in the preview and the video's copy.
+TEST_F(EditorDialog, AMarkedPhotoIsPreviewedAndTurnedAsSeen)
+{
+    const QImage stored = quarterPicture().scaled(600, 400);
+    for (int orientation : {3, 6, 8}) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+        const bool turned = exifQuarterTurned(orientation);
+        TMyRec r;
+        r.Id = QStringLiteral("Pictrues%1").arg(model.count() + 1);
+        r.OriginalImageFileName = r.ImageFileName = dir.filePath(QStringLiteral("phone%1.jpg").arg(orientation));
+        ASSERT_TRUE(saveMarkedJpeg(stored, r.OriginalImageFileName, orientation));
+        r.ImageSizeW = turned ? 400 : 600;
+        r.ImageSizeH = turned ? 600 : 400;
+        const int row = model.append(r);
+        auto d = open(row, 1);
+        const std::string seen = kExifSeenCorners[orientation];
+        QImage preview = d->previewImage();
+        EXPECT_EQ(preview.size(), turned ? QSize(280, 420) : QSize(630, 420));
+        EXPECT_DOUBLE_EQ(d->previewScale(), turned ? 600.0 / 420 : 600.0 / 630);
+        EXPECT_EQ(quarterCorners(preview), seen);
+
+        d->chbTurnRigth->click();
+        d->chbTurnRigth90->click();
+        preview = d->previewImage();
+        EXPECT_EQ(preview.size(), turned ? QSize(630, 420) : QSize(280, 420));
+        EXPECT_EQ(quarterCorners(preview), turnedCorners(seen, 90));
+        d->btnApplication->click();
+        const QImage video(model.at(row).ImageFileName);
+        EXPECT_EQ(video.size(), turned ? QSize(600, 400) : QSize(400, 600));
+        EXPECT_EQ(quarterCorners(video), turnedCorners(seen, 90));
     }
 }
 

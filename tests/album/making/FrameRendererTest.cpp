@@ -1,5 +1,7 @@
 #include "album/making/FrameRenderer.h"
 #include "album/making/RenderAhead.h"
+#include "tests/support/ExifJpeg.h"
+#include "tests/support/QuarterPicture.h"
 
 #include <QTemporaryDir>
 #include <atomic>
@@ -234,6 +236,42 @@ TEST(FrameRenderer, PushStartsFromTheFittedPicturePullFromAnEnlargedOne)
         ASSERT_EQ(r.readFrameCanvas(canvas, 0), 0);
         EXPECT_EQ(classify(r.destination().pixel(1, 1)) == 'g', c.rimShown);
         EXPECT_EQ(classify(r.destination().pixel(32, 24)), 'r');
+    }
+}
+
+// A phone photo marked with an EXIF orientation stands in the frame as it is seen (as
+// `convert -auto-orient` shows it), decoded at twice its place as seen: a 320 x 180 picture
+// marked as turned stands 27 x 48 in a 64 x 48 frame.
+TEST(FrameRenderer, AMarkedPhotoStandsAsSeenDecodedForItsPlace)
+{
+    QTemporaryDir dir;
+    const QImage stored = quarterPicture().scaled(320, 180);
+    for (int orientation : {1, 2, 3, 6, 8}) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+        const QString file = dir.filePath(QStringLiteral("phone%1.jpg").arg(orientation));
+        ASSERT_TRUE(saveMarkedJpeg(stored, file, orientation));
+        RendererSetup s;
+        s.frame = QSize(64, 48);
+        s.pictures << RendererPicture{file, 1, 0, 0, {}};
+        s.sequence.pictureRepeats = 3;
+        s.sequence.effectRepeats = 2;
+        s.sequence.timeLength = 100 * kFrame;
+
+        const std::shared_ptr<const LoadedPicture> loaded = FrameRenderer::loaderOf(s, 0)();
+        ASSERT_TRUE(loaded->image);
+        EXPECT_EQ(loaded->image->size(), exifQuarterTurned(orientation) ? QSize(54, 96) : QSize(128, 72));
+
+        FrameRenderer r(s);
+        QImage canvas(s.frame, QImage::Format_ARGB32);
+        ASSERT_EQ(r.readFrameCanvas(canvas, 0), 0);
+        const QImage& shown = r.destination();
+        QRect picture;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (classify(shown.pixel(x, y)) != 'k')
+                    picture |= QRect(x, y, 1, 1);
+        EXPECT_EQ(picture.size(), exifQuarterTurned(orientation) ? QSize(26, 48) : QSize(64, 36));
+        EXPECT_EQ(quarterCorners(shown.copy(picture)), kExifSeenCorners[orientation]);
     }
 }
 

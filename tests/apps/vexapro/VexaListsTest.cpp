@@ -4,6 +4,7 @@
 #include "album/render/texts/AlbumTexts.h"
 #include "common/IniFile.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/ModalDoubles.h"
 #include "tests/support/QuarterPicture.h"
 
@@ -318,6 +319,41 @@ TEST_F(VexaLists, FlipButtonsMirrorTheTurnedPictureAsSeen)
     const QImage video(r.ImageFileName);
     ASSERT_EQ(video.size(), QSize(80, 120));
     EXPECT_EQ(quarterCorners(video), "rbgy");
+}
+
+// A phone photo (1280 x 720 stored, with an EXIF orientation) is listed at its size as seen and
+// previewed as seen; the turn button turns the picture as seen, in the preview and in the copy
+// the video is drawn from.
+TEST_F(VexaLists, APhotoMarkedWithAnOrientationIsListedPreviewedAndTurnedAsSeen)
+{
+    const QImage stored = quarterPicture().scaled(1280, 720);
+    const int orientations[] = {1, 2, 3, 6, 8};
+    QStringList files;
+    for (int orientation : orientations) {
+        files << media + QStringLiteral("phone%1.jpg").arg(orientation);
+        ASSERT_TRUE(saveMarkedJpeg(stored, files.back(), orientation));
+    }
+    auto w = open();
+    ASSERT_EQ(w->AddImageFiles(files), 5);
+    const auto shown = [&] { return quarterCorners(w->ImagePreview->pixmap().toImage()); };
+    for (int row = 0; row < 5; ++row) {
+        const int orientation = orientations[row];
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+        const bool turned = exifQuarterTurned(orientation);
+        EXPECT_EQ(w->pictureModel->data(w->pictureModel->index(row, 2), Qt::DisplayRole).toString(),
+                  turned ? "720 x 1280" : "1280 x 720");
+        w->vsttree->selectRows({row});
+        QApplication::processEvents();
+        ASSERT_TRUE(w->ImagePreview->isVisible());
+        EXPECT_EQ(shown(), kExifSeenCorners[orientation]);
+        w->btnTurnRigth90->click();
+        EXPECT_EQ(shown(), turnedCorners(kExifSeenCorners[orientation], 90));
+        const album::TMyRec& r = w->pictureModel->at(row);
+        EXPECT_EQ(r.Rotate, 90);
+        const QImage video(r.ImageFileName);
+        EXPECT_EQ(video.size(), turned ? QSize(1280, 720) : QSize(720, 1280));
+        EXPECT_EQ(quarterCorners(video), shown());
+    }
 }
 
 // A turn button turns the picture as the user sees it the way it says, whatever mirrors are on:

@@ -1,4 +1,8 @@
+#include "album/render/overlays/Overlays.h"
 #include "album/render/pictures/PictureLoading.h"
+#include "platform/media/PictureReader.h"
+#include "tests/support/ExifJpeg.h"
+#include "tests/support/QuarterPicture.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -172,6 +176,48 @@ TEST_F(Pictures, ALargePhotoIsDecodedAtTheSizeItsTargetNeeds)
     EXPECT_EQ(decodeSizeFor(QSize(300, 200), QSize(720, 576)), QSize(300, 200));
     EXPECT_EQ(decodeSizeFor(QSize(10000, 1), QSize(720, 576)), QSize(10000, 1));
     EXPECT_EQ(decodeSizeFor(QSize(6000, 4000), QSize()), QSize(6000, 4000));
+}
+
+// A photo marked with an EXIF orientation is read as it is seen, whichever way it is read: its
+// size before decoding, the whole picture, a decode scaled for its target, the album frame's
+// reader and an added picture. The stored picture is quarterPicture() at 240 x 160.
+TEST_F(Pictures, EveryExifOrientationReadsAsSeen)
+{
+    const QImage stored = quarterPicture().scaled(240, 160);
+    const QSize needed(60, 60);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+        const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(orientation));
+        ASSERT_TRUE(saveMarkedJpeg(stored, path, orientation));
+        const std::string seen = kExifSeenCorners[orientation];
+        const QSize seenSize = exifQuarterTurned(orientation) ? QSize(160, 240) : QSize(240, 160);
+
+        EXPECT_EQ(media::PictureReader(path).size(), seenSize) << "before decoding";
+        const std::optional<QImage> whole = loadPicture(path);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->size(), seenSize);
+        EXPECT_EQ(quarterCorners(*whole), seen) << "whole";
+
+        // 60 x 60 is covered by a third of the picture, whichever way it stands.
+        const std::optional<QImage> scaled = loadPicture(path, needed);
+        ASSERT_TRUE(scaled);
+        EXPECT_EQ(scaled->size(), decodeSizeFor(seenSize, needed)) << "scaled";
+        EXPECT_EQ(quarterCorners(*scaled), seen) << "scaled";
+
+        const std::optional<QImage> frame = LoadFrameImage(path);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(quarterCorners(*frame), seen) << "album frame";
+
+        // An added picture at 100 % is drawn at its size as seen.
+        QImage canvas(300, 300, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        overlays::EditorOverlayState state;
+        state.SelectedImage = 0;
+        const QString entry = QStringLiteral("|%|1&") + path + QStringLiteral("|&|0&0&100&100");
+        EXPECT_EQ(overlays::DrawAddImages(canvas, entry, false, &state).drawn, 1);
+        EXPECT_EQ(state.SelectedImageNaturalSize, seenSize) << "added picture";
+        EXPECT_EQ(quarterCorners(canvas.copy(QRect(QPoint(0, 0), seenSize))), seen) << "added picture";
+    }
 }
 
 TEST(FrameFit, PlacementsOfTheFrameFit)

@@ -2,6 +2,7 @@
 #include "converter/queue/options/ProfileReaders.h"
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/OptionString.h"
+#include "tests/support/ExifJpeg.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -424,6 +425,30 @@ TEST(OptionStrings, OverlayCopyWithoutAPictureSwitchesThePictureOff)
     EXPECT_EQ(o.AlphaBlendValue, 128);
     EXPECT_TRUE(o.AudioOutputHook);
     EXPECT_EQ(o.AudioFilterChennls, 2);
+}
+
+// A watermark known by its file alone (a task read back from the settings) is read as it is seen:
+// a 40 x 20 photo marked as turned right stands 20 x 40 with its left side on top.
+TEST(OptionStrings, AWatermarkReadFromItsFileStandsAsSeen)
+{
+    QTemporaryDir dir;
+    QImage stored(40, 20, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    const QString logo = dir.filePath(QStringLiteral("logo.jpg"));
+    ASSERT_TRUE(saveMarkedJpeg(stored, logo, 6));
+    TOutFileSet s;
+    baseTask(s);
+    s.chkAddImageChecked = true;
+    s.edtImageFileText = logo;
+    media::TOutputOptions o;
+    SetOutputOptions(o, s, outContext());
+    ASSERT_TRUE(o.AddImgEnabled);
+    ASSERT_EQ(o.FBitmapImg.size(), QSize(20, 40));
+    EXPECT_GT(qRed(o.FBitmapImg.pixel(10, 2)), 200);
+    EXPECT_GT(qBlue(o.FBitmapImg.pixel(10, 37)), 200);
 }
 
 TEST(ProfileReaders, SizeAndKind)

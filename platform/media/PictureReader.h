@@ -1,0 +1,46 @@
+#pragma once
+// Picture files as they are seen. Every picture either program reads from a file (photos, the
+// album's header, trailer, background and frame pictures, added pictures, the converter's
+// watermark) is read here, so one rule holds for all of them:
+//
+// - An orientation the file carries (EXIF orientation 1 to 8 in a JPEG, the orientation tag of
+//   a TIFF) is applied when the picture is read: the picture comes as photo viewers and the
+//   ffmpeg tool show it. A picture without one reads as it is stored.
+// - size() is the size as seen, read from the file's header before decoding.
+// - setScaledSize() takes the size as seen. Qt's readers scale in the stored orientation before
+//   they turn, so a quarter-turned picture's size is asked for transposed.
+// - Turns and mirrors the user chooses apply on top of the picture as seen.
+// Any thread; a reader belongs to one thread.
+
+#include <QImage>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
+namespace media {
+
+class PictureReader {
+public:
+    explicit PictureReader(const QString& file);
+
+    // The size as seen; invalid when the header cannot be read.
+    QSize size();
+    // The size (as seen) to decode at; an invalid size decodes the whole picture.
+    void setScaledSize(QSize seen);
+    // The picture as seen; a null image when it cannot be read (errorString() says why).
+    QImage read();
+
+    bool canRead() const { return reader_.canRead(); }
+    QString errorString() const { return reader_.errorString(); }
+
+private:
+    bool quarterTurned();
+
+    QImageReader reader_;
+};
+
+// The whole picture of a file as seen; a null image, and the reader's words in error, when it
+// cannot be read.
+QImage readPicture(const QString& file, QString* error = nullptr);
+
+}  // namespace media
