@@ -106,7 +106,7 @@ StreamInfo describeStream(AVFormatContext* fmt, AVStream* st)
     if (s.kind == StreamKind::Video) {
         s.width = par->width;
         s.height = par->height;
-        s.turn = displayTurnOf(st);
+        s.turn = displayTurnOf(fmt, st);
         AVRational fr = st->avg_frame_rate;
         if (fr.num <= 0 || fr.den <= 0)
             fr = st->r_frame_rate;

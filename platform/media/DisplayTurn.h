@@ -3,12 +3,14 @@
 // pictures plus a display matrix saying how to turn them for showing. The file source reads
 // that matrix once when it opens the file and turns every decoded picture upright before
 // anything else sees it, so sizes, crops, previews and outputs all speak of the picture as
-// seen; probes that read a file's facts apply the same turn to the sizes they report.
+// seen; probes that read a file's facts apply the same turn to the sizes they report. A photo
+// read as a still picture turns by its own orientation, as the picture reader does.
 // A matrix that is not a quarter turn, with or without a mirror, counts as no turn.
 
 #include <cstdint>
 #include <string>
 
+struct AVFormatContext;
 struct AVStream;
 
 namespace media {
@@ -30,5 +32,8 @@ struct DisplayTurn {
 DisplayTurn displayTurnOf(const int32_t matrix[9]);
 // The stream's own display matrix; no turn when it has none.
 DisplayTurn displayTurnOf(const AVStream* stream);
+// How the pictures of a file's video stream are meant to be seen: its display matrix, else, for
+// a single picture read from a file (a phone's photo), the orientation the file carries.
+DisplayTurn displayTurnOf(const AVFormatContext* format, const AVStream* stream);
 
 }  // namespace media

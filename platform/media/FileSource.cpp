@@ -211,7 +211,7 @@ public:
                 if (p->width <= 0 || p->height <= 0)
                     continue;
                 // Facts of the picture as seen: what read() hands out is turned upright.
-                const VideoFormat seen = seenFormat(displayTurnOf(st),
+                const VideoFormat seen = seenFormat(displayTurnOf(ctx, st),
                                                     {p->width, p->height, static_cast<AVPixelFormat>(p->format),
                                                      p->sample_aspect_ratio});
                 f.width = seen.width;
@@ -358,7 +358,7 @@ private:
         d.ctx = std::move(ctx);
         if (codec->type == AVMEDIA_TYPE_VIDEO) {
             noteHeldBack(d);
-            if (const DisplayTurn turn = displayTurnOf(st); !turn.none())
+            if (const DisplayTurn turn = displayTurnOf(fmt_.get(), st); !turn.none())
                 upright_ = std::make_unique<UprightPictures>(turn);
         }
         return 0;

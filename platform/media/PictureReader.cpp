@@ -14,6 +14,16 @@ bool PictureReader::quarterTurned()
     return reader_.transformation().testFlag(QImageIOHandler::TransformationRotate90);
 }
 
+DisplayTurn PictureReader::turn()
+{
+    // Qt mirrors or flips first, then turns clockwise; a flip is a mirror and a half turn.
+    const QImageIOHandler::Transformations t = reader_.transformation();
+    const bool mirror = t.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = t.testFlag(QImageIOHandler::TransformationFlip);
+    const int quarters = (t.testFlag(QImageIOHandler::TransformationRotate90) ? 1 : 0) + (flip ? 2 : 0);
+    return {mirror != flip, quarters % 4};
+}
+
 QSize PictureReader::size()
 {
     const QSize stored = reader_.size();

@@ -12,6 +12,8 @@
 // - Turns and mirrors the user chooses apply on top of the picture as seen.
 // Any thread; a reader belongs to one thread.
 
+#include "platform/media/DisplayTurn.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
@@ -29,6 +31,9 @@ public:
     void setScaledSize(QSize seen);
     // The picture as seen; a null image when it cannot be read (errorString() says why).
     QImage read();
+
+    // How the file's own orientation turns the stored picture; none without one.
+    DisplayTurn turn();
 
     bool canRead() const { return reader_.canRead(); }
     QString errorString() const { return reader_.errorString(); }

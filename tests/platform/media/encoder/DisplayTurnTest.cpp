@@ -1,9 +1,11 @@
-// Clips marked with a display matrix convert as they are seen: upright, without a mark.
+// Clips marked with a display matrix, and photos with an EXIF orientation, convert as they are
+// seen: upright, without a mark.
 
 #include "MediaTestSupport.h"
 
 #include "platform/media/InputSource.h"
 #include "tests/support/DisplayMatrixClips.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/QuarterPicture.h"
 
 using namespace media;
@@ -52,3 +54,38 @@ TEST_P(MarkedClips, ConvertAsSeenAndCarryNoMark)
 
 INSTANTIATE_TEST_SUITE_P(Matrices, MarkedClips, ::testing::ValuesIn(kDisplayMatrixCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A phone's photo converted as a still picture stands as it is seen, for every EXIF orientation.
+TEST_F(EncoderTest, PhotosConvertAsTheirOrientationShowsThem)
+{
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString photo = path(QStringLiteral("photo%1.jpg").arg(orientation));
+        const QString out = path(QStringLiteral("photo%1.mp4").arg(orientation));
+        ASSERT_TRUE(saveMarkedJpeg(quarterPicture(), photo, orientation));
+        const QSize seen = exifQuarterTurned(orientation) ? QSize(80, 120) : QSize(120, 80);
+
+        InputRequest request;
+        request.url = photo.toStdString();
+        std::string error;
+        const std::unique_ptr<InputSource> source = openInputSource(request, error);
+        ASSERT_TRUE(source) << error;
+        const StreamFacts* v = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(QSize(v->width, v->height), seen);
+
+        TFFEncoder enc;
+        const int t = enc.AddTask(photo);
+        ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        TOutputOptions o;
+        o.Options = "-c:v libx264 -pix_fmt yuv444p -an";
+        ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
+        terminates_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        ASSERT_FALSE(terminates_.empty());
+        ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+        const QImage written = decodedPicture(out, 0);
+        EXPECT_EQ(written.size(), seen);
+        EXPECT_EQ(quarterCorners(written), kExifSeenCorners[orientation]);
+    }
+}
