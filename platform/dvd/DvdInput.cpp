@@ -309,6 +309,8 @@ public:
         videoStartUs_ = v ? v->startUs : AV_NOPTS_VALUE;
         startUs_ = at;
         shiftUs_ = at - openedStartUs_;
+        standIn_ = {};
+        placeReached_ = false;
         ended_ = false;
         endCode_ = AVERROR_EOF;
         {
@@ -369,6 +371,8 @@ public:
                     deliver(std::move(e));
                 early_.clear();
             }
+            if (ended_ && endCode_ == AVERROR_EOF)
+                placeStandIn();
         }
     }
 
@@ -489,8 +493,34 @@ private:
                 f.frame = std::move(cut);
             }
         } else if (fr->pts < 0 || fr->pts >= durationUs_ - startUs_) {
+            // Before the place: kept for a place past the last picture. Past the range: the
+            // pictures end there.
+            if (fr->pts < 0 && f.type == AVMEDIA_TYPE_VIDEO && request_.lastPictureStays && !placeReached_)
+                standIn_ = std::move(f);
+            else if (fr->pts >= 0)
+                placeStandIn();
             return;
         }
+        if (f.type == AVMEDIA_TYPE_VIDEO)
+            placeReached_ = true;
+        hand(std::move(f));
+    }
+
+    // The title's pictures ended before any at or after the place: the last one before it
+    // goes out after all, at its own time.
+    void placeStandIn()
+    {
+        if (!standIn_.frame || placeReached_)
+            return;
+        placeReached_ = true;
+        hand(std::move(standIn_));
+        standIn_ = {};
+    }
+
+    // Queues a frame on the time line (through the subtitle's wait when one is burnt in).
+    void hand(media::MediaFrame&& f)
+    {
+        AVFrame* fr = f.frame.get();
         if (!burner_) {
             ready_.push_back(std::move(f));
             return;
@@ -557,6 +587,10 @@ private:
     int64_t videoStartUs_ = AV_NOPTS_VALUE;   // the chosen picture stream's first stamp
     int64_t durationUs_ = 0;
     int64_t startUs_ = 0;   // an input start (-ss): times below count from it
+    // With the request's lastPictureStays: the last picture cut as before the place (a start
+    // or a seek), until a picture goes out from there (placeReached_).
+    media::MediaFrame standIn_;
+    bool placeReached_ = false;
     bool ended_ = false;
     int endCode_ = AVERROR_EOF;
     mutable std::mutex mutex_;

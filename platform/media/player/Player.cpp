@@ -1004,6 +1004,8 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
     std::string error;
     InputRequest req;
     req.url = url_.toStdString();
+    // A place sought past the last picture shows that picture, as a viewer expects.
+    req.lastPictureStays = true;
     if (!inputOptions_.isEmpty() && !parseInputOptions(inputOptions_.toStdString(), req.options, error)) {
         lastError_ = QString::fromStdString(error);
         return false;

@@ -327,10 +327,14 @@ TEST_F(Player, PausedPlacesShowTheirPictureWhateverTheDecoderHoldsBack)
     // Opened paused: the first picture (painted by a queued event, so none is counted yet).
     ASSERT_TRUE(p.Open(file, screen.get(), true, QStringLiteral("-threads 16"))) << p.LastErrMsg().toStdString();
     ASSERT_TRUE(paintsFrame([] {}, 0));
-    // Sought while paused, forwards and back.
-    for (const int64_t us : {1000000, 3000000, 600000, 2400000, 3800000}) {
+    // Sought while paused, forwards and back. Past the last picture's time (inside its span,
+    // 1 ms before the end, at the end) that picture stays on.
+    const int64_t end = p.Duration();
+    ASSERT_GE(end, 4000000);
+    const int64_t places[] = {1000000, 3000000, 600000, 2400000, 3800000, 3900000, end - 1000, 2000000, end};
+    for (const int64_t us : places) {
         SCOPED_TRACE(us);
-        ASSERT_TRUE(paintsFrame([&] { p.Seek(us); }, int(us / 200000)));
+        ASSERT_TRUE(paintsFrame([&] { p.Seek(us); }, std::min(int(us / 200000), 19)));
         EXPECT_EQ(p.CurrentPosition(), us);
     }
     // Another sound stream while paused opens the file again at the place.
@@ -343,6 +347,19 @@ TEST_F(Player, PausedPlacesShowTheirPictureWhateverTheDecoderHoldsBack)
     QImage last;
     ASSERT_TRUE(p.CurrentFrame(last));
     EXPECT_EQ(frameIndex(last), 19);
+    // Sought to the end while playing: the last picture shows, and then the clip ends.
+    p.Seek(1000000);
+    ASSERT_TRUE(nextPicture(p));
+    int64_t paintedAtEnd = -1;
+    QObject::connect(&p, &TFFPlayer::OnState, [&](TPlayState s) {
+        if (s == TPlayState::psEnd)
+            paintedAtEnd = p.Stats().framesShown;
+    });
+    const int64_t painted = p.Stats().framesShown;
+    ASSERT_TRUE(paintsFrame([&] { p.Seek(end); }, 19));
+    ASSERT_TRUE(waitUntil([&] { return paintedAtEnd >= 0; }));
+    EXPECT_GT(paintedAtEnd, painted);
+    EXPECT_EQ(positions.back(), end);
     EXPECT_TRUE(errors.isEmpty());
 }
 
