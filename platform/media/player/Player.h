@@ -103,6 +103,7 @@ public:
     void Stop(bool waitForStop = true);
     // As Stop, without any event.
     void Close();
+    // Paused, the player rests on its picture: an end reached meanwhile is told once it plays on.
     void TogglePause();
     // Moves to a position (microseconds); also brings an ended player back to playing. A
     // place past the last picture (inside its time, at the end) shows that picture. Never

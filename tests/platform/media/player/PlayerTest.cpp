@@ -363,6 +363,50 @@ TEST_F(Player, PausedPlacesShowTheirPictureWhateverTheDecoderHoldsBack)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(Player, PausedAtTheEndWithoutSoundRestsOnTheLastPictureUntilPlayedOn)
+{
+    // 2 fps without sound, as a file and through the preview's script: only the pictures tell
+    // where the end is. Sought to the end while paused, the last picture shows and stays; the
+    // end comes once playing goes on.
+    avs::registerScriptInput();
+    const QString file = dir.filePath(QStringLiteral("mute.mp4"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=2:d=2,geq=lum='16+4*N':cb=128:cr=128,format=yuv420p",
+                        "-c:v", "libx264", "-qp", "0", file}));
+    const QString script = dir.filePath(QStringLiteral("mute.avs"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("clip=DirectShowSource(\"%1\",fps=2.000,convertfps=true)\r\nreturn clip\r\n")
+                    .arg(file)
+                    .toUtf8());
+    }
+    for (const QString& url : {file, script}) {
+        SCOPED_TRACE(url.toStdString());
+        states.clear();
+        TFFPlayer p;
+        watch(p);
+        ASSERT_TRUE(p.Open(url, screen.get(), true, url == script ? QStringLiteral("-f avs") : QString()))
+            << p.LastErrMsg().toStdString();
+        ASSERT_TRUE(nextPicture(p));
+        const int64_t shown = p.Stats().framesShown;
+        p.Seek(p.Duration());
+        ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > shown; }));
+        QImage f;
+        ASSERT_TRUE(p.CurrentFrame(f));
+        EXPECT_EQ(frameIndex(f), 3);
+        // Drawn again: still paused, and no end came.
+        const int64_t drawn = p.Stats().framesShown;
+        p.Redraw();
+        ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > drawn; }));
+        EXPECT_TRUE(p.Paused());
+        EXPECT_EQ(states, std::vector<TPlayState>{TPlayState::psPause});
+        p.TogglePause();
+        ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+        EXPECT_EQ(states, (std::vector<TPlayState>{TPlayState::psPause, TPlayState::psResume, TPlayState::psEnd}));
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 // A source that counts its openings and moves, and whose moves wait at a gate the test opens:
 // the player's seeks must move the open source on its own thread, never open it again.
 struct SeekWatch {
