@@ -143,8 +143,8 @@ public:
     }
 
     // The clip is read by number: a seek only says which frame and sample come next (for a
-    // viewer, the last frame at a place past it).
-    int seek(int64_t us, bool /*keyFrame*/) override
+    // viewer, the last frame at an exact place past it).
+    int seek(int64_t us, bool keyFrame) override
     {
         const int64_t t = std::max<int64_t>(us, 0) + offsetUs_;
         if (clip_->video().present()) {
@@ -154,7 +154,7 @@ public:
                 ++n;
             while (n > firstFrame_ && v.frameTimeUs(n) > t)
                 --n;
-            const int64_t last = lastPictureStays_ && endFrame_ > firstFrame_ ? endFrame_ - 1 : endFrame_;
+            const int64_t last = lastPictureStays_ && !keyFrame && endFrame_ > firstFrame_ ? endFrame_ - 1 : endFrame_;
             nextFrame_ = std::clamp(n, firstFrame_, last);
         }
         if (clip_->audio().present())

@@ -225,6 +225,7 @@ public:
             return false;
         }
         deinterlace_ = spec.deinterlace;
+        placeReached_ = request.options.startAtKeyFrame;
         mixer_ = std::make_unique<ChannelMixer>(spec.audioChannels);
         if (start > 0)
             openedStartUs_ = startUs_ = std::min(start, durationUs_);
@@ -310,7 +311,7 @@ public:
         startUs_ = at;
         shiftUs_ = at - openedStartUs_;
         standIn_ = {};
-        placeReached_ = false;
+        placeReached_ = keyFrame;
         ended_ = false;
         endCode_ = AVERROR_EOF;
         {
@@ -588,7 +589,8 @@ private:
     int64_t durationUs_ = 0;
     int64_t startUs_ = 0;   // an input start (-ss): times below count from it
     // With the request's lastPictureStays: the last picture cut as before the place (a start
-    // or a seek), until a picture goes out from there (placeReached_).
+    // or a seek), until a picture goes out from there (placeReached_; from the start for a
+    // key-frame place, which shows what it finds).
     media::MediaFrame standIn_;
     bool placeReached_ = false;
     bool ended_ = false;

@@ -681,8 +681,8 @@ TEST(DvdSeek, MovesTheOpenTitleOnItsTimeLine)
 TEST(DvdSeek, APlacePastTheLastPictureGetsItOnlyForAViewer)
 {
     // Title 1's last picture shows from 2.96 s to its end at 3 s. A viewer's source gives it,
-    // at its own time, for a start or a place inside that time or at the end; a conversion's
-    // gets no picture there.
+    // at its own time, for a start or an exact place inside that time or at the end; a
+    // conversion's gets no picture there.
     REQUIRE_DISC();
     registerDvdInput();
     for (const bool viewer : {true, false}) {
@@ -735,6 +735,9 @@ TEST(DvdSeek, APlacePastTheLastPictureGetsItOnlyForAViewer)
                 ASSERT_EQ(source->seek(at - openedAt, false), 0);
                 EXPECT_EQ(pictures(), viewer ? last : none);
             }
+            // A key-frame place shows what it finds, for a viewer too.
+            ASSERT_EQ(source->seek(3000000 - openedAt, true), 0);
+            EXPECT_EQ(pictures(), none);
         }
     }
 }
