@@ -66,6 +66,7 @@ public:
         // -ss / -t on the script itself cut its result.
         const int64_t startUs = req.options.startUs != AV_NOPTS_VALUE ? std::max<int64_t>(req.options.startUs, 0) : 0;
         offsetUs_ = startUs;
+        lastPictureStays_ = req.lastPictureStays;
         if (v.present()) {
             firstFrame_ = av_rescale_q(startUs, AVRational{1, 1000000}, av_inv_q(v.fps));
             endFrame_ = v.frames;
@@ -141,8 +142,9 @@ public:
         }
     }
 
-    // The clip is read by number: a seek only says which frame and sample come next.
-    int seek(int64_t us, bool /*keyFrame*/) override
+    // The clip is read by number: a seek only says which frame and sample come next (for a
+    // viewer, the last frame at an exact place past it).
+    int seek(int64_t us, bool keyFrame) override
     {
         const int64_t t = std::max<int64_t>(us, 0) + offsetUs_;
         if (clip_->video().present()) {
@@ -152,7 +154,8 @@ public:
                 ++n;
             while (n > firstFrame_ && v.frameTimeUs(n) > t)
                 --n;
-            nextFrame_ = std::clamp(n, firstFrame_, endFrame_);
+            const int64_t last = lastPictureStays_ && !keyFrame && endFrame_ > firstFrame_ ? endFrame_ - 1 : endFrame_;
+            nextFrame_ = std::clamp(n, firstFrame_, last);
         }
         if (clip_->audio().present())
             nextSample_ = std::clamp(av_rescale(t, clip_->audio().rate, 1000000), firstSample_, endSample_);
@@ -209,6 +212,7 @@ private:
     media::SourceFacts facts_;
     bool wantVideo_ = false, wantAudio_ = false;
     int64_t offsetUs_ = 0;
+    bool lastPictureStays_ = false;   // the request's
     int64_t firstFrame_ = 0, endFrame_ = 0, nextFrame_ = 0;
     int64_t firstSample_ = 0, endSample_ = 0, nextSample_ = 0;
     mutable std::mutex mutex_;

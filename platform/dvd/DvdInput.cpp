@@ -225,6 +225,7 @@ public:
             return false;
         }
         deinterlace_ = spec.deinterlace;
+        placeReached_ = request.options.startAtKeyFrame;
         mixer_ = std::make_unique<ChannelMixer>(spec.audioChannels);
         if (start > 0)
             openedStartUs_ = startUs_ = std::min(start, durationUs_);
@@ -309,6 +310,8 @@ public:
         videoStartUs_ = v ? v->startUs : AV_NOPTS_VALUE;
         startUs_ = at;
         shiftUs_ = at - openedStartUs_;
+        standIn_ = {};
+        placeReached_ = keyFrame;
         ended_ = false;
         endCode_ = AVERROR_EOF;
         {
@@ -369,6 +372,8 @@ public:
                     deliver(std::move(e));
                 early_.clear();
             }
+            if (ended_ && endCode_ == AVERROR_EOF)
+                placeStandIn();
         }
     }
 
@@ -489,8 +494,34 @@ private:
                 f.frame = std::move(cut);
             }
         } else if (fr->pts < 0 || fr->pts >= durationUs_ - startUs_) {
+            // Before the place: kept for a place past the last picture. Past the range: the
+            // pictures end there.
+            if (fr->pts < 0 && f.type == AVMEDIA_TYPE_VIDEO && request_.lastPictureStays && !placeReached_)
+                standIn_ = std::move(f);
+            else if (fr->pts >= 0)
+                placeStandIn();
             return;
         }
+        if (f.type == AVMEDIA_TYPE_VIDEO)
+            placeReached_ = true;
+        hand(std::move(f));
+    }
+
+    // The title's pictures ended before any at or after the place: the last one before it
+    // goes out after all, at its own time.
+    void placeStandIn()
+    {
+        if (!standIn_.frame || placeReached_)
+            return;
+        placeReached_ = true;
+        hand(std::move(standIn_));
+        standIn_ = {};
+    }
+
+    // Queues a frame on the time line (through the subtitle's wait when one is burnt in).
+    void hand(media::MediaFrame&& f)
+    {
+        AVFrame* fr = f.frame.get();
         if (!burner_) {
             ready_.push_back(std::move(f));
             return;
@@ -557,6 +588,11 @@ private:
     int64_t videoStartUs_ = AV_NOPTS_VALUE;   // the chosen picture stream's first stamp
     int64_t durationUs_ = 0;
     int64_t startUs_ = 0;   // an input start (-ss): times below count from it
+    // With the request's lastPictureStays: the last picture cut as before the place (a start
+    // or a seek), until a picture goes out from there (placeReached_; from the start for a
+    // key-frame place, which shows what it finds).
+    media::MediaFrame standIn_;
+    bool placeReached_ = false;
     bool ended_ = false;
     int endCode_ = AVERROR_EOF;
     mutable std::mutex mutex_;

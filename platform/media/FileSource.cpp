@@ -108,6 +108,8 @@ public:
         fromUs_ = originUs() + us;
         fromKeyFrame_ = keyFrame;
         seekWanted_ = false;
+        standIn_.reset();
+        placeReached_ = false;
         const int r = moveDemuxer();
         if (started_)
             thread_ = std::thread([this] { decodeLoop(); });
@@ -119,6 +121,7 @@ public:
     {
         opts_ = req.options;
         url_ = req.url;
+        lastPictureStays_ = req.lastPictureStays;
         stream_ = std::move(stream);
         cancel_ = req.cancel;
         AVFormatContext* ctx = avformat_alloc_context();
@@ -422,8 +425,13 @@ private:
         // Before the start point (or the point sought): decoded only to reach it. A picture
         // shown exactly there is kept; a sound block is dropped only when it ends by then.
         const bool beforeFrom = type == AVMEDIA_TYPE_AUDIO ? us + dur <= fromUs_ : us < fromUs_;
-        if (fromUs_ != AV_NOPTS_VALUE && beforeFrom && !fromKeyFrame_)
+        if (fromUs_ != AV_NOPTS_VALUE && beforeFrom && !fromKeyFrame_ && frame != standIn_.get()) {
+            if (type == AVMEDIA_TYPE_VIDEO && lastPictureStays_ && !placeReached_) {
+                standIn_ = cloneFrame(frame);
+                standInUs_ = us;
+            }
             return true;
+        }
         if (opts_.durationUs != AV_NOPTS_VALUE && us >= start + opts_.durationUs) {
             d.ended = true;
             return true;
@@ -442,7 +450,23 @@ private:
                 return false;
             }
         }
+        if (type == AVMEDIA_TYPE_VIDEO)
+            placeReached_ = true;
         return push(std::move(mf));
+    }
+
+    // The video ended before any picture at or after the place: the last one before it goes
+    // out after all, at its own time (deliver() times a picture without a stamp at the time
+    // the stream expects next).
+    bool deliverStandIn()
+    {
+        if (!standIn_ || placeReached_)
+            return true;
+        standIn_->best_effort_timestamp = AV_NOPTS_VALUE;
+        video_.nextPtsUs = standInUs_;
+        const bool ok = deliver(video_, standIn_.get(), AVMEDIA_TYPE_VIDEO);
+        standIn_.reset();
+        return ok;
     }
 
     // A packet of the chosen subtitle stream waits until its time can be told on the frames'
@@ -583,8 +607,8 @@ private:
         if (halt_)
             return;   // a seek takes over
         if (go && !stop_) {
-            if (video_.ctx)
-                decodePacket(video_, nullptr, AVMEDIA_TYPE_VIDEO, frame);
+            if (video_.ctx && decodePacket(video_, nullptr, AVMEDIA_TYPE_VIDEO, frame))
+                deliverStandIn();
             if (audio_.ctx && !stop_)
                 decodePacket(audio_, nullptr, AVMEDIA_TYPE_AUDIO, frame);
             if (!stop_)
@@ -628,6 +652,14 @@ private:
     int64_t fromUs_ = AV_NOPTS_VALUE;
     bool fromKeyFrame_ = false;
     bool seekWanted_ = false;
+    // The opener's wish that a place past the last picture shows it (set by open()). On the
+    // way to the place, until a picture at or after it goes out (placeReached_), the last
+    // picture dropped and its time are kept to stand in for it (decoding thread; reset by
+    // seek()).
+    bool lastPictureStays_ = false;
+    FramePtr standIn_;
+    int64_t standInUs_ = 0;
+    bool placeReached_ = false;
     // Raised by seek() to end the decoding thread without ending the source.
     std::atomic<bool> halt_{false};
     int64_t originUs() const { return opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0; }

@@ -84,6 +84,10 @@ struct InputRequest {
     // Raised from any thread: an open or read in progress gives up (AVERROR_EXIT). Must
     // outlive the source.
     const std::atomic<bool>* cancel = nullptr;
+    // For a viewer (the player): a start or a place sought past the video's last picture still
+    // gets that picture (at its own time), as what is seen there. Without it such a place has
+    // no picture: a conversion's start point keeps the first picture at or after it.
+    bool lastPictureStays = false;
 };
 
 using InputSourceFactory =

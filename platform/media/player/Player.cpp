@@ -254,9 +254,10 @@ struct TFFPlayer::Engine {
         clockSet(clockNow(now), now);
         cv.notify_all();
     }
+    // Told while playing: paused, the player rests on its last picture until it plays on.
     void checkEnd()
     {
-        if (videoDone && audioDone && !endPosted && !quit && !seekPending()) {
+        if (videoDone && audioDone && !endPosted && !quit && !paused && !seekPending()) {
             endPosted = true;
             post([o = owner, serial = seekWanted] { o->ended(serial); });
         }
@@ -1004,6 +1005,8 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
     std::string error;
     InputRequest req;
     req.url = url_.toStdString();
+    // A place sought past the last picture shows that picture, as a viewer expects.
+    req.lastPictureStays = true;
     if (!inputOptions_.isEmpty() && !parseInputOptions(inputOptions_.toStdString(), req.options, error)) {
         lastError_ = QString::fromStdString(error);
         return false;
@@ -1187,6 +1190,11 @@ void TFFPlayer::TogglePause()
         SDL_PauseAudioDevice(e.device, paused ? 1 : 0);
     state_ = paused ? TPlayState::psPause : TPlayState::psResume;
     post([this, s = state_] { emit OnState(s); });
+    if (!paused) {
+        // An end reached while paused comes after the resume.
+        std::lock_guard lock(e.m);
+        e.checkEnd();
+    }
 }
 
 void TFFPlayer::Seek(int64_t position, TSeekMode mode)

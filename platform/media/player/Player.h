@@ -103,8 +103,10 @@ public:
     void Stop(bool waitForStop = true);
     // As Stop, without any event.
     void Close();
+    // Paused, the player rests on its picture: an end reached meanwhile is told once it plays on.
     void TogglePause();
-    // Moves to a position (microseconds); also brings an ended player back to playing. Never
+    // Moves to a position (microseconds); also brings an ended player back to playing. A
+    // place past the last picture (inside its time, at the end) shows that picture. Never
     // waits: the open source moves on the player's reader thread (one that cannot is opened
     // again there), and requests that come faster than it moves merge into the last.
     void Seek(int64_t position, TSeekMode mode = TSeekMode::AnyFrame);

@@ -677,3 +677,67 @@ TEST(DvdSeek, MovesTheOpenTitleOnItsTimeLine)
         EXPECT_GT(sounds, 0);
     }
 }
+
+TEST(DvdSeek, APlacePastTheLastPictureGetsItOnlyForAViewer)
+{
+    // Title 1's last picture shows from 2.96 s to its end at 3 s. A viewer's source gives it,
+    // at its own time, for a start or an exact place inside that time or at the end; a
+    // conversion's gets no picture there.
+    REQUIRE_DISC();
+    registerDvdInput();
+    for (const bool viewer : {true, false}) {
+        for (const int64_t openedAt : {int64_t(0), int64_t(2980000)}) {
+            SCOPED_TRACE(std::string(viewer ? "viewer" : "conversion") + " opened at " + std::to_string(openedAt));
+            DvdInputSpec s;
+            s.path = dvdfixture::folder();
+            s.title = 1;
+            s.toChapter = 99;
+            s.audioId = 0x80;
+            s.deinterlace = true;
+            media::InputRequest request;
+            request.url = formatDvdInput(s);
+            request.lastPictureStays = viewer;
+            if (openedAt > 0)
+                request.options.startUs = openedAt;
+            std::string error;
+            auto source = openDvdSource(request, error);
+            ASSERT_TRUE(source) << error;
+            const media::StreamFacts* video = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+            const media::StreamFacts* audio = source->facts().defaultStream(AVMEDIA_TYPE_AUDIO);
+            ASSERT_TRUE(video && audio);
+            ASSERT_EQ(source->selectStreams(video->index, audio->index), 0);
+            // The pictures read to the end: time on the title's time line and the sum of the
+            // picture's luma.
+            const auto pictures = [&] {
+                std::vector<std::pair<int64_t, int64_t>> all;
+                media::MediaFrame f;
+                while (source->read(f) == 0) {
+                    if (f.type != AVMEDIA_TYPE_VIDEO)
+                        continue;
+                    int64_t sum = 0;
+                    for (int y = 0; y < f.frame->height; ++y)
+                        for (int x = 0; x < f.frame->width; ++x)
+                            sum += f.frame->data[0][y * f.frame->linesize[0] + x];
+                    all.emplace_back(f.frame->pts + openedAt, sum);
+                }
+                return all;
+            };
+            const auto opened = pictures();
+            ASSERT_EQ(source->seek(2960000 - openedAt, false), 0);
+            const auto last = pictures();
+            ASSERT_EQ(last.size(), 1u);
+            EXPECT_EQ(last[0].first, 2960000);
+            const auto none = decltype(last){};
+            if (openedAt > 0)
+                EXPECT_EQ(opened, viewer ? last : none);
+            for (const int64_t at : {int64_t(2999000), int64_t(3000000)}) {
+                SCOPED_TRACE(at);
+                ASSERT_EQ(source->seek(at - openedAt, false), 0);
+                EXPECT_EQ(pictures(), viewer ? last : none);
+            }
+            // A key-frame place shows what it finds, for a viewer too.
+            ASSERT_EQ(source->seek(3000000 - openedAt, true), 0);
+            EXPECT_EQ(pictures(), none);
+        }
+    }
+}

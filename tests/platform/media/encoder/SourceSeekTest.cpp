@@ -6,6 +6,8 @@
 #include "platform/media/InputSource.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace media::test {
 namespace {
@@ -95,6 +97,57 @@ TEST_F(SourceSeek, ReadingGoesOnFromThePlaceOnTheSameTimeLine)
                     pictures += f.type == AVMEDIA_TYPE_VIDEO;
                 EXPECT_EQ(r, AVERROR_EOF);
                 EXPECT_EQ(pictures, 50 - n.index);
+            }
+        }
+    }
+}
+
+TEST_F(SourceSeek, APlacePastTheLastPictureGetsItOnlyForAViewer)
+{
+    // Frame 49 shows from 1.96 s to the end. A viewer's source gives it, at its own time, for a
+    // start or a place inside that time, at the end or beyond; a conversion's gets no picture
+    // there. Elsewhere both keep the first picture at or after the place, and nothing more.
+    for (const bool viewer : {true, false}) {
+        SCOPED_TRACE(viewer ? "viewer" : "conversion");
+        for (const int64_t openedAt : {int64_t(0), int64_t(1980000)}) {
+            SCOPED_TRACE(openedAt);
+            InputRequest req;
+            req.url = ramp().toStdString();
+            req.lastPictureStays = viewer;
+            if (openedAt > 0)
+                req.options.startUs = openedAt;
+            std::string error;
+            auto s = openInputSource(req, error);
+            ASSERT_TRUE(s) << error;
+            const StreamFacts* v = s->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+            const StreamFacts* a = s->facts().defaultStream(AVMEDIA_TYPE_AUDIO);
+            ASSERT_TRUE(v && a);
+            ASSERT_EQ(s->selectStreams(v->index, a->index), 0);
+            // The pictures read to the end: time on the file's time line and frame.
+            const auto pictures = [&] {
+                std::vector<std::pair<int64_t, int>> all;
+                MediaFrame f;
+                while (s->read(f) == 0)
+                    if (f.type == AVMEDIA_TYPE_VIDEO)
+                        all.emplace_back(f.frame->pts + openedAt, frameIndex(f.frame.get()));
+                return all;
+            };
+            using Pictures = std::vector<std::pair<int64_t, int>>;
+            const Pictures last = viewer ? Pictures{{1960000, 49}} : Pictures{};
+            if (openedAt > 0) {
+                EXPECT_EQ(pictures(), last);
+                continue;
+            }
+            for (const int64_t at : {int64_t(1970000), int64_t(2000000), int64_t(3000000), int64_t(1500000)}) {
+                SCOPED_TRACE(at);
+                ASSERT_EQ(s->seek(at, false), 0);
+                const Pictures got = pictures();
+                if (at < 1960000) {
+                    ASSERT_EQ(got.size(), 12u);
+                    EXPECT_EQ(got.front(), std::make_pair(int64_t(1520000), 38));
+                } else {
+                    EXPECT_EQ(got, last);
+                }
             }
         }
     }

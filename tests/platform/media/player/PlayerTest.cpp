@@ -329,10 +329,14 @@ TEST_F(Player, PausedPlacesShowTheirPictureWhateverTheDecoderHoldsBack)
     // Opened paused: the first picture (painted by a queued event, so none is counted yet).
     ASSERT_TRUE(p.Open(file, screen.get(), true, QStringLiteral("-threads 16"))) << p.LastErrMsg().toStdString();
     ASSERT_TRUE(paintsFrame([] {}, 0));
-    // Sought while paused, forwards and back.
-    for (const int64_t us : {1000000, 3000000, 600000, 2400000, 3800000}) {
+    // Sought while paused, forwards and back. Past the last picture's time (inside its span,
+    // 1 ms before the end, at the end) that picture stays on.
+    const int64_t end = p.Duration();
+    ASSERT_GE(end, 4000000);
+    const int64_t places[] = {1000000, 3000000, 600000, 2400000, 3800000, 3900000, end - 1000, 2000000, end};
+    for (const int64_t us : places) {
         SCOPED_TRACE(us);
-        ASSERT_TRUE(paintsFrame([&] { p.Seek(us); }, int(us / 200000)));
+        ASSERT_TRUE(paintsFrame([&] { p.Seek(us); }, std::min(int(us / 200000), 19)));
         EXPECT_EQ(p.CurrentPosition(), us);
     }
     // Another sound stream while paused opens the file again at the place.
@@ -345,6 +349,63 @@ TEST_F(Player, PausedPlacesShowTheirPictureWhateverTheDecoderHoldsBack)
     QImage last;
     ASSERT_TRUE(p.CurrentFrame(last));
     EXPECT_EQ(frameIndex(last), 19);
+    // Sought to the end while playing: the last picture shows, and then the clip ends.
+    p.Seek(1000000);
+    ASSERT_TRUE(nextPicture(p));
+    int64_t paintedAtEnd = -1;
+    QObject::connect(&p, &TFFPlayer::OnState, [&](TPlayState s) {
+        if (s == TPlayState::psEnd)
+            paintedAtEnd = p.Stats().framesShown;
+    });
+    const int64_t painted = p.Stats().framesShown;
+    ASSERT_TRUE(paintsFrame([&] { p.Seek(end); }, 19));
+    ASSERT_TRUE(waitUntil([&] { return paintedAtEnd >= 0; }));
+    EXPECT_GT(paintedAtEnd, painted);
+    EXPECT_EQ(positions.back(), end);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Player, PausedAtTheEndWithoutSoundRestsOnTheLastPictureUntilPlayedOn)
+{
+    // 2 fps without sound, as a file and through the preview's script: only the pictures tell
+    // where the end is. Sought to the end while paused, the last picture shows and stays; the
+    // end comes once playing goes on.
+    avs::registerScriptInput();
+    const QString file = dir.filePath(QStringLiteral("mute.mp4"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=2:d=2,geq=lum='16+4*N':cb=128:cr=128,format=yuv420p",
+                        "-c:v", "libx264", "-qp", "0", file}));
+    const QString script = dir.filePath(QStringLiteral("mute.avs"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("clip=DirectShowSource(\"%1\",fps=2.000,convertfps=true)\r\nreturn clip\r\n")
+                    .arg(file)
+                    .toUtf8());
+    }
+    for (const QString& url : {file, script}) {
+        SCOPED_TRACE(url.toStdString());
+        states.clear();
+        TFFPlayer p;
+        watch(p);
+        ASSERT_TRUE(p.Open(url, screen.get(), true, url == script ? QStringLiteral("-f avs") : QString()))
+            << p.LastErrMsg().toStdString();
+        ASSERT_TRUE(nextPicture(p));
+        const int64_t shown = p.Stats().framesShown;
+        p.Seek(p.Duration());
+        ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > shown; }));
+        QImage f;
+        ASSERT_TRUE(p.CurrentFrame(f));
+        EXPECT_EQ(frameIndex(f), 3);
+        // Drawn again: still paused, and no end came.
+        const int64_t drawn = p.Stats().framesShown;
+        p.Redraw();
+        ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > drawn; }));
+        EXPECT_TRUE(p.Paused());
+        EXPECT_EQ(states, std::vector<TPlayState>{TPlayState::psPause});
+        p.TogglePause();
+        ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+        EXPECT_EQ(states, (std::vector<TPlayState>{TPlayState::psPause, TPlayState::psResume, TPlayState::psEnd}));
+    }
     EXPECT_TRUE(errors.isEmpty());
 }
 
