@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include "bench/support/EventWait.h"
 #include "bench/support/Photo.h"
 
 #include <QElapsedTimer>
@@ -266,8 +267,7 @@ int main(int argc, char* argv[])
     clock.restart();
     const double cpu0 = cpuSeconds();
     d.btnOk->click();
-    while (d.isVisible())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    runEventsUntil([&d] { return !d.isVisible(); });
     const double total = clock.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpu0;
     tick.stop();

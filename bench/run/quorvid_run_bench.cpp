@@ -4,6 +4,7 @@
 // option string of the first task so that the ffmpeg tool can make the same conversion.
 
 #include "apps/quorvid/MainFrm.h"
+#include "bench/support/EventWait.h"
 #include "common/IniFile.h"
 #include "converter/queue/options/OptionStrings.h"
 #include "converter/queue/options/ProfileReaders.h"
@@ -89,8 +90,7 @@ int main(int argc, char* argv[])
     w.catalog()->setProfileIndex(profile);
     if (!w.adder()->addFiles(files))
         return 1;
-    while (w.adder()->isAdding())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsUntil([&w] { return !w.adder()->isAdding(); });
     if (w.taskTree().topLevelCount() != files.size()) {
         std::fprintf(stderr, "only %d of %d files were queued\n", w.taskTree().topLevelCount(),
                      static_cast<int>(files.size()));
@@ -111,10 +111,8 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    QElapsedTimer hold;
-    hold.start();
-    while (hold.elapsed() < holdMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (holdMs > 0)
+        runEventsFor(holdMs);
 
     bool ended = false;
     QObject::connect(&w, &quorvid::TfrmMain::runFinished, [&ended] { ended = true; });
@@ -123,11 +121,9 @@ int main(int argc, char* argv[])
     w.btnStartClick();
     // The run is over when the window leaves the converting state; the flash and after-done
     // timers that follow are not conversion work.
-    while (w.Converting)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    runEventsUntil([&w] { return !w.Converting; });
     std::printf("run_seconds %.3f\n", timer.elapsed() / 1000.0);
-    while (!ended)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    runEventsUntil([&ended] { return ended; });
     int converted = 0;
     for (int i = 0; i < w.taskTree().topLevelCount(); ++i)
         converted += w.taskTree().topLevel(i)->data().Progress == 100 ? 1 : 0;
