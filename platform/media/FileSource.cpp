@@ -427,14 +427,14 @@ private:
             d.ended = true;
             return true;
         }
+        if (type == AVMEDIA_TYPE_VIDEO)
+            placeReached_ = true;
         MediaFrame mf;
         mf.type = type;
         mf.frame = cloneFrame(frame);
         if (!mf.frame)
             return false;
         mf.frame->pts = us - start;
-        if (type == AVMEDIA_TYPE_VIDEO)
-            placeReached_ = true;
         return push(std::move(mf));
     }
 
