@@ -436,6 +436,8 @@ private:
             d.ended = true;
             return true;
         }
+        if (type == AVMEDIA_TYPE_VIDEO)
+            placeReached_ = true;
         MediaFrame mf;
         mf.type = type;
         mf.frame = cloneFrame(frame);
@@ -450,8 +452,6 @@ private:
                 return false;
             }
         }
-        if (type == AVMEDIA_TYPE_VIDEO)
-            placeReached_ = true;
         return push(std::move(mf));
     }
 

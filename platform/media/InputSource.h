@@ -65,9 +65,10 @@ public:
     // read; a source that cannot refuses with a negative AVERROR.
     virtual int selectSubtitleStream(int streamId) { return AVERROR(ENOSYS); }
     // Moves the open source to us on read()'s time line: the next read() gives what comes from
-    // there (from the key picture at or before it with keyFrame), as if opened there, but on
-    // the same time line. Called on the reading thread. 0, AVERROR(ENOSYS) when the source
-    // cannot move (its reader opens it again instead), or another negative AVERROR.
+    // there (from the key picture at or before it with keyFrame; past the last picture, that
+    // picture for a request with lastPictureStays), as if opened there, but on the same time
+    // line. Called on the reading thread. 0, AVERROR(ENOSYS) when the source cannot move (its
+    // reader opens it again instead), or another negative AVERROR.
     virtual int seek(int64_t /*us*/, bool /*keyFrame*/) { return AVERROR(ENOSYS); }
     // How many pictures read() may take in behind a picture before it hands that one out (a
     // decoder's frame threads and reordering): whoever waits for a picture reads on at least
