@@ -13,60 +13,14 @@ using namespace media::test;
 
 namespace {
 
-class MarkedClips : public EncoderTest, public ::testing::WithParamInterface<DisplayMatrixCase> {};
-
-}  // namespace
-
-TEST_P(MarkedClips, ConvertAsSeenAndCarryNoMark)
-{
-    const DisplayMatrixCase& c = GetParam();
-    const QString stored = path("stored.mp4"), marked = path("marked.mp4"), out = path("out.mp4");
-    ASSERT_TRUE(makeQuarterClip(stored));
-    ASSERT_TRUE(markDisplayMatrix(stored, marked, c));
-    const QSize seen = c.sidesSwap ? QSize(96, 160) : QSize(160, 96);
-
-    InputRequest request;
-    request.url = marked.toStdString();
-    std::string error;
-    const std::unique_ptr<InputSource> source = openInputSource(request, error);
-    ASSERT_TRUE(source) << error;
-    const StreamFacts* v = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(QSize(v->width, v->height), seen);
-
-    TFFEncoder enc;
-    const int t = enc.AddTask(marked);
-    ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
-    TOutputOptions o;
-    o.Options = "-c:v libx264 -an";
-    ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
-    ASSERT_TRUE(runToEnd(enc));
-    ASSERT_FALSE(terminates_.empty());
-    ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
-
-    const Probed p = probe(out);
-    const ProbedStream* written = p.first("video");
-    ASSERT_NE(written, nullptr);
-    EXPECT_EQ(QSize(written->width, written->height), seen);
-    EXPECT_FALSE(written->displayMatrix);
-    EXPECT_EQ(quarterCorners(decodedPicture(out, 0)), c.seenCorners);
-}
-
-INSTANTIATE_TEST_SUITE_P(Matrices, MarkedClips, ::testing::ValuesIn(kDisplayMatrixCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A phone's photo converted as a still picture stands as it is seen, for every EXIF orientation.
-TEST_F(EncoderTest, PhotosConvertAsTheirOrientationShowsThem)
-{
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        SCOPED_TRACE(orientation);
-        const QString photo = path(QStringLiteral("photo%1.jpg").arg(orientation));
-        const QString out = path(QStringLiteral("photo%1.mp4").arg(orientation));
-        ASSERT_TRUE(saveMarkedJpeg(quarterPicture(), photo, orientation));
-        const QSize seen = exifQuarterTurned(orientation) ? QSize(80, 120) : QSize(120, 80);
-
+class Upright : public EncoderTest {
+protected:
+    // The source's facts give the size as seen, and a conversion writes the picture as seen
+    // without a mark: its corners, read without any turn, are the ones given.
+    void expectConvertedAsSeen(const QString& input, QSize seen, const std::string& corners)
+    {
         InputRequest request;
-        request.url = photo.toStdString();
+        request.url = input.toStdString();
         std::string error;
         const std::unique_ptr<InputSource> source = openInputSource(request, error);
         ASSERT_TRUE(source) << error;
@@ -74,8 +28,9 @@ TEST_F(EncoderTest, PhotosConvertAsTheirOrientationShowsThem)
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(QSize(v->width, v->height), seen);
 
+        const QString out = path(QStringLiteral("out.mp4"));
         TFFEncoder enc;
-        const int t = enc.AddTask(photo);
+        const int t = enc.AddTask(input);
         ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
         TOutputOptions o;
         o.Options = "-c:v libx264 -pix_fmt yuv444p -an";
@@ -84,8 +39,40 @@ TEST_F(EncoderTest, PhotosConvertAsTheirOrientationShowsThem)
         ASSERT_TRUE(runToEnd(enc));
         ASSERT_FALSE(terminates_.empty());
         ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
-        const QImage written = decodedPicture(out, 0);
-        EXPECT_EQ(written.size(), seen);
-        EXPECT_EQ(quarterCorners(written), kExifSeenCorners[orientation]);
+
+        const Probed p = probe(out);
+        const ProbedStream* written = p.first("video");
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(QSize(written->width, written->height), seen);
+        EXPECT_FALSE(written->displayMatrix);
+        EXPECT_EQ(quarterCorners(decodedPicture(out, 0)), corners);
+    }
+};
+
+class MarkedClips : public Upright, public ::testing::WithParamInterface<DisplayMatrixCase> {};
+
+}  // namespace
+
+TEST_P(MarkedClips, ConvertAsSeenAndCarryNoMark)
+{
+    const DisplayMatrixCase& c = GetParam();
+    const QString stored = path("stored.mp4"), marked = path("marked.mp4");
+    ASSERT_TRUE(makeQuarterClip(stored));
+    ASSERT_TRUE(markDisplayMatrix(stored, marked, c));
+    expectConvertedAsSeen(marked, c.sidesSwap ? QSize(96, 160) : QSize(160, 96), c.seenCorners);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, MarkedClips, ::testing::ValuesIn(kDisplayMatrixCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A phone's photo converted as a still picture stands as it is seen, for every EXIF orientation.
+TEST_F(Upright, PhotosConvertAsTheirOrientationShowsThem)
+{
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString photo = path(QStringLiteral("photo%1.jpg").arg(orientation));
+        ASSERT_TRUE(saveMarkedJpeg(quarterPicture(), photo, orientation));
+        expectConvertedAsSeen(photo, exifQuarterTurned(orientation) ? QSize(80, 120) : QSize(120, 80),
+                              kExifSeenCorners[orientation]);
     }
 }

@@ -31,6 +31,25 @@ protected:
         return int(std::lround((f->data[0][f->linesize[0] * (f->height / 2) + f->width / 2] - 16) / 4.0));
     }
 
+    // The ramp opened at openedAt (0: its start), its picture and sound chosen.
+    std::unique_ptr<InputSource> openRamp(int64_t openedAt, bool viewer = false)
+    {
+        InputRequest req;
+        req.url = ramp().toStdString();
+        req.lastPictureStays = viewer;
+        if (openedAt > 0)
+            req.options.startUs = openedAt;
+        std::string error;
+        auto s = openInputSource(req, error);
+        EXPECT_TRUE(s) << error;
+        const StreamFacts* v = s ? s->facts().defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr;
+        const StreamFacts* a = s ? s->facts().defaultStream(AVMEDIA_TYPE_AUDIO) : nullptr;
+        EXPECT_TRUE(v && a);
+        if (!v || !a || s->selectStreams(v->index, a->index) != 0)
+            return nullptr;
+        return s;
+    }
+
     struct Next {
         int64_t videoPts = AV_NOPTS_VALUE;
         int index = -1;
@@ -58,17 +77,8 @@ TEST_F(SourceSeek, ReadingGoesOnFromThePlaceOnTheSameTimeLine)
     // Opened at the file's start and at 0.4 s (times then count from there).
     for (const int64_t openedAt : {int64_t(0), int64_t(400000)}) {
         SCOPED_TRACE(openedAt);
-        InputRequest req;
-        req.url = ramp().toStdString();
-        if (openedAt > 0)
-            req.options.startUs = openedAt;
-        std::string error;
-        auto s = openInputSource(req, error);
-        ASSERT_TRUE(s) << error;
-        const StreamFacts* v = s->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
-        const StreamFacts* a = s->facts().defaultStream(AVMEDIA_TYPE_AUDIO);
-        ASSERT_TRUE(v && a);
-        ASSERT_EQ(s->selectStreams(v->index, a->index), 0);
+        auto s = openRamp(openedAt);
+        ASSERT_TRUE(s);
         // Before the first read, while the decoding thread fills its queue, and after the end.
         struct Case {
             int64_t fileUs;
@@ -111,18 +121,8 @@ TEST_F(SourceSeek, APlacePastTheLastPictureGetsItOnlyForAViewer)
         SCOPED_TRACE(viewer ? "viewer" : "conversion");
         for (const int64_t openedAt : {int64_t(0), int64_t(1980000)}) {
             SCOPED_TRACE(openedAt);
-            InputRequest req;
-            req.url = ramp().toStdString();
-            req.lastPictureStays = viewer;
-            if (openedAt > 0)
-                req.options.startUs = openedAt;
-            std::string error;
-            auto s = openInputSource(req, error);
-            ASSERT_TRUE(s) << error;
-            const StreamFacts* v = s->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
-            const StreamFacts* a = s->facts().defaultStream(AVMEDIA_TYPE_AUDIO);
-            ASSERT_TRUE(v && a);
-            ASSERT_EQ(s->selectStreams(v->index, a->index), 0);
+            auto s = openRamp(openedAt, viewer);
+            ASSERT_TRUE(s);
             // The pictures read to the end: time on the file's time line and frame.
             const auto pictures = [&] {
                 std::vector<std::pair<int64_t, int>> all;
