@@ -174,7 +174,9 @@ TEST_F(Player, PicturesGoOnAtTheirPaceAfterTheSoundEnds)
 {
     // 0.1 s of sound under 2 s of pictures: Matroska puts the sound's end far before the file's,
     // MP4 near it. From the start, from a place past the sound and back into it, the pictures
-    // move on to the end at their own pace.
+    // move on to the end at their own pace. A machine too busy to paint them all skips late
+    // ones: what is checked is the player's clock and its account of each picture, not how
+    // many the machine managed to paint.
     for (const char* container : {"mkv", "mp4"}) {
         SCOPED_TRACE(container);
         const QString file = dir.filePath(QStringLiteral("short.") + container);
@@ -188,11 +190,13 @@ TEST_F(Player, PicturesGoOnAtTheirPaceAfterTheSoundEnds)
         p.OnAudioHook = [&](const media::TAudioHookInfo& i) { firstSound = std::min<int64_t>(firstSound, i.pts); };
         struct Leg {
             int64_t from;   // -1: the open
-            int minFrames;
+            int pictures;   // from there to the end
         };
-        for (const Leg leg : {Leg{-1, 20}, Leg{1200000, 8}, Leg{0, 20}}) {
+        for (const Leg leg : {Leg{-1, 50}, Leg{1200000, 20}, Leg{0, 50}}) {
             SCOPED_TRACE(leg.from);
             const size_t ends = std::count(states.begin(), states.end(), TPlayState::psEnd);
+            const auto handled = [&] { return p.Stats().framesShown + p.Stats().framesDropped; };
+            const int64_t handledBefore = handled();
             QElapsedTimer clock;
             clock.start();
             firstSound = INT64_MAX;
@@ -201,17 +205,22 @@ TEST_F(Player, PicturesGoOnAtTheirPaceAfterTheSoundEnds)
             } else {
                 p.Seek(leg.from);
             }
-            std::set<int> frames;
+            const int64_t from = std::max<int64_t>(leg.from, 0);
+            int64_t aheadUs = INT64_MIN;   // of the time since the leg began, at most
             const bool ended = waitUntil([&] {
-                QImage f;
-                if (p.CurrentFrame(f))
-                    frames.insert(frameIndex(f));
+                const int64_t at = p.CurrentPosition();
+                aheadUs = std::max(aheadUs, at - from - int64_t(clock.nsecsElapsed() / 1000));
                 return size_t(std::count(states.begin(), states.end(), TPlayState::psEnd)) > ends;
             }, 20000);
             ASSERT_TRUE(ended) << "held at " << p.CurrentPosition() << " us";
-            const int64_t rest = 2000000 - std::max<int64_t>(leg.from, 0);
+            const int64_t rest = 2000000 - from;
             EXPECT_GE(clock.elapsed() * 1000, rest * 8 / 10);   // the pictures' pace, not the decoder's
-            EXPECT_GE(int(frames.size()), leg.minFrames);
+            EXPECT_LE(aheadUs, 100000);   // a clock running ahead would leave the pictures late
+            // Each picture from the place on was painted or skipped as late, and the last one stays.
+            EXPECT_EQ(handled() - handledBefore, leg.pictures);
+            QImage last;
+            ASSERT_TRUE(p.CurrentFrame(last));
+            EXPECT_EQ(frameIndex(last), 49);
             EXPECT_EQ(positions.back(), opened.duration);
             // Back into the sound, the sound plays again from the place.
             if (leg.from == 0) {
