@@ -3,9 +3,10 @@
 // so the processor time a driver reports is the work it measures and never its own waiting.
 // (processEvents with a time limit returns at once when nothing is pending: a loop of it spins.)
 
+#include "tests/support/EventWait.h"   // runEventsFor
+
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
-#include <QTimer>
 
 // Runs the event loop until done() holds. done() is asked each time the loop has handled what
 // was pending and is about to wait, so a state that no signal carries is seen as soon as the
@@ -21,13 +22,5 @@ void runEventsUntil(Done done)
                          if (done())
                              loop.quit();
                      });
-    loop.exec();
-}
-
-// Runs the event loop for ms milliseconds.
-inline void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }

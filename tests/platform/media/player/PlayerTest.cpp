@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
