@@ -208,6 +208,10 @@ public:
             f.type = p->codec_type;
             f.codecName = avcodec_get_name(p->codec_id);
             f.durationUs = streamDurationUs(ctx, st);
+            if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "language", nullptr, 0))
+                f.language = e->value;
+            if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "title", nullptr, 0))
+                f.title = e->value;
             if (st->start_time != AV_NOPTS_VALUE)
                 f.startUs = toMicroseconds(st->start_time, st->time_base) - startOffsetUs_;
             if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
@@ -245,9 +249,24 @@ public:
 
     int selectStreams(int videoStream, int audioStream) override
     {
+        return selectTracks(videoStream, audioStream < 0 ? std::vector<int>{} : std::vector<int>{audioStream});
+    }
+
+    int selectTracks(int videoStream, const std::vector<int>& audioStreams) override
+    {
+        if (started_)
+            return AVERROR(EINVAL);
         if (int r = openDecoder(video_, videoStream, opts_.videoDecoder); r < 0)
             return r;
-        return openDecoder(audio_, audioStream, opts_.audioDecoder);
+        audio_.clear();
+        for (const int stream : audioStreams) {
+            Decoder d;
+            if (int r = openDecoder(d, stream, opts_.audioDecoder); r < 0)
+                return r;
+            if (d.stream >= 0 && !decoderOf(d.stream))
+                audio_.push_back(std::move(d));
+        }
+        return 0;
     }
 
     int selectSubtitleStream(int streamId) override
@@ -262,7 +281,7 @@ public:
     {
         if (!started_) {
             started_ = true;
-            if (video_.stream < 0 && audio_.stream < 0)
+            if (video_.stream < 0 && audio_.empty())
                 return AVERROR_EOF;
             thread_ = std::thread([this] { decodeLoop(); });
         }
@@ -305,6 +324,15 @@ private:
         int64_t nextPtsUs = AV_NOPTS_VALUE;
         bool ended = false;  // past the input -t limit
     };
+
+    // The chosen sound stream's decoder, or nullptr.
+    Decoder* decoderOf(int stream)
+    {
+        for (Decoder& d : audio_)
+            if (d.stream == stream)
+                return &d;
+        return nullptr;
+    }
 
     static int streamRead(void* opaque, uint8_t* buf, int size)
     {
@@ -440,6 +468,7 @@ private:
             placeReached_ = true;
         MediaFrame mf;
         mf.type = type;
+        mf.stream = d.stream;
         mf.frame = cloneFrame(frame);
         if (!mf.frame)
             return false;
@@ -490,7 +519,9 @@ private:
     bool releaseSubtitles(bool all)
     {
         constexpr int64_t kMaxHeldPackets = 500;
-        const int64_t now = std::max(video_.nextPtsUs, audio_.nextPtsUs);
+        int64_t now = video_.nextPtsUs;
+        for (const Decoder& d : audio_)
+            now = std::max(now, d.nextPtsUs);
         const int64_t start = originUs();
         while (!heldSubtitles_.empty()) {
             HeldSubtitle& h = heldSubtitles_.front();
@@ -547,12 +578,15 @@ private:
         int r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
         if (r < 0)
             r = av_seek_frame(fmt_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
-        for (Decoder* d : {&video_, &audio_}) {
-            if (d->ctx)
-                avcodec_flush_buffers(d->ctx.get());
-            d->nextPtsUs = AV_NOPTS_VALUE;
-            d->ended = false;
-        }
+        auto reset = [](Decoder& d) {
+            if (d.ctx)
+                avcodec_flush_buffers(d.ctx.get());
+            d.nextPtsUs = AV_NOPTS_VALUE;
+            d.ended = false;
+        };
+        reset(video_);
+        for (Decoder& d : audio_)
+            reset(d);
         // The time line is taken up afresh where the read lands.
         discontinuityUs_ = 0;
         heldSubtitles_.clear();
@@ -572,7 +606,8 @@ private:
         int code = AVERROR_EOF;
         bool go = pkt && frame;
         while (go && !stop_ && !halt_) {
-            if ((video_.stream < 0 || video_.ended) && (audio_.stream < 0 || audio_.ended))
+            if ((video_.stream < 0 || video_.ended) &&
+                std::all_of(audio_.begin(), audio_.end(), [](const Decoder& d) { return d.ended; }))
                 break;
             int r = av_read_frame(fmt_.get(), pkt.get());
             if (r == AVERROR(EAGAIN)) {
@@ -593,10 +628,11 @@ private:
                 break;
             }
             ++packetsRead_;
+            Decoder* sound = decoderOf(pkt->stream_index);
             if (pkt->stream_index == video_.stream && !video_.ended)
                 go = decodePacket(video_, pkt.get(), AVMEDIA_TYPE_VIDEO, frame);
-            else if (pkt->stream_index == audio_.stream && !audio_.ended)
-                go = decodePacket(audio_, pkt.get(), AVMEDIA_TYPE_AUDIO, frame);
+            else if (sound && !sound->ended)
+                go = decodePacket(*sound, pkt.get(), AVMEDIA_TYPE_AUDIO, frame);
             else if (subtitleId_ >= 0 && fmt_->streams[pkt->stream_index]->id == subtitleId_
                      && fmt_->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
                 holdSubtitle(pkt.get());
@@ -609,8 +645,9 @@ private:
         if (go && !stop_) {
             if (video_.ctx && decodePacket(video_, nullptr, AVMEDIA_TYPE_VIDEO, frame))
                 deliverStandIn();
-            if (audio_.ctx && !stop_)
-                decodePacket(audio_, nullptr, AVMEDIA_TYPE_AUDIO, frame);
+            for (Decoder& d : audio_)
+                if (!stop_)
+                    decodePacket(d, nullptr, AVMEDIA_TYPE_AUDIO, frame);
             if (!stop_)
                 releaseSubtitles(true);
         }
@@ -663,7 +700,8 @@ private:
     // Raised by seek() to end the decoding thread without ending the source.
     std::atomic<bool> halt_{false};
     int64_t originUs() const { return opts_.startUs != AV_NOPTS_VALUE ? opts_.startUs : 0; }
-    Decoder video_, audio_;
+    Decoder video_;
+    std::vector<Decoder> audio_;  // one per chosen sound stream, in the order asked (set before the first read)
     // Turns the chosen video stream's pictures as its display matrix says (decoding thread).
     std::unique_ptr<UprightPictures> upright_;
     // Why delivering stopped, when it failed (decoding thread).

@@ -50,6 +50,13 @@ const StreamFacts* SourceFacts::stream(int index) const
     return nullptr;
 }
 
+int InputSource::selectTracks(int videoStream, const std::vector<int>& audioStreams)
+{
+    if (audioStreams.size() > 1)
+        return AVERROR(ENOSYS);
+    return selectStreams(videoStream, audioStreams.empty() ? -1 : audioStreams.front());
+}
+
 const StreamFacts* SourceFacts::defaultStream(AVMediaType type) const
 {
     // Video: the largest picture; audio: the most channels; ties go to the first.

@@ -32,6 +32,7 @@ struct StreamFacts {
     int sampleRate = 0;
     int channels = 0;
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+    std::string language, title;  // the stream's own tags; empty when it has none
 };
 
 struct SourceFacts {
@@ -49,6 +50,7 @@ struct MediaFrame {
     // AVMEDIA_TYPE_SUBTITLE: the coded packet of a chosen subtitle stream, packet->pts in
     // microseconds on the frames' time line (frame is null).
     PacketPtr packet;
+    int stream = -1;          // the source's stream it comes from; -1 when the source does not say
 };
 
 class InputSource {
@@ -57,6 +59,9 @@ public:
     virtual const SourceFacts& facts() const = 0;
     // Chooses the streams to decode (-1: none) before the first read; 0 or a negative AVERROR.
     virtual int selectStreams(int videoStream, int audioStream) = 0;
+    // The same with any number of sound streams, each frame tagged with its stream. A source
+    // that decodes one sound stream refuses more with AVERROR(ENOSYS).
+    virtual int selectTracks(int videoStream, const std::vector<int>& audioStreams);
     // The next decoded frame in presentation order per stream. Returns 0, AVERROR_EOF at the
     // end, or another negative AVERROR with error() telling why.
     virtual int read(MediaFrame& out) = 0;

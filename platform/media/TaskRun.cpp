@@ -3,6 +3,7 @@
 #include "platform/media/Encoder.h"
 #include "platform/media/FilterChain.h"
 #include "platform/media/RgbToYuv.h"
+#include "platform/media/SoundTrack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,49 +154,68 @@ const StreamFacts* nthOfType(const SourceFacts& f, AVMediaType t, int n)
     return nullptr;
 }
 
-// Which input streams feed the output's video and audio (without joins).
-void chooseStreams(const TaskData& d, StreamChoice& video, StreamChoice& audio)
+struct StreamPlan {
+    StreamChoice video;
+    std::vector<StreamChoice> audio;  // one per written sound track, in the order mapped
+};
+
+// Which input streams feed the output's picture and sound tracks (without joins): the picture
+// is one stream; a map of a whole input ("-map 0") or of its sound ("-map 0:a") writes every
+// sound stream of it, as the tool does. Without maps, the default ones.
+StreamPlan chooseStreams(const TaskData& d)
 {
     const auto& o = d.output;
-    auto take = [&](StreamChoice& c, int input, const StreamFacts* s) {
-        if (c.input < 0 && s) {
-            c.input = input;
-            c.stream = s->index;
-        }
+    StreamPlan plan;
+    auto takeVideo = [&](int input, const StreamFacts* s) {
+        if (plan.video.input < 0 && s)
+            plan.video = {input, s->index};
     };
-    if (!o.maps.empty()) {
-        for (const auto& m : o.maps) {
-            if (m.input >= static_cast<int>(d.inputs.size()))
-                continue;
-            const SourceFacts& f = d.inputs[m.input].facts;
-            if (m.type == 0 && m.index < 0) {
-                take(video, m.input, f.defaultStream(AVMEDIA_TYPE_VIDEO));
-                take(audio, m.input, f.defaultStream(AVMEDIA_TYPE_AUDIO));
-            } else if (m.type == 0) {
-                const StreamFacts* s = f.stream(m.index);
-                if (s && s->type == AVMEDIA_TYPE_VIDEO)
-                    take(video, m.input, s);
-                if (s && s->type == AVMEDIA_TYPE_AUDIO)
-                    take(audio, m.input, s);
-            } else if (m.type == 'v') {
-                take(video, m.input, m.index < 0 ? f.defaultStream(AVMEDIA_TYPE_VIDEO)
-                                                 : nthOfType(f, AVMEDIA_TYPE_VIDEO, m.index));
-            } else if (m.type == 'a') {
-                take(audio, m.input, m.index < 0 ? f.defaultStream(AVMEDIA_TYPE_AUDIO)
-                                                 : nthOfType(f, AVMEDIA_TYPE_AUDIO, m.index));
-            }
+    auto addAudio = [&](int input, const StreamFacts* s) {
+        if (s && std::none_of(plan.audio.begin(), plan.audio.end(),
+                              [&](const StreamChoice& c) { return c.input == input && c.stream == s->index; }))
+            plan.audio.push_back({input, s->index});
+    };
+    auto addEveryAudio = [&](int input, const SourceFacts& f) {
+        for (const auto& s : f.streams)
+            if (s.type == AVMEDIA_TYPE_AUDIO)
+                addAudio(input, &s);
+    };
+    for (const auto& m : o.maps) {
+        if (m.input >= static_cast<int>(d.inputs.size()))
+            continue;
+        const SourceFacts& f = d.inputs[m.input].facts;
+        if (m.type == 0 && m.index < 0) {
+            takeVideo(m.input, f.defaultStream(AVMEDIA_TYPE_VIDEO));
+            addEveryAudio(m.input, f);
+        } else if (m.type == 0) {
+            const StreamFacts* s = f.stream(m.index);
+            if (s && s->type == AVMEDIA_TYPE_VIDEO)
+                takeVideo(m.input, s);
+            if (s && s->type == AVMEDIA_TYPE_AUDIO)
+                addAudio(m.input, s);
+        } else if (m.type == 'v') {
+            takeVideo(m.input, m.index < 0 ? f.defaultStream(AVMEDIA_TYPE_VIDEO)
+                                           : nthOfType(f, AVMEDIA_TYPE_VIDEO, m.index));
+        } else if (m.type == 'a') {
+            if (m.index < 0)
+                addEveryAudio(m.input, f);
+            else
+                addAudio(m.input, nthOfType(f, AVMEDIA_TYPE_AUDIO, m.index));
         }
-    } else {
+    }
+    if (o.maps.empty()) {
         for (size_t i = 0; i < d.inputs.size(); ++i) {
             const SourceFacts& f = d.inputs[i].facts;
-            take(video, static_cast<int>(i), f.defaultStream(AVMEDIA_TYPE_VIDEO));
-            take(audio, static_cast<int>(i), f.defaultStream(AVMEDIA_TYPE_AUDIO));
+            takeVideo(static_cast<int>(i), f.defaultStream(AVMEDIA_TYPE_VIDEO));
+            if (plan.audio.empty())
+                addAudio(static_cast<int>(i), f.defaultStream(AVMEDIA_TYPE_AUDIO));
         }
     }
     if (o.noVideo)
-        video = {};
+        plan.video = {};
     if (o.noAudio)
-        audio = {};
+        plan.audio.clear();
+    return plan;
 }
 
 AVRational sanitizeRate(AVRational r)
@@ -293,8 +313,6 @@ public:
         d_.interruptSources();
         for (Scaler* s : {&normSws_, &hookInSws_, &finalSws_, &hookOutSws_, &previewSws_})
             sws_freeContext(s->ctx);
-        av_channel_layout_uninit(&swrInLayout_);
-        av_channel_layout_uninit(&outLayout_);
     }
 
     void run();
@@ -317,14 +335,15 @@ private:
         bool ended = false;
         bool video = false, audio = false;  // streams this part feeds
     };
-    int readNext(MediaFrame& out);
-    int readJoined(MediaFrame& out);
-    int readMerged(MediaFrame& out);
+    // input: the task input the frame comes from.
+    int readNext(MediaFrame& out, int& input);
+    int readJoined(MediaFrame& out, int& input);
+    int readMerged(MediaFrame& out, int& input);
 
     // --- set-up --------------------------------------------------------------------------
     void setupStreams();
     void openVideo(const StreamFacts& in);
-    void openAudio(const StreamFacts& in);
+    void openAudio(int input, const StreamFacts& in);
     void openOutput();
 
     // --- video ---------------------------------------------------------------------------
@@ -337,10 +356,8 @@ private:
     void sendPreview(const AVFrame* f, int64_t index);
 
     // --- audio ---------------------------------------------------------------------------
-    void processAudio(const AVFrame* frame);
-    void pushPcm(uint8_t* s16, int samples, int64_t ptsUs);
-    void drainAudio(bool flush);
-    void flushResampler();
+    SoundTrack* trackFor(int input, int stream) const;
+    void soundHook(int64_t ptsUs, uint8_t* s16, int samples, int rate, int channels);
 
     // --- encoding ------------------------------------------------------------------------
     void sendToEncoder(AVCodecContext* ctx, AVStream* st, const AVFrame* frame);
@@ -378,28 +395,17 @@ private:
     std::shared_ptr<PreviewSink> preview_;
     std::chrono::steady_clock::time_point lastPreview_{};
 
-    // audio
-    CodecContextPtr actx_;
-    AVStream* ast_ = nullptr;
-    SwrPtr inSwr_, outSwr_;
-    int swrInRate_ = 0, swrInFormat_ = -1;
-    AVChannelLayout swrInLayout_{};
-    AVChannelLayout outLayout_{};
-    AudioFifoPtr fifo_;
-    int audioFrameSize_ = 1024;
-    int64_t audioPos_ = 0;        // samples out of the first resampler so far
-    int64_t audioEncoded_ = 0;    // samples handed to the encoder
-    int64_t audioLimit_ = -1;     // samples allowed by -t
-    bool audioDone_ = false;
+    // audio: the written sound tracks, in the output's order
+    std::vector<std::unique_ptr<SoundTrack>> tracks_;
     bool audioHookOn_ = false;
-    std::vector<uint8_t> pcm_;
 };
 
-int TaskRun::readJoined(MediaFrame& out)
+int TaskRun::readJoined(MediaFrame& out, int& input)
 {
     while (joinPos_ < parts_.size()) {
         Part& p = parts_[joinPos_];
         d_.fileIndex = p.input;
+        input = p.input;
         int r = p.source->read(out);
         if (r == AVERROR_EOF) {
             joinOffset_ = std::max(joinOffset_, joinEnd_);
@@ -418,7 +424,7 @@ int TaskRun::readJoined(MediaFrame& out)
     return AVERROR_EOF;
 }
 
-int TaskRun::readMerged(MediaFrame& out)
+int TaskRun::readMerged(MediaFrame& out, int& input)
 {
     Part* best = nullptr;
     for (auto& p : parts_) {
@@ -445,13 +451,14 @@ int TaskRun::readMerged(MediaFrame& out)
         return AVERROR_EOF;
     out = std::move(best->pending);
     best->hasPending = false;
+    input = best->input;
     return 0;
 }
 
-int TaskRun::readNext(MediaFrame& out)
+int TaskRun::readNext(MediaFrame& out, int& input)
 {
     while (true) {
-        int r = d_.join ? readJoined(out) : readMerged(out);
+        int r = d_.join ? readJoined(out, input) : readMerged(out, input);
         if (r < 0)
             return r;
         if (o_.startUs != AV_NOPTS_VALUE) {
@@ -465,7 +472,6 @@ int TaskRun::readNext(MediaFrame& out)
 
 void TaskRun::setupStreams()
 {
-    StreamChoice video, audio;
     if (d_.join) {
         // Joined inputs: the first input's streams decide what the output carries.
         const SourceFacts& f0 = d_.inputs[0].source->facts();
@@ -477,14 +483,17 @@ void TaskRun::setupStreams()
         a = a && anyAudio;
         const StreamFacts* vs = nullptr;
         const StreamFacts* as = nullptr;
+        int asInput = 0;
         for (size_t i = 0; i < d_.inputs.size(); ++i) {
             InputSource* s = d_.inputs[i].source.get();
             const StreamFacts* sv = v ? s->facts().defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr;
             const StreamFacts* sa = a ? s->facts().defaultStream(AVMEDIA_TYPE_AUDIO) : nullptr;
             if (!vs)
                 vs = sv;
-            if (!as)
+            if (!as && sa) {
                 as = sa;
+                asInput = static_cast<int>(i);
+            }
             int r = s->selectStreams(sv ? sv->index : -1, sa ? sa->index : -1);
             if (r < 0)
                 fail(s->error().empty() ? avErrorText(r) : s->error());
@@ -497,32 +506,39 @@ void TaskRun::setupStreams()
         if (vs)
             openVideo(*vs);
         if (as)
-            openAudio(*as);
+            openAudio(asInput, *as);
     } else {
-        chooseStreams(d_, video, audio);
+        const StreamPlan plan = chooseStreams(d_);
         for (size_t i = 0; i < d_.inputs.size(); ++i) {
             InputSource* s = d_.inputs[i].source.get();
-            int vi = video.input == static_cast<int>(i) ? video.stream : -1;
-            int ai = audio.input == static_cast<int>(i) ? audio.stream : -1;
-            if (vi < 0 && ai < 0) {
+            const int vi = plan.video.input == static_cast<int>(i) ? plan.video.stream : -1;
+            std::vector<int> sound;
+            for (const StreamChoice& a : plan.audio)
+                if (a.input == static_cast<int>(i))
+                    sound.push_back(a.stream);
+            if (vi < 0 && sound.empty()) {
                 s->selectStreams(-1, -1);
                 continue;
             }
-            int r = s->selectStreams(vi, ai);
+            const int r = s->selectTracks(vi, sound);
+            if (r == AVERROR(ENOSYS) && sound.size() > 1)
+                fail("The input '" + d_.inputs[i].fileName.toStdString() +
+                     "' gives one sound track at a time: it cannot keep its " + std::to_string(sound.size()) +
+                     " sound tracks");
             if (r < 0)
                 fail(s->error().empty() ? avErrorText(r) : s->error());
             parts_.emplace_back();
             parts_.back().source = s;
             parts_.back().input = static_cast<int>(i);
             parts_.back().video = vi >= 0;
-            parts_.back().audio = ai >= 0;
+            parts_.back().audio = !sound.empty();
         }
-        if (video.input >= 0)
-            openVideo(*d_.inputs[video.input].source->facts().stream(video.stream));
-        if (audio.input >= 0)
-            openAudio(*d_.inputs[audio.input].source->facts().stream(audio.stream));
+        if (plan.video.input >= 0)
+            openVideo(*d_.inputs[plan.video.input].source->facts().stream(plan.video.stream));
+        for (const StreamChoice& a : plan.audio)
+            openAudio(a.input, *d_.inputs[a.input].source->facts().stream(a.stream));
     }
-    if (!vctx_ && !actx_)
+    if (!vctx_ && tracks_.empty())
         fail("Nothing to encode: the inputs have no stream the output can carry");
 }
 
@@ -607,7 +623,7 @@ void TaskRun::openVideo(const StreamFacts& in)
     vctx_ = std::move(ctx);
 }
 
-void TaskRun::openAudio(const StreamFacts& in)
+void TaskRun::openAudio(int input, const StreamFacts& in)
 {
     if (!plan_.audio)
         return;
@@ -672,17 +688,14 @@ void TaskRun::openAudio(const StreamFacts& in)
         fail(std::string("Cannot open audio encoder ") + codec->name + " (" + avErrorText(r) +
                  "); check sample rate, channels and options",
              avErrorText(r));
-    av_channel_layout_copy(&outLayout_, &layout);
     av_channel_layout_uninit(&layout);
-    audioFrameSize_ = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || ctx->frame_size <= 0
-                          ? 1024
-                          : ctx->frame_size;
-    fifo_.reset(av_audio_fifo_alloc(sf, ctx->ch_layout.nb_channels, audioFrameSize_ * 4));
-    if (!fifo_)
-        fail("Out of memory");
-    if (o_.durationUs != AV_NOPTS_VALUE)
-        audioLimit_ = av_rescale(o_.durationUs, rate, 1000000);
-    actx_ = std::move(ctx);
+    SoundTrack::Outlet outlet;
+    outlet.encode = [this](AVCodecContext* c, AVStream* st, const AVFrame* f) { sendToEncoder(c, st, f); };
+    if (audioHookOn_)
+        outlet.hook = [this](int64_t pts, uint8_t* s16, int samples, int rate, int channels) {
+            soundHook(pts, s16, samples, rate, channels);
+        };
+    tracks_.push_back(std::make_unique<SoundTrack>(input, in.index, std::move(ctx), o_, std::move(outlet)));
 }
 
 void TaskRun::openOutput()
@@ -716,8 +729,18 @@ void TaskRun::openOutput()
     };
     if (vctx_)
         vst_ = addStream(vctx_.get(), o_.videoTag);
-    if (actx_)
-        ast_ = addStream(actx_.get(), o_.audioTag);
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        SoundTrack& t = *tracks_[i];
+        AVStream* st = addStream(t.encoder(), o_.audioTag);
+        // Each track says what its source track said of itself; the first is the one played.
+        const StreamFacts* from = d_.inputs[t.input()].source->facts().stream(t.stream());
+        if (from && !from->language.empty())
+            av_dict_set(&st->metadata, "language", from->language.c_str(), 0);
+        if (from && !from->title.empty())
+            av_dict_set(&st->metadata, "title", from->title.c_str(), 0);
+        st->disposition = i == 0 ? AV_DISPOSITION_DEFAULT : 0;
+        t.setOutput(st);
+    }
     if (!(fc->oformat->flags & AVFMT_NOFILE)) {
         r = avio_open(&fc->pb, fileUtf8_.c_str(), AVIO_FLAG_WRITE);
         if (r < 0)
@@ -997,166 +1020,39 @@ void TaskRun::sendToEncoder(AVCodecContext* ctx, AVStream* st, const AVFrame* fr
     }
 }
 
-void TaskRun::processAudio(const AVFrame* frame)
+SoundTrack* TaskRun::trackFor(int input, int stream) const
 {
-    if (!actx_ || audioDone_)
-        return;
-    AVChannelLayout inLayout{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0)
-        av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
-    else
-        av_channel_layout_copy(&inLayout, &frame->ch_layout);
-    const int outRate = actx_->sample_rate;
-    if (!inSwr_ || frame->sample_rate != swrInRate_ || frame->format != swrInFormat_ ||
-        av_channel_layout_compare(&inLayout, &swrInLayout_) != 0) {
-        // Joined inputs of other audio formats: flush the old converter and start a new one.
-        flushResampler();
-        SwrContext* s = nullptr;
-        int r = swr_alloc_set_opts2(&s, &outLayout_, AV_SAMPLE_FMT_S16, outRate, &inLayout,
-                                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-        for (const auto& o : o_.avOptions)  // resampler options of the option string
-            if (r >= 0 && o.target == OptionTarget::Resampler)
-                r = av_opt_set(s, o.name.c_str(), o.value.c_str(), 0);
-        if (r < 0 || swr_init(s) < 0) {
-            swr_free(&s);
-            av_channel_layout_uninit(&inLayout);
-            fail("Cannot convert the audio of the input");
-        }
-        inSwr_.reset(s);
-        swrInRate_ = frame->sample_rate;
-        swrInFormat_ = frame->format;
-        av_channel_layout_uninit(&swrInLayout_);
-        av_channel_layout_copy(&swrInLayout_, &inLayout);
+    // Joined inputs feed one track; a source that says nothing of its streams gives one.
+    if (d_.join)
+        return tracks_.empty() ? nullptr : tracks_.front().get();
+    SoundTrack* only = nullptr;
+    int count = 0;
+    for (const auto& t : tracks_) {
+        if (t->input() != input)
+            continue;
+        if (t->stream() == stream)
+            return t.get();
+        only = t.get();
+        ++count;
     }
-    av_channel_layout_uninit(&inLayout);
-    // Keep sound and picture in step: a gap in the input's audio becomes silence.
-    int64_t expected = av_rescale(frame->pts, outRate, 1000000);
-    int64_t position = audioPos_ + swr_get_delay(inSwr_.get(), outRate);
-    int64_t gap = expected - position;
-    if (gap > outRate / 20) {
-        gap = std::min<int64_t>(gap, int64_t(outRate) * 600);
-        swr_inject_silence(inSwr_.get(), static_cast<int>(av_rescale(gap, swrInRate_, outRate)));
-    }
-    int maxOut = swr_get_out_samples(inSwr_.get(), frame->nb_samples);
-    const int ch = outLayout_.nb_channels;
-    pcm_.resize(size_t(std::max(maxOut, 0)) * ch * 2 + 64);
-    uint8_t* outPtr = pcm_.data();
-    int n = swr_convert(inSwr_.get(), &outPtr, maxOut, const_cast<const uint8_t**>(frame->extended_data),
-                        frame->nb_samples);
-    if (n < 0)
-        fail("Audio conversion failed: " + avErrorText(n), avErrorText(n));
-    int64_t ptsUs = av_rescale(audioPos_, 1000000, outRate);
-    audioPos_ += n;
-    pushPcm(pcm_.data(), n, ptsUs);
+    return count == 1 ? only : nullptr;
 }
 
-void TaskRun::pushPcm(uint8_t* s16, int samples, int64_t ptsUs)
+void TaskRun::soundHook(int64_t ptsUs, uint8_t* s16, int samples, int rate, int channels)
 {
-    if (samples <= 0 || audioDone_)
-        return;
-    const int ch = outLayout_.nb_channels;
-    if (o_.volume != 256) {
-        auto* p = reinterpret_cast<int16_t*>(s16);
-        for (int i = 0; i < samples * ch; ++i) {
-            int v = (p[i] * o_.volume + 128) >> 8;
-            p[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
-        }
-    }
-    if (audioHookOn_ && enc_.OnAudioOutputHook) {
-        try {
-            enc_.OnAudioOutputHook(&enc_, index_, ptsUs, s16, samples * ch * 2, actx_->sample_rate, ch,
-                                   AV_SAMPLE_FMT_S16);
-        } catch (const std::exception& e) {
-            fail(std::string("Audio hook failed: ") + e.what());
-        } catch (...) {
-            fail("Audio hook failed");
-        }
-    }
-    if (audioLimit_ >= 0) {
-        int64_t room = audioLimit_ - (audioEncoded_ + av_audio_fifo_size(fifo_.get()));
-        if (room <= 0) {
-            audioDone_ = true;
-            return;
-        }
-        samples = static_cast<int>(std::min<int64_t>(samples, room));
-    }
-    // To the encoder's own sample format.
-    if (actx_->sample_fmt == AV_SAMPLE_FMT_S16) {
-        void* planes[1] = {s16};
-        if (av_audio_fifo_write(fifo_.get(), planes, samples) < samples)
-            fail("Out of memory");
-    } else {
-        if (!outSwr_) {
-            SwrContext* s = nullptr;
-            if (swr_alloc_set_opts2(&s, &actx_->ch_layout, actx_->sample_fmt, actx_->sample_rate, &outLayout_,
-                                    AV_SAMPLE_FMT_S16, actx_->sample_rate, 0, nullptr) < 0 ||
-                swr_init(s) < 0) {
-                swr_free(&s);
-                fail("Cannot convert audio for the encoder");
-            }
-            outSwr_.reset(s);
-        }
-        uint8_t** planes = nullptr;
-        int linesize = 0;
-        if (av_samples_alloc_array_and_samples(&planes, &linesize, actx_->ch_layout.nb_channels, samples,
-                                               actx_->sample_fmt, 0) < 0)
-            fail("Out of memory");
-        const uint8_t* in[1] = {s16};
-        int n = swr_convert(outSwr_.get(), planes, samples, in, samples);
-        if (n > 0)
-            av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), n);
-        av_freep(&planes[0]);
-        av_freep(&planes);
-    }
-    drainAudio(false);
-    if (audioLimit_ >= 0 && audioEncoded_ + av_audio_fifo_size(fifo_.get()) >= audioLimit_)
-        audioDone_ = true;
-}
-
-void TaskRun::flushResampler()
-{
-    // What the first converter still holds goes out before it is replaced or at the end.
-    if (!inSwr_)
-        return;
-    int maxOut = swr_get_out_samples(inSwr_.get(), 0);
-    if (maxOut <= 0)
-        return;
-    pcm_.resize(size_t(maxOut) * outLayout_.nb_channels * 2 + 64);
-    uint8_t* outPtr = pcm_.data();
-    int n = swr_convert(inSwr_.get(), &outPtr, maxOut, nullptr, 0);
-    if (n > 0) {
-        int64_t ptsUs = av_rescale(audioPos_, 1000000, actx_->sample_rate);
-        audioPos_ += n;
-        pushPcm(pcm_.data(), n, ptsUs);
-    }
-}
-
-void TaskRun::drainAudio(bool flush)
-{
-    if (!actx_)
-        return;
-    const bool small = actx_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME ||
-                       actx_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
-    while (av_audio_fifo_size(fifo_.get()) >= audioFrameSize_ ||
-           (flush && av_audio_fifo_size(fifo_.get()) > 0)) {
-        int n = std::min(audioFrameSize_, av_audio_fifo_size(fifo_.get()));
-        FramePtr f = makeFrame();
-        f->nb_samples = (flush && !small) ? audioFrameSize_ : n;
-        f->format = actx_->sample_fmt;
-        f->sample_rate = actx_->sample_rate;
-        av_channel_layout_copy(&f->ch_layout, &actx_->ch_layout);
-        check(av_frame_get_buffer(f.get(), 0), "Cannot allocate audio");
-        av_samples_set_silence(f->extended_data, 0, f->nb_samples, f->ch_layout.nb_channels, actx_->sample_fmt);
-        av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(f->extended_data), n);
-        f->pts = audioEncoded_;
-        audioEncoded_ += n;
-        sendToEncoder(actx_.get(), ast_, f.get());
+    try {
+        enc_.OnAudioOutputHook(&enc_, index_, ptsUs, s16, samples * channels * 2, rate, channels, AV_SAMPLE_FMT_S16);
+    } catch (const std::exception& e) {
+        fail(std::string("Audio hook failed: ") + e.what());
+    } catch (...) {
+        fail("Audio hook failed");
     }
 }
 
 bool TaskRun::done() const
 {
-    return (!vctx_ || videoDone_ || videoEnded_) && (!actx_ || audioDone_ || audioEnded_);
+    return (!vctx_ || videoDone_ || videoEnded_) &&
+           (audioEnded_ || std::all_of(tracks_.begin(), tracks_.end(), [](const auto& t) { return t->done(); }));
 }
 
 void TaskRun::run()
@@ -1172,15 +1068,14 @@ void TaskRun::run()
     audioHookOn_ = d_.audioOutputHook && enc_.OnAudioOutputHook;
     preview_ = task_.Previewer;
     bool hasVideo = false, hasAudio = false;
-    StreamChoice v, a;
     if (d_.join) {
         hasVideo = d_.inputs[0].source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
         for (auto& in : d_.inputs)
             hasAudio |= in.source->facts().defaultStream(AVMEDIA_TYPE_AUDIO) != nullptr;
     } else {
-        chooseStreams(d_, v, a);
-        hasVideo = v.input >= 0;
-        hasAudio = a.input >= 0;
+        const StreamPlan plan = chooseStreams(d_);
+        hasVideo = plan.video.input >= 0;
+        hasAudio = !plan.audio.empty();
     }
     std::string error;
     if (!planOutput(fileUtf8_, o_, hasVideo, hasAudio, plan_, error))
@@ -1189,10 +1084,11 @@ void TaskRun::run()
     openOutput();
 
     MediaFrame mf;
+    int input = 0;
     while (!enc_.stop_ && !done()) {
         if (!enc_.waitWhilePaused())
             break;
-        int r = readNext(mf);
+        int r = readNext(mf, input);
         if (r == AVERROR_EOF)
             break;
         if (r == AVERROR_EXIT && enc_.stop_)
@@ -1206,10 +1102,12 @@ void TaskRun::run()
                 fail("Reading the input failed: " + avErrorText(r), avErrorText(r));
             fail(why);
         }
-        if (mf.type == AVMEDIA_TYPE_VIDEO)
+        if (mf.type == AVMEDIA_TYPE_VIDEO) {
             processVideo(std::move(mf.frame));
-        else if (mf.type == AVMEDIA_TYPE_AUDIO)
-            processAudio(mf.frame.get());
+        } else if (mf.type == AVMEDIA_TYPE_AUDIO) {
+            if (SoundTrack* t = trackFor(input, mf.stream))
+                t->take(mf.frame.get());
+        }
         mf.frame.reset();
     }
     // Flush filters and encoders; a stopped task still gets a playable file.
@@ -1221,15 +1119,13 @@ void TaskRun::run()
         }
         sendToEncoder(vctx_.get(), vst_, nullptr);
     }
-    if (actx_) {
-        flushResampler();
-        drainAudio(true);
-        sendToEncoder(actx_.get(), ast_, nullptr);
-    }
+    for (auto& t : tracks_)
+        t->finish();
     check(av_write_trailer(out_.get()), "Finishing the output failed");
     if (out_->pb)
         d_.sizeBytes = avio_tell(out_->pb);
-    if (!enc_.stop_ && nextVideoIndex_ == 0 && audioEncoded_ == 0)
+    if (!enc_.stop_ && nextVideoIndex_ == 0 &&
+        std::none_of(tracks_.begin(), tracks_.end(), [](const auto& t) { return t->samplesEncoded() > 0; }))
         fail("Nothing could be decoded from the input");
 }
 

@@ -13,6 +13,14 @@ int IntOrZero(const QString& text)
     return ok ? v : 0;
 }
 
+bool HoldsOneSoundTrack(const TOutputProfileOptions& profile)
+{
+    const QString ext = GetProfileExt(profile).toLower();
+    if (IsAudioOnlyProfile(profile))
+        return ext != u".m4a" && ext != u".wma" && ext != u".mka" && ext != u".ogg";
+    return ext == u".flv" || ext == u".swf";
+}
+
 int GetVedioWidth(const TOutputProfileOptions& profile)
 {
     return profile.V_Resolution.isEmpty() ? 640 : profile.V_Width;

@@ -19,6 +19,10 @@ int GetVedioHeight(const TOutputProfileOptions& profile);
 QString GetVedioWidthHeight(const TOutputProfileOptions& profile);
 // True when the profile has no video: no video bit rate, encoder, frame rate or resolution.
 bool IsAudioOnlyProfile(const TOutputProfileOptions& profile);
+// True when the profile's file holds one sound track only, so a source's several tracks
+// cannot all be kept: a sound file other than M4A, WMA, MKA and OGG, or a video container
+// whose muxer takes one sound stream (FLV, SWF).
+bool HoldsOneSoundTrack(const TOutputProfileOptions& profile);
 
 // A whole number typed into a profile or an edit box; 0 when it does not parse.
 int IntOrZero(const QString& text);

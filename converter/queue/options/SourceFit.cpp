@@ -17,6 +17,14 @@ bool hasOption(const QString& options, const char* name)
     return re.match(options).hasMatch();
 }
 
+// "Keep the original" chosen for a source with several sound tracks, into a file that holds
+// one: the choice's own refusal, also for a profile changed after it.
+bool keptTracksDoNotFit(const TOutFileSet& s)
+{
+    return s.MyExtOptions == QLatin1String(" -map 0") && s.IFP_AudioCount > 1 &&
+           HoldsOneSoundTrack(s.ProfileStr.options());
+}
+
 }  // namespace
 
 QString TaskSourceName(const TMyRec& rec)
@@ -56,6 +64,8 @@ QString ProfileMismatch(const TOutFileSet& s, const QString& name)
 {
     if (s.ProfileStr.isEmpty())
         return {};
+    if (keptTracksDoNotFit(s))
+        return name + QStringLiteral(": ") + uiText(QStringLiteral("Dialog"), QStringLiteral("NotSupMulAudio"));
     if (ProfileWritesSoundOnly(s) && !SourceHasSound(s))
         return uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("NoSound"), {name});
     if (ProfileWritesPictureOnly(s) && !SourceHasPicture(s))

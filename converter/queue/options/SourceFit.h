@@ -1,7 +1,8 @@
 #pragma once
 // Whether a task's profile can convert its source at all. A profile that writes sound only
 // needs a source with sound; one that writes pictures only needs a source with pictures.
-// Otherwise the output would hold no stream. The answer is a text the user can act on that
+// Otherwise the output would hold no stream. "Keep the original" on a source with several
+// sound tracks needs a file that holds them all. The answer is a text the user can act on that
 // names the source; it is empty when the profile fits. The profile choice, Start and the
 // task set-up all ask this one rule.
 

@@ -43,10 +43,9 @@ AudioChoice SetAudioTrackOptions(const TOutFileSet& task, int p, const QStringLi
     const int count = int(lines.size());
     const TOutputProfileOptions& profile = task.ProfileStr.options();
     const bool audioOnly = IsAudioOnlyProfile(profile);
-    const QString ext = GetProfileExt(profile).toLower();
     if (p == count - 2 && count > 3) {
         // "Keep the original": every stream.
-        if (audioOnly && ext != u".m4a" && ext != u".wma" && ext != u".mka" && ext != u".ogg") {
+        if (HoldsOneSoundTrack(profile)) {
             c.refusal = AudioRefusal::NotSupMulAudio;
             return c;
         }

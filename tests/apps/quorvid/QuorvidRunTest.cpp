@@ -843,3 +843,63 @@ TEST_F(QuorvidRun, PicturesOfOneAndTwoPixelsConvertToAValidVideo)
         EXPECT_NEAR(c.green(), 40, 30);
     }
 }
+
+TEST_F(QuorvidRun, KeepTheOriginalWritesEverySoundTrackOrIsRefusedWhereTheFileHoldsOne)
+{
+    // A film with an English and a French sound track.
+    const QString film = media + QStringLiteral("film.mkv");
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000",
+                     "-t", "1", "-map", "0", "-map", "1", "-map", "2", "-c:v", "mpeg4", "-c:a", "ac3", "-ac:a:0", "2",
+                     "-ac:a:1", "6", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fre", film})
+                    .isEmpty());
+    openWindow(1, false, 1);
+    queue({film});
+    w->taskList()->selectAll();
+    QApplication::processEvents();
+    ASSERT_EQ(w->cboAudio->count(), 4);
+    const int keep = 2;
+    EXPECT_EQ(w->cboAudio->itemText(keep), converter::uiText("Main", "KeepOriginal"));
+    const QString refusal = converter::uiText("Dialog", "NotSupMulAudio");
+    const auto choose = [&](int line) {
+        w->cboAudio->setCurrentIndex(line);
+        emit w->cboAudio->activated(line);
+        QApplication::processEvents();
+    };
+    const auto chooseProfile = [&](int index) {
+        w->catalog()->setCategoryIndex(0);
+        w->catalog()->setProfileIndex(index);
+        w->cbxProfile2Change();
+    };
+    const int mp4 = 2, flv = 10;
+
+    // FLV holds one sound track: the choice is refused and the list goes back to its first line.
+    chooseProfile(flv);
+    choose(keep);
+    ASSERT_TRUE(waitUntil([&] { return messages.size() == 1; }));
+    EXPECT_EQ(messages[0], refusal);
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    EXPECT_TRUE(task(0).OutFileSet->MyExtOptions.isEmpty());
+
+    // Chosen for MP4, then FLV chosen after it: said at once, as Start would say it.
+    chooseProfile(mp4);
+    choose(keep);
+    EXPECT_EQ(task(0).OutFileSet->MyExtOptions, QStringLiteral(" -map 0"));
+    chooseProfile(flv);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("film.mkv: ") + refusal)) << messages[1].toStdString();
+
+    // Back on MP4 it converts with both tracks, in the source's order and with their languages.
+    chooseProfile(mp4);
+    EXPECT_EQ(messages.size(), 2);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_EQ(task(0).Progress, 100);
+    QByteArray languages;
+    run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a", "-show_entries", "stream_tags=language",
+                                    "-of", "csv=p=0", task(0).OutputFileName},
+        &languages);
+    EXPECT_EQ(QString::fromUtf8(languages).split('\n', Qt::SkipEmptyParts), (QStringList{"eng", "fre"}));
+    EXPECT_NEAR(probe(task(0).OutputFileName).seconds, 1.0, 0.2);
+}

@@ -52,6 +52,7 @@ Probed probe(const QString& file)
             s.type = "audio";
         else
             continue;
+        s.index = int(i);
         s.codec = avcodec_get_name(c->codec_id);
         s.width = c->width;
         s.height = c->height;
@@ -59,6 +60,11 @@ Probed probe(const QString& file)
         s.sampleRate = c->sample_rate;
         s.tag = c->codec_tag;
         const AVStream* st = ctx->streams[i];
+        if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "language", nullptr, 0))
+            s.language = e->value;
+        if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "title", nullptr, 0))
+            s.title = e->value;
+        s.isDefault = st->disposition & AV_DISPOSITION_DEFAULT;
         s.displayMatrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr) != nullptr;
         AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         s.frameRate = fr.den > 0 ? av_q2d(fr) : 0;
@@ -77,9 +83,10 @@ Probed probe(const QString& file)
 
 namespace {
 
-// Decodes the first stream of a type; calls fn for each frame until it returns false.
+// Decodes the best stream of a type, or the stream numbered index; calls fn for each frame
+// until it returns false.
 template <typename Fn>
-bool decodeStream(const QString& file, AVMediaType type, Fn fn)
+bool decodeStream(const QString& file, AVMediaType type, Fn fn, int index = -1)
 {
     AVFormatContext* ctx = nullptr;
     if (avformat_open_input(&ctx, file.toUtf8().constData(), nullptr, nullptr) < 0)
@@ -87,8 +94,9 @@ bool decodeStream(const QString& file, AVMediaType type, Fn fn)
     InputFormatPtr holder(ctx);
     if (avformat_find_stream_info(ctx, nullptr) < 0)
         return false;
-    int index = av_find_best_stream(ctx, type, -1, -1, nullptr, 0);
     if (index < 0)
+        index = av_find_best_stream(ctx, type, -1, -1, nullptr, 0);
+    if (index < 0 || index >= int(ctx->nb_streams))
         return false;
     const AVCodec* codec = avcodec_find_decoder(ctx->streams[index]->codecpar->codec_id);
     CodecContextPtr dec(avcodec_alloc_context3(codec));
@@ -173,6 +181,56 @@ bool channelPeaks(const QString& file, int peaks[2])
         return true;
     });
     return any;
+}
+
+std::vector<HeardTrack> heardTracks(const QString& file)
+{
+    std::vector<HeardTrack> tracks;
+    const Probed p = probe(file);
+    for (const ProbedStream& s : p.streams) {
+        if (s.type != "audio")
+            continue;
+        int64_t samples = 0, rising = 0;
+        int rate = 0;
+        bool low = false;
+        decodeStream(
+            file, AVMEDIA_TYPE_AUDIO,
+            [&](AVFrame* f) {
+                SwrContext* swr = nullptr;
+                AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+                swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
+                                    static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+                swr_init(swr);
+                std::vector<int16_t> buf(size_t(f->nb_samples) + 256);
+                uint8_t* out[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+                const int n = swr_convert(swr, out, f->nb_samples + 256,
+                                          const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+                swr_free(&swr);
+                // A crossing counts from below -kFloor to above it: the encoders' near-silent
+                // priming crosses zero at random.
+                constexpr int kFloor = 200;
+                for (int k = 0; k < n; ++k) {
+                    const int16_t v = buf[size_t(k)];
+                    if (v < -kFloor)
+                        low = true;
+                    else if (v > kFloor && low) {
+                        ++rising;
+                        low = false;
+                    }
+                }
+                samples += std::max(n, 0);
+                rate = f->sample_rate;
+                return true;
+            },
+            s.index);
+        HeardTrack t;
+        if (rate > 0 && samples > 0) {
+            t.seconds = double(samples) / rate;
+            t.hz = rising / t.seconds;
+        }
+        tracks.push_back(t);
+    }
+    return tracks;
 }
 
 void EncoderTest::SetUp()

@@ -19,6 +19,7 @@ namespace media::test {
 void ensureApplication();
 
 struct ProbedStream {
+    int index = 0;      // in the file
     std::string type;   // "video" / "audio"
     std::string codec;
     int width = 0, height = 0;
@@ -29,6 +30,8 @@ struct ProbedStream {
     int64_t maxBitRate = 0;    // of the video buffer model the stream carries, 0 when none
     int64_t bufferSize = 0;    // bits, likewise
     bool displayMatrix = false;  // the stream says how to turn its pictures for showing
+    std::string language, title;  // the stream's tags
+    bool isDefault = false;       // marked as the track played by default
 };
 
 struct Probed {
@@ -47,6 +50,14 @@ QImage decodedPicture(const QString& file, int n);
 bool frameColour(const QString& file, int n, double rgb[3]);
 // Peak absolute sample of each of the first two channels over the whole file (s16 scale).
 bool channelPeaks(const QString& file, int peaks[2]);
+
+// What each sound stream of a file holds, in the file's order: the pitch of its tone (its
+// channels mixed, by the rising zero crossings) and its decoded length.
+struct HeardTrack {
+    double hz = 0;
+    double seconds = 0;
+};
+std::vector<HeardTrack> heardTracks(const QString& file);
 
 class EncoderTest : public ::testing::Test {
 protected:

@@ -1,0 +1,201 @@
+#include "platform/media/SoundTrack.h"
+
+#include "platform/media/TaskRun.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace media {
+
+namespace {
+
+[[noreturn]] void trackFailure(const std::string& text, int code = 0)
+{
+    throw TaskFailure(code < 0 ? text + ": " + avErrorText(code) : text, code < 0 ? avErrorText(code) : std::string());
+}
+
+}  // namespace
+
+SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const ParsedOutputOptions& options,
+                       Outlet outlet)
+    : input_(input), stream_(stream), encoder_(std::move(encoder)), options_(options), outlet_(std::move(outlet))
+{
+    AVCodecContext* ctx = encoder_.get();
+    av_channel_layout_copy(&layout_, &ctx->ch_layout);
+    frameSize_ = (ctx->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || ctx->frame_size <= 0
+                     ? 1024
+                     : ctx->frame_size;
+    fifo_.reset(av_audio_fifo_alloc(ctx->sample_fmt, ctx->ch_layout.nb_channels, frameSize_ * 4));
+    if (!fifo_)
+        trackFailure("Out of memory");
+    if (options_.durationUs != AV_NOPTS_VALUE)
+        limit_ = av_rescale(options_.durationUs, ctx->sample_rate, 1000000);
+}
+
+SoundTrack::~SoundTrack()
+{
+    av_channel_layout_uninit(&swrInLayout_);
+    av_channel_layout_uninit(&layout_);
+}
+
+void SoundTrack::take(const AVFrame* frame)
+{
+    if (done_)
+        return;
+    AVChannelLayout inLayout{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0)
+        av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
+    else
+        av_channel_layout_copy(&inLayout, &frame->ch_layout);
+    const int outRate = encoder_->sample_rate;
+    if (!inSwr_ || frame->sample_rate != swrInRate_ || frame->format != swrInFormat_ ||
+        av_channel_layout_compare(&inLayout, &swrInLayout_) != 0) {
+        // Joined inputs of other audio formats: flush the old converter and start a new one.
+        flushResampler();
+        SwrContext* s = nullptr;
+        int r = swr_alloc_set_opts2(&s, &layout_, AV_SAMPLE_FMT_S16, outRate, &inLayout,
+                                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        for (const auto& o : options_.avOptions)  // resampler options of the option string
+            if (r >= 0 && o.target == OptionTarget::Resampler)
+                r = av_opt_set(s, o.name.c_str(), o.value.c_str(), 0);
+        if (r < 0 || swr_init(s) < 0) {
+            swr_free(&s);
+            av_channel_layout_uninit(&inLayout);
+            trackFailure("Cannot convert the audio of the input");
+        }
+        inSwr_.reset(s);
+        swrInRate_ = frame->sample_rate;
+        swrInFormat_ = frame->format;
+        av_channel_layout_uninit(&swrInLayout_);
+        av_channel_layout_copy(&swrInLayout_, &inLayout);
+    }
+    av_channel_layout_uninit(&inLayout);
+    // Keep sound and picture in step: a gap in the input's audio becomes silence.
+    const int64_t expected = av_rescale(frame->pts, outRate, 1000000);
+    const int64_t reached = position_ + swr_get_delay(inSwr_.get(), outRate);
+    int64_t gap = expected - reached;
+    if (gap > outRate / 20) {
+        gap = std::min<int64_t>(gap, int64_t(outRate) * 600);
+        swr_inject_silence(inSwr_.get(), static_cast<int>(av_rescale(gap, swrInRate_, outRate)));
+    }
+    const int maxOut = swr_get_out_samples(inSwr_.get(), frame->nb_samples);
+    pcm_.resize(size_t(std::max(maxOut, 0)) * layout_.nb_channels * 2 + 64);
+    uint8_t* outPtr = pcm_.data();
+    const int n = swr_convert(inSwr_.get(), &outPtr, maxOut, const_cast<const uint8_t**>(frame->extended_data),
+                              frame->nb_samples);
+    if (n < 0)
+        trackFailure("Audio conversion failed", n);
+    const int64_t ptsUs = av_rescale(position_, 1000000, outRate);
+    position_ += n;
+    push(pcm_.data(), n, ptsUs);
+}
+
+void SoundTrack::push(uint8_t* s16, int samples, int64_t ptsUs)
+{
+    if (samples <= 0 || done_)
+        return;
+    AVCodecContext* ctx = encoder_.get();
+    const int ch = layout_.nb_channels;
+    if (options_.volume != 256) {
+        auto* p = reinterpret_cast<int16_t*>(s16);
+        for (int i = 0; i < samples * ch; ++i) {
+            const int v = (p[i] * options_.volume + 128) >> 8;
+            p[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+        }
+    }
+    if (outlet_.hook)
+        outlet_.hook(ptsUs, s16, samples, ctx->sample_rate, ch);
+    if (limit_ >= 0) {
+        const int64_t room = limit_ - (encoded_ + av_audio_fifo_size(fifo_.get()));
+        if (room <= 0) {
+            done_ = true;
+            return;
+        }
+        samples = static_cast<int>(std::min<int64_t>(samples, room));
+    }
+    // To the encoder's own sample format.
+    if (ctx->sample_fmt == AV_SAMPLE_FMT_S16) {
+        void* planes[1] = {s16};
+        if (av_audio_fifo_write(fifo_.get(), planes, samples) < samples)
+            trackFailure("Out of memory");
+    } else {
+        if (!outSwr_) {
+            SwrContext* s = nullptr;
+            if (swr_alloc_set_opts2(&s, &ctx->ch_layout, ctx->sample_fmt, ctx->sample_rate, &layout_,
+                                    AV_SAMPLE_FMT_S16, ctx->sample_rate, 0, nullptr) < 0 ||
+                swr_init(s) < 0) {
+                swr_free(&s);
+                trackFailure("Cannot convert audio for the encoder");
+            }
+            outSwr_.reset(s);
+        }
+        uint8_t** planes = nullptr;
+        int linesize = 0;
+        if (av_samples_alloc_array_and_samples(&planes, &linesize, ctx->ch_layout.nb_channels, samples,
+                                               ctx->sample_fmt, 0) < 0)
+            trackFailure("Out of memory");
+        const uint8_t* in[1] = {s16};
+        const int n = swr_convert(outSwr_.get(), planes, samples, in, samples);
+        if (n > 0)
+            av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), n);
+        av_freep(&planes[0]);
+        av_freep(&planes);
+    }
+    drain(false);
+    if (limit_ >= 0 && encoded_ + av_audio_fifo_size(fifo_.get()) >= limit_)
+        done_ = true;
+}
+
+void SoundTrack::flushResampler()
+{
+    // What the first converter still holds goes out before it is replaced or at the end.
+    if (!inSwr_)
+        return;
+    const int maxOut = swr_get_out_samples(inSwr_.get(), 0);
+    if (maxOut <= 0)
+        return;
+    pcm_.resize(size_t(maxOut) * layout_.nb_channels * 2 + 64);
+    uint8_t* outPtr = pcm_.data();
+    const int n = swr_convert(inSwr_.get(), &outPtr, maxOut, nullptr, 0);
+    if (n > 0) {
+        const int64_t ptsUs = av_rescale(position_, 1000000, encoder_->sample_rate);
+        position_ += n;
+        push(pcm_.data(), n, ptsUs);
+    }
+}
+
+void SoundTrack::drain(bool flush)
+{
+    AVCodecContext* ctx = encoder_.get();
+    const bool small = ctx->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME ||
+                       ctx->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
+    while (av_audio_fifo_size(fifo_.get()) >= frameSize_ || (flush && av_audio_fifo_size(fifo_.get()) > 0)) {
+        const int n = std::min(frameSize_, av_audio_fifo_size(fifo_.get()));
+        FramePtr f = makeFrame();
+        if (!f)
+            trackFailure("Out of memory");
+        f->nb_samples = (flush && !small) ? frameSize_ : n;
+        f->format = ctx->sample_fmt;
+        f->sample_rate = ctx->sample_rate;
+        av_channel_layout_copy(&f->ch_layout, &ctx->ch_layout);
+        if (const int r = av_frame_get_buffer(f.get(), 0); r < 0)
+            trackFailure("Cannot allocate audio", r);
+        av_samples_set_silence(f->extended_data, 0, f->nb_samples, f->ch_layout.nb_channels, ctx->sample_fmt);
+        av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(f->extended_data), n);
+        f->pts = encoded_;
+        encoded_ += n;
+        outlet_.encode(ctx, output_, f.get());
+    }
+}
+
+void SoundTrack::finish()
+{
+    flushResampler();
+    drain(true);
+    outlet_.encode(encoder_.get(), output_, nullptr);
+}
+
+}  // namespace media

@@ -1,0 +1,77 @@
+#pragma once
+// One sound track a conversion writes: the decoded frames of its source stream go to the
+// track's opened encoder at the encoder's rate and channels (each track down-mixed on its
+// own), with the output's volume, the task's audio hook and the -t limit applied. A gap in the
+// source's sound becomes silence, so the track keeps in step with the picture. A task run
+// holds one per written track, all on its worker thread; failures throw TaskFailure.
+
+#include "platform/media/EncoderOptions.h"
+#include "platform/media/FFmpegUtil.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace media {
+
+class SoundTrack {
+public:
+    // Where a track's work goes: its encoded frames (null: flush) to the output, and its
+    // samples (interleaved s16, changeable in place) to the task's audio hook.
+    struct Outlet {
+        std::function<void(AVCodecContext*, AVStream*, const AVFrame*)> encode;
+        std::function<void(int64_t ptsUs, uint8_t* s16, int samples, int rate, int channels)> hook;  // may be empty
+    };
+
+    // input and stream: the source stream that feeds the track. encoder: opened.
+    SoundTrack(int input, int stream, CodecContextPtr encoder, const ParsedOutputOptions& options, Outlet outlet);
+    ~SoundTrack();
+    SoundTrack(const SoundTrack&) = delete;
+    SoundTrack& operator=(const SoundTrack&) = delete;
+
+    int input() const { return input_; }
+    int stream() const { return stream_; }
+    AVCodecContext* encoder() const { return encoder_.get(); }
+    // The output stream the encoder's packets go to; set before the first frame.
+    void setOutput(AVStream* st) { output_ = st; }
+
+    // One decoded frame of the source stream, pts in microseconds on the output's time line.
+    void take(const AVFrame* frame);
+    // What the resampler and the queue still hold goes out, then the encoder is flushed.
+    void finish();
+    // The -t limit is reached: nothing more is taken.
+    bool done() const { return done_; }
+    int64_t samplesEncoded() const { return encoded_; }
+
+private:
+    void push(uint8_t* s16, int samples, int64_t ptsUs);
+    void flushResampler();
+    void drain(bool flush);
+
+    const int input_, stream_;
+    CodecContextPtr encoder_;
+    const ParsedOutputOptions& options_;
+    Outlet outlet_;
+    AVStream* output_ = nullptr;
+
+    // The first resampler takes the source's sound to s16 at the encoder's rate and channels;
+    // it is made anew when the source's format changes (joined inputs).
+    SwrPtr inSwr_;
+    int swrInRate_ = 0, swrInFormat_ = -1;
+    AVChannelLayout swrInLayout_{};
+    AVChannelLayout layout_{};  // the encoder's
+    SwrPtr outSwr_;             // s16 to the encoder's own sample format, when it differs
+    AudioFifoPtr fifo_;
+    int frameSize_ = 1024;
+    int64_t position_ = 0;      // samples out of the first resampler so far
+    int64_t encoded_ = 0;       // samples handed to the encoder
+    int64_t limit_ = -1;        // samples allowed by -t
+    bool done_ = false;
+    std::vector<uint8_t> pcm_;
+};
+
+}  // namespace media

@@ -1,0 +1,121 @@
+// A film with two sound tracks through the engine: which tracks a mapping writes, each with
+// its own tone, channels, length, language and title.
+
+#include "MediaTestSupport.h"
+
+#include <QFileInfo>
+
+using namespace media;
+using namespace media::test;
+
+namespace {
+
+struct WrittenTrack {
+    double hz;
+    int channels;
+    const char* language;  // nullptr: the container keeps none
+    const char* title;     // likewise
+};
+
+struct TracksCase {
+    const char* name;
+    const char* file;
+    const char* input;
+    const char* output;
+    std::vector<WrittenTrack> tracks;
+    double seconds;
+};
+
+void PrintTo(const TracksCase& c, std::ostream* os) { *os << c.name; }
+
+const TracksCase kTrackCases[] = {
+    {"EveryTrackIntoMp4", "keep.mp4", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{440, 2, "eng", nullptr}, {880, 2, "fre", nullptr}}, 2.0},
+    {"EveryTrackIntoMkvEachWithItsOwnChannels", "keep.mkv", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 2.0},
+    {"EverySoundTrackIntoM4a", "keep.m4a", "", "-map 0:a -vn -c:a aac -ac 2",
+     {{440, 2, "eng", nullptr}, {880, 2, "fre", nullptr}}, 2.0},
+    {"EveryTrackIntoAvi", "keep.avi", "", "-map 0 -c:v mpeg4 -c:a libmp3lame -ac 2",
+     {{440, 2, nullptr, nullptr}, {880, 2, nullptr, nullptr}}, 2.0},
+    {"TrimmedEveryTrackAlike", "trim.mkv", "-ss 0.5", "-map 0 -t 1 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{440, 2, "eng", "English 440"}, {880, 2, "fre", "French 880"}}, 1.0},
+    {"TheSecondTrackAloneKeepsItsLanguage", "fre.mp4", "", "-map 0:v -map 0:a:1 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{880, 2, "fre", nullptr}}, 2.0},
+    // Without a map the default track: the one with the most channels, as the tool takes.
+    {"WithoutAMapTheDefaultTrack", "default.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2", {{880, 2, "fre", nullptr}}, 2.0},
+};
+
+class SoundTracks : public EncoderTest {
+protected:
+    // 2 s of H.264 pictures, then an English track (440 Hz, stereo) and a French one (880 Hz,
+    // 5.1), both AC-3, tagged with their language and title.
+    QString film()
+    {
+        return makeClip("film.mkv",
+                        {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i",
+                         "sine=frequency=880:sample_rate=48000", "-t", "2", "-map", "0", "-map", "1", "-map", "2",
+                         "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "ac3", "-ac:a:0", "2", "-ac:a:1", "6",
+                         "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English 440",
+                         "-metadata:s:a:1", "language=fre", "-metadata:s:a:1", "title=French 880"});
+    }
+    // Converts the film; the engine's terminate record of the task.
+    TTerminateInfo convert(const char* input, const QString& output, const std::string& options)
+    {
+        TFFEncoder enc;
+        TInputOptions in;
+        in.Options = input;
+        const int t = enc.AddTask(film(), in);
+        EXPECT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        TOutputOptions out;
+        out.Options = options;
+        EXPECT_GE(enc.SetOutput(t, output, out), 0) << enc.LastErrMsg().toStdString();
+        EXPECT_TRUE(runToEnd(enc));
+        return terminates_.empty() ? TTerminateInfo{} : terminates_.front();
+    }
+};
+
+class SoundTracksTable : public SoundTracks, public ::testing::WithParamInterface<TracksCase> {};
+
+}  // namespace
+
+TEST_P(SoundTracksTable, TheMappedTracksAreWrittenInTheSourcesOrder)
+{
+    const TracksCase& c = GetParam();
+    const QString file = path(QString::fromUtf8(c.file));
+    const TTerminateInfo end = convert(c.input, file, c.output);
+    ASSERT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+
+    const Probed p = probe(file);
+    std::vector<const ProbedStream*> sound;
+    for (const ProbedStream& s : p.streams)
+        if (s.type == "audio")
+            sound.push_back(&s);
+    const std::vector<HeardTrack> heard = heardTracks(file);
+    ASSERT_EQ(sound.size(), c.tracks.size());
+    ASSERT_EQ(heard.size(), c.tracks.size());
+    for (size_t i = 0; i < c.tracks.size(); ++i) {
+        const WrittenTrack& want = c.tracks[i];
+        SCOPED_TRACE("track " + std::to_string(i));
+        EXPECT_NEAR(heard[i].hz, want.hz, want.hz * 0.05);
+        EXPECT_NEAR(heard[i].seconds, c.seconds, 0.1);
+        EXPECT_EQ(sound[i]->channels, want.channels);
+        if (want.language) {
+            EXPECT_EQ(sound[i]->language, want.language);
+            EXPECT_EQ(sound[i]->isDefault, i == 0);  // the first is the one played
+        }
+        if (want.title)
+            EXPECT_EQ(sound[i]->title, want.title);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, SoundTracksTable, ::testing::ValuesIn(kTrackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SoundTracks, AContainerOfOneSoundTrackFailsTheTaskWithItsReason)
+{
+    const QString file = path("keep.flv");
+    const TTerminateInfo end = convert("", file, "-map 0 -c:v flv -c:a libmp3lame -ar 44100");
+    EXPECT_FALSE(end.Finished);
+    EXPECT_FALSE(end.ExceptionMsg.isEmpty());
+}
