@@ -10,15 +10,6 @@ extern "C" {
 
 namespace media {
 
-namespace {
-
-[[noreturn]] void trackFailure(const std::string& text, int code = 0)
-{
-    throw TaskFailure(code < 0 ? text + ": " + avErrorText(code) : text, code < 0 ? avErrorText(code) : std::string());
-}
-
-}  // namespace
-
 SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const ParsedOutputOptions& options,
                        Outlet outlet)
     : input_(input), stream_(stream), encoder_(std::move(encoder)), options_(options), outlet_(std::move(outlet))
@@ -30,7 +21,7 @@ SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const Par
                      : ctx->frame_size;
     fifo_.reset(av_audio_fifo_alloc(ctx->sample_fmt, ctx->ch_layout.nb_channels, frameSize_ * 4));
     if (!fifo_)
-        trackFailure("Out of memory");
+        throw TaskFailure("Out of memory");
     if (options_.durationUs != AV_NOPTS_VALUE)
         limit_ = av_rescale(options_.durationUs, ctx->sample_rate, 1000000);
 }
@@ -64,7 +55,7 @@ void SoundTrack::take(const AVFrame* frame)
         if (r < 0 || swr_init(s) < 0) {
             swr_free(&s);
             av_channel_layout_uninit(&inLayout);
-            trackFailure("Cannot convert the audio of the input");
+            throw TaskFailure("Cannot convert the audio of the input");
         }
         inSwr_.reset(s);
         swrInRate_ = frame->sample_rate;
@@ -86,8 +77,7 @@ void SoundTrack::take(const AVFrame* frame)
     uint8_t* outPtr = pcm_.data();
     const int n = swr_convert(inSwr_.get(), &outPtr, maxOut, const_cast<const uint8_t**>(frame->extended_data),
                               frame->nb_samples);
-    if (n < 0)
-        trackFailure("Audio conversion failed", n);
+    TaskFailure::check(n, "Audio conversion failed");
     const int64_t ptsUs = av_rescale(position_, 1000000, outRate);
     position_ += n;
     push(pcm_.data(), n, ptsUs);
@@ -120,7 +110,7 @@ void SoundTrack::push(uint8_t* s16, int samples, int64_t ptsUs)
     if (ctx->sample_fmt == AV_SAMPLE_FMT_S16) {
         void* planes[1] = {s16};
         if (av_audio_fifo_write(fifo_.get(), planes, samples) < samples)
-            trackFailure("Out of memory");
+            throw TaskFailure("Out of memory");
     } else {
         if (!outSwr_) {
             SwrContext* s = nullptr;
@@ -128,7 +118,7 @@ void SoundTrack::push(uint8_t* s16, int samples, int64_t ptsUs)
                                     AV_SAMPLE_FMT_S16, ctx->sample_rate, 0, nullptr) < 0 ||
                 swr_init(s) < 0) {
                 swr_free(&s);
-                trackFailure("Cannot convert audio for the encoder");
+                throw TaskFailure("Cannot convert audio for the encoder");
             }
             outSwr_.reset(s);
         }
@@ -136,7 +126,7 @@ void SoundTrack::push(uint8_t* s16, int samples, int64_t ptsUs)
         int linesize = 0;
         if (av_samples_alloc_array_and_samples(&planes, &linesize, ctx->ch_layout.nb_channels, samples,
                                                ctx->sample_fmt, 0) < 0)
-            trackFailure("Out of memory");
+            throw TaskFailure("Out of memory");
         const uint8_t* in[1] = {s16};
         const int n = swr_convert(outSwr_.get(), planes, samples, in, samples);
         if (n > 0)
@@ -176,13 +166,12 @@ void SoundTrack::drain(bool flush)
         const int n = std::min(frameSize_, av_audio_fifo_size(fifo_.get()));
         FramePtr f = makeFrame();
         if (!f)
-            trackFailure("Out of memory");
+            throw TaskFailure("Out of memory");
         f->nb_samples = (flush && !small) ? frameSize_ : n;
         f->format = ctx->sample_fmt;
         f->sample_rate = ctx->sample_rate;
         av_channel_layout_copy(&f->ch_layout, &ctx->ch_layout);
-        if (const int r = av_frame_get_buffer(f.get(), 0); r < 0)
-            trackFailure("Cannot allocate audio", r);
+        TaskFailure::check(av_frame_get_buffer(f.get(), 0), "Cannot allocate audio");
         av_samples_set_silence(f->extended_data, 0, f->nb_samples, f->ch_layout.nb_channels, ctx->sample_fmt);
         av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(f->extended_data), n);
         f->pts = encoded_;

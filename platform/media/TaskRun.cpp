@@ -34,12 +34,6 @@ int scalerThreads()
     return int(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
 }
 
-void check(int r, const std::string& what)
-{
-    if (r < 0)
-        fail(what + ": " + avErrorText(r), avErrorText(r));
-}
-
 // Applies codec options: the codec's own option first, then the generic one when it is meant
 // for this kind of stream. Options of other codecs are left out, as the tool does.
 bool applyCodecOptions(AVCodecContext* ctx, const std::vector<AVOptionValue>& opts, char type,
@@ -712,7 +706,7 @@ void TaskRun::openOutput()
         AVStream* st = avformat_new_stream(fc, nullptr);
         if (!st)
             fail("Out of memory");
-        check(avcodec_parameters_from_context(st->codecpar, ctx), "Cannot set up the output stream");
+        TaskFailure::check(avcodec_parameters_from_context(st->codecpar, ctx), "Cannot set up the output stream");
         st->time_base = ctx->time_base;
         st->codecpar->codec_tag = tag;
         // Buffer sizes and rates the muxer writes into the stream (DVD, VCD).
@@ -841,7 +835,7 @@ FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, S
         return dst;
     SwsContext* c = scaler(sws, src, dw, dh, fmt);
     if (dw == w && dh == h)  // the whole frame: the scaler's threads share it
-        check(sws_scale_frame(c, dst.get(), src), "Cannot convert the picture");
+        TaskFailure::check(sws_scale_frame(c, dst.get(), src), "Cannot convert the picture");
     else
         sws_scale(c, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     return dst;
@@ -897,7 +891,7 @@ void TaskRun::processVideo(FramePtr frame)
         f = converted.get();
     }
     if (inputHookOn_ && enc_.OnVideoInputHook) {
-        check(av_frame_make_writable(f), "Cannot prepare the frame for the hook");
+        TaskFailure::check(av_frame_make_writable(f), "Cannot prepare the frame for the hook");
         callVideoHook(enc_.OnVideoInputHook, f, static_cast<int>(inputFrameNumber_), f->pts, inputHookOn_, false);
     }
     ++inputFrameNumber_;
@@ -1121,7 +1115,7 @@ void TaskRun::run()
     }
     for (auto& t : tracks_)
         t->finish();
-    check(av_write_trailer(out_.get()), "Finishing the output failed");
+    TaskFailure::check(av_write_trailer(out_.get()), "Finishing the output failed");
     if (out_->pb)
         d_.sizeBytes = avio_tell(out_->pb);
     if (!enc_.stop_ && nextVideoIndex_ == 0 &&

@@ -26,6 +26,13 @@ struct TaskFailure : std::runtime_error {
     {
     }
     std::string cause;  // the library's or the system's own words ("No space left on device"), when known
+
+    // A negative AVERROR as a failure: "what: «the library's words»", those words the cause.
+    static void check(int r, const std::string& what)
+    {
+        if (r < 0)
+            throw TaskFailure(what + ": " + avErrorText(r), avErrorText(r));
+    }
 };
 
 struct TaskInput {

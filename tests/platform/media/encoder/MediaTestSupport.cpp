@@ -122,6 +122,23 @@ bool decodeStream(const QString& file, AVMediaType type, Fn fn, int index = -1)
     return true;
 }
 
+// A decoded sound frame as interleaved s16 samples in the layout given, its channels mixed or
+// spread as the resampler does.
+std::vector<int16_t> samplesIn(AVFrame* f, AVChannelLayout layout)
+{
+    SwrContext* swr = nullptr;
+    swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
+                        static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+    swr_init(swr);
+    const int room = f->nb_samples + 128;
+    std::vector<int16_t> buf(size_t(room) * layout.nb_channels);
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+    const int n = swr_convert(swr, out, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    swr_free(&swr);
+    buf.resize(size_t(std::max(n, 0)) * layout.nb_channels);
+    return buf;
+}
+
 }  // namespace
 
 QImage decodedPicture(const QString& file, int n)
@@ -165,19 +182,9 @@ bool channelPeaks(const QString& file, int peaks[2])
     bool any = false;
     decodeStream(file, AVMEDIA_TYPE_AUDIO, [&](AVFrame* f) {
         any = true;
-        SwrContext* swr = nullptr;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
-                            static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
-        swr_init(swr);
-        std::vector<int16_t> buf(size_t(f->nb_samples) * 2 + 256);
-        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(buf.data())};
-        int n = swr_convert(swr, out, f->nb_samples + 128, const_cast<const uint8_t**>(f->extended_data),
-                            f->nb_samples);
-        swr_free(&swr);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < 2; ++c)
-                peaks[c] = std::max(peaks[c], std::abs(int(buf[size_t(i) * 2 + c])));
+        const std::vector<int16_t> buf = samplesIn(f, AV_CHANNEL_LAYOUT_STEREO);
+        for (size_t i = 0; i < buf.size(); ++i)
+            peaks[i % 2] = std::max(peaks[i % 2], std::abs(int(buf[i])));
         return true;
     });
     return any;
@@ -196,21 +203,11 @@ std::vector<HeardTrack> heardTracks(const QString& file)
         decodeStream(
             file, AVMEDIA_TYPE_AUDIO,
             [&](AVFrame* f) {
-                SwrContext* swr = nullptr;
-                AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-                swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
-                                    static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
-                swr_init(swr);
-                std::vector<int16_t> buf(size_t(f->nb_samples) + 256);
-                uint8_t* out[1] = {reinterpret_cast<uint8_t*>(buf.data())};
-                const int n = swr_convert(swr, out, f->nb_samples + 256,
-                                          const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-                swr_free(&swr);
+                const std::vector<int16_t> buf = samplesIn(f, AV_CHANNEL_LAYOUT_MONO);
                 // A crossing counts from below -kFloor to above it: the encoders' near-silent
                 // priming crosses zero at random.
                 constexpr int kFloor = 200;
-                for (int k = 0; k < n; ++k) {
-                    const int16_t v = buf[size_t(k)];
+                for (const int16_t v : buf) {
                     if (v < -kFloor)
                         low = true;
                     else if (v > kFloor && low) {
@@ -218,7 +215,7 @@ std::vector<HeardTrack> heardTracks(const QString& file)
                         low = false;
                     }
                 }
-                samples += std::max(n, 0);
+                samples += int64_t(buf.size());
                 rate = f->sample_rate;
                 return true;
             },

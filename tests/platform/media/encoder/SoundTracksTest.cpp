@@ -39,10 +39,12 @@ const TracksCase kTrackCases[] = {
      {{440, 2, nullptr, nullptr}, {880, 2, nullptr, nullptr}}, 2.0},
     {"TrimmedEveryTrackAlike", "trim.mkv", "-ss 0.5", "-map 0 -t 1 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
      {{440, 2, "eng", "English 440"}, {880, 2, "fre", "French 880"}}, 1.0},
-    {"TheSecondTrackAloneKeepsItsLanguage", "fre.mp4", "", "-map 0:v -map 0:a:1 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
+    {"TheSecondTrackAloneKeepsItsLanguage", "fre.mp4", "",
+     "-map 0:v -map 0:a:1 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
      {{880, 2, "fre", nullptr}}, 2.0},
     // Without a map the default track: the one with the most channels, as the tool takes.
-    {"WithoutAMapTheDefaultTrack", "default.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2", {{880, 2, "fre", nullptr}}, 2.0},
+    {"WithoutAMapTheDefaultTrack", "default.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{880, 2, "fre", nullptr}}, 2.0},
 };
 
 class SoundTracks : public EncoderTest {
