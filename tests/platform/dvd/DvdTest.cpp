@@ -67,6 +67,16 @@ TEST(DvdStreamTypes, NamesByCode)
         EXPECT_STREQ(streamTypeName(code), name) << code;
 }
 
+// Containers keep the bibliographic three-letter codes where they differ from the others.
+TEST(DvdLanguages, ContainersGetTheThreeLetterCode)
+{
+    const std::pair<const char*, const char*> cases[] = {{"en", "eng"}, {"fr", "fre"}, {"de", "ger"}, {"zh", "chi"},
+                                                         {"nl", "dut"}, {"ja", "jpn"}, {"iw", "heb"}, {"", ""},
+                                                         {"qq", ""},    {"eng", ""}};
+    for (const auto& [disc, container] : cases)
+        EXPECT_EQ(containerLanguage(disc), container) << disc;
+}
+
 TEST(DvdInputText, ReadsBackWhatItWritesAndRefusesBadNumbers)
 {
     DvdInputSpec s;
