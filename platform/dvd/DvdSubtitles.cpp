@@ -13,7 +13,8 @@ constexpr size_t kMaxPending = 256;
 
 }  // namespace
 
-DvdSubtitleBurner::DvdSubtitleBurner(const media::DvdPalette& palette, std::shared_ptr<media::SourceSubtitleTrack> track)
+DvdSubtitleBurner::DvdSubtitleBurner(const media::DvdPalette& palette,
+                                     std::shared_ptr<media::SourceSubtitleTrack> track)
     : decoder_(media::openDvdSubtitleDecoder(palette)), track_(std::move(track))
 {
     if (!decoder_)

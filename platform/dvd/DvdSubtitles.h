@@ -20,7 +20,8 @@ public:
     // Throws DvdError when there is no decoder for DVD subtitles. The colours come from the
     // title's colour table. With a track the packets due are handed over to it (with the
     // table) instead of being burnt in.
-    explicit DvdSubtitleBurner(const media::DvdPalette& palette, std::shared_ptr<media::SourceSubtitleTrack> track = {});
+    explicit DvdSubtitleBurner(const media::DvdPalette& palette,
+                               std::shared_ptr<media::SourceSubtitleTrack> track = {});
 
     // A packet of the chosen stream, packet->pts in microseconds on the pictures' clock.
     void add(media::PacketPtr packet);
