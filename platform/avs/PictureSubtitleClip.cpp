@@ -1,5 +1,6 @@
 #include "platform/avs/PictureSubtitleClip.h"
 
+#include "platform/media/DvdSubtitlePictures.h"
 #include "platform/media/PictureBlend.h"
 
 #include "platform/avs/ScriptError.h"
@@ -47,26 +48,14 @@ struct SubtitlePacket {
 };
 
 // One subtitle picture in frame coordinates, premultiplied RGBA.
-struct Piece {
-    int x = 0, y = 0, w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-};
-
-struct AVSubtitleHolder {
-    AVSubtitle sub{};
-    bool filled = false;
-    ~AVSubtitleHolder()
-    {
-        if (filled)
-            avsubtitle_free(&sub);
-    }
-};
+using Piece = media::DvdSubtitlePicture::Piece;
 
 }  // namespace
 
 struct PictureSubtitles::Impl {
     media::CodecContextPtr decoder;
     std::shared_ptr<media::SourceSubtitleTrack> track;   // a source's own subtitles instead of an index
+    media::DvdPalette trackPalette;                       // the colour table the decoder has from it
     int64_t shownMs = INT64_MIN, shownUntilMs = 0;        // the track's packet shown
     int canvasW = 0, canvasH = 0;
     std::vector<SubtitlePacket> packets;
@@ -90,10 +79,9 @@ struct PictureSubtitles::Impl {
             language = 0;
         const AVStream* st = in->streams[language];
 
-        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-        decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
-        if (!decoder || avcodec_parameters_to_context(decoder.get(), st->codecpar) < 0 ||
-            avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        if (st->codecpar->codec_id == AV_CODEC_ID_DVD_SUBTITLE)
+            decoder = media::openDvdSubtitleDecoder({}, st->codecpar);
+        if (!decoder)
             throw ScriptError("VobSub: no decoder for the subtitle pictures of \"" + idx + "\"");
         // The index's frame size (from its "size:" line); without one the pictures fit as they are.
         canvasW = decoder->width > 0 ? decoder->width : frameWidth;
@@ -164,6 +152,14 @@ struct PictureSubtitles::Impl {
             shownMs = p.ms;
             shownUntilMs = p.untilMs;
             track->canvas(canvasW, canvasH);
+            // The source gives its colour table as it opens, before any packet.
+            if (media::DvdPalette palette = track->palette(); palette != trackPalette) {
+                media::CodecContextPtr withPalette = media::openDvdSubtitleDecoder(palette);
+                if (!withPalette)
+                    throw ScriptError("No decoder for DVD subtitles");
+                decoder = std::move(withPalette);
+                trackPalette = std::move(palette);
+            }
             decodePacket({p.ms, std::move(p.data)}, p.untilMs);
         }
         return scaledShowing(ms, width, height);
@@ -175,50 +171,13 @@ struct PictureSubtitles::Impl {
         raw.clear();
         pieces.clear();
         piecesW = piecesH = 0;
-        media::PacketPtr pkt = media::makePacket();
-        if (!pkt || av_new_packet(pkt.get(), static_cast<int>(p.data.size())) < 0)
-            throw ScriptError("out of memory");
-        std::memcpy(pkt->data, p.data.data(), p.data.size());
-        pkt->pts = p.ms;
-        AVSubtitleHolder s;
-        int got = 0;
         // A damaged picture shows nothing rather than ending the conversion.
-        if (avcodec_decode_subtitle2(decoder.get(), &s.sub, &got, pkt.get()) < 0 || !got)
+        media::DvdSubtitlePicture shown;
+        if (!media::decodeDvdSubtitle(decoder.get(), p.data.data(), p.data.size(), shown))
             return;
-        s.filled = true;
-        showFrom = p.ms + s.sub.start_display_time;
-        // Without a stop time a picture stays until the next one replaces it.
-        const bool hasEnd = s.sub.end_display_time > s.sub.start_display_time && s.sub.end_display_time != UINT32_MAX;
-        showUntil = std::min(hasEnd ? p.ms + static_cast<int64_t>(s.sub.end_display_time) : INT64_MAX, next);
-        for (unsigned i = 0; i < s.sub.num_rects; ++i) {
-            const AVSubtitleRect* r = s.sub.rects[i];
-            if (r->type == SUBTITLE_BITMAP && r->w > 0 && r->h > 0 && r->data[0] && r->data[1])
-                raw.push_back(unpack(*r));
-        }
-    }
-
-    static Piece unpack(const AVSubtitleRect& r)
-    {
-        // Palette entries are 0xAARRGGBB; premultiplied so that scaling keeps no colour under
-        // transparent pixels.
-        Piece piece;
-        piece.x = r.x;
-        piece.y = r.y;
-        piece.w = r.w;
-        piece.h = r.h;
-        piece.rgba.resize(static_cast<size_t>(r.w) * r.h * 4);
-        const auto* palette = reinterpret_cast<const uint32_t*>(r.data[1]);
-        for (int y = 0; y < r.h; ++y)
-            for (int x = 0; x < r.w; ++x) {
-                const uint32_t c = palette[r.data[0][y * r.linesize[0] + x]];
-                const uint32_t a = c >> 24;
-                uint8_t* d = &piece.rgba[(static_cast<size_t>(y) * r.w + x) * 4];
-                d[0] = static_cast<uint8_t>(((c >> 16) & 255) * a / 255);
-                d[1] = static_cast<uint8_t>(((c >> 8) & 255) * a / 255);
-                d[2] = static_cast<uint8_t>((c & 255) * a / 255);
-                d[3] = static_cast<uint8_t>(a);
-            }
-        return piece;
+        showFrom = p.ms + shown.fromMs;
+        showUntil = std::min(shown.untilMs == INT64_MAX ? INT64_MAX : p.ms + shown.untilMs, next);
+        raw = std::move(shown.pieces);
     }
 
     Piece scaled(const Piece& r, int width, int height) const
@@ -261,9 +220,8 @@ PictureSubtitles::PictureSubtitles(const std::string& basePath, int frameWidth, 
 
 PictureSubtitles::PictureSubtitles(std::shared_ptr<media::SourceSubtitleTrack> track) : d_(std::make_unique<Impl>())
 {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_DVD_SUBTITLE);
-    d_->decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (!d_->decoder || avcodec_open2(d_->decoder.get(), codec, nullptr) < 0)
+    d_->decoder = media::openDvdSubtitleDecoder({});
+    if (!d_->decoder)
         throw ScriptError("No decoder for DVD subtitles");
     d_->track = std::move(track);
 }

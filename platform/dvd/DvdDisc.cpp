@@ -2,6 +2,8 @@
 
 #include "platform/dvd/DvdTitleStream.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -48,6 +50,21 @@ std::string languageText(uint16_t code)
     return {};
 }
 
+// What an audio stream holds by the disc's code extension, as a track title.
+std::string audioTitle(unsigned codeExtension)
+{
+    switch (codeExtension) {
+    case 2: return "Visually impaired";
+    case 3: return "Director's comments";
+    case 4: return "Alternate director's comments";
+    default: return {};
+    }
+}
+
+// How much of the title after a range is read for the range's last sound: a VOB carries sound
+// well under a second behind the pictures of its time.
+constexpr double kTailSeconds = 2.0;
+
 int32_t audioType(unsigned format)
 {
     switch (format) {
@@ -84,6 +101,15 @@ const char* streamTypeName(int32_t code)
     case kSub: return "SUB";
     default: return "Unknown";
     }
+}
+
+std::string containerLanguage(const std::string& discCode)
+{
+    const QLocale::Language language = QLocale::codeToLanguage(
+        QString::fromStdString(discCode), QLocale::ISO639Part1 | QLocale::LegacyLanguageCode);
+    if (discCode.size() != 2 || language == QLocale::AnyLanguage)
+        return {};
+    return QLocale::languageToCode(language, QLocale::ISO639Part2B).toStdString();
 }
 
 double dvdTimeSeconds(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frames)
@@ -295,6 +321,7 @@ bool DvdDisc::title(int index, TitleInfo& out)
             info.id = audioIdBase(info.type) + ((pgc->audio_control[i] >> 8) & 0x07);
             info.channels = a.channels + 1;
             info.language = languageText(a.lang_code);
+            info.title = audioTitle(a.code_extension);
         }
         const int subs = std::min<int>(mat->nr_of_vts_subp_streams, kMaxSubtitles);
         for (int i = 0; i < subs; ++i) {
@@ -350,6 +377,14 @@ TitlePlayList DvdDisc::playList(int titleNumber, int fromChapter, int toChapter)
         }
     if (list.cells.empty())
         throw DvdError("The chapter range holds no video.");
+    double tailSeconds = 0;
+    for (int c = toChapter + 1; c <= chapters && tailSeconds < kTailSeconds; ++c)
+        for (const CellRange& cell : s_->chapterCells(s_->chapterPlace(vts, entry.vts_ttn, c))) {
+            list.tail.push_back(cell);
+            tailSeconds += cell.seconds;
+        }
+    const pgc_t* pgc = s_->chapterPlace(vts, entry.vts_ttn, fromChapter).pgc;
+    list.palette.assign(pgc->palette, pgc->palette + 16);
     return list;
 }
 

@@ -49,6 +49,7 @@ struct AudioInfo {
     uint32_t id = 0;
     int32_t channels = 0;
     std::string language;    // "en", or empty
+    std::string title;       // what the disc says the track holds ("Director's comments"), or empty
 };
 
 struct SubtitleInfo {
@@ -78,6 +79,13 @@ struct TitlePlayList {
     int titleSet = 0;               // VTS number of the VOBs
     std::vector<CellRange> cells;
     double seconds = 0;
+    // The cells that play next in the title, for a range that ends inside it: a VOB carries
+    // the sound of a time after the pictures of that time, so the range's last sound lies
+    // there. Read for that sound only; empty at the title's end.
+    std::vector<CellRange> tail;
+    // The colour table of the range's program chain (16 entries 0x00YYCrCb) that its
+    // subtitles choose their colours from.
+    std::vector<uint32_t> palette;
 };
 
 class DvdDisc {
@@ -106,6 +114,10 @@ private:
     std::unique_ptr<State> s_;
     std::string error_;
 };
+
+// The three-letter code containers keep (ISO 639-2/B: "en" -> "eng", "fr" -> "fre", "de" ->
+// "ger") of a disc's two-letter language code; empty for a code it does not know.
+std::string containerLanguage(const std::string& discCode);
 
 // Playing time of a libdvdread time record (BCD, frame rate in the top bits), in seconds.
 double dvdTimeSeconds(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frames);

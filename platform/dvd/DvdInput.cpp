@@ -179,6 +179,22 @@ private:
     int format_ = -1;
 };
 
+// What the disc itself says of the chosen sound stream: its language as containers keep it,
+// and its title. Empty when the title's information cannot be read (the stream still plays).
+struct DiscAudio {
+    std::string language, title;
+};
+DiscAudio discAudio(DvdDisc& disc, const DvdInputSpec& spec)
+{
+    TitleInfo info;
+    if (spec.audioId == 0 || !disc.title(spec.title - 1, info))
+        return {};
+    for (int i = 0; i < info.audioCount; ++i)
+        if (info.audios[size_t(i)].id == uint32_t(spec.audioId))
+            return {containerLanguage(info.audios[size_t(i)].language), info.audios[size_t(i)].title};
+    return {};
+}
+
 class DvdSource final : public media::InputSource {
 public:
     bool open(const media::InputRequest& request, const TitleStreamTap& tap, std::string& error)
@@ -205,6 +221,7 @@ public:
             return false;
         facts_ = inner_->facts();
         facts_.durationUs = durationUs_ = int64_t(seconds * 1000000.0 + 0.5);
+        const DiscAudio own = discAudio(*disc_, spec);
         std::vector<media::StreamFacts> kept;
         for (const media::StreamFacts& s : facts_.streams) {
             if (s.type == AVMEDIA_TYPE_VIDEO && !spec.disableVideo)
@@ -213,6 +230,8 @@ public:
                 kept.push_back(s);
                 if (spec.audioChannels > 0)
                     kept.back().channels = spec.audioChannels;
+                kept.back().language = own.language;
+                kept.back().title = own.title;
             }
         }
         for (media::StreamFacts& s : kept) {
@@ -238,7 +257,7 @@ public:
                     spec.subtitleHandOver > 0 ? media::heldSourceSubtitles(spec.subtitleHandOver) : nullptr;
                 if (const media::StreamFacts* v = track ? facts_.defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr)
                     track->setCanvas(v->width, v->height);
-                burner_ = std::make_unique<DvdSubtitleBurner>(track);
+                burner_ = std::make_unique<DvdSubtitleBurner>(list_.palette, track);
                 if (inner_->selectSubtitleStream(spec.subtitleId) < 0)
                     burner_.reset();
                 track_ = std::move(track);
@@ -259,8 +278,10 @@ public:
             videoStream = -1;
         if (audioStream >= 0 && !facts_.stream(audioStream))
             audioStream = -1;
-        // Without a picture the time line starts with the sound.
+        // Without a picture the time line starts where the pictures would (see soundOnlyBase).
         aligned_ = videoStream < 0;
+        if (aligned_)
+            baseUs_ = soundOnlyBase(*inner_);
         // A reader of the sound alone (a script's sound source) neither burns nor hands over.
         if (videoStream < 0)
             burner_.reset();
@@ -303,16 +324,16 @@ public:
         deinterlacer_ = Deinterlacer();
         mixer_ = std::make_unique<ChannelMixer>(mixer_->channels());
         if (burner_)
-            burner_ = std::make_unique<DvdSubtitleBurner>(track_);
+            burner_ = std::make_unique<DvdSubtitleBurner>(list_.palette, track_);
         newestVideoUs_ = INT64_MIN;
         aligned_ = video < 0;
-        baseUs_ = 0;
+        baseUs_ = aligned_ ? soundOnlyBase(*inner_) : 0;
         videoStartUs_ = v ? v->startUs : AV_NOPTS_VALUE;
         startUs_ = at;
         shiftUs_ = at - openedStartUs_;
         standIn_ = {};
         placeReached_ = keyFrame;
-        ended_ = false;
+        ended_ = videoEnded_ = audioEnded_ = false;
         endCode_ = AVERROR_EOF;
         {
             std::lock_guard lock(mutex_);
@@ -365,6 +386,13 @@ public:
             }
             for (media::MediaFrame& p : produced)
                 place(std::move(p));
+            // The tail after the range is read for the range's last sound only: once every
+            // chosen stream has reached the range's end, the rest is not read.
+            if (!ended_ && (videoStream_ >= 0 || audioStream_ >= 0) && (videoStream_ < 0 || videoEnded_) &&
+                (audioStream_ < 0 || audioEnded_)) {
+                ended_ = true;
+                endCode_ = AVERROR_EOF;
+            }
             if (ended_ && !aligned_) {
                 // No picture came: the sound starts the time line.
                 aligned_ = true;
@@ -427,6 +455,15 @@ private:
         return media::openByteStreamSource(inner, std::move(stream), kDemuxer, error);
     }
 
+    // Where the time line of a reader of the sound alone starts: at the range's first picture
+    // as for a reader of both, since the cells carry sound from before it that belongs to the
+    // time before the range; with the sound in a title without pictures.
+    static int64_t soundOnlyBase(const media::InputSource& source)
+    {
+        const media::StreamFacts* v = source.facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+        return v && v->startUs != AV_NOPTS_VALUE ? std::max<int64_t>(v->startUs, 0) : 0;
+    }
+
     // The stream of the facts' number index (as the first demuxer numbered them) in source.
     int sameStream(const media::InputSource& source, int index) const
     {
@@ -474,6 +511,11 @@ private:
             return;
         }
         fr->pts -= baseUs_;
+        const int64_t rangeEndUs = durationUs_ - startUs_;
+        if (f.type == AVMEDIA_TYPE_VIDEO)
+            videoEnded_ = videoEnded_ || fr->pts >= rangeEndUs;
+        else if (f.type == AVMEDIA_TYPE_AUDIO && fr->sample_rate > 0)
+            audioEnded_ = audioEnded_ || fr->pts + av_rescale(fr->nb_samples, 1000000, fr->sample_rate) >= rangeEndUs;
         if (f.type == AVMEDIA_TYPE_AUDIO && fr->sample_rate > 0) {
             const int64_t skip = fr->pts < 0 ? av_rescale(-fr->pts, fr->sample_rate, 1000000) : 0;
             const int64_t endUs = durationUs_ - startUs_ - fr->pts;
@@ -594,6 +636,7 @@ private:
     media::MediaFrame standIn_;
     bool placeReached_ = false;
     bool ended_ = false;
+    bool videoEnded_ = false, audioEnded_ = false;   // a frame at or past the range's end came
     int endCode_ = AVERROR_EOF;
     mutable std::mutex mutex_;
     std::string filterError_;
@@ -640,15 +683,19 @@ bool describeDvdTitle(const std::shared_ptr<DvdDisc>& disc, const std::string& t
     if (!parseDvdInput(text, spec, error))
         return false;
     double seconds = 0;
+    int64_t rangeBytes = 0;
     std::unique_ptr<DvdTitleStream> stream;
     try {
         const TitlePlayList list = disc->playList(spec.title, spec.fromChapter, spec.toChapter);
         seconds = list.seconds;
+        for (const CellRange& cell : list.cells)
+            rangeBytes += (int64_t(cell.last) - cell.first + 1) * DvdTitleStream::kSector;
         stream = std::make_unique<DvdTitleStream>(disc, list);
     } catch (const DvdError& e) {
         error = e.what();
         return false;
     }
+    const DiscAudio own = discAudio(*disc, spec);
     constexpr int kBufferSize = 64 * 1024;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
     AVIOContext* avio = buffer ? avio_alloc_context(buffer, kBufferSize, 0, stream.get(), &streamRead, nullptr,
@@ -681,6 +728,10 @@ bool describeDvdTitle(const std::shared_ptr<DvdDisc>& disc, const std::string& t
                     media::StreamInfo s = all.streams[int(i)];
                     s.index = int(info.streams.size());
                     s.duration = int64_t(seconds * 1000000.0 + 0.5);
+                    if (audio) {
+                        s.language = QString::fromStdString(own.language);
+                        s.title = QString::fromStdString(own.title);
+                    }
                     if (audio && spec.audioChannels > 0 && s.channels != spec.audioChannels) {
                         // The source delivers the sound in the text's channel count.
                         s.channels = spec.audioChannels;
@@ -696,7 +747,7 @@ bool describeDvdTitle(const std::shared_ptr<DvdDisc>& disc, const std::string& t
                 }
             }
             info.duration = int64_t(seconds * 1000000.0 + 0.5);
-            info.fileSize = stream->size();
+            info.fileSize = rangeBytes;
             info.videoStreamCount = info.audioStreamCount = info.subtitleStreamCount = 0;
             info.firstVideoStream = info.firstAudioStream = -1;
             for (const media::StreamInfo& s : info.streams) {

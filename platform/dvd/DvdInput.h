@@ -3,8 +3,10 @@
 // file. The title's cells for the chapter range are read through libdvdread and demuxed as
 // an MPEG program stream; the source offers the video (unless DisableVideo), only the chosen
 // audio stream (none for AudioID 0) in AudioChannels channels (mixed down or spread; 0 keeps
-// the disc's count), the exact length of the chapter range from the disc's
-// cell times, deinterlaced pictures when Deinterlace is set (interlaced frames only), and the
+// the disc's count) with the disc's language (as containers keep it) and title, the exact
+// length of the chapter range from the disc's cell times with all its sound (read on into the
+// cells after the range, where a VOB carries the sound of the range's end), deinterlaced
+// pictures when Deinterlace is set (interlaced frames only), and the
 // chosen subtitle stream (none for SubtitleID 0) handed to the painter whose track the text's
 // SubtitleHandOver names while it holds it (media/SourceSubtitles.h), else burnt into the
 // pictures. A reader of the sound alone does neither. A seek moves the open title on its time

@@ -5,6 +5,7 @@
 // VOBs already taken out), so nothing is read twice and a late start reads nothing before it.
 // Used by one thread (the source's reading thread).
 
+#include "platform/media/DvdSubtitlePictures.h"
 #include "platform/media/FFmpegUtil.h"
 #include "platform/media/SourceSubtitles.h"
 
@@ -16,9 +17,11 @@ namespace dvd {
 
 class DvdSubtitleBurner {
 public:
-    // Throws DvdError when there is no decoder for DVD subtitles. With a track the packets
-    // due are handed over to it instead of being burnt in.
-    explicit DvdSubtitleBurner(std::shared_ptr<media::SourceSubtitleTrack> track = {});
+    // Throws DvdError when there is no decoder for DVD subtitles. The colours come from the
+    // title's colour table. With a track the packets due are handed over to it (with the
+    // table) instead of being burnt in.
+    explicit DvdSubtitleBurner(const media::DvdPalette& palette,
+                               std::shared_ptr<media::SourceSubtitleTrack> track = {});
 
     // A packet of the chosen stream, packet->pts in microseconds on the pictures' clock.
     void add(media::PacketPtr packet);
@@ -27,20 +30,14 @@ public:
     void burn(AVFrame* picture, int64_t us, int64_t toTrackUs = 0);
 
 private:
-    struct Piece {
-        int x = 0, y = 0, w = 0, h = 0;
-        std::vector<uint8_t> rgba;   // premultiplied
-    };
-    void decode(AVPacket* packet, int64_t startUs);
     void due(const AVPacket* packet);
-    static void blend(AVFrame* f, const Piece& p);
 
     media::CodecContextPtr decoder_;
     std::shared_ptr<media::SourceSubtitleTrack> track_;
     int64_t toTrackUs_ = 0;
     // Packets not yet due, in the demuxer's order; and what shows now.
     std::deque<media::PacketPtr> pending_;
-    std::vector<Piece> pieces_;
+    std::vector<media::DvdSubtitlePicture::Piece> pieces_;
     int64_t showFrom_ = 0, showUntil_ = 0;
 };
 

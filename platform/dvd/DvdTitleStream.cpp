@@ -78,6 +78,7 @@ int64_t skipVobusBefore(const std::shared_ptr<DvdDisc>& disc, TitlePlayList& lis
 DvdTitleStream::DvdTitleStream(std::shared_ptr<DvdDisc> disc, const TitlePlayList& list)
     : disc_(std::move(disc)), cells_(list.cells), sector_(size_t(kChunkSectors) * kSector)
 {
+    cells_.insert(cells_.end(), list.tail.begin(), list.tail.end());
     file_ = DVDOpenFile(disc_->reader(), list.titleSet, DVD_READ_TITLE_VOBS);
     if (!file_)
         throw DvdError("The video files of title set " + std::to_string(list.titleSet) + " cannot be opened.");

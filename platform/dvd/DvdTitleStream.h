@@ -1,5 +1,6 @@
 #pragma once
-// The bytes of a chapter range of a DVD title: the sectors of its cells read through
+// The bytes of a chapter range of a DVD title: the sectors of its cells, then of the cells
+// that play after it (the play list's tail, for the range's last sound), read through
 // libdvdread one after the other, as one seekable program stream for libavformat's MPEG-PS
 // demuxer. A scrambled sector (an encrypted disc read without libdvdcss) fails the read
 // with a message saying so, instead of feeding noise to the decoder.
@@ -54,7 +55,7 @@ private:
 
     std::shared_ptr<DvdDisc> disc_;
     dvd_file_s* file_ = nullptr;
-    std::vector<CellRange> cells_;
+    std::vector<CellRange> cells_;      // the range's, then its tail's
     std::vector<uint64_t> cellStart_;   // first play-list sector of each cell
     uint64_t totalSectors_ = 0;
     int64_t position_ = 0;              // bytes

@@ -70,6 +70,18 @@ void SourceSubtitleTrack::canvas(int& width, int& height) const
     height = height_;
 }
 
+void SourceSubtitleTrack::setPalette(std::vector<uint32_t> ycrcb)
+{
+    std::lock_guard hold(lock_);
+    palette_ = std::move(ycrcb);
+}
+
+std::vector<uint32_t> SourceSubtitleTrack::palette() const
+{
+    std::lock_guard hold(lock_);
+    return palette_;
+}
+
 SourceSubtitleHandOver newSourceSubtitles()
 {
     std::lock_guard hold(handOverLock);

@@ -37,6 +37,10 @@ public:
     // The frame the packets' positions refer to (the source's picture size).
     void setCanvas(int width, int height);
     void canvas(int& width, int& height) const;
+    // The colour table the packets' colours are chosen from (a DVD title's, 16 entries
+    // 0x00YYCrCb); empty when the source gives none.
+    void setPalette(std::vector<uint32_t> ycrcb);
+    std::vector<uint32_t> palette() const;
 
 private:
     struct Place {
@@ -46,6 +50,7 @@ private:
     std::map<int64_t, std::vector<uint8_t>> packets_;
     std::map<int64_t, Place> places_;   // by fromMs
     int width_ = 0, height_ = 0;
+    std::vector<uint32_t> palette_;
 };
 
 struct SourceSubtitleHandOver {

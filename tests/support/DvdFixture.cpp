@@ -222,6 +222,59 @@ Disc makeLong()
     return d;
 }
 
+ChapteredDisc makeChaptered()
+{
+    ChapteredDisc d;
+    const QString base =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/dvdfixture/chaptered";
+    QDir(base).removeRecursively();
+    QDir().mkpath(base);
+    double seconds = 0;
+    for (double c : kChapteredSeconds)
+        seconds += c;
+    const int* box = kSubtitleBox;
+    const int* centre = kSubtitleCentre;
+    // Both sounds AC3, the second in 5.1 (a mono tone spreads to the centre channel).
+    QStringList clip = clipArgs(seconds, "testsrc", {kTone1, kToneFrench}, 2, "title.mpg");
+    clip.replace(clip.indexOf("mp2"), "ac3");
+    clip.insert(clip.size() - 3, "-ac:a:1");
+    clip.insert(clip.size() - 3, "6");
+    // A silence planted in the first sound shows where its time went.
+    clip.insert(clip.size() - 3, "-filter:a:0");
+    clip.insert(clip.size() - 3, QStringLiteral("volume=enable='between(t,%1,%2)':volume=0")
+                                     .arg(kChapteredSilence[0])
+                                     .arg(kChapteredSilence[1]));
+    writeFile(base + "/sub.xml", QStringLiteral("<subpictures><stream><spu start=\"00:00:01.00\" end=\"00:00:03.00\" "
+                                                "image=\"sub.png\" xoffset=\"%1\" yoffset=\"%2\"/></stream>"
+                                                "</subpictures>\n")
+                                     .arg(box[0])
+                                     .arg(box[1]));
+    if (!run("ffmpeg", clip, base, d.error) ||
+        !run("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        QStringLiteral("color=yellow:s=%1x%2").arg(box[2]).arg(box[3]), "-f", "lavfi", "-i",
+                        QStringLiteral("color=white:s=%1x%2").arg(centre[2]).arg(centre[3]), "-filter_complex",
+                        QStringLiteral("[0][1]overlay=%1:%2").arg(centre[0] - box[0]).arg(centre[1] - box[1]),
+                        "-frames:v", "1", "-pix_fmt", "rgb24", "sub.png"},
+             base, d.error) ||
+        !addSubtitles(base, "sub.xml", "title.mpg", "title_sub.mpg", d.error))
+        return d;
+    writeFile(base + "/dvd.xml", "<dvdauthor>\n <vmgm />\n <titleset>\n  <titles>\n"
+                                 "   <video format=\"pal\" aspect=\"4:3\"/>\n"
+                                 "   <audio lang=\"en\"/>\n   <audio lang=\"fr\" content=\"comments1\"/>\n"
+                                 "   <subpicture lang=\"en\"/>\n"
+                                 "   <pgc><vob file=\"title_sub.mpg\" chapters=\"0,3,6\"/></pgc>\n"
+                                 "  </titles>\n </titleset>\n</dvdauthor>\n");
+    const bool authored = run("dvdauthor", {"-o", "disc", "-x", "dvd.xml"}, base, d.error, {"VIDEO_FORMAT=PAL"}) &&
+                          run("genisoimage", {"-quiet", "-dvd-video", "-o", "disc.iso", "disc"}, base, d.error);
+    for (const QString& mpg : QDir(base).entryList({"*.mpg"}))
+        QFile::remove(base + "/" + mpg);
+    if (authored) {
+        d.folder = (base + "/disc").toStdString();
+        d.iso = (base + "/disc.iso").toStdString();
+    }
+    return d;
+}
+
 // Both copies of an information file (name without extension) rewritten by change.
 bool damageBoth(const QString& videoTs, const QString& name, const std::function<void(QByteArray&)>& change)
 {
@@ -331,6 +384,15 @@ const Disc& longDisc()
 std::string longFolder() { return longDisc().folder; }
 std::string longError() { return longDisc().error; }
 std::string iso() { return disc().iso; }
+
+const ChapteredDisc& chapteredDisc()
+{
+    static std::once_flag once;
+    static ChapteredDisc d;
+    std::call_once(once, [] { d = makeChaptered(); });
+    return d;
+}
+
 std::string error() { return disc().error; }
 std::string scratch() { disc(); return disc().scratch; }
 

@@ -34,6 +34,22 @@ inline constexpr double kLongBoxes[2][2] = {{1.0, 2.0}, {22.0, 23.0}};
 std::string longFolder();
 std::string longError();
 
+// A third disc (folder and ISO image) authored as DVDs commonly are: one 8 s title with chapters
+// at 0, 3 and 6 s whose sound is muxed behind its pictures (a chapter's last sound lies in the
+// cells after it),
+//   audio 0x80 AC3 stereo kTone1 "en" silent over kChapteredSilence, 0x81 AC3 5.1 kToneFrench
+//            "fr" (director's comments),
+//   subtitle 0x20 "en": a yellow box (kSubtitleBox) with a white centre (kSubtitleCentre) from
+//            1 to 3 s, both colours in the title's colour table.
+inline constexpr double kChapteredSeconds[] = {3.0, 3.0, 2.0};
+inline constexpr int kToneFrench = 880;
+inline constexpr double kChapteredSilence[2] = {3.5, 3.6};
+inline constexpr int kSubtitleCentre[4] = {120, 200, 48, 16};
+struct ChapteredDisc {
+    std::string folder, iso, error;
+};
+const ChapteredDisc& chapteredDisc();
+
 // Empty when the disc could not be made (the reason is in error()).
 std::string folder();
 std::string iso();

@@ -8,10 +8,12 @@
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
 #include "platform/dvd/DvdTitleStream.h"
+#include "platform/avs/SubtitleClip.h"
 #include "platform/media/SourceSubtitles.h"
 #include "platform/media/Decoder.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <cmath>
@@ -63,6 +65,16 @@ TEST(DvdStreamTypes, NamesByCode)
                                                  {8, "Unknown"}};
     for (const auto& [code, name] : cases)
         EXPECT_STREQ(streamTypeName(code), name) << code;
+}
+
+// Containers keep the bibliographic three-letter codes where they differ from the others.
+TEST(DvdLanguages, ContainersGetTheThreeLetterCode)
+{
+    const std::pair<const char*, const char*> cases[] = {{"en", "eng"}, {"fr", "fre"}, {"de", "ger"}, {"zh", "chi"},
+                                                         {"nl", "dut"}, {"ja", "jpn"}, {"iw", "heb"}, {"", ""},
+                                                         {"qq", ""},    {"eng", ""}};
+    for (const auto& [disc, container] : cases)
+        EXPECT_EQ(containerLanguage(disc), container) << disc;
 }
 
 TEST(DvdInputText, ReadsBackWhatItWritesAndRefusesBadNumbers)
@@ -255,6 +267,158 @@ TEST_F(DvdConversion, TitleChapterRangeAndSecondAudioConvert)
         EXPECT_NEAR(toneOf(out), c.tone, c.tone * 0.05);
     }
 }
+
+namespace {
+
+// Pictures of a file's video (0 without one), counted by the ffprobe tool.
+int pictureCount(const QString& file)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                        "stream=nb_read_frames", "-of", "csv=p=0", file});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput().trimmed().toInt();
+}
+
+// Where the first silence of 50 ms or more inside the first sound begins, in seconds; -1 for none.
+double silenceAt(const QString& file)
+{
+    media::Decoder d;
+    d.setDesiredChannels(1);
+    d.setDesiredSampleRate(48000);
+    if (!d.loadFile(file))
+        return -1;
+    std::vector<int16_t> s(48000 * 10);
+    int n = 0, got = 0;
+    while (n < int(s.size()) && (got = d.readAudio(s.data() + n, int(s.size()) - n)) > 0)
+        n += got;
+    constexpr int kRun = 2400, kFloor = 300;
+    int quiet = 0;
+    for (int i = 2400; i < n - 4800; ++i) {
+        quiet = std::abs(s[i]) < kFloor ? quiet + 1 : 0;
+        if (quiet == kRun)
+            return (i - kRun + 1) / 48000.0;
+    }
+    return -1;
+}
+
+// The chaptered disc's subtitle at a time it shows: its yellow part yellow, its centre white.
+void expectSubtitleColours(const QImage& picture)
+{
+    ASSERT_FALSE(picture.isNull());
+    const int* box = dvdfixture::kSubtitleBox;
+    const int* centre = dvdfixture::kSubtitleCentre;
+    const QColor yellow = picture.pixelColor(box[0] + (centre[0] - box[0]) / 2, box[1] + box[3] / 2);
+    EXPECT_GT(yellow.red(), 180);
+    EXPECT_GT(yellow.green(), 180);
+    EXPECT_LT(yellow.blue(), 120);
+    const QColor white = picture.pixelColor(centre[0] + centre[2] / 2, centre[1] + centre[3] / 2);
+    EXPECT_GT(white.red(), 215);
+    EXPECT_GT(white.green(), 215);
+    EXPECT_GT(white.blue(), 215);
+}
+
+}  // namespace
+
+class ChapteredTitle : public media::test::EncoderTest, public ::testing::WithParamInterface<bool> {};  // true: ISO
+
+// A title authored the common way: each sound line is written with the disc's language (as
+// containers keep it) and the title the disc gives it; each chapter alone has its sound to its
+// end, at its place, in every output format; the subtitle is drawn in the title's colours, in
+// the output and by the painter a preview draws with.
+TEST_P(ChapteredTitle, KeepsTheDiscsLanguagesEachChaptersSoundAndTheSubtitlesColours)
+{
+    const dvdfixture::ChapteredDisc& disc = dvdfixture::chapteredDisc();
+    if (disc.folder.empty())
+        GTEST_FAIL() << disc.error;
+    registerDvdInput();
+    constexpr const char* kVideo = "-c:v mpeg4 -q:v 3 -c:a aac -ar 48000";
+    constexpr const char* kSound = "-vn -c:a aac -ar 48000";
+    constexpr int kEn = dvdfixture::kTone1, kFr = dvdfixture::kToneFrench;
+    const double silence = dvdfixture::kChapteredSilence[0];
+    struct Case {
+        const char* name;
+        int from, to, audioId, subtitleId;
+        const char* options;
+        const char* extension;
+        bool picture;
+        double seconds;
+        int tone;
+        const char* language;
+        const char* title;
+        double silenceAt;   // -1: none in the range
+    };
+    const Case cases[] = {
+        {"en", 1, 3, 0x80, 0, kVideo, "mp4", true, 8.0, kEn, "eng", "", silence},
+        {"fr", 1, 3, 0x81, 0, kVideo, "mkv", true, 8.0, kFr, "fre", "Director's comments", -1},
+        {"chapter 1 with the subtitle", 1, 1, 0x80, 0x20, kVideo, "mp4", true, 3.0, kEn, "eng", "", -1},
+        {"chapter 2", 2, 2, 0x80, 0, kVideo, "mp4", true, 3.0, kEn, "eng", "", silence - 3.0},
+        {"chapter 2 to sound alone", 2, 2, 0x80, 0, kSound, "m4a", false, 3.0, kEn, "eng", "", silence - 3.0},
+        {"chapter 2 fr to Matroska", 2, 2, 0x81, 0, kVideo, "mkv", true, 3.0, kFr, "fre", "Director's comments", -1},
+        {"chapter 3", 3, 3, 0x80, 0, kVideo, "mp4", true, 2.0, kEn, "eng", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DvdInputSpec s;
+        s.path = GetParam() ? disc.iso : disc.folder;
+        s.fromChapter = c.from;
+        s.toChapter = c.to;
+        s.audioId = c.audioId;
+        s.subtitleId = c.subtitleId;
+        media::TFFEncoder enc;
+        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), media::TInputOptions{});
+        ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        const QString out = path(QString::fromUtf8(c.name).replace(' ', '_') + "." + c.extension);
+        media::TOutputOptions o;
+        o.Options = c.options;
+        ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
+        terminates_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        ASSERT_FALSE(terminates_.empty());
+        EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+
+        const media::test::Probed p = media::test::probe(out);
+        ASSERT_TRUE(p.ok);
+        const media::test::ProbedStream* audio = p.first("audio");
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->language, c.language);
+        EXPECT_EQ(audio->title, c.title);
+        const std::vector<media::test::HeardTrack> heard = media::test::heardTracks(out);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_NEAR(heard[0].hz, c.tone, c.tone * 0.05);
+        // The sound lasts the picture (one frame of 25 fps either way), and the range's length.
+        const double pictureSeconds = pictureCount(out) / 25.0;
+        EXPECT_NEAR(pictureSeconds, c.picture ? c.seconds : 0, 0.041);
+        EXPECT_NEAR(heard[0].seconds, c.seconds, 0.041) << pictureSeconds << " s of picture";
+        if (c.silenceAt >= 0)
+            EXPECT_NEAR(silenceAt(out), c.silenceAt, 0.05);
+        if (c.subtitleId == 0)
+            continue;
+        // The subtitle at 2 s, burnt into the output...
+        expectSubtitleColours(media::test::decodedPicture(out, 50));
+        // ...and drawn by a preview's painter from what the title's reader hands over.
+        media::SourceSubtitleHandOver handOver = media::newSourceSubtitles();
+        avs::SubtitlePainter painter(std::vector{handOver.track});
+        media::InputRequest request;
+        request.url = withSubtitleHandOver(formatDvdInput(s), handOver.key);
+        std::string error;
+        auto source = openDvdSource(request, error);
+        ASSERT_TRUE(source) << error;
+        const media::StreamFacts* video = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+        ASSERT_NE(video, nullptr);
+        ASSERT_EQ(source->selectStreams(video->index, -1), 0);
+        media::MediaFrame f;
+        while (source->read(f) == 0) {
+        }
+        QImage shown(video->width, video->height, QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        painter.paint(shown, 2000);
+        expectSubtitleColours(shown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndIso, ChapteredTitle, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Iso" : "Folder"; });
 
 // Mean brightness (0-255) of a box of picture n of a file, through the ffmpeg tool.
 double boxBrightness(const QString& file, int n, const int box[4])
