@@ -11,7 +11,6 @@ namespace album {
 namespace {
 
 constexpr int kMeasureRate = 44100;
-constexpr int64_t kShortestSound = 1000000;  // microseconds
 
 // The sound ends far before its header says: less than a third of it.
 bool endsFarBeforeHeader(int64_t decoded, int64_t claimed)
@@ -112,7 +111,9 @@ MusicProbe probeMusic(const QString& fileName)
 
 bool soundDamaged(int64_t decoded, int64_t claimed)
 {
-    return decoded < kShortestSound || endsFarBeforeHeader(decoded, claimed);
+    // A whole song is as long as it plays, however short; only one that plays nothing, or
+    // far less than its header says, is damaged.
+    return decoded <= 0 || endsFarBeforeHeader(decoded, claimed);
 }
 
 QString musicRefusalText(const MusicProbe& probe, const QString& fileName)

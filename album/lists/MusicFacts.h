@@ -5,7 +5,8 @@
 // audio stream, and the file's size and time, so a later change is noticed. A file the decoder
 // cannot open, one without sound and one that gives no sound are refused, so no item ever
 // joins the list with a made-up length; so is a damaged one, whose sound ends far before its
-// header says or within its first second (a truncated file would be looped for the whole video).
+// header says (a truncated file would be looped for the whole video). A whole song is listed
+// however short.
 
 #include "album/lists/AlbumItem.h"
 
@@ -33,8 +34,8 @@ struct MusicProbe {
 };
 
 // Whether a sound that decodes to `decoded` is damaged against its header's `claimed` length
-// (0: none): less than a second, or less than a third of what the header says. A song cut
-// short by less keeps the length it plays.
+// (0: none): no sound at all, or less than a third of what the header says. A song cut short
+// by less keeps the length it plays.
 bool soundDamaged(int64_t decoded, int64_t claimed);
 
 // Opens and decodes the whole file with a decoder of its own; safe on any thread, and as slow

@@ -3,6 +3,7 @@
 #include "album/render/lyrics/LrcFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace album::lyrics {
 
@@ -13,23 +14,23 @@ constexpr int64_t kClearBeforeEnd = 1000000;
 
 }  // namespace
 
-std::optional<QString> LyricTimeline::LyricAt(int64_t t) const
+int LyricTimeline::entryBefore(int64_t t, int from) const
 {
     const int n = count();
-    if (n <= 0)
+    if (n == 0)
+        return -1;
+    int i = std::clamp(from, 0, n - 1);
+    while (i + 1 < n && times[i + 1] < t)
+        ++i;
+    return times[i] < t ? i : -1;
+}
+
+std::optional<QString> LyricTimeline::LyricAt(int64_t t) const
+{
+    const int entry = entryBefore(t);
+    if (entry < 0 || texts[entry].isEmpty())
         return std::nullopt;
-    int cursor = 0;
-    while (times[cursor] < t && cursor < n - 1)
-        ++cursor;
-    if (cursor > 0)
-        --cursor;
-    if (times[cursor] >= t)
-        return std::nullopt;
-    if (cursor < n - 1 && times[cursor + 1] <= t)
-        return std::nullopt;
-    if (texts[cursor].isEmpty())
-        return std::nullopt;
-    return texts[cursor];
+    return texts[entry];
 }
 
 QStringList readLyricFile(const QString& fileName, const platform::os::TextSystem& system)
@@ -83,18 +84,14 @@ LyricTimelineBuild buildLyricTimeline(const QList<LyricMusicItem>& ticked, const
 
 int LyricFrameCursor::advance(const LyricTimeline& timeline, int64_t position)
 {
-    const int n = timeline.count();
-    if (n == 0)
-        return -1;
     if (last_ && position < *last_)
         cursor_ = 0;
     last_ = position;
-    cursor_ = std::clamp(cursor_, 0, n - 1);
-    while (cursor_ + 1 < n && timeline.times[cursor_ + 1] <= position)
-        ++cursor_;
-    if (timeline.times[cursor_] >= position || timeline.texts[cursor_].isEmpty())
+    const int entry = timeline.entryBefore(position, cursor_);
+    if (entry < 0)
         return -1;
-    return cursor_;
+    cursor_ = entry;
+    return timeline.texts[entry].isEmpty() ? -1 : entry;
 }
 
 void LyricFrameCursor::reset()

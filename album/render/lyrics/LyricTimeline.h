@@ -30,8 +30,14 @@ struct LyricTimeline {
     int count() const { return int(times.size()); }
     bool isEmpty() const { return times.isEmpty(); }
 
-    // The text shown at time t (never at the very instant its entry starts); nothing between
-    // lines, before the first and from the last entry's time on (unless there is only one).
+    // The entry that stands at time t: the last one whose time lies before t, searched from
+    // entry `from` on; -1 up to the first entry's time. At the very instant of an entry's time
+    // the entry before it still stands, so a change of line never leaves a frame without a line
+    // and an empty entry clears the line only after its instant. Both lookups go through it.
+    int entryBefore(int64_t t, int from = 0) const;
+
+    // The text shown at time t: the text of the entry that stands then; nothing before the
+    // first line's time and after an empty entry.
     std::optional<QString> LyricAt(int64_t t) const;
 };
 
@@ -67,7 +73,8 @@ public:
     // The entry to draw at music position p (the time since the first song started, in the
     // current pass through the music), or -1. Every entry that is due is passed at once; a
     // position behind the previous one means the music started again and the search starts
-    // from the first entry. An entry is drawn only after its time, and only with a text.
+    // from the first entry. The entry drawn is the one that stands at p (entryBefore), and
+    // only with a text.
     int advance(const LyricTimeline& timeline, int64_t position);
     void reset();
     int cursor() const { return cursor_; }

@@ -74,23 +74,56 @@ TEST(MusicFacts, ATruncatedSongIsAsLongAsItPlays)
     EXPECT_GT(m.facts->fileTime, 0);
 }
 
-// A song whose sound ends far before its header says (the first 3000 bytes of a minute of MP3),
-// or within its first second, or gives no sound at all, is refused as damaged with both
-// lengths in the interface's words; the decoder's "end of the audio" is never the detail.
-TEST(MusicFacts, ASongFarShorterThanItsHeaderOrUnderASecondIsDamaged)
+// A whole song joins the list with the length it plays, however short.
+TEST(MusicFacts, AWholeSongIsListedHoweverShort)
 {
     QTemporaryDir dir;
-    const QString minute = dir.filePath("minute.mp3");
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=60", "-c:a", "libmp3lame", "-b:a", "128k", minute}));
-    QFile full(minute);
-    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
-    const QString truncated = dir.filePath("truncated.mp3");
-    QFile cut(truncated);
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(full.read(3000));
-    cut.close();
-    const QString blip = dir.filePath("blip.wav");
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=0.5", blip}));
+    const struct {
+        const char* name;
+        QStringList codec;
+        const char* format;
+    } cases[] = {
+        {"half.mp3", {"-c:a", "libmp3lame"}, "mp3("},
+        {"half.flac", {}, "flac"},
+        {"half.wav", {}, "pcm_s16le"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(c.name);
+        ASSERT_TRUE(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=f=440:d=0.5"} + c.codec + QStringList{file}));
+        const MusicProbe m = probeMusic(file);
+        EXPECT_EQ(m.failure, MusicProbe::Failure::None) << musicRefusalText(m, file).toStdString();
+        if (!m.facts)
+            continue;
+        EXPECT_NEAR(double(m.facts->duration), 500000.0, 30000.0);
+        EXPECT_TRUE(m.facts->format.startsWith(c.format)) << m.facts->format.toStdString();
+    }
+}
+
+// A song whose sound ends far before its header says (the first 3000 bytes of a minute of MP3,
+// the first third of a 6 s MP3) is refused as damaged with both lengths in the interface's
+// words; the decoder's "end of the audio" is never the detail.
+TEST(MusicFacts, ASongFarShorterThanItsHeaderIsDamaged)
+{
+    QTemporaryDir dir;
+    auto mp3 = [&](const char* seconds, const char* name) {
+        const QString file = dir.filePath(name);
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=f=440:d=%1").arg(seconds), "-c:a",
+                            "libmp3lame", "-b:a", "128k", file}));
+        return file;
+    };
+    auto firstBytes = [&](const QString& whole, const char* name, qint64 count) {
+        QFile full(whole);
+        EXPECT_TRUE(full.open(QIODevice::ReadOnly));
+        const QString cut = dir.filePath(name);
+        QFile out(cut);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(full.read(count));
+        return cut;
+    };
+    const QString truncated = firstBytes(mp3("60", "minute.mp3"), "truncated.mp3", 3000);
+    const QString six = mp3("6", "six.mp3");
+    const QString third = firstBytes(six, "third.mp3", QFileInfo(six).size() / 3);
 
     const MusicProbe t = probeMusic(truncated);
     EXPECT_FALSE(t.facts);
@@ -105,17 +138,20 @@ TEST(MusicFacts, ASongFarShorterThanItsHeaderOrUnderASecondIsDamaged)
         << told.toStdString();
     EXPECT_FALSE(told.contains("End of the audio")) << told.toStdString();
 
-    const MusicProbe b = probeMusic(blip);
-    EXPECT_FALSE(b.facts);
-    EXPECT_EQ(b.failure, MusicProbe::Failure::Damaged);
-    EXPECT_TRUE(musicRefusalText(b, blip).contains(albumTexts().format("Making", "SoundTooShort", {0.5})));
+    const MusicProbe c = probeMusic(third);
+    EXPECT_FALSE(c.facts);
+    EXPECT_EQ(c.failure, MusicProbe::Failure::Damaged);
+    EXPECT_NEAR(double(c.decoded), 2e6, 0.2e6);
+    EXPECT_NEAR(double(c.claimed), 6e6, 0.1e6);
 
-    // The rule itself: under a second, or under a third of the header's length.
+    // The rule itself: no sound, or under a third of the header's length.
     const struct {
         int64_t decoded, claimed;
         bool damaged;
-    } cases[] = {{999999, 0, true}, {1000000, 0, false}, {1000000, 3000000, false}, {1000000, 3000003, true},
-                 {2000000, 4000000, false}, {200000, 60000000, true}};
+    } cases[] = {{999999, 0, false},          {1000000, 0, false},       {1000000, 3000000, false},
+                 {1000000, 3000003, true},    {2000000, 4000000, false}, {200000, 60000000, true},
+                 {500000, 0, false},          {500000, 548571, false},   {0, 0, true},
+                 {0, 500000, true}};
     for (const auto& c : cases)
         EXPECT_EQ(soundDamaged(c.decoded, c.claimed), c.damaged) << c.decoded << " of " << c.claimed;
 }

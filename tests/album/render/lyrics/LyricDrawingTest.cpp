@@ -232,9 +232,10 @@ TEST_F(LyricDrawing, LinesAreBurnedIntoFramesAtTheirTimes)
     } cases[] = {
         {1000000, false, false}, {1960000, false, false}, {2000000, false, false},
         {2040000, true, true},   {2080000, true, false},  {3040000, true, true},
-        {4000000, false, true},  {4960000, false, false}, {5000000, false, false},
-        {5520000, true, true},
-        {8000000, false, true},
+        // The clearing of each song falls on a frame: that frame keeps the line, the next is clear.
+        {4000000, true, false},  {4040000, false, true},  {4960000, false, false},
+        {5000000, false, false}, {5520000, true, true},
+        {8000000, true, false},  {8040000, false, true},
     };
     for (const Case& c : cases) {
         const QImage before = frameAt(c.pts - 40000);

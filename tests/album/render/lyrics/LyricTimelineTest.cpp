@@ -113,8 +113,8 @@ TEST(LyricLookup, PreviewLookupByTime)
         int64_t at;
         const char* text;  // nullptr: nothing
     } cases[] = {
-        {0, nullptr}, {1000, nullptr}, {1001, "a"}, {4999, "a"}, {5000, nullptr},
-        {5001, "b"}, {8999, "b"}, {9000, nullptr}, {9001, nullptr}, {99999, nullptr},
+        {0, nullptr}, {1000, nullptr}, {1001, "a"}, {4999, "a"}, {5000, "a"},
+        {5001, "b"}, {8999, "b"}, {9000, "b"}, {9001, nullptr}, {99999, nullptr},
     };
     for (const Case& c : cases) {
         const auto got = t.LyricAt(c.at);
@@ -156,6 +156,64 @@ TEST(LyricLookup, FrameLookupAt25FramesASecondOverLinesFortyMillisecondsApart)
     // A frame that jumps ahead passes every due line at once.
     LyricFrameCursor jump;
     EXPECT_EQ(jump.advance(t, 2000001), 25);
+}
+
+// Lines whose times fall exactly on frames of a 25 fps video: at the instant of a change the
+// frame keeps the line before it, so no frame between the first line and the clearing blinks;
+// a line that follows nothing still waits for the frame after its time.
+TEST(LyricLookup, ChangesThatFallExactlyOnAFrame)
+{
+    struct Span {
+        int64_t from, to;  // frames with from <= t <= to, microseconds
+        const char* text;  // nullptr: nothing
+    };
+    struct Case {
+        const char* what;
+        QStringList lrc;
+        int64_t duration;
+        QList<Span> spans;
+    } cases[] = {
+        {"three lines, then cleared",
+         {"[00:02.00]one", "[00:04.00]two", "[00:06.00]three", "[00:08.00]"},
+         10 * kSecond,
+         {{0, 2000000, nullptr},
+          {2040000, 4000000, "one"},
+          {4040000, 6000000, "two"},
+          {6040000, 8000000, "three"},
+          {8040000, 10 * kSecond, nullptr}}},
+        {"a line after a cleared gap",
+         {"[00:01.00]one", "[00:03.00]", "[00:05.00]two"},
+         8 * kSecond,
+         {{0, 1000000, nullptr},
+          {1040000, 3000000, "one"},
+          {3040000, 5000000, nullptr},
+          {5040000, 7000000, "two"},
+          {7040000, 8 * kSecond, nullptr}}},
+    };
+    constexpr int64_t kFrame = 40000;
+    for (const Case& c : cases) {
+        LyricTimeline t;
+        appendLyricFile(t, c.lrc, c.duration, 0);
+        LyricFrameCursor cursor;
+        for (int pass = 0; pass < 2; ++pass)  // the second pass: the music started again
+            for (int64_t at = 0; at <= c.duration; at += kFrame) {
+                const char* expected = nullptr;
+                for (const Span& s : c.spans)
+                    if (s.from <= at && at <= s.to)
+                        expected = s.text;
+                const int entry = cursor.advance(t, at);
+                const auto shown = t.LyricAt(at);
+                SCOPED_TRACE(::testing::Message() << c.what << ", pass " << pass << ", frame at " << at);
+                if (expected) {
+                    ASSERT_GE(entry, 0);
+                    EXPECT_EQ(t.texts[entry], QString::fromUtf8(expected));
+                    EXPECT_EQ(shown, QString::fromUtf8(expected));
+                } else {
+                    EXPECT_EQ(entry, -1);
+                    EXPECT_FALSE(shown.has_value());
+                }
+            }
+    }
 }
 
 TEST(LyricLookup, TheCursorStartsAgainWhenTheMusicDoes)
