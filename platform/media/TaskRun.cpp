@@ -766,7 +766,7 @@ void TaskRun::keepOwnStreams(const StreamPlan& plan)
                 continue;
             const StreamFacts& s = *source.facts().stream(c.stream);
             if (!picture || !read) {
-                logLeftOut("Subtitle stream", input, s, noPicture);
+                logLeftOut("Subtitle stream", input, s, picture ? "its input is not read" : noPicture);
                 continue;
             }
             if (source.streamParameters(s.index, par.get()) < 0) {

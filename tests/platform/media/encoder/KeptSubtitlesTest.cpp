@@ -59,7 +59,7 @@ protected:
                          "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v", "libx264", "-preset", "ultrafast",
                          "-c:a", "ac3", "-ac:a:0", "2", "-ac:a:1", "6", "-c:s", "srt", "-metadata:s:a:0",
                          "language=eng", "-metadata:s:a:1", "language=fre", "-metadata:s:s:0", "language=eng",
-                         "-metadata:s:t:0", "mimetype=font/ttf"});
+                         "-metadata:s:t:0", "mimetype=application/x-truetype-font"});
     }
 };
 
