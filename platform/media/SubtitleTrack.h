@@ -36,7 +36,7 @@ public:
     // Writes one finished packet (stamps in the output stream's time base) to the output.
     using Outlet = std::function<void(AVPacket*)>;
 
-    // input and stream: the source stream; from: its coded parameters; facts: its tags.
+    // input and facts: the source stream and its tags; from: its coded parameters.
     SubtitleTrack(int input, const StreamFacts& facts, const AVCodecParameters* from, const SubtitleWay& way,
                   const ParsedOutputOptions& options, Outlet outlet);
     ~SubtitleTrack();
