@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -212,6 +213,7 @@ public:
                 f.language = e->value;
             if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "title", nullptr, 0))
                 f.title = e->value;
+            f.disposition = st->disposition;
             if (st->start_time != AV_NOPTS_VALUE)
                 f.startUs = toMicroseconds(st->start_time, st->time_base) - startOffsetUs_;
             if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
@@ -233,6 +235,11 @@ public:
                 f.sampleRate = p->sample_rate;
                 f.channels = p->ch_layout.nb_channels;
                 f.sampleFormat = static_cast<AVSampleFormat>(p->format);
+            } else if (p->codec_type == AVMEDIA_TYPE_ATTACHMENT) {
+                if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "filename", nullptr, 0))
+                    f.fileName = e->value;
+                if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "mimetype", nullptr, 0))
+                    f.mimeType = e->value;
             } else if (p->codec_type != AVMEDIA_TYPE_SUBTITLE) {
                 continue;
             }
@@ -275,6 +282,25 @@ public:
             return AVERROR(EINVAL);
         subtitleId_ = streamId;
         return 0;
+    }
+
+    int selectPackets(const std::vector<int>& streams) override
+    {
+        if (started_)
+            return AVERROR(EINVAL);
+        for (const int s : streams)
+            if (s < 0 || s >= static_cast<int>(fmt_->nb_streams) ||
+                fmt_->streams[s]->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE)
+                return AVERROR(EINVAL);
+        packetStreams_ = streams;
+        return 0;
+    }
+
+    int streamParameters(int stream, AVCodecParameters* out) const override
+    {
+        if (stream < 0 || stream >= static_cast<int>(fmt_->nb_streams))
+            return AVERROR(EINVAL);
+        return avcodec_parameters_copy(out, fmt_->streams[stream]->codecpar);
     }
 
     int read(MediaFrame& out) override
@@ -506,12 +532,29 @@ private:
         const AVStream* st = fmt_->streams[pkt->stream_index];
         // The parts of a picture split over several packets carry one stamp, on the first.
         if (pkt->pts != AV_NOPTS_VALUE)
-            lastSubtitleUs_ = toMicroseconds(pkt->pts, st->time_base) - startOffsetUs_;
-        if (lastSubtitleUs_ == AV_NOPTS_VALUE)
+            lastSubtitleUs_[pkt->stream_index] = toMicroseconds(pkt->pts, st->time_base) - startOffsetUs_;
+        const auto last = lastSubtitleUs_.find(pkt->stream_index);
+        if (last == lastSubtitleUs_.end())
             return;
         PacketPtr copy(av_packet_clone(pkt));
-        if (copy)
-            heldSubtitles_.push_back({lastSubtitleUs_, packetsRead_, std::move(copy)});
+        if (!copy)
+            return;
+        copy->duration = pkt->duration > 0 ? toMicroseconds(pkt->duration, st->time_base) : 0;
+        heldSubtitles_.push_back({last->second, packetsRead_, std::move(copy)});
+    }
+
+    // The DVD's chosen subtitle, or a stream of selectPackets().
+    bool wantsPacket(const AVPacket& pkt) const
+    {
+        const AVStream* st = fmt_->streams[pkt.stream_index];
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE)
+            return false;
+        return (subtitleId_ >= 0 && st->id == subtitleId_) || isPacketStream(pkt.stream_index);
+    }
+
+    bool isPacketStream(int stream) const
+    {
+        return std::find(packetStreams_.begin(), packetStreams_.end(), stream) != packetStreams_.end();
     }
 
     // Hands on the held subtitle packets whose time fits the frames' clock (all of them at
@@ -533,8 +576,17 @@ private:
             h.packet->time_base = AVRational{1, 1000000};
             MediaFrame mf;
             mf.type = AVMEDIA_TYPE_SUBTITLE;
+            mf.stream = h.packet->stream_index;
             mf.packet = std::move(h.packet);
             heldSubtitles_.pop_front();
+            // The source's -t ends a kept stream's cues as it ends the pictures.
+            if (opts_.durationUs != AV_NOPTS_VALUE && isPacketStream(mf.stream)) {
+                AVPacket& p = *mf.packet;
+                if (p.pts >= opts_.durationUs)
+                    continue;
+                if (p.duration > 0)
+                    p.duration = std::min(p.duration, opts_.durationUs - p.pts);
+            }
             if (!push(std::move(mf)))
                 return false;
         }
@@ -590,7 +642,7 @@ private:
         // The time line is taken up afresh where the read lands.
         discontinuityUs_ = 0;
         heldSubtitles_.clear();
-        lastSubtitleUs_ = AV_NOPTS_VALUE;
+        lastSubtitleUs_.clear();
         return r < 0 ? r : 0;
     }
 
@@ -633,8 +685,7 @@ private:
                 go = decodePacket(video_, pkt.get(), AVMEDIA_TYPE_VIDEO, frame);
             else if (sound && !sound->ended)
                 go = decodePacket(*sound, pkt.get(), AVMEDIA_TYPE_AUDIO, frame);
-            else if (subtitleId_ >= 0 && fmt_->streams[pkt->stream_index]->id == subtitleId_
-                     && fmt_->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            else if (wantsPacket(*pkt))
                 holdSubtitle(pkt.get());
             av_packet_unref(pkt.get());
             if (go && !heldSubtitles_.empty())
@@ -706,15 +757,17 @@ private:
     std::unique_ptr<UprightPictures> upright_;
     // Why delivering stopped, when it failed (decoding thread).
     int readError_ = 0;
-    // The chosen subtitle stream (decoding thread, once started).
+    // The chosen subtitle stream and the streams handed on as packets (set before the first
+    // read), and their packets on the way (decoding thread, once started).
     struct HeldSubtitle {
         int64_t rawUs;      // its own stamp, before any restart shift
         int64_t readAt;     // packetsRead_ when it came
         PacketPtr packet;
     };
     int subtitleId_ = -1;
+    std::vector<int> packetStreams_;
     std::deque<HeldSubtitle> heldSubtitles_;
-    int64_t lastSubtitleUs_ = AV_NOPTS_VALUE;
+    std::map<int, int64_t> lastSubtitleUs_;  // each stream's last stamp
     int64_t packetsRead_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;

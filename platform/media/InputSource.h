@@ -33,6 +33,8 @@ struct StreamFacts {
     int channels = 0;
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
     std::string language, title;  // the stream's own tags; empty when it has none
+    int disposition = 0;          // its own marks (AV_DISPOSITION_DEFAULT, _FORCED, ...)
+    std::string fileName, mimeType;  // an attached file's (AVMEDIA_TYPE_ATTACHMENT)
 };
 
 struct SourceFacts {
@@ -47,8 +49,9 @@ struct SourceFacts {
 struct MediaFrame {
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
     FramePtr frame;           // frame->pts in microseconds (time base 1/1000000)
-    // AVMEDIA_TYPE_SUBTITLE: the coded packet of a chosen subtitle stream, packet->pts in
-    // microseconds on the frames' time line (frame is null).
+    // AVMEDIA_TYPE_SUBTITLE: the coded packet of a chosen subtitle stream, packet->pts (and
+    // packet->duration, for the streams of selectPackets) in microseconds on the frames' time
+    // line (frame is null).
     PacketPtr packet;
     int stream = -1;          // the source's stream it comes from; -1 when the source does not say
 };
@@ -69,6 +72,13 @@ public:
     // streamId (it may first show up late in the input), in demuxing order. Before the first
     // read; a source that cannot refuses with a negative AVERROR.
     virtual int selectSubtitleStream(int streamId) { return AVERROR(ENOSYS); }
+    // Also hands read() the undecoded packets of these streams (subtitles), each tagged with its
+    // stream, none past the source's -t; a cue that began before the source's start comes
+    // stamped before 0. Before the first read; a source that cannot refuses with AVERROR(ENOSYS).
+    virtual int selectPackets(const std::vector<int>& streams) { return streams.empty() ? 0 : AVERROR(ENOSYS); }
+    // The coded parameters of one of its streams, for writing that stream's packets as they
+    // are, or an attached file (its bytes are the extradata). 0 or a negative AVERROR.
+    virtual int streamParameters(int /*stream*/, AVCodecParameters* /*out*/) const { return AVERROR(ENOSYS); }
     // Moves the open source to us on read()'s time line: the next read() gives what comes from
     // there (from the key picture at or before it with keyFrame; past the last picture, that
     // picture for a request with lastPictureStays), as if opened there, but on the same time

@@ -4,6 +4,7 @@
 #include "platform/media/FilterChain.h"
 #include "platform/media/RgbToYuv.h"
 #include "platform/media/SoundTrack.h"
+#include "platform/media/SubtitleTrack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,11 +152,13 @@ const StreamFacts* nthOfType(const SourceFacts& f, AVMediaType t, int n)
 struct StreamPlan {
     StreamChoice video;
     std::vector<StreamChoice> audio;  // one per written sound track, in the order mapped
+    std::vector<StreamChoice> subtitles, attachments;  // the source's own, as mapped
 };
 
 // Which input streams feed the output's picture and sound tracks (without joins): the picture
 // is one stream; a map of a whole input ("-map 0") or of its sound ("-map 0:a") writes every
-// sound stream of it, as the tool does. Without maps, the default ones.
+// sound stream of it, as the tool does. Without maps, the default ones. A whole input's map
+// (or one of its subtitles, "-map 0:s") also asks for its subtitle streams and attached files.
 StreamPlan chooseStreams(const TaskData& d)
 {
     const auto& o = d.output;
@@ -174,6 +177,13 @@ StreamPlan chooseStreams(const TaskData& d)
             if (s.type == AVMEDIA_TYPE_AUDIO)
                 addAudio(input, &s);
     };
+    auto addOwn = [&](int input, const StreamFacts* s) {
+        auto& list = s && s->type == AVMEDIA_TYPE_SUBTITLE ? plan.subtitles : plan.attachments;
+        if (s && (s->type == AVMEDIA_TYPE_SUBTITLE || s->type == AVMEDIA_TYPE_ATTACHMENT) &&
+            std::none_of(list.begin(), list.end(),
+                         [&](const StreamChoice& c) { return c.input == input && c.stream == s->index; }))
+            list.push_back({input, s->index});
+    };
     for (const auto& m : o.maps) {
         if (m.input >= static_cast<int>(d.inputs.size()))
             continue;
@@ -181,12 +191,15 @@ StreamPlan chooseStreams(const TaskData& d)
         if (m.type == 0 && m.index < 0) {
             takeVideo(m.input, f.defaultStream(AVMEDIA_TYPE_VIDEO));
             addEveryAudio(m.input, f);
+            for (const auto& s : f.streams)
+                addOwn(m.input, &s);
         } else if (m.type == 0) {
             const StreamFacts* s = f.stream(m.index);
             if (s && s->type == AVMEDIA_TYPE_VIDEO)
                 takeVideo(m.input, s);
             if (s && s->type == AVMEDIA_TYPE_AUDIO)
                 addAudio(m.input, s);
+            addOwn(m.input, s);
         } else if (m.type == 'v') {
             takeVideo(m.input, m.index < 0 ? f.defaultStream(AVMEDIA_TYPE_VIDEO)
                                            : nthOfType(f, AVMEDIA_TYPE_VIDEO, m.index));
@@ -195,6 +208,10 @@ StreamPlan chooseStreams(const TaskData& d)
                 addEveryAudio(m.input, f);
             else
                 addAudio(m.input, nthOfType(f, AVMEDIA_TYPE_AUDIO, m.index));
+        } else if (m.type == 's') {
+            for (const auto& s : f.streams)
+                if (s.type == AVMEDIA_TYPE_SUBTITLE && (m.index < 0 || &s == nthOfType(f, AVMEDIA_TYPE_SUBTITLE, m.index)))
+                    addOwn(m.input, &s);
         }
     }
     if (o.maps.empty()) {
@@ -209,7 +226,21 @@ StreamPlan chooseStreams(const TaskData& d)
         plan.video = {};
     if (o.noAudio)
         plan.audio.clear();
+    if (o.noSubtitles)
+        plan.subtitles.clear();
     return plan;
+}
+
+// Where a decoded frame or a subtitle packet lies on the time line.
+int64_t stampOf(const MediaFrame& f)
+{
+    return f.frame ? f.frame->pts : f.packet ? f.packet->pts : 0;
+}
+
+// A line of the conversion log: a stream of the source the output does not keep, and why.
+void logLeftOut(const char* kind, int input, const StreamFacts& s, const char* why)
+{
+    av_log(nullptr, AV_LOG_WARNING, "%s #%d:%d (%s) left out: %s\n", kind, input, s.index, s.codecName.c_str(), why);
 }
 
 AVRational sanitizeRate(AVRational r)
@@ -338,6 +369,7 @@ private:
     void setupStreams();
     void openVideo(const StreamFacts& in);
     void openAudio(int input, const StreamFacts& in);
+    void keepOwnStreams(const StreamPlan& plan);
     void openOutput();
 
     // --- video ---------------------------------------------------------------------------
@@ -351,6 +383,7 @@ private:
 
     // --- audio ---------------------------------------------------------------------------
     SoundTrack* trackFor(int input, int stream) const;
+    SubtitleTrack* subtitleFor(int input, int stream) const;
     void soundHook(int64_t ptsUs, uint8_t* s16, int samples, int rate, int channels);
 
     // --- encoding ------------------------------------------------------------------------
@@ -392,6 +425,10 @@ private:
     // audio: the written sound tracks, in the output's order
     std::vector<std::unique_ptr<SoundTrack>> tracks_;
     bool audioHookOn_ = false;
+
+    // the source's own subtitle streams and attached files the output keeps
+    std::vector<std::unique_ptr<SubtitleTrack>> subtitles_;
+    std::vector<StreamChoice> attachments_;
 };
 
 int TaskRun::readJoined(MediaFrame& out, int& input)
@@ -438,7 +475,7 @@ int TaskRun::readMerged(MediaFrame& out, int& input)
                 return r;
             p.hasPending = true;
         }
-        if (!best || p.pending.frame->pts < best->pending.frame->pts)
+        if (!best || stampOf(p.pending) < stampOf(best->pending))
             best = &p;
     }
     if (!best)
@@ -456,6 +493,11 @@ int TaskRun::readNext(MediaFrame& out, int& input)
         if (r < 0)
             return r;
         if (o_.startUs != AV_NOPTS_VALUE) {
+            if (out.packet) {  // a cue across the start is cut by its track
+                out.packet->pts -= o_.startUs;
+                out.packet->dts = out.packet->pts;
+                return 0;
+            }
             if (out.frame->pts < o_.startUs)
                 continue;
             out.frame->pts -= o_.startUs;
@@ -531,6 +573,7 @@ void TaskRun::setupStreams()
             openVideo(*d_.inputs[plan.video.input].source->facts().stream(plan.video.stream));
         for (const StreamChoice& a : plan.audio)
             openAudio(a.input, *d_.inputs[a.input].source->facts().stream(a.stream));
+        keepOwnStreams(plan);
     }
     if (!vctx_ && tracks_.empty())
         fail("Nothing to encode: the inputs have no stream the output can carry");
@@ -692,6 +735,69 @@ void TaskRun::openAudio(int input, const StreamFacts& in)
     tracks_.push_back(std::make_unique<SoundTrack>(input, in.index, std::move(ctx), o_, std::move(outlet)));
 }
 
+void TaskRun::keepOwnStreams(const StreamPlan& plan)
+{
+    // Subtitles are shown on a picture: a sound file keeps neither them nor their fonts.
+    const bool picture = vctx_ != nullptr;
+    const char* noPicture = "the output has no picture";
+    for (const StreamChoice& c : plan.attachments) {
+        const StreamFacts& s = *d_.inputs[c.input].source->facts().stream(c.stream);
+        if (!picture)
+            logLeftOut("Attachment", c.input, s, noPicture);
+        else if (!keepsAttachments(plan_.format))
+            logLeftOut("Attachment", c.input, s, "the container holds no attached files");
+        else if (s.fileName.empty() || s.mimeType.empty())
+            logLeftOut("Attachment", c.input, s, "it has no file name or type");
+        else
+            attachments_.push_back(c);
+    }
+    std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> par(
+        avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+    if (!par)
+        fail("Out of memory");
+    for (size_t i = 0; i < d_.inputs.size(); ++i) {
+        InputSource& source = *d_.inputs[i].source;
+        const int input = static_cast<int>(i);
+        const bool read = std::any_of(parts_.begin(), parts_.end(), [&](const Part& p) { return p.input == input; });
+        std::vector<std::unique_ptr<SubtitleTrack>> kept;
+        std::vector<int> streams;
+        for (const StreamChoice& c : plan.subtitles) {
+            if (c.input != input)
+                continue;
+            const StreamFacts& s = *source.facts().stream(c.stream);
+            if (!picture || !read) {
+                logLeftOut("Subtitle stream", input, s, picture ? "its input is not read" : noPicture);
+                continue;
+            }
+            if (source.streamParameters(s.index, par.get()) < 0) {
+                logLeftOut("Subtitle stream", input, s, "the input does not give it");
+                continue;
+            }
+            const SubtitleWay way = subtitleWay(plan_.format, par->codec_id);
+            if (!way.kept()) {
+                logLeftOut("Subtitle stream", input, s, "the container holds no such subtitles");
+                continue;
+            }
+            auto write = [this](AVPacket* p) {
+                const int r = av_interleaved_write_frame(out_.get(), p);
+                if (r < 0)
+                    fail("Writing the output failed: " + avErrorText(r), avErrorText(r));
+            };
+            kept.push_back(std::make_unique<SubtitleTrack>(input, s, par.get(), way, o_, write));
+            streams.push_back(s.index);
+        }
+        if (streams.empty())
+            continue;
+        if (source.selectPackets(streams) < 0) {
+            for (const int k : streams)
+                logLeftOut("Subtitle stream", input, *source.facts().stream(k), "the input does not give it");
+            continue;
+        }
+        for (auto& t : kept)
+            subtitles_.push_back(std::move(t));
+    }
+}
+
 void TaskRun::openOutput()
 {
     AVFormatContext* fc = nullptr;
@@ -734,6 +840,20 @@ void TaskRun::openOutput()
             av_dict_set(&st->metadata, "title", from->title.c_str(), 0);
         st->disposition = i == 0 ? AV_DISPOSITION_DEFAULT : 0;
         t.setOutput(st);
+    }
+    for (auto& t : subtitles_) {
+        AVStream* st = avformat_new_stream(fc, nullptr);
+        if (!st)
+            fail("Out of memory");
+        t->setOutput(st);
+    }
+    for (const StreamChoice& a : attachments_) {
+        AVStream* st = avformat_new_stream(fc, nullptr);
+        if (!st)
+            fail("Out of memory");
+        const InputSource& source = *d_.inputs[a.input].source;
+        TaskFailure::check(source.streamParameters(a.stream, st->codecpar), "Cannot copy the attached file");
+        copyAttachment(st, *source.facts().stream(a.stream));
     }
     if (!(fc->oformat->flags & AVFMT_NOFILE)) {
         r = avio_open(&fc->pb, fileUtf8_.c_str(), AVIO_FLAG_WRITE);
@@ -1014,6 +1134,14 @@ void TaskRun::sendToEncoder(AVCodecContext* ctx, AVStream* st, const AVFrame* fr
     }
 }
 
+SubtitleTrack* TaskRun::subtitleFor(int input, int stream) const
+{
+    for (const auto& t : subtitles_)
+        if (t->input() == input && t->stream() == stream)
+            return t.get();
+    return nullptr;
+}
+
 SoundTrack* TaskRun::trackFor(int input, int stream) const
 {
     // Joined inputs feed one track; a source that says nothing of its streams gives one.
@@ -1101,8 +1229,12 @@ void TaskRun::run()
         } else if (mf.type == AVMEDIA_TYPE_AUDIO) {
             if (SoundTrack* t = trackFor(input, mf.stream))
                 t->take(mf.frame.get());
+        } else if (mf.type == AVMEDIA_TYPE_SUBTITLE) {
+            if (SubtitleTrack* t = subtitleFor(input, mf.stream))
+                t->take(mf.packet.get());
         }
         mf.frame.reset();
+        mf.packet.reset();
     }
     // Flush filters and encoders; a stopped task still gets a playable file.
     if (vctx_) {

@@ -486,7 +486,10 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
     options.FileName = ChooseOutputFileName(task, ext, context);
     if (!aspect.isEmpty())
         add(QStringLiteral("-aspect ") + aspect);
-    add(QStringLiteral("-sn"));
+    // Subtitles are drawn into the picture, so none is written as a stream, except the source's
+    // own where the user keeps the original: that choice keeps every stream.
+    if (task.MyExtOptions != QLatin1String(" -map 0"))
+        add(QStringLiteral("-sn"));
     if (task.EnabledCBR) {
         add(QStringLiteral("-minrate ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
         add(QStringLiteral("-maxrate ") + QString::number(p.V_BitRate) + QLatin1Char('k'));

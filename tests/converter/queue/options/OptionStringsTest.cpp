@@ -269,6 +269,14 @@ const OptionCase kCases[] = {
      },
      {},
      {"-vol"}},
+    // Keeping the original keeps the source's own subtitles; any other line writes none.
+    {"keep_the_original_keeps_own_subtitles", [](TOutFileSet& s) { s.MyExtOptions = QStringLiteral(" -map 0"); },
+     {" -map 0"},
+     {"-sn"}},
+    {"one_chosen_sound_track_writes_no_subtitle",
+     [](TOutFileSet& s) { s.MyExtOptions = QStringLiteral(" -map 0:v -map 0:a:1"); },
+     {" -map 0:v -map 0:a:1", "-sn"},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionTable, ::testing::ValuesIn(kCases),

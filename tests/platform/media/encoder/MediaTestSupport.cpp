@@ -50,6 +50,10 @@ Probed probe(const QString& file)
             s.type = "video";
         else if (c->codec_type == AVMEDIA_TYPE_AUDIO)
             s.type = "audio";
+        else if (c->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            s.type = "subtitle";
+        else if (c->codec_type == AVMEDIA_TYPE_ATTACHMENT)
+            s.type = "attachment";
         else
             continue;
         s.index = int(i);
@@ -65,6 +69,9 @@ Probed probe(const QString& file)
         if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "title", nullptr, 0))
             s.title = e->value;
         s.isDefault = st->disposition & AV_DISPOSITION_DEFAULT;
+        s.isForced = st->disposition & AV_DISPOSITION_FORCED;
+        if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "filename", nullptr, 0))
+            s.fileName = e->value;
         s.displayMatrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr) != nullptr;
         AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         s.frameRate = fr.den > 0 ? av_q2d(fr) : 0;
@@ -228,6 +235,46 @@ std::vector<HeardTrack> heardTracks(const QString& file)
         tracks.push_back(t);
     }
     return tracks;
+}
+
+Cue firstCue(const QString& file)
+{
+    Cue cue;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, file.toUtf8().constData(), nullptr, nullptr) < 0)
+        return cue;
+    InputFormatPtr holder(ctx);
+    if (avformat_find_stream_info(ctx, nullptr) < 0)
+        return cue;
+    const int index = av_find_best_stream(ctx, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
+    if (index < 0)
+        return cue;
+    const AVStream* st = ctx->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    CodecContextPtr dec(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(dec.get(), st->codecpar);
+    dec->pkt_timebase = st->time_base;
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return cue;
+    PacketPtr pkt = makePacket();
+    while (cue.text.empty() && av_read_frame(ctx, pkt.get()) >= 0) {
+        AVSubtitle sub{};
+        int got = 0;
+        if (pkt->stream_index == index && avcodec_decode_subtitle2(dec.get(), &sub, &got, pkt.get()) >= 0 && got) {
+            for (unsigned i = 0; i < sub.num_rects; ++i) {
+                // A dialogue line: ReadOrder, Layer, Style, Name, MarginL, MarginR, MarginV, Effect, Text.
+                std::string line = sub.rects[i]->ass ? sub.rects[i]->ass : "";
+                for (int field = 0; field < 8 && line.find(',') != std::string::npos; ++field)
+                    line.erase(0, line.find(',') + 1);
+                cue.text += line;
+            }
+            cue.start = pkt->pts * av_q2d(st->time_base);
+            cue.end = (pkt->pts + pkt->duration) * av_q2d(st->time_base);
+            avsubtitle_free(&sub);
+        }
+        av_packet_unref(pkt.get());
+    }
+    return cue;
 }
 
 void EncoderTest::SetUp()

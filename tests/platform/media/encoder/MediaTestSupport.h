@@ -20,7 +20,7 @@ void ensureApplication();
 
 struct ProbedStream {
     int index = 0;      // in the file
-    std::string type;   // "video" / "audio"
+    std::string type;   // "video" / "audio" / "subtitle" / "attachment"
     std::string codec;
     int width = 0, height = 0;
     int channels = 0, sampleRate = 0;
@@ -32,6 +32,8 @@ struct ProbedStream {
     bool displayMatrix = false;  // the stream says how to turn its pictures for showing
     std::string language, title;  // the stream's tags
     bool isDefault = false;       // marked as the track played by default
+    bool isForced = false;        // marked as shown whatever the viewer chose
+    std::string fileName;         // an attachment's
 };
 
 struct Probed {
@@ -58,6 +60,14 @@ struct HeardTrack {
     double seconds = 0;
 };
 std::vector<HeardTrack> heardTracks(const QString& file);
+
+// The first cue that shows text in a file's first subtitle stream: the text without its
+// styling fields, and its times in seconds; empty text when there is none.
+struct Cue {
+    std::string text;
+    double start = 0, end = 0;
+};
+Cue firstCue(const QString& file);
 
 class EncoderTest : public ::testing::Test {
 protected:

@@ -1,0 +1,112 @@
+// A film with its own subtitle stream and an attached font through the engine: what a map of
+// the whole film keeps of them in each container, and how a cut moves the cue.
+
+#include "MediaTestSupport.h"
+
+#include <QFile>
+
+using namespace media;
+using namespace media::test;
+
+namespace {
+
+struct KeptCase {
+    const char* name;
+    const char* file;
+    const char* input;
+    const char* output;
+    std::vector<double> tones;  // the sound tracks written, in order
+    const char* subtitle;       // the codec of the subtitle stream written; nullptr: none
+    double cueStart, cueEnd;    // the cue's time in the output
+    bool font;                  // the font attached
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+const KeptCase kKeptCases[] = {
+    {"MkvKeepsTheCueAsItIsAndTheFont", "keep.mkv", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {440, 880}, "subrip", 0.5, 4.0, true},
+    {"Mp4KeepsTheCueAsMovText", "keep.mp4", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {440, 880}, "mov_text", 0.5, 4.0, false},
+    {"AviKeepsTheSoundAndLeavesTheRestOut", "keep.avi", "", "-map 0 -c:v mpeg4 -c:a libmp3lame -ac 2",
+     {440, 880}, nullptr, 0, 0, false},
+    // A start inside the cue: it shows from the output's start; -t ends it with the picture.
+    {"MkvCutInsideTheCue", "cut.mkv", "-ss 1", "-map 0 -t 2 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {440, 880}, "subrip", 0.0, 2.0, true},
+    {"Mp4CutBeforeTheCue", "cut.mp4", "-ss 0.25", "-map 0 -t 3 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {440, 880}, "mov_text", 0.25, 3.0, false},
+    // One chosen sound track names no subtitle.
+    {"OneChosenTrackWritesNoSubtitle", "fre.mkv", "", "-map 0:v -map 0:a:1 -c:v libx264 -preset ultrafast -c:a aac",
+     {880}, nullptr, 0, 0, false},
+};
+
+class KeptSubtitles : public EncoderTest, public ::testing::WithParamInterface<KeptCase> {
+protected:
+    // 5 s of pictures, an English track (440 Hz, stereo) and a French one (880 Hz, 5.1), the
+    // cue "HELLO THERE" from 0.5 s to 4 s in an English SRT stream, and an attached font.
+    QString film()
+    {
+        const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        EXPECT_TRUE(QFile::exists(font)) << "the font comes with fonts-dejavu-core";
+        QFile srt(path("cue.srt"));
+        EXPECT_TRUE(srt.open(QIODevice::WriteOnly));
+        srt.write("1\n00:00:00,500 --> 00:00:04,000\nHELLO THERE\n\n");
+        srt.close();
+        return makeClip("film.mkv",
+                        {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i",
+                         "sine=frequency=880:sample_rate=48000", "-i", path("cue.srt"), "-attach", font, "-t", "5",
+                         "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v", "libx264", "-preset", "ultrafast",
+                         "-c:a", "ac3", "-ac:a:0", "2", "-ac:a:1", "6", "-c:s", "srt", "-metadata:s:a:0",
+                         "language=eng", "-metadata:s:a:1", "language=fre", "-metadata:s:s:0", "language=eng",
+                         "-metadata:s:t:0", "mimetype=application/x-truetype-font"});
+    }
+};
+
+}  // namespace
+
+TEST_P(KeptSubtitles, TheFilmsOwnSubtitleAndFontGoWhereTheContainerHoldsThem)
+{
+    const KeptCase& c = GetParam();
+    const QString file = path(QString::fromUtf8(c.file));
+    TFFEncoder enc;
+    TInputOptions in;
+    in.Options = c.input;
+    const int t = enc.AddTask(film(), in);
+    ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions out;
+    out.Options = c.output;
+    ASSERT_GE(enc.SetOutput(t, file, out), 0) << enc.LastErrMsg().toStdString();
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_FALSE(terminates_.empty());
+    ASSERT_TRUE(terminates_.front().Finished) << terminates_.front().ExceptionMsg.toStdString();
+
+    const std::vector<HeardTrack> heard = heardTracks(file);
+    ASSERT_EQ(heard.size(), c.tones.size());
+    for (size_t i = 0; i < heard.size(); ++i)
+        EXPECT_NEAR(heard[i].hz, c.tones[i], c.tones[i] * 0.05) << "track " << i;
+
+    const Probed p = probe(file);
+    const ProbedStream* subtitle = p.first("subtitle");
+    if (!c.subtitle) {
+        EXPECT_EQ(subtitle, nullptr);
+    } else {
+        ASSERT_NE(subtitle, nullptr);
+        EXPECT_EQ(subtitle->codec, c.subtitle);
+        EXPECT_EQ(subtitle->language, "eng");
+        const Cue cue = firstCue(file);
+        EXPECT_EQ(cue.text, "HELLO THERE");
+        EXPECT_NEAR(cue.start, c.cueStart, 0.04);  // within a frame
+        EXPECT_NEAR(cue.end, c.cueEnd, 0.04);
+    }
+    const ProbedStream* font = p.first("attachment");
+    if (!c.font) {
+        EXPECT_EQ(font, nullptr);
+    } else {
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->fileName, "DejaVuSans.ttf");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MapOfTheWholeFilm, KeptSubtitles, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
