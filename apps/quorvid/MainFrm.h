@@ -255,8 +255,11 @@ private:
     void runEnded();
     void encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
     void setupFailed(converter::TaskNode* task, const QString& message);
-    // Tells the user which tasks' profiles cannot convert their sources; false when none.
-    bool reportProfileMismatches(const std::vector<converter::TaskNode*>& nodes);
+    // Tells the user which tasks' profiles cannot convert their sources, after the reasons
+    // already found (earlier); false when none.
+    bool reportProfileMismatches(const std::vector<converter::TaskNode*>& nodes, const QStringList& earlier = {});
+    // The audio list (and a DVD title's panel) filled from the focused task's own choice.
+    void fillTrackLists(const converter::TaskNode* focused);
     void selectionChanged();
     void showMessage(const QString& text, const QString& caption, bool warning = false);
     // A problem found while the window is made, told once the event loop runs.

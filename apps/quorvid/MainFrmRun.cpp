@@ -171,19 +171,8 @@ void TfrmMain::bindList()
             cboAudio->setEnabled(false);
             cboSubtitle->setEnabled(false);
             chkDeinterlace->setEnabled(false);
-        } else if (st.combos == converter::ListControlState::Combos::FromTitle) {
-            if (dvd_)
-                dvd_->FillDVDTrackLists(taskList_->focusedNode());
-        } else if (st.combos == converter::ListControlState::Combos::FromAudioList) {
-            if (TaskNode* n = taskList_->focusedNode()) {
-                const converter::AudioListFill fill =
-                    converter::FillFileAudioList(n->data().AudioList, n->data().AudioIndex, audioListTexts());
-                const QSignalBlocker quiet(cboAudio);
-                cboAudio->clear();
-                cboAudio->addItems(fill.lines);
-                cboAudio->setEnabled(!Converting);
-                cboAudio->setCurrentIndex(fill.selected);
-            }
+        } else if (st.combos != converter::ListControlState::Combos::Keep) {
+            fillTrackLists(taskList_->focusedNode());
         }
         if (catalog_ && st.profileCategory >= 0 && !Converting) {
             catalog_->setCategoryIndex(st.profileCategory);
@@ -440,6 +429,26 @@ converter::AudioListTexts TfrmMain::audioListTexts() const
     return t;
 }
 
+void TfrmMain::fillTrackLists(const TaskNode* focused)
+{
+    if (!focused)
+        return;
+    const TMyRec& r = focused->data();
+    if (r.Merged)
+        return;
+    if (r.ImageIndex == converter::TaskKind::DvdTitle || r.ImageIndex == converter::TaskKind::DvdChapter) {
+        if (dvd_)
+            dvd_->FillDVDTrackLists(focused);
+    } else if (r.ImageIndex == converter::TaskKind::MediaFile) {
+        const converter::AudioListFill fill = converter::FillFileAudioList(r.AudioList, r.AudioIndex, audioListTexts());
+        const QSignalBlocker quiet(cboAudio);
+        cboAudio->clear();
+        cboAudio->addItems(fill.lines);
+        cboAudio->setEnabled(!Converting);
+        cboAudio->setCurrentIndex(fill.selected);
+    }
+}
+
 void TfrmMain::fileAudioChosen(int index)
 {
     // Media files only; DVD titles have their own handler.
@@ -463,13 +472,14 @@ void TfrmMain::fileAudioChosen(int index)
             refusal = c.refusal;
         tree_->notifyChanged(node);
     }
+    // The preview playing the focused file moves to the chosen track where it is, or mutes.
+    if (const TaskNode* focused = taskList_->focusedNode();
+        focused && FFPlayer && FFPlayer->IsOpen() && focused->data().Id == PlayID)
+        ApplyChosenAudioTrack();
     if (refusal == converter::AudioRefusal::None)
         return;
     cboAudio->setCurrentIndex(0);
-    const char* key = refusal == converter::AudioRefusal::KeepMulAudio1    ? "KeepMulAudio1"
-                      : refusal == converter::AudioRefusal::NotSupMulAudio ? "NotSupMulAudio"
-                                                                           : "CanNotDisAudio";
-    const QString text = converter::uiText(QStringLiteral("Dialog"), QLatin1String(key));
+    const QString text = converter::AudioRefusalText(refusal);
     platform::ui::showQueued(this, [this, text] { showMessage(text, QGuiApplication::applicationDisplayName(), true); });
 }
 
@@ -490,9 +500,9 @@ void TfrmMain::setupFailed(TaskNode* task, const QString& message)
     tree_->notifyChanged(task);
 }
 
-bool TfrmMain::reportProfileMismatches(const std::vector<TaskNode*>& nodes)
+bool TfrmMain::reportProfileMismatches(const std::vector<TaskNode*>& nodes, const QStringList& earlier)
 {
-    QStringList reasons;
+    QStringList reasons = earlier;
     for (TaskNode* node : nodes) {
         const QString why = converter::ProfileMismatch(node->data());
         if (!why.isEmpty())
@@ -1062,11 +1072,11 @@ void TfrmMain::cbxProfile2Change()
     state.startEnabled = btnStart->isEnabled();
     state.outputFolder = edOutPath->text();
     const converter::ProfileApplyResult r = converter::ApplyChosenProfile(*tree_, selectedNodes(), *catalog_, state);
-    if (r.audioComboIndex >= 0 && r.audioComboIndex < cboAudio->count())
-        cboAudio->setCurrentIndex(r.audioComboIndex);
+    if (r.applied)
+        fillTrackLists(taskList_->focusedNode());
     taskList_->taskModel()->refreshAll();
     if (!Converting)
-        reportProfileMismatches(selectedNodes());
+        reportProfileMismatches(selectedNodes(), r.audioRefusals);
 }
 
 void TfrmMain::ApplicationEventsException(const QString& message, bool fromEncoder)
