@@ -281,27 +281,7 @@ void TfrmMain::bindList()
             StartEnable(converter::AnyNodeChecked(*tree_));
             ClearEnable(true);
         });
-        // A title being previewed follows its new input where it was, playing or paused.
-        connect(dvd_, &converter::DvdSourceController::inputsChanged, this,
-                [this](const std::vector<TaskNode*>& nodes) {
-                    if (!FFPlayer || !FFPlayer->IsOpen())
-                        return;
-                    const media::TPlayState state = FFPlayer->State();
-                    if (state != media::TPlayState::psPlay && state != media::TPlayState::psResume
-                        && state != media::TPlayState::psPause)
-                        return;
-                    for (TaskNode* n : nodes) {
-                        if (n->data().Id != PlayID)
-                            continue;
-                        const int64_t at = FFPlayer->CurrentPosition();
-                        FFPlayer->Stop(true);
-                        if (openPreview(n->data().InputFileName, converter::PreviewSubtitleOf(n->data()),
-                                        state == media::TPlayState::psPause)
-                            && at > 0)
-                            FFPlayer->Seek(at);
-                        return;
-                    }
-                });
+        connect(dvd_, &converter::DvdSourceController::inputsChanged, this, &TfrmMain::previewFollowsChoice);
     }
 
     // Run commands.
@@ -449,6 +429,32 @@ void TfrmMain::fillTrackLists(const TaskNode* focused)
     }
 }
 
+void TfrmMain::previewFollowsChoice(const std::vector<TaskNode*>& nodes)
+{
+    if (!FFPlayer || !FFPlayer->IsOpen())
+        return;
+    for (TaskNode* n : nodes) {
+        if (n->data().Id != PlayID)
+            continue;
+        if (n->data().ImageIndex == converter::TaskKind::MediaFile) {
+            ApplyChosenAudioTrack();
+            return;
+        }
+        // A title being previewed follows its new input where it was, playing or paused.
+        const media::TPlayState state = FFPlayer->State();
+        if (state != media::TPlayState::psPlay && state != media::TPlayState::psResume
+            && state != media::TPlayState::psPause)
+            return;
+        const int64_t at = FFPlayer->CurrentPosition();
+        FFPlayer->Stop(true);
+        if (openPreview(n->data().InputFileName, converter::PreviewSubtitleOf(n->data()),
+                        state == media::TPlayState::psPause)
+            && at > 0)
+            FFPlayer->Seek(at);
+        return;
+    }
+}
+
 void TfrmMain::fileAudioChosen(int index)
 {
     // Media files only; DVD titles have their own handler.
@@ -456,6 +462,7 @@ void TfrmMain::fileAudioChosen(int index)
     for (int i = 0; i < cboAudio->count(); ++i)
         lines << cboAudio->itemText(i);
     converter::AudioRefusal refusal = converter::AudioRefusal::None;
+    std::vector<TaskNode*> chosen;
     // Every choice is applied before anything is shown: a message runs events, and the
     // selection it was read from may be gone after it.
     for (TaskNode* node : taskList_->selectedNodes()) {
@@ -471,11 +478,9 @@ void TfrmMain::fileAudioChosen(int index)
         if (c.refusal != converter::AudioRefusal::None)
             refusal = c.refusal;
         tree_->notifyChanged(node);
+        chosen.push_back(node);
     }
-    // The preview playing the focused file moves to the chosen track where it is, or mutes.
-    if (const TaskNode* focused = taskList_->focusedNode();
-        focused && FFPlayer && FFPlayer->IsOpen() && focused->data().Id == PlayID)
-        ApplyChosenAudioTrack();
+    previewFollowsChoice(chosen);
     if (refusal == converter::AudioRefusal::None)
         return;
     cboAudio->setCurrentIndex(0);
@@ -1075,6 +1080,7 @@ void TfrmMain::cbxProfile2Change()
     if (r.applied)
         fillTrackLists(taskList_->focusedNode());
     taskList_->taskModel()->refreshAll();
+    previewFollowsChoice(r.audioReset);
     if (!Converting)
         reportProfileMismatches(selectedNodes(), r.audioRefusals);
 }

@@ -69,6 +69,7 @@ void TfrmMain::btnSettingsClick()
     if (r.applied || !refusedByApplyToAll.isEmpty())
         fillTrackLists(taskList_->focusedNode());
     taskList_->taskModel()->refreshAll();
+    previewFollowsChoice(r.audioReset);
     refusedByApplyToAll << r.audioRefusals;
     if (r.applied)
         reportProfileMismatches(selectedNodes(), refusedByApplyToAll);

@@ -103,7 +103,10 @@ ProfileApplyResult ApplyChosenProfile(TaskTree& tree, const std::vector<TaskNode
         const QString line = state.editorAsked ? node->data().OutFileSet->ProfileStr.text()
                                                : catalog.table().cell(category, profile);
         const QString refusal = ApplyProfileToTask(tree, *node, line, category, profile, state.outputFolder);
-        if (!refusal.isEmpty()) result.audioRefusals << refusal;
+        if (!refusal.isEmpty()) {
+            result.audioRefusals << refusal;
+            result.audioReset.push_back(node);
+        }
         result.applied = true;
     }
     // The audio list is the window's to fill again from the focused task's own choice.

@@ -27,8 +27,9 @@ struct ProfileApplyState {
 struct ProfileApplyResult {
     bool applied = false;
     // The tasks whose chosen audio line the new profile refuses, each put back on its list's
-    // first line: one text a task, naming its source and the refusal.
+    // first line: one text a task, naming its source and the refusal; and the tasks.
     QStringList audioRefusals;
+    std::vector<TaskNode*> audioReset;
 };
 
 // What cbxProfile2Change does: for each selected node in tree order that is a task (not a

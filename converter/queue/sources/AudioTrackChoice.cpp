@@ -155,7 +155,7 @@ int AudioPositionFor(const QStringList& shown, int p, const QStringList& taskAud
 
 bool KeepOriginalChosen(const QStringList& lines, int chosen)
 {
-    return lines.size() > 3 && chosen == lines.size() - 2;
+    return FileAudioLineKind(chosen, int(lines.size())) == AudioLineKind::KeepOriginal;
 }
 
 AudioRefusal RecheckFileAudioChoice(TMyRec& task)

@@ -259,6 +259,18 @@ TEST_F(QuorvidPreview, AChosenAudioLineSwitchesOrMutesThePlayingSound)
     EXPECT_FALSE(w->FFPlayer->Muted());
     EXPECT_TRUE(waitUntil([&] { return heard(from, at, 440); }, 20000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    // Muted, then a sound-only profile: the refusal puts the task on its first line, and the
+    // preview plays its sound again.
+    chooseAudioLine(*w->cboAudio, 3);
+    ASSERT_TRUE(w->FFPlayer->Muted());
+    w->catalog()->setCategoryIndex(5);
+    w->catalog()->setProfileIndex(1);
+    w->cbxProfile2Change();
+    ASSERT_EQ(w->taskTree().topLevel(0)->data().FileExt, ".m4a");
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    EXPECT_FALSE(w->FFPlayer->Muted());
 }
 
 TEST_F(QuorvidPreview, SnapshotFolderChoiceAndAMissingFolder)
