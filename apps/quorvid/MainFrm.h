@@ -255,9 +255,10 @@ private:
     void runEnded();
     void encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
     void setupFailed(converter::TaskNode* task, const QString& message);
-    // Tells the user which tasks' profiles cannot convert their sources, after the reasons
-    // already found (earlier); false when none.
-    bool reportProfileMismatches(const std::vector<converter::TaskNode*>& nodes, const QStringList& earlier = {});
+    // Tells the user which tasks' profiles cannot convert their sources; false when none.
+    bool reportProfileMismatches(const std::vector<converter::TaskNode*>& nodes);
+    // Tells the user which tasks a profile put back on their first audio line, and why.
+    void reportAudioRefusals(const QStringList& refusals);
     // The audio list (and a DVD title's panel) filled from the focused task's own choice.
     void fillTrackLists(const converter::TaskNode* focused);
     // The preview playing one of these tasks follows its choice: a file's sound moves to the

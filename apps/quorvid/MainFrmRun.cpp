@@ -505,9 +505,16 @@ void TfrmMain::setupFailed(TaskNode* task, const QString& message)
     tree_->notifyChanged(task);
 }
 
-bool TfrmMain::reportProfileMismatches(const std::vector<TaskNode*>& nodes, const QStringList& earlier)
+void TfrmMain::reportAudioRefusals(const QStringList& refusals)
 {
-    QStringList reasons = earlier;
+    // The choice's own words, as when the line was chosen: these tasks convert on their first line.
+    if (!refusals.isEmpty())
+        showMessage(refusals.join(QLatin1Char('\n')), QGuiApplication::applicationDisplayName(), true);
+}
+
+bool TfrmMain::reportProfileMismatches(const std::vector<TaskNode*>& nodes)
+{
+    QStringList reasons;
     for (TaskNode* node : nodes) {
         const QString why = converter::ProfileMismatch(node->data());
         if (!why.isEmpty())
@@ -1081,8 +1088,10 @@ void TfrmMain::cbxProfile2Change()
         fillTrackLists(taskList_->focusedNode());
     taskList_->taskModel()->refreshAll();
     previewFollowsChoice(r.audioReset);
-    if (!Converting)
-        reportProfileMismatches(selectedNodes(), r.audioRefusals);
+    if (Converting)
+        return;
+    reportAudioRefusals(r.audioRefusals);
+    reportProfileMismatches(selectedNodes());
 }
 
 void TfrmMain::ApplicationEventsException(const QString& message, bool fromEncoder)

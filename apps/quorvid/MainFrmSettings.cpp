@@ -70,11 +70,9 @@ void TfrmMain::btnSettingsClick()
         fillTrackLists(taskList_->focusedNode());
     taskList_->taskModel()->refreshAll();
     previewFollowsChoice(r.audioReset);
-    refusedByApplyToAll << r.audioRefusals;
+    reportAudioRefusals(refusedByApplyToAll + r.audioRefusals);
     if (r.applied)
-        reportProfileMismatches(selectedNodes(), refusedByApplyToAll);
-    else if (!refusedByApplyToAll.isEmpty())
-        reportProfileMismatches({}, refusedByApplyToAll);
+        reportProfileMismatches(selectedNodes());
 }
 
 void TfrmMain::ShowPreferences(int page)

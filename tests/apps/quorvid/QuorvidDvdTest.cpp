@@ -313,7 +313,8 @@ TEST_P(QuorvidDvdAudioList, ARowShowsItsOwnSoundAfterAProfileChangeAndNoSoundInt
     EXPECT_TRUE(title->data().InputFileName.contains(",AudioID=0,")) << title->data().InputFileName.toStdString();
     chooseProfile(audio, m4a);
     ASSERT_EQ(modal.messages.size(), 2);
-    EXPECT_TRUE(modal.messages[1].contains(refusal)) << modal.messages[1].toStdString();
+    EXPECT_TRUE(modal.messages[1].endsWith(": " + refusal)) << modal.messages[1].toStdString();
+    EXPECT_EQ(modal.messages[1].count('\n'), 0) << modal.messages[1].toStdString();
     EXPECT_EQ(w->cboAudio->currentIndex(), 0);
     EXPECT_TRUE(title->data().InputFileName.contains(",AudioID=128,")) << title->data().InputFileName.toStdString();
     clickRow(list, title);

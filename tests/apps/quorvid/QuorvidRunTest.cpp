@@ -976,8 +976,9 @@ TEST_F(QuorvidAudioList, NoSoundThenASoundOnlyProfileIsRefusedAndTheFirstLineIsW
     chooseProfile(kAudio, kM4a);
     ASSERT_EQ(task(0).FileExt, ".m4a");
     const QString refusal = converter::uiText("Dialog", "CanNotDisAudio");
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("film.mkv: ") + refusal)) << messages[0].toStdString();
+    // The choice's own words for the task, which converts on its first line: no failure is
+    // announced.
+    EXPECT_EQ(messages, QStringList{QStringLiteral("film.mkv: ") + refusal});
     // As at the choice: the list and the task back on the first line.
     EXPECT_EQ(w->cboAudio->currentIndex(), 0);
     EXPECT_EQ(task(0).AudioIndex, 0);
