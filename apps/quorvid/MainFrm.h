@@ -257,6 +257,13 @@ private:
     void setupFailed(converter::TaskNode* task, const QString& message);
     // Tells the user which tasks' profiles cannot convert their sources; false when none.
     bool reportProfileMismatches(const std::vector<converter::TaskNode*>& nodes);
+    // Tells the user which tasks a profile put back on their first audio line, and why.
+    void reportAudioRefusals(const QStringList& refusals);
+    // The audio list (and a DVD title's panel) filled from the focused task's own choice.
+    void fillTrackLists(const converter::TaskNode* focused);
+    // The preview playing one of these tasks follows its choice: a file's sound moves to the
+    // chosen track where it plays, or mutes; a DVD title's new input opens where it was.
+    void previewFollowsChoice(const std::vector<converter::TaskNode*>& nodes);
     void selectionChanged();
     void showMessage(const QString& text, const QString& caption, bool warning = false);
     // A problem found while the window is made, told once the event loop runs.

@@ -171,19 +171,8 @@ void TfrmMain::bindList()
             cboAudio->setEnabled(false);
             cboSubtitle->setEnabled(false);
             chkDeinterlace->setEnabled(false);
-        } else if (st.combos == converter::ListControlState::Combos::FromTitle) {
-            if (dvd_)
-                dvd_->FillDVDTrackLists(taskList_->focusedNode());
-        } else if (st.combos == converter::ListControlState::Combos::FromAudioList) {
-            if (TaskNode* n = taskList_->focusedNode()) {
-                const converter::AudioListFill fill =
-                    converter::FillFileAudioList(n->data().AudioList, n->data().AudioIndex, audioListTexts());
-                const QSignalBlocker quiet(cboAudio);
-                cboAudio->clear();
-                cboAudio->addItems(fill.lines);
-                cboAudio->setEnabled(!Converting);
-                cboAudio->setCurrentIndex(fill.selected);
-            }
+        } else if (st.combos != converter::ListControlState::Combos::Keep) {
+            fillTrackLists(taskList_->focusedNode());
         }
         if (catalog_ && st.profileCategory >= 0 && !Converting) {
             catalog_->setCategoryIndex(st.profileCategory);
@@ -292,27 +281,7 @@ void TfrmMain::bindList()
             StartEnable(converter::AnyNodeChecked(*tree_));
             ClearEnable(true);
         });
-        // A title being previewed follows its new input where it was, playing or paused.
-        connect(dvd_, &converter::DvdSourceController::inputsChanged, this,
-                [this](const std::vector<TaskNode*>& nodes) {
-                    if (!FFPlayer || !FFPlayer->IsOpen())
-                        return;
-                    const media::TPlayState state = FFPlayer->State();
-                    if (state != media::TPlayState::psPlay && state != media::TPlayState::psResume
-                        && state != media::TPlayState::psPause)
-                        return;
-                    for (TaskNode* n : nodes) {
-                        if (n->data().Id != PlayID)
-                            continue;
-                        const int64_t at = FFPlayer->CurrentPosition();
-                        FFPlayer->Stop(true);
-                        if (openPreview(n->data().InputFileName, converter::PreviewSubtitleOf(n->data()),
-                                        state == media::TPlayState::psPause)
-                            && at > 0)
-                            FFPlayer->Seek(at);
-                        return;
-                    }
-                });
+        connect(dvd_, &converter::DvdSourceController::inputsChanged, this, &TfrmMain::previewFollowsChoice);
     }
 
     // Run commands.
@@ -440,6 +409,52 @@ converter::AudioListTexts TfrmMain::audioListTexts() const
     return t;
 }
 
+void TfrmMain::fillTrackLists(const TaskNode* focused)
+{
+    if (!focused)
+        return;
+    const TMyRec& r = focused->data();
+    if (r.Merged)
+        return;
+    if (r.ImageIndex == converter::TaskKind::DvdTitle || r.ImageIndex == converter::TaskKind::DvdChapter) {
+        if (dvd_)
+            dvd_->FillDVDTrackLists(focused);
+    } else if (r.ImageIndex == converter::TaskKind::MediaFile) {
+        const converter::AudioListFill fill = converter::FillFileAudioList(r.AudioList, r.AudioIndex, audioListTexts());
+        const QSignalBlocker quiet(cboAudio);
+        cboAudio->clear();
+        cboAudio->addItems(fill.lines);
+        cboAudio->setEnabled(!Converting);
+        cboAudio->setCurrentIndex(fill.selected);
+    }
+}
+
+void TfrmMain::previewFollowsChoice(const std::vector<TaskNode*>& nodes)
+{
+    if (!FFPlayer || !FFPlayer->IsOpen())
+        return;
+    for (TaskNode* n : nodes) {
+        if (n->data().Id != PlayID)
+            continue;
+        if (n->data().ImageIndex == converter::TaskKind::MediaFile) {
+            ApplyChosenAudioTrack();
+            return;
+        }
+        // A title being previewed follows its new input where it was, playing or paused.
+        const media::TPlayState state = FFPlayer->State();
+        if (state != media::TPlayState::psPlay && state != media::TPlayState::psResume
+            && state != media::TPlayState::psPause)
+            return;
+        const int64_t at = FFPlayer->CurrentPosition();
+        FFPlayer->Stop(true);
+        if (openPreview(n->data().InputFileName, converter::PreviewSubtitleOf(n->data()),
+                        state == media::TPlayState::psPause)
+            && at > 0)
+            FFPlayer->Seek(at);
+        return;
+    }
+}
+
 void TfrmMain::fileAudioChosen(int index)
 {
     // Media files only; DVD titles have their own handler.
@@ -447,6 +462,7 @@ void TfrmMain::fileAudioChosen(int index)
     for (int i = 0; i < cboAudio->count(); ++i)
         lines << cboAudio->itemText(i);
     converter::AudioRefusal refusal = converter::AudioRefusal::None;
+    std::vector<TaskNode*> chosen;
     // Every choice is applied before anything is shown: a message runs events, and the
     // selection it was read from may be gone after it.
     for (TaskNode* node : taskList_->selectedNodes()) {
@@ -462,14 +478,13 @@ void TfrmMain::fileAudioChosen(int index)
         if (c.refusal != converter::AudioRefusal::None)
             refusal = c.refusal;
         tree_->notifyChanged(node);
+        chosen.push_back(node);
     }
+    previewFollowsChoice(chosen);
     if (refusal == converter::AudioRefusal::None)
         return;
     cboAudio->setCurrentIndex(0);
-    const char* key = refusal == converter::AudioRefusal::KeepMulAudio1    ? "KeepMulAudio1"
-                      : refusal == converter::AudioRefusal::NotSupMulAudio ? "NotSupMulAudio"
-                                                                           : "CanNotDisAudio";
-    const QString text = converter::uiText(QStringLiteral("Dialog"), QLatin1String(key));
+    const QString text = converter::AudioRefusalText(refusal);
     platform::ui::showQueued(this, [this, text] { showMessage(text, QGuiApplication::applicationDisplayName(), true); });
 }
 
@@ -488,6 +503,13 @@ void TfrmMain::setupFailed(TaskNode* task, const QString& message)
     else
         StoppedList.addFailure(converter::StoppedItemName(r), message, r.TaskID);
     tree_->notifyChanged(task);
+}
+
+void TfrmMain::reportAudioRefusals(const QStringList& refusals)
+{
+    // The choice's own words, as when the line was chosen: these tasks convert on their first line.
+    if (!refusals.isEmpty())
+        showMessage(refusals.join(QLatin1Char('\n')), QGuiApplication::applicationDisplayName(), true);
 }
 
 bool TfrmMain::reportProfileMismatches(const std::vector<TaskNode*>& nodes)
@@ -1062,11 +1084,14 @@ void TfrmMain::cbxProfile2Change()
     state.startEnabled = btnStart->isEnabled();
     state.outputFolder = edOutPath->text();
     const converter::ProfileApplyResult r = converter::ApplyChosenProfile(*tree_, selectedNodes(), *catalog_, state);
-    if (r.audioComboIndex >= 0 && r.audioComboIndex < cboAudio->count())
-        cboAudio->setCurrentIndex(r.audioComboIndex);
+    if (r.applied)
+        fillTrackLists(taskList_->focusedNode());
     taskList_->taskModel()->refreshAll();
-    if (!Converting)
-        reportProfileMismatches(selectedNodes());
+    previewFollowsChoice(r.audioReset);
+    if (Converting)
+        return;
+    reportAudioRefusals(r.audioRefusals);
+    reportProfileMismatches(selectedNodes());
 }
 
 void TfrmMain::ApplicationEventsException(const QString& message, bool fromEncoder)

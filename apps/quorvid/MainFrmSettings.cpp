@@ -36,7 +36,9 @@ void TfrmMain::btnSettingsClick()
     state.converting = Converting;
     state.startEnabled = btnStart->isEnabled();
     state.outputFolder = edOutPath->text();
-    const auto runner = [this](const converter::ProfileEditorRequest& request) {
+    // The tasks that "Apply to All" put back on their first audio line, told after the editor.
+    QStringList refusedByApplyToAll;
+    const auto runner = [this, &refusedByApplyToAll](const converter::ProfileEditorRequest& request) {
         converter::editing::ProfileEditorSetup setup;
         setup.main = catalog_;
         setup.userFile = userProfileFile();
@@ -49,8 +51,8 @@ void TfrmMain::btnSettingsClick()
         services.showError = [this](const QString& text, const QString& caption) { showMessage(text, caption, true); };
         services.askYesNo = env_.askYesNo;
         services.execDialog = [this](QDialog& d) { execDialog(d); };
-        services.applyToAll = [this](const QString& line, int category, int profile) {
-            converter::SettingsApplyToAll(*tree_, line, category, profile, edOutPath->text());
+        services.applyToAll = [this, &refusedByApplyToAll](const QString& line, int category, int profile) {
+            converter::SettingsApplyToAll(*tree_, line, category, profile, edOutPath->text(), &refusedByApplyToAll);
             taskList_->taskModel()->refreshAll();
         };
         converter::editing::TfrmSettings editor(model, std::move(services), this);
@@ -64,9 +66,11 @@ void TfrmMain::btnSettingsClick()
     const converter::ProfileApplyResult r = converter::OpenProfileEditor(
         *tree_, selectedNodes(), *catalog_, state, taskList_ ? taskList_->focusedNode() : nullptr,
         btnEdit->isEnabled(), runner);
-    if (r.audioComboIndex >= 0 && r.audioComboIndex < cboAudio->count())
-        cboAudio->setCurrentIndex(r.audioComboIndex);
+    if (r.applied || !refusedByApplyToAll.isEmpty())
+        fillTrackLists(taskList_->focusedNode());
     taskList_->taskModel()->refreshAll();
+    previewFollowsChoice(r.audioReset);
+    reportAudioRefusals(refusedByApplyToAll + r.audioRefusals);
     if (r.applied)
         reportProfileMismatches(selectedNodes());
 }

@@ -4,6 +4,7 @@
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/scripts/TaskScript.h"
+#include "converter/queue/sources/AudioTrackChoice.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -17,12 +18,16 @@ bool hasOption(const QString& options, const char* name)
     return re.match(options).hasMatch();
 }
 
-// "Keep the original" chosen for a source with several sound tracks, into a file that holds
-// one: the choice's own refusal, also for a profile changed after it.
-bool keptTracksDoNotFit(const TOutFileSet& s)
+// The chosen audio line the profile refuses: "Keep the original" for a source with several
+// sound tracks into a file that holds one, or no sound into a sound-only file. The choice's
+// own refusal, also for a profile changed after it.
+AudioRefusal chosenLineRefusal(const TOutFileSet& s)
 {
-    return s.MyExtOptions == QLatin1String(" -map 0") && s.IFP_AudioCount > 1 &&
-           HoldsOneSoundTrack(s.ProfileStr.options());
+    if (s.MyExtOptions == QLatin1String(" -map 0") && s.IFP_AudioCount > 1)
+        return AudioLineRefusal(s.ProfileStr.options(), AudioLineKind::KeepOriginal);
+    if (s.IFP_AudioTrackIndex == -2)
+        return AudioLineRefusal(s.ProfileStr.options(), AudioLineKind::Disable);
+    return AudioRefusal::None;
 }
 
 }  // namespace
@@ -64,8 +69,8 @@ QString ProfileMismatch(const TOutFileSet& s, const QString& name)
 {
     if (s.ProfileStr.isEmpty())
         return {};
-    if (keptTracksDoNotFit(s))
-        return name + QStringLiteral(": ") + uiText(QStringLiteral("Dialog"), QStringLiteral("NotSupMulAudio"));
+    if (const AudioRefusal refusal = chosenLineRefusal(s); refusal != AudioRefusal::None)
+        return name + QStringLiteral(": ") + AudioRefusalText(refusal);
     if (ProfileWritesSoundOnly(s) && !SourceHasSound(s))
         return uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("NoSound"), {name});
     if (ProfileWritesPictureOnly(s) && !SourceHasPicture(s))

@@ -1,8 +1,11 @@
 #include "converter/queue/profiles/ProfileApply.h"
 
+#include "converter/queue/options/SourceFit.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/profiles/UniqueOutputName.h"
+#include "converter/queue/sources/AudioTrackChoice.h"
+#include "converter/queue/sources/DvdSources.h"
 
 namespace converter {
 namespace {
@@ -11,6 +14,16 @@ QString baseNameOf(const QString& path) {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
+}
+
+// A task's chosen sound checked against the profile it was just given: a file's line or a
+// DVD title's, by the rule of the choice.
+QString recheckChosenAudio(TaskTree& tree, TaskNode& node) {
+    TMyRec& rec = node.data();
+    const AudioRefusal refusal =
+        rec.ImageIndex == TaskKind::MediaFile ? RecheckFileAudioChoice(rec) : RecheckDvdAudioChoice(tree, node);
+    return refusal == AudioRefusal::None ? QString()
+                                         : TaskSourceName(rec) + QStringLiteral(": ") + AudioRefusalText(refusal);
 }
 
 }  // namespace
@@ -36,8 +49,8 @@ bool TakesApplyToAll(const TaskNode& node) {
     return rec.ImageIndex != TaskKind::DvdDisc && !rec.Merged && rec.OutFileSet;
 }
 
-void ApplyProfileToTask(TaskTree& tree, TaskNode& node, const QString& line, int category, int profile,
-                        const QString& outputFolder) {
+QString ApplyProfileToTask(TaskTree& tree, TaskNode& node, const QString& line, int category, int profile,
+                           const QString& outputFolder) {
     TMyRec& rec = node.data();
     TOutFileSet& set = *rec.OutFileSet;
     QString folder = outputFolder;
@@ -57,14 +70,16 @@ void ApplyProfileToTask(TaskTree& tree, TaskNode& node, const QString& line, int
         wanted, [&tree](const QString& path) { return tree.isOutputFileInList(path); });
     rec.OutputFileName = unique;
     set.OutputFileName = unique;
+    return recheckChosenAudio(tree, node);
 }
 
 int SettingsApplyToAll(TaskTree& tree, const QString& line, int category, int profile,
-                       const QString& outputFolder) {
+                       const QString& outputFolder, QStringList* audioRefusals) {
     int count = 0;
     for (TaskNode* node : tree.nodes()) {
         if (!TakesApplyToAll(*node)) continue;
-        ApplyProfileToTask(tree, *node, line, category, profile, outputFolder);
+        const QString refusal = ApplyProfileToTask(tree, *node, line, category, profile, outputFolder);
+        if (!refusal.isEmpty() && audioRefusals) *audioRefusals << refusal;
         tree.notifyChanged(node);
         ++count;
     }
@@ -87,14 +102,15 @@ ProfileApplyResult ApplyChosenProfile(TaskTree& tree, const std::vector<TaskNode
         // The editor has already stored the line it asked for in the task.
         const QString line = state.editorAsked ? node->data().OutFileSet->ProfileStr.text()
                                                : catalog.table().cell(category, profile);
-        ApplyProfileToTask(tree, *node, line, category, profile, state.outputFolder);
+        const QString refusal = ApplyProfileToTask(tree, *node, line, category, profile, state.outputFolder);
+        if (!refusal.isEmpty()) {
+            result.audioRefusals << refusal;
+            result.audioReset.push_back(node);
+        }
         result.applied = true;
     }
-    for (TaskNode* node : selected) {
-        const int audio = node->data().AudioIndex;
-        result.audioComboIndex = audio > 0 ? audio : 0;
-        tree.notifyChanged(node);
-    }
+    // The audio list is the window's to fill again from the focused task's own choice.
+    for (TaskNode* node : selected) tree.notifyChanged(node);
     return result;
 }
 

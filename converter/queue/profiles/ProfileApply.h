@@ -7,6 +7,7 @@
 #include "converter/queue/profiles/ProfileLine.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,9 +26,10 @@ struct ProfileApplyState {
 
 struct ProfileApplyResult {
     bool applied = false;
-    // Where the audio-track combo goes: the last selected node's AudioIndex when above 0,
-    // else 0; -1 when nothing was selected.
-    int audioComboIndex = -1;
+    // The tasks whose chosen audio line the new profile refuses, each put back on its list's
+    // first line: one text a task, naming its source and the refusal; and the tasks.
+    QStringList audioRefusals;
+    std::vector<TaskNode*> audioReset;
 };
 
 // What cbxProfile2Change does: for each selected node in tree order that is a task (not a
@@ -43,14 +45,16 @@ ProfileApplyResult ApplyChosenProfile(TaskTree& tree, const std::vector<TaskNode
 bool TakesApplyToAll(const TaskNode& node);
 
 // Gives one task a profile line with its two indexes: the extension, the size estimate and
-// its output name (folder + old base name + new extension, unique against disk and list).
-void ApplyProfileToTask(TaskTree& tree, TaskNode& node, const QString& line, int category, int profile,
-                        const QString& outputFolder);
+// its output name (folder + old base name + new extension, unique against disk and list). Its
+// chosen audio line is checked against the profile as at the choice; the text of a refusal
+// (which put the task back on its first line) is returned, else an empty text.
+QString ApplyProfileToTask(TaskTree& tree, TaskNode& node, const QString& line, int category, int profile,
+                           const QString& outputFolder);
 
 // SettingsApplyToAll: the profile editor's line given to every task that takes it; gives how
-// many took it.
+// many took it, and the audio refusals met into audioRefusals when given.
 int SettingsApplyToAll(TaskTree& tree, const QString& line, int category, int profile,
-                       const QString& outputFolder);
+                       const QString& outputFolder, QStringList* audioRefusals = nullptr);
 
 // A new task's settings: the edit defaults and the chosen profile with its two indexes.
 std::unique_ptr<TOutFileSet> NewOutFileSet(const TEditDefaults& defaults,

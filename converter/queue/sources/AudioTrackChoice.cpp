@@ -1,9 +1,12 @@
 #include "converter/queue/sources/AudioTrackChoice.h"
 
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace converter {
 
@@ -37,30 +40,52 @@ bool ParseAudioLine(const QString& line, int& channels, int& streamIndex)
     return okC && okS;
 }
 
+AudioRefusal AudioLineRefusal(const TOutputProfileOptions& profile, AudioLineKind line)
+{
+    if (line == AudioLineKind::KeepOriginal && HoldsOneSoundTrack(profile))
+        return AudioRefusal::NotSupMulAudio;
+    if (line == AudioLineKind::Disable && IsAudioOnlyProfile(profile))
+        return AudioRefusal::CanNotDisAudio;
+    return AudioRefusal::None;
+}
+
+QString AudioRefusalText(AudioRefusal refusal)
+{
+    const char* key = refusal == AudioRefusal::KeepMulAudio1    ? "KeepMulAudio1"
+                      : refusal == AudioRefusal::NotSupMulAudio ? "NotSupMulAudio"
+                      : refusal == AudioRefusal::CanNotDisAudio ? "CanNotDisAudio"
+                                                                : nullptr;
+    return key ? uiText(QStringLiteral("Dialog"), QLatin1String(key)) : QString();
+}
+
+AudioLineKind FileAudioLineKind(int p, int count)
+{
+    if (p == count - 2 && count > 3)
+        return AudioLineKind::KeepOriginal;
+    if (p == count - 1 && count > 1)
+        return AudioLineKind::Disable;
+    return AudioLineKind::Track;
+}
+
 AudioChoice SetAudioTrackOptions(const TOutFileSet& task, int p, const QStringList& lines)
 {
     AudioChoice c;
     const int count = int(lines.size());
     const TOutputProfileOptions& profile = task.ProfileStr.options();
     const bool audioOnly = IsAudioOnlyProfile(profile);
-    if (p == count - 2 && count > 3) {
+    const AudioLineKind kind = FileAudioLineKind(p, count);
+    c.refusal = AudioLineRefusal(profile, kind);
+    if (c.refusal != AudioRefusal::None)
+        return c;
+    if (kind == AudioLineKind::KeepOriginal) {
         // "Keep the original": every stream.
-        if (HoldsOneSoundTrack(profile)) {
-            c.refusal = AudioRefusal::NotSupMulAudio;
-            return c;
-        }
         int ch = 0, stream = -1;
         if (ParseAudioLine(lines.value(0), ch, stream))
             c.previewStream = stream;
         c.options = QStringLiteral(" -map 0");
         return c;
     }
-    if (p == count - 1 && count > 1) {
-        // "Disable audio".
-        if (audioOnly) {
-            c.refusal = AudioRefusal::CanNotDisAudio;
-            return c;
-        }
+    if (kind == AudioLineKind::Disable) {
         c.trackIndex = -2;
         if (!task.SubtitleEnabled)
             c.options = QStringLiteral("-an");
@@ -130,7 +155,20 @@ int AudioPositionFor(const QStringList& shown, int p, const QStringList& taskAud
 
 bool KeepOriginalChosen(const QStringList& lines, int chosen)
 {
-    return lines.size() > 3 && chosen == lines.size() - 2;
+    return FileAudioLineKind(chosen, int(lines.size())) == AudioLineKind::KeepOriginal;
+}
+
+AudioRefusal RecheckFileAudioChoice(TMyRec& task)
+{
+    if (!task.OutFileSet)
+        return AudioRefusal::None;
+    const QStringList lines = FillFileAudioList(task.AudioList, 0).lines;
+    const int p = std::clamp(task.AudioIndex, 0, int(lines.size()) - 1);
+    const AudioRefusal refusal = AudioLineRefusal(task.OutFileSet->ProfileStr.options(),
+                                                  FileAudioLineKind(p, int(lines.size())));
+    if (refusal != AudioRefusal::None)
+        ApplyAudioChoice(task, 0, lines);
+    return refusal;
 }
 
 void AttachSubtitle(TOutFileSet& task, const QString& fileName)

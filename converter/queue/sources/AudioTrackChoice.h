@@ -35,6 +35,20 @@ bool ParseAudioLine(const QString& line, int& channels, int& streamIndex);
 // its first line).
 enum class AudioRefusal { None, KeepMulAudio1, NotSupMulAudio, CanNotDisAudio };
 
+// What a line of an audio list stands for, in a file's list or a DVD title's.
+enum class AudioLineKind { Track, KeepOriginal, Disable };
+
+// Whether a profile takes a line of this kind: every track needs a file that holds several,
+// no sound needs an output with pictures. The one rule for the choice and for a profile
+// chosen after it, on file and DVD rows alike.
+AudioRefusal AudioLineRefusal(const TOutputProfileOptions& profile, AudioLineKind line);
+
+// The words of a refusal ([Dialog] texts); empty for None.
+QString AudioRefusalText(AudioRefusal refusal);
+
+// The kind of position p in a file's list of count lines.
+AudioLineKind FileAudioLineKind(int p, int count);
+
 struct AudioChoice {
     AudioRefusal refusal = AudioRefusal::None;
     QString options;           // MyExtOptions
@@ -67,6 +81,11 @@ bool KeepOriginalChosen(const QStringList& lines, int chosen);
 // the track). Detached: no subtitle file.
 void AttachSubtitle(TOutFileSet& task, const QString& fileName);
 void DetachSubtitle(TOutFileSet& task);
+
+// A media file's chosen line checked against a profile given to it afterwards, as at the
+// choice: a line the profile refuses puts the task back on its first line (the choice then
+// stored anew). Gives the refusal, None when the line stands.
+AudioRefusal RecheckFileAudioChoice(TMyRec& task);
 
 // A task whose source is chosen anew starts on its first audio stream.
 void ResetAudioChoice(TMyRec& task);

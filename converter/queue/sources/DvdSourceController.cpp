@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMetaObject>
 
@@ -152,7 +153,21 @@ void DvdSourceController::cboAudioChange(int index)
 {
     if (filling_ || !shownItem_ || !selected_)
         return;
-    const auto changed = ApplyDvdAudioChoice(tree_, selected_(), DvdAudioIdAt(shownItem_->Title, index));
+    AudioRefusal refusal = AudioRefusal::None;
+    const auto changed = ApplyDvdAudioChoice(tree_, selected_(), DvdAudioIdAt(shownItem_->Title, index), &refusal);
+    if (refusal != AudioRefusal::None && cboAudio_) {
+        // As on a file's row: back on the first line, and the reason told after the choice.
+        filling_ = true;
+        cboAudio_->setCurrentIndex(0);
+        filling_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = AudioRefusalText(refusal)] {
+                if (message_)
+                    message_(text, QGuiApplication::applicationDisplayName());
+            },
+            Qt::QueuedConnection);
+    }
     if (!changed.empty())
         emit inputsChanged(changed);
 }

@@ -378,9 +378,41 @@ uint32_t DvdSubtitleIdAt(const TDVDTitle& title, int line)
                : 0;
 }
 
-std::vector<TaskNode*> ApplyDvdAudioChoice(TaskTree& tree, const std::vector<TaskNode*>& selected, uint32_t audioId)
+AudioLineKind DvdAudioLineKind(const TDVDTitle& title, uint32_t audioId)
 {
-    return applyToSelected(tree, selected, [audioId](TDVDParam& p) { p.AudioID = audioId; });
+    const int audios = std::clamp(title.AudioCount, 0, int(title.Audios.size()));
+    if (audios == 0)
+        return AudioLineKind::Track;
+    for (int i = 0; i < audios; ++i)
+        if (title.Audios[size_t(i)].ID == audioId)
+            return AudioLineKind::Track;
+    return AudioLineKind::Disable;
+}
+
+AudioRefusal RecheckDvdAudioChoice(TaskTree& tree, TaskNode& node)
+{
+    TMyRec& r = node.data();
+    if (!isDvdTask(r) || !r.OutFileSet)
+        return AudioRefusal::None;
+    TDVDItem& item = *r.LItem;
+    const AudioRefusal refusal =
+        AudioLineRefusal(r.OutFileSet->ProfileStr.options(), DvdAudioLineKind(item.Title, item.Param.AudioID));
+    if (refusal != AudioRefusal::None) {
+        item.Param.AudioID = DvdAudioIdAt(item.Title, 0);
+        rewriteInput(tree, &node);
+    }
+    return refusal;
+}
+
+std::vector<TaskNode*> ApplyDvdAudioChoice(TaskTree& tree, const std::vector<TaskNode*>& selected, uint32_t audioId,
+                                           AudioRefusal* refusal)
+{
+    const std::vector<TaskNode*> changed =
+        applyToSelected(tree, selected, [audioId](TDVDParam& p) { p.AudioID = audioId; });
+    for (TaskNode* n : changed)
+        if (const AudioRefusal r = RecheckDvdAudioChoice(tree, *n); r != AudioRefusal::None && refusal)
+            *refusal = r;
+    return changed;
 }
 
 std::vector<TaskNode*> ApplyDvdSubtitleChoice(TaskTree& tree, const std::vector<TaskNode*>& selected,

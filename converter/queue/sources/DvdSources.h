@@ -6,6 +6,7 @@
 // titles (main thread).
 
 #include "converter/queue/model/TaskTree.h"
+#include "converter/queue/sources/AudioTrackChoice.h"
 #include "converter/queue/sources/SourceProbe.h"
 
 #include <QString>
@@ -82,7 +83,18 @@ uint32_t DvdSubtitleIdAt(const TDVDTitle& title, int line);
 // title or chapter task outside a merged item takes the value; its input text is written
 // anew from its choice (never patched by text replacement, which could touch the path or a
 // longer number). Gives the nodes changed.
-std::vector<TaskNode*> ApplyDvdAudioChoice(TaskTree& tree, const std::vector<TaskNode*>& selected, uint32_t audioId);
+// A choice the task's profile refuses (no sound into a sound-only file) puts that task back on
+// its title's first sound; refusal (when given) tells why.
+std::vector<TaskNode*> ApplyDvdAudioChoice(TaskTree& tree, const std::vector<TaskNode*>& selected, uint32_t audioId,
+                                           AudioRefusal* refusal = nullptr);
+// The kind of the line an audio id stands for in a title's list: an id that names none of the
+// title's sounds is "Disable audio" (or "No Audio" on a title without sound, a track line).
+AudioLineKind DvdAudioLineKind(const TDVDTitle& title, uint32_t audioId);
+
+// A DVD task's chosen sound checked against its profile, as at the choice: a line the profile
+// refuses puts it back on its title's first sound. Gives the refusal, None when it stands.
+AudioRefusal RecheckDvdAudioChoice(TaskTree& tree, TaskNode& node);
+
 std::vector<TaskNode*> ApplyDvdSubtitleChoice(TaskTree& tree, const std::vector<TaskNode*>& selected,
                                               uint32_t subtitleId);
 std::vector<TaskNode*> ApplyDvdDeinterlace(TaskTree& tree, const std::vector<TaskNode*>& selected, bool on);

@@ -33,14 +33,13 @@ ListControlState FocusChanged(const TaskNode* focused, const std::vector<TaskNod
     s.editEnabled = EditAllowed(selected, context.converting);
     s.resetPreview = !context.converting;
     s.stopSelectedEnabled = StopSelectedEnabled(selected, context.converting);
-    if (selected.size() == 1) {
-        if (isTitle(kind) && !r.Merged)
-            s.combos = ListControlState::Combos::FromTitle;
-        else if (kind == TaskKind::MediaFile && !r.Merged)
-            s.combos = ListControlState::Combos::FromAudioList;
-        else
-            s.combos = ListControlState::Combos::Clear;
-    }
+    // The lists show the focused task's own choice, also among several selected ones.
+    if (isTitle(kind) && !r.Merged)
+        s.combos = ListControlState::Combos::FromTitle;
+    else if (kind == TaskKind::MediaFile && !r.Merged)
+        s.combos = ListControlState::Combos::FromAudioList;
+    else if (selected.size() == 1)
+        s.combos = ListControlState::Combos::Clear;
     if (kind != TaskKind::DvdDisc && !r.Merged && r.OutFileSet) {
         s.profileCategory = r.OutFileSet->cbxProfile1ItemIndex;
         s.profileIndex = r.OutFileSet->cbxProfile2ItemIndex;

@@ -1356,6 +1356,11 @@ void TFFPlayer::SetMuted(bool muted)
     engine_->muted = muted;
 }
 
+bool TFFPlayer::Muted() const
+{
+    return engine_->muted.load();
+}
+
 void TFFPlayer::SetPositionInterval(int ms)
 {
     positionTimer_->setInterval(std::max(10, ms));

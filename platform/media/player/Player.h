@@ -139,7 +139,9 @@ public:
     // the current position. Opening another file goes back to that file's best one, unmuted.
     void SetAudioStream(int streamIndex);
     int AudioStream() const { return audioStreamChoice_; }
+    // Muted, the sound goes on silently in step with the picture.
     void SetMuted(bool muted);
+    bool Muted() const;
     // Sound only: no picture is decoded or shown (the lyrics preview).
     void SetVideoDisabled(bool disabled) { videoDisabled_ = disabled; }
     // Interval of position events while playing (default 100 ms).

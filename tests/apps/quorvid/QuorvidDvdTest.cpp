@@ -7,6 +7,7 @@
 
 #include "apps/quorvid/MainFrm.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
+#include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/sources/AddFilesController.h"
 #include "platform/ui/PictureButton.h"
 #include "converter/queue/sources/DvdSourceController.h"
@@ -15,6 +16,7 @@
 #include "converter/queue/UiTextTable.h"
 #include "platform/ui/ProgramEnvironment.h"
 #include "platform/media/player/Player.h"
+#include "tests/support/ModalDoubles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,3 +235,95 @@ TEST_F(QuorvidDamagedDvd, EveryDamagedDiscIsAnsweredWithItsTitlesOrAMessage)
     }
     w->close();
 }
+
+// The audio list of DVD rows follows the rules of file rows: it shows the focused row's own
+// sound after a profile change, and "Disable audio" into a sound-only file is refused at the
+// choice and at a profile change, the row going back to its first sound. The folder and the
+// image alike.
+class QuorvidDvdAudioList : public QuorvidWindowFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuorvidDvdAudioList, ARowShowsItsOwnSoundAfterAProfileChangeAndNoSoundIntoSoundOnlyIsRefused)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    app();
+    const QString output = root.filePath(QStringLiteral("out/"));
+    makeFolders({output});
+    ModalDoubles modal;
+    quorvid::QuorvidEnvironment env = oneAtATimeEnvironment(output);
+    modal.install(env);
+    w = std::make_unique<TfrmMain>(env);
+    int finished = 0;
+    QObject::connect(w.get(), &TfrmMain::runFinished, [&] { ++finished; });
+    w->show();
+    QApplication::processEvents();
+    const QString disc = GetParam() ? QString::fromStdString(dvdfixture::iso())
+                                    : QString::fromStdString(dvdfixture::folder()) + "/";
+    ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(disc));
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && w->taskTree().topLevelCount() == 1; }));
+    QApplication::processEvents();
+    converter::TaskNode* title = w->taskTree().topLevel(0)->child(0);
+    converter::TaskNode* chapter = title->child(1);
+    w->taskTree().setCheckState(w->taskTree().topLevel(0)->child(1), converter::TCheckState::csUncheckedNormal);
+    converter::TaskListView& list = *w->taskList();
+    const auto chooseProfile = [&](int category, int index) {
+        w->catalog()->setCategoryIndex(category);
+        w->catalog()->setProfileIndex(index);
+        w->cbxProfile2Change();
+    };
+    const int video = 0, mkv = 7, audio = 5, m4a = 1;
+    const int german = 1, disable = 2;
+
+    // The second sound on the title and on a chapter, then M4A over both, the title focused.
+    for (converter::TaskNode* row : {title, chapter}) {
+        clickRow(list, row);
+        ASSERT_EQ(w->cboAudio->count(), 3);
+        chooseAudioLine(*w->cboAudio, german);
+    }
+    const QString second = w->cboAudio->itemText(german);
+    list.selectNode(title);
+    list.selectionModel()->select(list.taskModel()->indexOf(chapter),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    chooseProfile(audio, m4a);
+    ASSERT_EQ(title->data().FileExt, ".m4a");
+    ASSERT_EQ(chapter->data().FileExt, ".m4a");
+    EXPECT_EQ(w->cboAudio->currentText(), second);
+    for (converter::TaskNode* row : {title, chapter, title}) {
+        clickRow(list, row);
+        EXPECT_EQ(w->cboAudio->currentText(), second) << row->data().Caption.toStdString();
+    }
+    EXPECT_TRUE(modal.messages.isEmpty()) << modal.messages.join('|').toStdString();
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
+    ASSERT_EQ(title->data().Progress, 100);
+    EXPECT_NEAR(toneOf(title->data().OutputFileName), dvdfixture::kTone2, 30);
+
+    // "Disable audio" with M4A: refused at once, back on the first sound.
+    const QString refusal = converter::uiText("Dialog", "CanNotDisAudio");
+    clickRow(list, title);
+    chooseAudioLine(*w->cboAudio, disable);
+    ASSERT_TRUE(waitUntil([&] { return modal.messages.size() == 1; }));
+    EXPECT_EQ(modal.messages[0], refusal);
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    EXPECT_TRUE(title->data().InputFileName.contains(",AudioID=128,")) << title->data().InputFileName.toStdString();
+    // Chosen with MKV, then M4A: refused at the change, the same way.
+    chooseProfile(video, mkv);
+    chooseAudioLine(*w->cboAudio, disable);
+    EXPECT_TRUE(title->data().InputFileName.contains(",AudioID=0,")) << title->data().InputFileName.toStdString();
+    chooseProfile(audio, m4a);
+    ASSERT_EQ(modal.messages.size(), 2);
+    EXPECT_TRUE(modal.messages[1].endsWith(": " + refusal)) << modal.messages[1].toStdString();
+    EXPECT_EQ(modal.messages[1].count('\n'), 0) << modal.messages[1].toStdString();
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    EXPECT_TRUE(title->data().InputFileName.contains(",AudioID=128,")) << title->data().InputFileName.toStdString();
+    clickRow(list, title);
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished == 2; }));
+    ASSERT_EQ(title->data().Progress, 100);
+    EXPECT_NEAR(toneOf(title->data().OutputFileName), dvdfixture::kTone1, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndImage, QuorvidDvdAudioList, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Iso" : "Folder"; });

@@ -16,13 +16,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 using quorvid::TfrmMain;
 using media::TPlayState;
@@ -181,6 +185,92 @@ TEST_F(QuorvidPreview, APictureSequenceTaskLeavesPlayUsable)
     EXPECT_TRUE(w->btnPlay->isEnabled());
     EXPECT_FALSE(w->FFPlayer->IsOpen());
     EXPECT_TRUE(w->PanelFGPreview->isVisible());
+}
+
+// A line of the audio list chosen while the preview plays: the sound moves to that track where
+// playing is, or is muted and comes back, as the tone of the blocks the player decodes shows.
+TEST_F(QuorvidPreview, AChosenAudioLineSwitchesOrMutesThePlayingSound)
+{
+    const QString film = media + QStringLiteral("film.mkv");
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000",
+                     "-t", "8", "-map", "0", "-map", "1", "-map", "2", "-ac", "2", "-c:v", "mpeg4", "-c:a", "ac3",
+                     "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fre", film})
+                    .isEmpty());
+    openWindow();
+    queue({film});
+    focus(0);
+    ASSERT_EQ(w->cboAudio->count(), 4);
+    struct Block {
+        int64_t pts;
+        double tone;
+    };
+    std::mutex blocksMutex;
+    std::vector<Block> blocks;
+    w->FFPlayer->OnAudioHook = [&](const media::TAudioHookInfo& i) {
+        int rising = 0;
+        for (int f = 1; f < i.frames; ++f)
+            rising += i.samples[(f - 1) * i.channels] < 0 && i.samples[f * i.channels] >= 0;
+        const std::lock_guard lock(blocksMutex);
+        blocks.push_back({i.pts, i.frames > 0 ? rising * double(i.sampleRate) / i.frames : 0});
+    };
+    // The hook's player stops before what the hook writes into goes.
+    const auto stopFirst = qScopeGuard([&] {
+        w->FFPlayer->Stop();
+        w->FFPlayer->OnAudioHook = nullptr;
+    });
+    // A block decoded after the mark, at or after place (less what the first block may hold
+    // before it), with the tone.
+    const auto heard = [&](size_t mark, int64_t place, double tone) {
+        const std::lock_guard lock(blocksMutex);
+        for (size_t b = mark; b < blocks.size(); ++b)
+            if (blocks[b].pts >= place - 200000 && std::abs(blocks[b].tone - tone) < tone / 8)
+                return true;
+        return false;
+    };
+    const auto mark = [&] {
+        const std::lock_guard lock(blocksMutex);
+        return blocks.size();
+    };
+    w->btnPlayClick();
+    ASSERT_TRUE(waitUntil([&] { return heard(0, 0, 440); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return w->FFPlayer->CurrentPosition() > 500000; }, 20000));
+
+    // French: 880 Hz from where playing was, never from the start again.
+    size_t from = mark();
+    int64_t at = w->FFPlayer->CurrentPosition();
+    chooseAudioLine(*w->cboAudio, 1);
+    EXPECT_TRUE(waitUntil([&] { return heard(from, at, 880); }, 20000));
+    {
+        const std::lock_guard lock(blocksMutex);
+        EXPECT_TRUE(std::none_of(blocks.begin() + ptrdiff_t(from), blocks.end(),
+                                 [&](const Block& b) { return b.pts < at - 500000; }));
+    }
+    EXPECT_FALSE(w->FFPlayer->Muted());
+
+    // "Disable audio" mutes it where it plays; English brings its sound back.
+    chooseAudioLine(*w->cboAudio, 3);
+    EXPECT_TRUE(w->FFPlayer->Muted());
+    EXPECT_EQ(w->FFPlayer->State(), TPlayState::psPlay);
+    from = mark();
+    at = w->FFPlayer->CurrentPosition();
+    chooseAudioLine(*w->cboAudio, 0);
+    EXPECT_FALSE(w->FFPlayer->Muted());
+    EXPECT_TRUE(waitUntil([&] { return heard(from, at, 440); }, 20000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    // Muted, then a sound-only profile: the refusal puts the task on its first line, and the
+    // preview plays its sound again.
+    chooseAudioLine(*w->cboAudio, 3);
+    ASSERT_TRUE(w->FFPlayer->Muted());
+    w->catalog()->setCategoryIndex(5);
+    w->catalog()->setProfileIndex(1);
+    w->cbxProfile2Change();
+    ASSERT_EQ(w->taskTree().topLevel(0)->data().FileExt, ".m4a");
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    EXPECT_FALSE(w->FFPlayer->Muted());
 }
 
 TEST_F(QuorvidPreview, SnapshotFolderChoiceAndAMissingFolder)

@@ -882,16 +882,21 @@ TEST_F(QuorvidRun, KeepTheOriginalWritesEverySoundTrackOrIsRefusedWhereTheFileHo
     EXPECT_EQ(w->cboAudio->currentIndex(), 0);
     EXPECT_TRUE(task(0).OutFileSet->MyExtOptions.isEmpty());
 
-    // Chosen for MP4, then FLV chosen after it: said at once, as Start would say it.
+    // Chosen for MP4, then FLV chosen after it: said at once, and back on the first line as at
+    // the choice.
     chooseProfile(mp4);
     choose(keep);
     EXPECT_EQ(task(0).OutFileSet->MyExtOptions, QStringLiteral(" -map 0"));
     chooseProfile(flv);
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].contains(QStringLiteral("film.mkv: ") + refusal)) << messages[1].toStdString();
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    EXPECT_TRUE(task(0).OutFileSet->MyExtOptions.isEmpty());
 
-    // Back on MP4 it converts with both tracks, in the source's order and with their languages.
+    // Chosen again on MP4 it converts with both tracks, in the source's order and with their
+    // languages.
     chooseProfile(mp4);
+    choose(keep);
     EXPECT_EQ(messages.size(), 2);
     w->btnStartClick();
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
@@ -902,4 +907,90 @@ TEST_F(QuorvidRun, KeepTheOriginalWritesEverySoundTrackOrIsRefusedWhereTheFileHo
         &languages);
     EXPECT_EQ(QString::fromUtf8(languages).split('\n', Qt::SkipEmptyParts), (QStringList{"eng", "fre"}));
     EXPECT_NEAR(probe(task(0).OutputFileName).seconds, 1.0, 0.2);
+}
+
+// A film of an English track (440 Hz, 5.1, the widest) and a French one (880 Hz, stereo).
+class QuorvidAudioList : public QuorvidRun {
+protected:
+    static constexpr int kFrench = 1, kDisable = 3;
+    QString film(const QString& name)
+    {
+        const QString file = media + name;
+        EXPECT_TRUE(run(QStringLiteral("ffmpeg"),
+                        {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i",
+                         "sine=frequency=880:sample_rate=48000", "-t", "1", "-map", "0", "-map", "1", "-map", "2", "-c:v",
+                         "mpeg4", "-c:a", "ac3", "-ac:a:0", "6", "-ac:a:1", "2", "-metadata:s:a:0", "language=eng",
+                         "-metadata:s:a:1", "language=fre", file})
+                        .isEmpty());
+        return file;
+    }
+    void chooseProfile(int category, int index)
+    {
+        w->catalog()->setCategoryIndex(category);
+        w->catalog()->setProfileIndex(index);
+        w->cbxProfile2Change();
+    }
+    static constexpr int kVideo = 0, kMkv = 7, kAudio = 5, kM4a = 1;
+};
+
+TEST_F(QuorvidAudioList, AProfileChangeOverTwoRowsKeepsEachRowsOwnLineShown)
+{
+    openWindow(1, false, 1);
+    queue({film("first.mkv"), film("second.mkv")});
+    converter::TaskListView& list = *w->taskList();
+    converter::TaskNode* first = w->taskTree().topLevel(0);
+    clickRow(list, first);
+    ASSERT_EQ(w->cboAudio->count(), 4);
+    chooseAudioLine(*w->cboAudio, kFrench);
+    const QString french = w->cboAudio->itemText(kFrench);
+    // Both rows, the first focused.
+    list.selectAll();
+    QApplication::processEvents();
+    ASSERT_EQ(list.focusedNode(), first);
+    chooseProfile(kVideo, kMkv);
+    ASSERT_EQ(task(0).FileExt, ".mkv");
+    EXPECT_EQ(w->cboAudio->currentText(), french);
+    clickRow(list, first);
+    EXPECT_EQ(w->cboAudio->currentText(), french);
+    clickRow(list, w->taskTree().topLevel(1));
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    clickRow(list, first);
+    EXPECT_EQ(w->cboAudio->currentText(), french);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    ASSERT_EQ(task(0).Progress, 100);
+    EXPECT_EQ(audioLanguages(task(0).OutputFileName), QStringList{"fre"});
+    EXPECT_NEAR(toneOf(task(0).OutputFileName), 880, 20);
+}
+
+TEST_F(QuorvidAudioList, NoSoundThenASoundOnlyProfileIsRefusedAndTheFirstLineIsWritten)
+{
+    openWindow(1, false, 1);
+    queue({film("film.mkv")});
+    clickRow(*w->taskList(), w->taskTree().topLevel(0));
+    chooseAudioLine(*w->cboAudio, kDisable);
+    EXPECT_EQ(task(0).OutFileSet->IFP_AudioTrackIndex, -2);
+    chooseProfile(kAudio, kM4a);
+    ASSERT_EQ(task(0).FileExt, ".m4a");
+    const QString refusal = converter::uiText("Dialog", "CanNotDisAudio");
+    // The choice's own words for the task, which converts on its first line: no failure is
+    // announced.
+    EXPECT_EQ(messages, QStringList{QStringLiteral("film.mkv: ") + refusal});
+    // As at the choice: the list and the task back on the first line.
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+    EXPECT_EQ(task(0).AudioIndex, 0);
+    // Chosen again with M4A: refused at once.
+    chooseAudioLine(*w->cboAudio, kDisable);
+    ASSERT_TRUE(waitUntil([&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages[1], refusal);
+    EXPECT_EQ(w->cboAudio->currentIndex(), 0);
+
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    ASSERT_EQ(task(0).Progress, 100) << dialogLines.join('|').toStdString();
+    EXPECT_EQ(audioLanguages(task(0).OutputFileName), QStringList{"eng"});
+    EXPECT_NEAR(toneOf(task(0).OutputFileName), 440, 20);
 }

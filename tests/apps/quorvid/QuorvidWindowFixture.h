@@ -8,11 +8,15 @@
 #include "apps/quorvid/MainFrm.h"
 #include "common/IniFile.h"
 #include "converter/queue/sources/AddFilesController.h"
+#include "converter/queue/view/TaskListModel.h"
+#include "converter/queue/view/TaskListView.h"
 #include "platform/media/player/Player.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,6 +33,57 @@ inline QString run(const QString& program, const QStringList& args, QByteArray* 
     if (out)
         *out = p.readAllStandardOutput();
     return QString::fromUtf8(p.readAllStandardError());
+}
+
+// The tone of a file's sound stream (the nth, from 0) in Hz, counted from its rising zero
+// crossings over its whole length; 0 when it has no such stream.
+inline double toneOf(const QString& file, int audioStream = 0)
+{
+    QByteArray pcm;
+    run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-map", QStringLiteral("0:a:%1").arg(audioStream), "-ac",
+                                   "1", "-ar", "48000", "-f", "s16le", "-"},
+        &pcm);
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const qsizetype n = pcm.size() / 2;
+    int rising = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        rising += s[i - 1] < 0 && s[i] >= 0;
+    return n > 0 ? rising * 48000.0 / double(n) : 0;
+}
+
+// The language tags of a file's sound streams, in order ("" where a stream has none).
+inline QStringList audioLanguages(const QString& file)
+{
+    QByteArray out;
+    run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a", "-show_entries", "stream=index:stream_tags=language",
+                                    "-of", "csv=p=0", file},
+        &out);
+    QStringList languages;
+    for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
+        languages << line.section(',', 1).trimmed();
+    return languages;
+}
+
+// A row of the task list clicked with the mouse, as a user picks it alone.
+inline void clickRow(converter::TaskListView& list, converter::TaskNode* node)
+{
+    const QModelIndex index = list.taskModel()->indexOf(node);
+    list.scrollTo(index);
+    const QPoint at = list.visualRect(index).center();
+    const QPointF global = list.viewport()->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &press);
+    QCoreApplication::sendEvent(list.viewport(), &release);
+    QCoreApplication::processEvents();
+}
+
+// A line of the audio list chosen by the user.
+inline void chooseAudioLine(QComboBox& list, int line)
+{
+    list.setCurrentIndex(line);
+    emit list.activated(line);
+    QCoreApplication::processEvents();
 }
 
 // Text typed into a box and the box left, as a user does.

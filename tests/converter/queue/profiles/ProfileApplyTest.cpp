@@ -4,6 +4,8 @@
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/profiles/UniqueOutputName.h"
+#include "converter/queue/sources/AudioTrackChoice.h"
+#include "converter/queue/sources/DvdSources.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +54,11 @@ protected:
         ini.writeString("视频", "AVI",
                         *common::ScrambleProfileValue(
                             "AVI||avi||2&AVI@&mpeg4&&800&44100&mp3&2&128+", key()));
+        // Sound only: M4A holds several tracks, MP3 one.
+        ini.writeString("视频", "M4A",
+                        *common::ScrambleProfileValue("M4A||ipod||25&M4A@&&&0&44100&aac&2&128+", key()));
+        ini.writeString("视频", "MP3",
+                        *common::ScrambleProfileValue("MP3||mp3||24&MP3@&&&0&44100&mp3&2&128+", key()));
         catalog.GetProfileItems(data, key(), 0, 1);   // the AVI profile
 
         file = task(TaskKind::MediaFile, "/in/holiday.mp4", folder + "holiday.mp4");
@@ -103,8 +110,7 @@ TEST_F(ApplyProfile, SetsLineIndexesExtensionSizeAndUniqueName) {
     EXPECT_EQ(rec.OutputSize, "1.13MB");   // 928 kbit/s for 10 s, 1 024 000 bytes a "MB"
     EXPECT_EQ(rec.OutputFileName, folder + "holiday_1.avi");
     EXPECT_EQ(rec.OutFileSet->OutputFileName, rec.OutputFileName);
-    // The last selected node decides the audio-track combo.
-    EXPECT_EQ(r.audioComboIndex, 0);
+    EXPECT_TRUE(r.audioRefusals.isEmpty());
     // Neither the disc nor an input of a merged item takes the profile.
     EXPECT_EQ(merged->data().OutFileSet->ProfileStr, "old");
     EXPECT_EQ(merged->data().OutputFileName, folder + "part.mp4");
@@ -114,7 +120,84 @@ TEST_F(ApplyProfile, ReapplyingKeepsTheTasksOwnName) {
     ApplyChosenProfile(tree, {file}, catalog, state);
     ApplyChosenProfile(tree, {file}, catalog, state);
     EXPECT_EQ(file->data().OutputFileName, folder + "holiday.avi");
-    EXPECT_EQ(ApplyChosenProfile(tree, {file}, catalog, state).audioComboIndex, 2);
+}
+
+// A profile chosen after the audio line is checked against each task's own line, by the rule of
+// the choice: a refused line puts that task back on its first line, and says why.
+TEST_F(ApplyProfile, EachTasksChosenSoundIsCheckedAgainstTheNewProfile) {
+    const QStringList tracks{"English - eng, ac3, 6ch [x1]", "French - fre, ac3, 2ch [x2]"};
+    const int m4a = 2, mp3 = 3, avi = 1;
+    struct Case {
+        const char* name;
+        int line;       // 0, 1 the tracks, 2 "Keep the original", 3 "Disable audio"
+        int profile;
+        AudioRefusal refusal;
+    };
+    for (const Case& c : std::vector<Case>{{"no sound into M4A", 3, m4a, AudioRefusal::CanNotDisAudio},
+                                           {"every track into MP3", 2, mp3, AudioRefusal::NotSupMulAudio},
+                                           {"every track into M4A", 2, m4a, AudioRefusal::None},
+                                           {"the second track into M4A", 1, m4a, AudioRefusal::None},
+                                           {"no sound into AVI", 3, avi, AudioRefusal::None}}) {
+        SCOPED_TRACE(c.name);
+        TaskTree t;
+        TaskNode* n = t.addChild(nullptr);
+        TMyRec& rec = n->data();
+        rec.ImageIndex = TaskKind::MediaFile;
+        rec.AudioList = tracks;
+        rec.OutFileSet = std::make_unique<TOutFileSet>();
+        rec.OutFileSet->FileName = "/in/film.mkv";
+        rec.OutFileSet->OutputFileName = folder + "film.mp4";
+        rec.OutFileSet->IFP_AudioCount = 2;
+        rec.OutFileSet->ProfileStr = catalog.table().cell(0, 0);   // MP4 takes every line
+        const QStringList lines = FillFileAudioList(tracks, 0).lines;
+        ASSERT_EQ(ApplyAudioChoice(rec, c.line, lines).refusal, AudioRefusal::None);
+        const int chosenTrack = rec.OutFileSet->IFP_AudioTrackIndex;
+        catalog.setProfileIndex(c.profile);
+        const ProfileApplyResult r = ApplyChosenProfile(t, {n}, catalog, state);
+        ASSERT_TRUE(r.applied);
+        if (c.refusal == AudioRefusal::None) {
+            EXPECT_TRUE(r.audioRefusals.isEmpty()) << r.audioRefusals.join('|').toStdString();
+            EXPECT_EQ(rec.AudioIndex, c.line);
+            EXPECT_EQ(rec.OutFileSet->IFP_AudioTrackIndex, chosenTrack);
+            continue;
+        }
+        EXPECT_EQ(r.audioRefusals, QStringList{"film.mkv: " + AudioRefusalText(c.refusal)});
+        // As the choice does it: the first line, its own options.
+        EXPECT_EQ(rec.AudioIndex, 0);
+        EXPECT_EQ(rec.OutFileSet->IFP_AudioTrackIndex, -1);
+        EXPECT_TRUE(rec.OutFileSet->MyExtOptions.isEmpty()) << rec.OutFileSet->MyExtOptions.toStdString();
+    }
+
+    // A DVD title's "Disable audio" (an id that names none of its sounds): back on its first sound.
+    auto item = std::make_shared<TDVDItem>();
+    item->Title.AudioCount = 2;
+    item->Title.Audios[0] = {0, 0x80, 2, "en"};
+    item->Title.Audios[1] = {0, 0x81, 6, "fr"};
+    TaskNode* dvd = tree.addChild(nullptr);
+    TMyRec& rec = dvd->data();
+    rec.ImageIndex = TaskKind::DvdTitle;
+    rec.LItem = item;
+    rec.InputFileName = DvdInputText("/discs/film/", item->Param);
+    rec.OutFileSet = std::make_unique<TOutFileSet>();
+    rec.OutFileSet->FileName = rec.InputFileName;
+    rec.OutFileSet->OutputFileName = folder + "Title 1.mp4";
+    catalog.setProfileIndex(m4a);
+    ProfileApplyResult r = ApplyChosenProfile(tree, {dvd}, catalog, state);
+    EXPECT_EQ(r.audioRefusals.size(), 1);
+    EXPECT_TRUE(r.audioRefusals.value(0).endsWith(": " + AudioRefusalText(AudioRefusal::CanNotDisAudio)));
+    EXPECT_EQ(item->Param.AudioID, 0x80u);
+    EXPECT_TRUE(rec.InputFileName.contains(",AudioID=128,")) << rec.InputFileName.toStdString();
+    EXPECT_EQ(rec.OutFileSet->FileName, rec.InputFileName);
+    // Its second sound stands.
+    item->Param.AudioID = 0x81;
+    EXPECT_TRUE(ApplyChosenProfile(tree, {dvd}, catalog, state).audioRefusals.isEmpty());
+    EXPECT_EQ(item->Param.AudioID, 0x81u);
+    // "Apply to All" meets the same rule.
+    item->Param.AudioID = 0;
+    QStringList refused;
+    SettingsApplyToAll(tree, catalog.table().cell(0, m4a), 0, m4a, state.outputFolder, &refused);
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_EQ(item->Param.AudioID, 0x80u);
 }
 
 TEST_F(ApplyProfile, NothingChangesWhenTheWindowDoesNotAllowIt) {

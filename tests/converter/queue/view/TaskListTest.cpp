@@ -420,6 +420,8 @@ TEST_F(TaskList, ControlsFollowTheFocusedNode)
     EXPECT_FALSE(s.playEnabled) << "two nodes selected";
     EXPECT_EQ(s.combos, ListControlState::Combos::Keep);
     EXPECT_EQ(s.profileCategory, -1);
+    // The focused file among several selected shows its own choice.
+    EXPECT_EQ(FocusChanged(file, {merged->child(0), file}, {}).combos, ListControlState::Combos::FromAudioList);
 
     // During a run: Stop Selected only when every selected task is in the run.
     file->data().TaskIndex = 0;
