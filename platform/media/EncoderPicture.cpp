@@ -41,12 +41,17 @@ AVPixelFormat encoderPixelFormat(const AVCodec* codec, AVPixelFormat named, AVPi
             return AV_PIX_FMT_YUV420P;
         return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, named, 0, nullptr);
     }
-    if (is8Bit420(picture) && takes(codec, picture))
-        return picture;
-    for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+    AVPixelFormat own = AV_PIX_FMT_NONE;
+    for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE && own == AV_PIX_FMT_NONE; ++p)
         if (is8Bit420(*p))
-            return *p;
-    return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, picture, 0, nullptr);
+            own = *p;
+    if (own == AV_PIX_FMT_NONE)
+        return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, picture, 0, nullptr);
+    // A codec whose own form is full range (JPEG) refuses limited-range pictures by default.
+    const bool fullRangeOnly = own == AV_PIX_FMT_YUVJ420P && picture != AV_PIX_FMT_YUVJ420P;
+    if (is8Bit420(picture) && takes(codec, picture) && !fullRangeOnly)
+        return picture;
+    return own;
 }
 
 bool carriesPixelShape(const AVOutputFormat* format, AVCodecID codec)

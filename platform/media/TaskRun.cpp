@@ -213,6 +213,28 @@ StreamPlan chooseStreams(const TaskData& d)
     return plan;
 }
 
+// A frame sharing f's pixels: the lines of the rectangle r from line first on, every step-th.
+FramePtr linesOf(const AVFrame* f, const PictureRect& r, int first, int step)
+{
+    FramePtr v = makeFrame();
+    if (!v || av_frame_ref(v.get(), f) < 0)
+        return nullptr;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+    int steps[4] = {};
+    av_image_fill_max_pixsteps(steps, nullptr, d);
+    for (int p = 0; p < 4 && v->data[p]; ++p) {
+        if (p == 1 && (d->flags & AV_PIX_FMT_FLAG_PAL))
+            break;
+        const bool chroma = (p == 1 || p == 2) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+        const int x = chroma ? r.x >> d->log2_chroma_w : r.x, y = chroma ? r.y >> d->log2_chroma_h : r.y;
+        v->data[p] += ptrdiff_t(y + first) * v->linesize[p] + ptrdiff_t(x) * steps[p];
+        v->linesize[p] *= step;
+    }
+    v->width = r.width;
+    v->height = r.height / step;
+    return v;
+}
+
 AVRational sanitizeRate(AVRational r)
 {
     if (r.num <= 0 || r.den <= 0 || av_q2d(r) > 240 || av_q2d(r) < 0.5)
@@ -823,28 +845,15 @@ FramePtr TaskRun::place(const AVFrame* src, int w, int h, AVPixelFormat fmt, Sca
         TaskFailure::check(sws_scale_frame(scaler(sws, src, w, h, fmt), dst.get(), src), "Cannot convert the picture");
         return dst;
     }
-    int steps[4] = {};
-    av_image_fill_max_pixsteps(steps, nullptr, dd);
-    const int hs = dd->log2_chroma_w;
+    // Views of the lines each pass reads and writes, so that the scaler's threads share them.
     for (int field = byField ? 0 : -1; field < (byField ? 2 : 0); ++field) {
-        const int step = field < 0 ? 1 : 2, from = field < 0 ? 0 : field;
-        const uint8_t* in[4] = {};
-        int inLines[4] = {};
-        uint8_t* out[4] = {};
-        int outLines[4] = {};
-        for (int p = 0; p < 4; ++p) {
-            if (src->data[p]) {
-                in[p] = src->data[p] + from * src->linesize[p];
-                inLines[p] = src->linesize[p] * step;
-            }
-            if (dst->data[p]) {
-                const bool chroma = (p == 1 || p == 2) && !(dd->flags & AV_PIX_FMT_FLAG_RGB);
-                const int px = chroma ? r.x >> hs : r.x, py = chroma ? r.y >> dvs : r.y;
-                out[p] = dst->data[p] + (py + from) * dst->linesize[p] + px * steps[p];
-                outLines[p] = dst->linesize[p] * step;
-            }
-        }
-        sws_scale(scaler(sws, src, r.width, r.height, fmt, field), in, inLines, 0, src->height / step, out, outLines);
+        const int step = field < 0 ? 1 : 2, first = field < 0 ? 0 : field;
+        FramePtr in = linesOf(src, {0, 0, src->width, src->height}, first, step);
+        FramePtr out = linesOf(dst.get(), r, first, step);
+        if (!in || !out)
+            fail("Out of memory");
+        TaskFailure::check(sws_scale_frame(scaler(sws, src, r.width, r.height, fmt, field), out.get(), in.get()),
+                           "Cannot convert the picture");
     }
     return dst;
 }
