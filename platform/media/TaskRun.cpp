@@ -881,10 +881,8 @@ FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, S
             dst->sample_aspect_ratio = chainIn_.sampleAspect;
             return dst;
         }
-        if (dw != w || dh != h) {  // a line or column short: black there, the picture at the top left
-            FramePtr dst = place(src, w, h, fmt, sws, {0, 0, dw, dh});
-            return dst;
-        }
+        if (dw != w || dh != h)  // a line or column short: black there, the picture at the top left
+            return place(src, w, h, fmt, sws, {0, 0, dw, dh});
     }
     // Drawn pictures to the encoder's 4:2:0 at the same size: the fast path, unless the
     // option string asks the scaler for something of its own.
