@@ -1,6 +1,7 @@
 #include "platform/media/TaskRun.h"
 
 #include "platform/media/Encoder.h"
+#include "platform/media/EncoderPicture.h"
 #include "platform/media/FilterChain.h"
 #include "platform/media/RgbToYuv.h"
 #include "platform/media/SoundTrack.h"
@@ -243,6 +244,28 @@ void logLeftOut(const char* kind, int input, const StreamFacts& s, const char* w
     av_log(nullptr, AV_LOG_WARNING, "%s #%d:%d (%s) left out: %s\n", kind, input, s.index, s.codecName.c_str(), why);
 }
 
+// A frame sharing f's pixels: the lines of the rectangle r from line first on, every step-th.
+FramePtr linesOf(const AVFrame* f, const PictureRect& r, int first, int step)
+{
+    FramePtr v = makeFrame();
+    if (!v || av_frame_ref(v.get(), f) < 0)
+        return nullptr;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+    int steps[4] = {};
+    av_image_fill_max_pixsteps(steps, nullptr, d);
+    for (int p = 0; p < 4 && v->data[p]; ++p) {
+        if (p == 1 && (d->flags & AV_PIX_FMT_FLAG_PAL))
+            break;
+        const bool chroma = (p == 1 || p == 2) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+        const int x = chroma ? r.x >> d->log2_chroma_w : r.x, y = chroma ? r.y >> d->log2_chroma_h : r.y;
+        v->data[p] += ptrdiff_t(y + first) * v->linesize[p] + ptrdiff_t(x) * steps[p];
+        v->linesize[p] *= step;
+    }
+    v->width = r.width;
+    v->height = r.height / step;
+    return v;
+}
+
 AVRational sanitizeRate(AVRational r)
 {
     if (r.num <= 0 || r.den <= 0 || av_q2d(r) > 240 || av_q2d(r) < 0.5)
@@ -337,7 +360,8 @@ public:
     {
         d_.interruptSources();
         for (Scaler* s : {&normSws_, &hookInSws_, &finalSws_, &hookOutSws_, &previewSws_})
-            sws_freeContext(s->ctx);
+            for (SwsContext* c : {s->ctx, s->fields[0], s->fields[1]})
+                sws_freeContext(c);
     }
 
     void run();
@@ -346,9 +370,11 @@ private:
     struct Scaler {
         SwsContext* ctx = nullptr;
         int sw = 0, sh = 0, sf = -1, dw = 0, dh = 0, df = -1;
+        SwsContext* fields[2] = {};  // interlaced pictures, a field at a time: top, bottom
         FramePool frames;  // the converted frames, one after the other through the same buffers
     };
-    SwsContext* scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df);
+    // field: -1 the whole picture, 0 or 1 its top or bottom field alone.
+    SwsContext* scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df, int field = -1);
     bool scalerOptionsGiven() const;
 
     // --- reading -------------------------------------------------------------------------
@@ -377,6 +403,8 @@ private:
     void emitFiltered(AVFrame* f);
     void encodeVideoFrame(AVFrame* f, int64_t index);
     FramePtr convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, Scaler& sws, bool fit);
+    // The picture scaled into r of a w x h frame, black around it.
+    FramePtr place(const AVFrame* src, int w, int h, AVPixelFormat fmt, Scaler& sws, const PictureRect& r);
     void callVideoHook(TFFEncoder::VideoHook& hook, AVFrame* bgra, int frameNumber, int64_t pts,
                        bool& enabled, bool serialize);
     void sendPreview(const AVFrame* f, int64_t index);
@@ -412,6 +440,7 @@ private:
     AVStream* vst_ = nullptr;
     FilterChain chain_;
     VideoFormat chainIn_;
+    PictureRect picture_;  // where the picture goes in the encoder's frame
     AVRational outRate_{25, 1};
     int64_t nextVideoIndex_ = 0;
     bool videoDone_ = false;   // the output has all its video (-t, -frames)
@@ -613,22 +642,10 @@ void TaskRun::openVideo(const StreamFacts& in)
         sar = av_mul_q(sar, AVRational{h * co.width, w * co.height});
     av_reduce(&sar.num, &sar.den, sar.num, sar.den, 255);
 
-    AVPixelFormat fmt = o_.pixelFormat != AV_PIX_FMT_NONE ? o_.pixelFormat : co.pixelFormat;
-    if (codec->pix_fmts) {
-        bool supported = false;
-        for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
-            supported |= *p == fmt;
-        if (!supported) {
-            bool yuv420 = false;
-            for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
-                yuv420 |= *p == AV_PIX_FMT_YUV420P;
-            const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
-            bool rgbSource = desc && (desc->flags & AV_PIX_FMT_FLAG_RGB);
-            fmt = (yuv420 && (rgbSource || o_.pixelFormat == AV_PIX_FMT_NONE))
-                      ? AV_PIX_FMT_YUV420P
-                      : avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, fmt, 0, nullptr);
-        }
-    }
+    // Every kind of task opens its encoder here: the one place for its pixel format and shape.
+    const EncoderPicture picture =
+        decideEncoderPicture({plan_.format, codec, o_.pixelFormat, co.pixelFormat, w, h, sar});
+    picture_ = picture.picture;
     outRate_ = o_.frameRate.num > 0 ? o_.frameRate : co.frameRate;
     outRate_ = sanitizeRate(outRate_);
     if (codec->supported_framerates) {
@@ -637,8 +654,8 @@ void TaskRun::openVideo(const StreamFacts& in)
     }
     ctx->width = w;
     ctx->height = h;
-    ctx->pix_fmt = fmt;
-    ctx->sample_aspect_ratio = sar;
+    ctx->pix_fmt = picture.pixelFormat;
+    ctx->sample_aspect_ratio = picture.sampleAspect;
     ctx->time_base = av_inv_q(outRate_);
     ctx->framerate = outRate_;
     ctx->thread_count = o_.threads >= 0 ? o_.threads : 0;
@@ -873,50 +890,96 @@ bool TaskRun::scalerOptionsGiven() const
                        [](const AVOptionValue& o) { return o.target == OptionTarget::Scaler; });
 }
 
-SwsContext* TaskRun::scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df)
+SwsContext* TaskRun::scaler(Scaler& s, const AVFrame* src, int dw, int dh, AVPixelFormat df, int field)
 {
-    if (s.ctx && s.sw == src->width && s.sh == src->height && s.sf == src->format && s.dw == dw && s.dh == dh &&
-        s.df == df)
-        return s.ctx;
-    sws_freeContext(s.ctx);
-    s.ctx = nullptr;
-    s.sw = s.sh = s.dw = s.dh = 0;
-    s.sf = s.df = -1;
+    if (s.sw != src->width || s.sh != src->height || s.sf != src->format || s.dw != dw || s.dh != dh ||
+        s.df != df) {
+        for (SwsContext** c : {&s.ctx, &s.fields[0], &s.fields[1]}) {
+            sws_freeContext(*c);
+            *c = nullptr;
+        }
+        s.sw = src->width;
+        s.sh = src->height;
+        s.sf = src->format;
+        s.dw = dw;
+        s.dh = dh;
+        s.df = df;
+    }
+    SwsContext*& slot = field < 0 ? s.ctx : s.fields[field];
+    if (slot)
+        return slot;
     SwsContext* c = sws_alloc_context();
     if (!c)
         fail("Out of memory");
-    s.ctx = c;
+    const int lines = field < 0 ? 1 : 2;
     av_opt_set_int(c, "srcw", src->width, 0);
-    av_opt_set_int(c, "srch", src->height, 0);
+    av_opt_set_int(c, "srch", src->height / lines, 0);
     av_opt_set_int(c, "src_format", src->format, 0);
     av_opt_set_int(c, "dstw", dw, 0);
-    av_opt_set_int(c, "dsth", dh, 0);
+    av_opt_set_int(c, "dsth", dh / lines, 0);
     av_opt_set_int(c, "dst_format", df, 0);
     av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
+    // A field's 4:2:0 chroma lies a quarter line below its top line (top field) or three
+    // quarters (bottom field), as MPEG-2 places it.
+    const AVPixFmtDescriptor* dd = av_pix_fmt_desc_get(df);
+    if (field >= 0 && dd && dd->log2_chroma_h == 1 && !(dd->flags & AV_PIX_FMT_FLAG_RGB))
+        av_opt_set_int(c, "dst_v_chr_pos", field == 0 ? 64 : 192, 0);
     // Whole frames are converted in bands on threads of the scaler's own: one thread converting
     // every frame would hold up an encoder that has threads to spare.
     av_opt_set_int(c, "threads", scalerThreads(), 0);
     for (const auto& o : o_.avOptions)  // scaler options of the option string
-        if (o.target == OptionTarget::Scaler && av_opt_set(c, o.name.c_str(), o.value.c_str(), 0) < 0)
+        if (o.target == OptionTarget::Scaler && av_opt_set(c, o.name.c_str(), o.value.c_str(), 0) < 0) {
+            sws_freeContext(c);
             fail("Invalid value '" + o.value + "' for option '" + o.name + "'");
-    if (sws_init_context(c, nullptr, nullptr) < 0)
+        }
+    if (sws_init_context(c, nullptr, nullptr) < 0) {
+        sws_freeContext(c);
         fail("Cannot convert the picture");
-    s.sw = src->width;
-    s.sh = src->height;
-    s.sf = src->format;
-    s.dw = dw;
-    s.dh = dh;
-    s.df = df;
+    }
+    slot = c;
     return c;
 }
 
-FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, Scaler& sws, bool fit)
+FramePtr TaskRun::place(const AVFrame* src, int w, int h, AVPixelFormat fmt, Scaler& sws, const PictureRect& r)
 {
     FramePtr dst = sws.frames.get(fmt, w, h);
     if (!dst)
         fail("Cannot allocate a frame: out of memory");
     av_frame_copy_props(dst.get(), src);
-    int dw = w, dh = h, x = 0, y = 0;
+    const bool whole = r == PictureRect{0, 0, w, h};
+    if (!whole) {
+        ptrdiff_t lines[4] = {dst->linesize[0], dst->linesize[1], dst->linesize[2], dst->linesize[3]};
+        av_image_fill_black(dst->data, lines, fmt, dst->color_range, w, h);
+    }
+    const AVPixFmtDescriptor* sd = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(src->format));
+    const AVPixFmtDescriptor* dd = av_pix_fmt_desc_get(fmt);
+    auto chromaLines = [](const AVPixFmtDescriptor* d) {
+        return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) ? d->log2_chroma_h : 0;
+    };
+    const int svs = chromaLines(sd), dvs = chromaLines(dd);
+    // An interlaced picture that loses chroma lines (4:2:2 to 4:2:0) is converted a field at a
+    // time, so that neither field takes the other's colours.
+    const bool byField = src->interlaced_frame && dvs > svs && src->height % (2 << svs) == 0 &&
+                         r.height % (2 << dvs) == 0 && r.y % (2 << dvs) == 0;
+    if (whole && !byField) {  // the whole frame: the scaler's threads share it
+        TaskFailure::check(sws_scale_frame(scaler(sws, src, w, h, fmt), dst.get(), src), "Cannot convert the picture");
+        return dst;
+    }
+    // Views of the lines each pass reads and writes, so that the scaler's threads share them.
+    for (int field = byField ? 0 : -1; field < (byField ? 2 : 0); ++field) {
+        const int step = field < 0 ? 1 : 2, first = field < 0 ? 0 : field;
+        FramePtr in = linesOf(src, {0, 0, src->width, src->height}, first, step);
+        FramePtr out = linesOf(dst.get(), r, first, step);
+        if (!in || !out)
+            fail("Out of memory");
+        TaskFailure::check(sws_scale_frame(scaler(sws, src, r.width, r.height, fmt, field), out.get(), in.get()),
+                           "Cannot convert the picture");
+    }
+    return dst;
+}
+
+FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, Scaler& sws, bool fit)
+{
     if (fit && (src->width != w || src->height != h)) {
         // Joined inputs of another shape are fitted into the frame with black borders.
         AVRational ssar = src->sample_aspect_ratio.num > 0 ? src->sample_aspect_ratio : AVRational{1, 1};
@@ -925,6 +988,7 @@ FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, S
         double dstDar = w * av_q2d(dsar) / h;
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
         int hs = desc ? desc->log2_chroma_w : 0, vs = desc ? desc->log2_chroma_h : 0;
+        int dw = w, dh = h, x = 0, y = 0;
         if (srcDar > dstDar) {
             dh = std::max(2, static_cast<int>(std::lround(h * dstDar / srcDar)));
             y = ((h - dh) / 2) >> vs << vs;
@@ -932,33 +996,25 @@ FramePtr TaskRun::convert(const AVFrame* src, int w, int h, AVPixelFormat fmt, S
             dw = std::max(2, static_cast<int>(std::lround(w * srcDar / dstDar)));
             x = ((w - dw) / 2) >> hs << hs;
         }
-        ptrdiff_t lines[4] = {dst->linesize[0], dst->linesize[1], dst->linesize[2], dst->linesize[3]};
-        av_image_fill_black(dst->data, lines, fmt, dst->color_range, w, h);
         if (x || y) {
-            int steps[4] = {};
-            av_image_fill_max_pixsteps(steps, nullptr, desc);
-            uint8_t* planes[4] = {};
-            for (int p = 0; p < 4 && dst->data[p]; ++p) {
-                bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
-                int px = chroma ? x >> hs : x, py = chroma ? y >> vs : y;
-                planes[p] = dst->data[p] + py * dst->linesize[p] + px * steps[p];
-            }
-            sws_scale(scaler(sws, src, dw, dh, fmt), src->data, src->linesize, 0, src->height, planes,
-                      dst->linesize);
+            FramePtr dst = place(src, w, h, fmt, sws, {x, y, dw, dh});
             dst->sample_aspect_ratio = chainIn_.sampleAspect;
             return dst;
         }
+        if (dw != w || dh != h)  // a line or column short: black there, the picture at the top left
+            return place(src, w, h, fmt, sws, {0, 0, dw, dh});
     }
     // Drawn pictures to the encoder's 4:2:0 at the same size: the fast path, unless the
     // option string asks the scaler for something of its own.
-    if (src->width == w && src->height == h && !scalerOptionsGiven() && convertRgbToYuv420(src, dst.get()))
-        return dst;
-    SwsContext* c = scaler(sws, src, dw, dh, fmt);
-    if (dw == w && dh == h)  // the whole frame: the scaler's threads share it
-        TaskFailure::check(sws_scale_frame(c, dst.get(), src), "Cannot convert the picture");
-    else
-        sws_scale(c, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
-    return dst;
+    if (src->width == w && src->height == h && !scalerOptionsGiven() && canConvertRgbToYuv420(src->format, fmt)) {
+        FramePtr dst = sws.frames.get(fmt, w, h);
+        if (!dst)
+            fail("Cannot allocate a frame: out of memory");
+        av_frame_copy_props(dst.get(), src);
+        if (convertRgbToYuv420(src, dst.get()))
+            return dst;
+    }
+    return place(src, w, h, fmt, sws, {0, 0, w, h});
 }
 
 void TaskRun::callVideoHook(TFFEncoder::VideoHook& hook, AVFrame* bgra, int frameNumber, int64_t pts,
@@ -1090,7 +1146,9 @@ void TaskRun::encodeVideoFrame(AVFrame* f, int64_t index)
     }
     sendPreview(src, index);
     FramePtr ready;
-    if (src->width != vctx_->width || src->height != vctx_->height || src->format != vctx_->pix_fmt) {
+    if (picture_ != PictureRect{0, 0, vctx_->width, vctx_->height}) {
+        ready = place(src, vctx_->width, vctx_->height, vctx_->pix_fmt, finalSws_, picture_);
+    } else if (src->width != vctx_->width || src->height != vctx_->height || src->format != vctx_->pix_fmt) {
         ready = convert(src, vctx_->width, vctx_->height, vctx_->pix_fmt, finalSws_, false);
     } else {
         ready = cloneFrame(src);
