@@ -151,6 +151,7 @@ const StreamFacts* nthOfType(const SourceFacts& f, AVMediaType t, int n)
 struct StreamPlan {
     StreamChoice video;
     std::vector<StreamChoice> audio;  // one per written sound track, in the order mapped
+    std::string leftOut;              // why a map of every sound track cannot have them all
 };
 
 // Which input streams feed the output's picture and sound tracks (without joins): the picture
@@ -170,6 +171,8 @@ StreamPlan chooseStreams(const TaskData& d)
             plan.audio.push_back({input, s->index});
     };
     auto addEveryAudio = [&](int input, const SourceFacts& f) {
+        if (plan.leftOut.empty())
+            plan.leftOut = f.soundTracksLeftOut;
         for (const auto& s : f.streams)
             if (s.type == AVMEDIA_TYPE_AUDIO)
                 addAudio(input, &s);
@@ -207,8 +210,10 @@ StreamPlan chooseStreams(const TaskData& d)
     }
     if (o.noVideo)
         plan.video = {};
-    if (o.noAudio)
+    if (o.noAudio) {
         plan.audio.clear();
+        plan.leftOut.clear();
+    }
     return plan;
 }
 
@@ -1068,6 +1073,8 @@ void TaskRun::run()
             hasAudio |= in.source->facts().defaultStream(AVMEDIA_TYPE_AUDIO) != nullptr;
     } else {
         const StreamPlan plan = chooseStreams(d_);
+        if (!plan.leftOut.empty())
+            fail(plan.leftOut);  // never fewer tracks than asked for, in silence
         hasVideo = plan.video.input >= 0;
         hasAudio = !plan.audio.empty();
     }
