@@ -30,6 +30,7 @@ struct TracksCase {
     double seconds;
     // The film is read through this script ("FILM" stands for its path); nullptr: directly.
     const char* script = nullptr;
+    bool joinedTwice = false;  // the engine joins the source to itself
 };
 
 // What the converter's scripts do with the film's sound: take the default track or a chosen
@@ -74,6 +75,10 @@ const TracksCase kTrackCases[] = {
     // Keeping the original through a join keeps every track, part after part.
     {"JoinedInputsKeepEveryTrack", "joinedkeep.mkv", "-f avs", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
      {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 4.0, kJoinedInputs},
+    {"TheEnginesJoinKeepsTheFirstPartsTrack", "ejoined.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{440, 2, "eng", nullptr}}, 4.0, nullptr, true},
+    {"TheEnginesJoinKeepsEveryTrack", "ejoinedkeep.mkv", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 4.0, nullptr, true},
     {"SplicedClipsOfOneFilmKeepEveryTrack", "clips.mkv", "-f avs", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
      {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 1.6, kSplicedClips},
 };
@@ -111,7 +116,7 @@ protected:
     }
     // Converts the film (or a script of it); the engine's terminate record of the task.
     TTerminateInfo convert(const char* input, const QString& output, const std::string& options,
-                           const QString& source = {})
+                           const QString& source = {}, bool joinedTwice = false)
     {
         avs::registerScriptInput();
         terminates_.clear();
@@ -120,7 +125,10 @@ protected:
         in.Options = input;
         const int t = enc.AddTask(source.isEmpty() ? film() : source, in);
         EXPECT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        if (joinedTwice)
+            EXPECT_GE(enc.AddInput(t, source.isEmpty() ? film() : source, in), 0) << enc.LastErrMsg().toStdString();
         TOutputOptions out;
+        out.Join = joinedTwice;
         out.Options = options;
         EXPECT_GE(enc.SetOutput(t, output, out), 0) << enc.LastErrMsg().toStdString();
         EXPECT_TRUE(runToEnd(enc));
@@ -137,7 +145,7 @@ TEST_P(SoundTracksTable, TheMappedTracksAreWrittenInTheSourcesOrder)
     const TracksCase& c = GetParam();
     const QString file = path(QString::fromUtf8(c.file));
     const QString source = c.script ? script(QStringLiteral("film.avs"), QString::fromUtf8(c.script)) : QString();
-    const TTerminateInfo end = convert(c.input, file, c.output, source);
+    const TTerminateInfo end = convert(c.input, file, c.output, source, c.joinedTwice);
     ASSERT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
 
     const Probed p = probe(file);
@@ -185,6 +193,22 @@ TEST_F(SoundTracks, KeepingEveryTrackOfJoinedPartsThatDifferFailsTheTaskWithItsR
     EXPECT_FALSE(end.Finished);
     EXPECT_TRUE(end.ExceptionMsg.contains(QStringLiteral("not have the same sound tracks"))) << end.ExceptionMsg.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("differ.mkv")));
+
+    // So does the engine's join of the two films.
+    TFFEncoder enc;
+    terminates_.clear();
+    const int t = enc.AddTask(film());
+    ASSERT_GE(t, 0);
+    ASSERT_GE(enc.AddInput(t, plainFilm()), 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions out;
+    out.Join = true;
+    out.Options = "-map 0 -c:v libx264 -preset ultrafast -c:a aac";
+    ASSERT_GE(enc.SetOutput(t, path("differ2.mkv"), out), 0) << enc.LastErrMsg().toStdString();
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_FALSE(terminates_.empty());
+    EXPECT_FALSE(terminates_[0].Finished);
+    EXPECT_TRUE(terminates_[0].ExceptionMsg.contains(QStringLiteral("not have the same sound tracks")))
+        << terminates_[0].ExceptionMsg.toStdString();
 
     // Without the map the join writes its default track.
     const TTerminateInfo one = convert("-f avs", path("differ1.mkv"), "-c:v libx264 -preset ultrafast -c:a aac", joined);
