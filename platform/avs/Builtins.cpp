@@ -49,11 +49,12 @@ ClipPtr videoSource(ScriptEvaluator& ev, const std::string& fn, const std::strin
 
 ClipPtr audioSource(ScriptEvaluator& ev, const std::string& fn, const std::string& path, int track)
 {
-    const ProbedFile& f = ev.probe(path);
-    const ProbedStream* s = track < 0 ? f.first(AVMEDIA_TYPE_AUDIO) : f.byIndex(track);
+    const ProbedStream* s = track < 0 ? ev.defaultSound(path) : ev.probe(path).byIndex(track);
     if (!s || s->type != AVMEDIA_TYPE_AUDIO)
         throw ScriptError(fn + ": \"" + path + "\" has no sound" +
-                          (track < 0 ? std::string() : " in track " + std::to_string(track)));
+                          (track >= 0              ? " in track " + std::to_string(track)
+                           : ev.soundTrack() > 0 ? " track " + std::to_string(ev.soundTrack() + 1)
+                                                 : std::string()));
     return openAudioClip(path, *s, ev.context());
 }
 

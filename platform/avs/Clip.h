@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace media {
@@ -33,6 +34,9 @@ struct AudioInfo {
     int rate = 0;
     int channels = 0;            // 0: no sound
     int64_t samples = 0;
+    // The source track's own tags, carried through every filter; a splice keeps its first
+    // part's. Empty for silence and sound the source says nothing of.
+    std::string language, title;
     bool present() const { return channels > 0 && rate > 0; }
 };
 

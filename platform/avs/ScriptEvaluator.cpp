@@ -18,11 +18,14 @@ constexpr int kMaxDepth = 100;
 
 }  // namespace
 
-ScriptEvaluator::ScriptEvaluator(std::shared_ptr<RunContext> context, std::string scriptFolder)
-    : context_(std::move(context)), workDir_(std::move(scriptFolder))
+ScriptEvaluator::ScriptEvaluator(std::shared_ptr<RunContext> context, std::string scriptFolder,
+                                 std::shared_ptr<Probes> probes)
+    : context_(std::move(context)), workDir_(std::move(scriptFolder)), probes_(std::move(probes))
 {
     if (!context_)
         context_ = std::make_shared<RunContext>();
+    if (!probes_)
+        probes_ = std::make_shared<Probes>();
 }
 
 ClipPtr ScriptEvaluator::run(const std::string& text)
@@ -349,10 +352,17 @@ std::string ScriptEvaluator::resolvePath(const std::string& path) const
 
 const ProbedFile& ScriptEvaluator::probe(const std::string& path)
 {
-    auto it = probes_.find(path);
-    if (it == probes_.end())
-        it = probes_.emplace(path, probeFile(path)).first;
+    auto it = probes_->find(path);
+    if (it == probes_->end())
+        it = probes_->emplace(path, probeFile(path)).first;
     return it->second;
+}
+
+const ProbedStream* ScriptEvaluator::defaultSound(const std::string& path)
+{
+    const ProbedFile& f = probe(path);
+    defaultSounds_.push_back({path, f.soundTracks()});
+    return f.soundTrack(soundTrack_);
 }
 
 }  // namespace avs

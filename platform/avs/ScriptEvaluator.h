@@ -20,8 +20,12 @@ class ScriptEvaluator {
 public:
     using Scope = std::map<std::string, Value>;
 
+    using Probes = std::map<std::string, ProbedFile>;
+
     // scriptFolder: where relative paths in the script start until SetWorkingDir changes it.
-    ScriptEvaluator(std::shared_ptr<RunContext> context, std::string scriptFolder);
+    // Evaluations of one script may share their probes.
+    ScriptEvaluator(std::shared_ptr<RunContext> context, std::string scriptFolder,
+                    std::shared_ptr<Probes> probes = {});
 
     // The script's result, which must be a clip.
     ClipPtr run(const std::string& text);
@@ -38,6 +42,18 @@ public:
     std::string resolvePath(const std::string& path) const;
     void setWorkingDir(const std::string& dir) { workDir_ = dir; }
     const ProbedFile& probe(const std::string& path);
+
+    // The sound of a source named without a track: its sound track n (0, the default, unless
+    // set), so that one script evaluated once per track gives every track of its sources.
+    void setSoundTrack(int n) { soundTrack_ = n; }
+    int soundTrack() const { return soundTrack_; }
+    const ProbedStream* defaultSound(const std::string& path);
+    // Every source whose sound was taken without a track, with its count of sound tracks.
+    struct TakenSound {
+        std::string path;
+        int tracks = 0;
+    };
+    const std::vector<TakenSound>& defaultSounds() const { return defaultSounds_; }
     const std::shared_ptr<RunContext>& context() const { return context_; }
 
 private:
@@ -59,7 +75,9 @@ private:
     std::string workDir_;
     Scope globals_;
     std::map<std::string, std::shared_ptr<FunctionDef>> functions_;
-    std::map<std::string, ProbedFile> probes_;
+    std::shared_ptr<Probes> probes_;
+    int soundTrack_ = 0;
+    std::vector<TakenSound> defaultSounds_;
     int depth_ = 0;
     int callLine_ = 0;
 };

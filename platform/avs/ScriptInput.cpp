@@ -39,6 +39,13 @@ bool readScript(const QString& path, std::string& text, std::string& error)
 }
 
 class ScriptSource final : public media::InputSource {
+    // The script's sound tracks: the first is the clip's own sound.
+    struct Sound {
+        ClipPtr clip;
+        int64_t first = 0, end = 0, next = 0;  // samples
+        bool wanted = false;
+    };
+
 public:
     bool open(const media::InputRequest& req, std::string& error)
     {
@@ -47,9 +54,15 @@ public:
         std::string text;
         if (!readScript(path, text, error))
             return false;
+        const std::string folder = QFileInfo(path).absolutePath().toStdString();
+        auto probes = std::make_shared<ScriptEvaluator::Probes>();
         try {
-            ScriptEvaluator ev(context_, QFileInfo(path).absolutePath().toStdString());
+            ScriptEvaluator ev(context_, folder, probes);
             clip_ = ev.run(text);
+            if (clip_->audio().present()) {
+                sound_.push_back({clip_});
+                addSoundTracks(ev.defaultSounds(), text, folder, probes);
+            }
         } catch (const ScriptError& e) {
             error = name_ + (e.line() > 0 ? ", line " + std::to_string(e.line()) : std::string()) + ": " + e.what();
             return false;
@@ -84,26 +97,31 @@ public:
             s.frameRate = v.fps;
             facts_.streams.push_back(s);
         }
-        if (a.present()) {
-            firstSample_ = av_rescale(startUs, a.rate, 1000000);
-            endSample_ = a.samples;
+        int64_t audioUs = 0;
+        for (size_t k = 0; k < sound_.size(); ++k) {
+            Sound& t = sound_[k];
+            const AudioInfo& ta = t.clip->audio();
+            t.first = av_rescale(startUs, ta.rate, 1000000);
+            t.end = ta.samples;
             if (req.options.durationUs != AV_NOPTS_VALUE)
-                endSample_ = std::min(endSample_, av_rescale(startUs + req.options.durationUs, a.rate, 1000000));
+                t.end = std::min(t.end, av_rescale(startUs + req.options.durationUs, ta.rate, 1000000));
+            t.next = t.first;
+            audioUs = std::max(audioUs, av_rescale(t.end, 1000000, ta.rate));
             media::StreamFacts s;
-            s.index = 1;
+            s.index = soundStream(k);
             s.type = AVMEDIA_TYPE_AUDIO;
             s.codecName = "pcm_f32le";
-            s.sampleRate = a.rate;
-            s.channels = a.channels;
+            s.sampleRate = ta.rate;
+            s.channels = ta.channels;
             s.sampleFormat = AV_SAMPLE_FMT_FLTP;
+            s.language = ta.language;
+            s.title = ta.title;
             facts_.streams.push_back(s);
         }
         facts_.formatName = kScriptFormat;
         const int64_t videoUs = v.present() ? v.frameTimeUs(endFrame_) : 0;
-        const int64_t audioUs = a.present() ? av_rescale(endSample_, 1000000, a.rate) : 0;
         facts_.durationUs = std::max<int64_t>(std::max(videoUs, audioUs) - startUs, 0);
         nextFrame_ = firstFrame_;
-        nextSample_ = firstSample_;
         return true;
     }
 
@@ -111,10 +129,19 @@ public:
 
     int selectStreams(int videoStream, int audioStream) override
     {
-        if ((videoStream >= 0 && !facts_.stream(videoStream)) || (audioStream >= 0 && !facts_.stream(audioStream)))
+        return selectTracks(videoStream, audioStream >= 0 ? std::vector<int>{audioStream} : std::vector<int>{});
+    }
+
+    int selectTracks(int videoStream, const std::vector<int>& audioStreams) override
+    {
+        if (videoStream >= 0 && !facts_.stream(videoStream))
             return AVERROR_STREAM_NOT_FOUND;
+        for (const int a : audioStreams)
+            if (a < 1 || a > static_cast<int>(sound_.size()))
+                return AVERROR_STREAM_NOT_FOUND;
         wantVideo_ = videoStream == 0;
-        wantAudio_ = audioStream == 1;
+        for (size_t k = 0; k < sound_.size(); ++k)
+            sound_[k].wanted = std::find(audioStreams.begin(), audioStreams.end(), soundStream(k)) != audioStreams.end();
         return 0;
     }
 
@@ -123,15 +150,25 @@ public:
         if (context_->stopped())
             return AVERROR_EXIT;
         const bool videoLeft = wantVideo_ && nextFrame_ < endFrame_;
-        const bool audioLeft = wantAudio_ && nextSample_ < endSample_;
-        if (!videoLeft && !audioLeft)
+        // The earliest of the chosen sound tracks that have samples left.
+        Sound* sound = nullptr;
+        int64_t at = INT64_MAX;
+        for (Sound& t : sound_) {
+            if (!t.wanted || t.next >= t.end)
+                continue;
+            const int64_t tt = av_rescale(t.next, 1000000, t.clip->audio().rate);
+            if (tt < at) {
+                at = tt;
+                sound = &t;
+            }
+        }
+        if (!videoLeft && !sound)
             return AVERROR_EOF;
         try {
             const int64_t vt = videoLeft ? clip_->video().frameTimeUs(nextFrame_) : INT64_MAX;
-            const int64_t at = audioLeft ? av_rescale(nextSample_, 1000000, clip_->audio().rate) : INT64_MAX;
             if (vt <= at)
                 return readVideo(out);
-            return readAudio(out);
+            return readAudio(*sound, out);
         } catch (const std::exception& e) {
             // Nothing escapes to the encoder's thread; the task fails with the reason.
             if (context_->stopped())
@@ -157,8 +194,8 @@ public:
             const int64_t last = lastPictureStays_ && !keyFrame && endFrame_ > firstFrame_ ? endFrame_ - 1 : endFrame_;
             nextFrame_ = std::clamp(n, firstFrame_, last);
         }
-        if (clip_->audio().present())
-            nextSample_ = std::clamp(av_rescale(t, clip_->audio().rate, 1000000), firstSample_, endSample_);
+        for (Sound& track : sound_)
+            track.next = std::clamp(av_rescale(t, track.clip->audio().rate, 1000000), track.first, track.end);
         return 0;
     }
 
@@ -182,12 +219,12 @@ private:
         return 0;
     }
 
-    int readAudio(media::MediaFrame& out)
+    int readAudio(Sound& t, media::MediaFrame& out)
     {
-        const AudioInfo& a = clip_->audio();
-        const int n = static_cast<int>(std::min<int64_t>(kAudioChunk, endSample_ - nextSample_));
+        const AudioInfo& a = t.clip->audio();
+        const int n = static_cast<int>(std::min<int64_t>(kAudioChunk, t.end - t.next));
         AudioBlock block;
-        clip_->samples(nextSample_, n, block);
+        t.clip->samples(t.next, n, block);
         media::FramePtr f = media::makeFrame();
         if (!f)
             throw ScriptError("out of memory");
@@ -199,22 +236,62 @@ private:
             throw ScriptError("out of memory");
         for (int c = 0; c < a.channels; ++c)
             std::memcpy(f->extended_data[c], block.plane(c), sizeof(float) * static_cast<size_t>(n));
-        f->pts = av_rescale(nextSample_, 1000000, a.rate) - offsetUs_;
-        nextSample_ += n;
+        f->pts = av_rescale(t.next, 1000000, a.rate) - offsetUs_;
+        t.next += n;
         out.type = AVMEDIA_TYPE_AUDIO;
         out.frame = std::move(f);
+        out.stream = soundStream(static_cast<size_t>(&t - sound_.data()));
         return 0;
+    }
+
+    // Sound track k of the script is stream 1 + k (the picture is stream 0).
+    static int soundStream(size_t k) { return 1 + static_cast<int>(k); }
+
+    // The script's sound takes each source's default track. When its sources hold more, all
+    // alike, the script is evaluated again for each further track, so every one goes through
+    // what the script does to the sound (trims, joins, mixes); sources that differ give the
+    // default track only, with the reason why a map of every track cannot have the rest.
+    void addSoundTracks(const std::vector<ScriptEvaluator::TakenSound>& taken, const std::string& text,
+                        const std::string& folder, const std::shared_ptr<ScriptEvaluator::Probes>& probes)
+    {
+        if (taken.empty())
+            return;
+        auto shortName = [](const std::string& p) { return QFileInfo(QString::fromStdString(p)).fileName().toStdString(); };
+        const int tracks = taken.front().tracks;
+        for (const auto& t : taken) {
+            if (t.tracks != tracks) {
+                facts_.soundTracksLeftOut = name_ + ": the joined parts do not have the same sound tracks (\"" +
+                                            shortName(taken.front().path) + "\" has " + std::to_string(tracks) +
+                                            ", \"" + shortName(t.path) + "\" " + std::to_string(t.tracks) +
+                                            "), so not every track can be kept";
+                return;
+            }
+        }
+        for (int k = 1; k < tracks; ++k) {
+            try {
+                ScriptEvaluator ev(context_, folder, probes);
+                ev.setSoundTrack(k);
+                ClipPtr c = ev.run(text);
+                if (!c->audio().present())
+                    throw ScriptError("the script's clip has no sound");
+                sound_.push_back({c});
+            } catch (const std::exception& e) {
+                facts_.soundTracksLeftOut = name_ + ": sound track " + std::to_string(k + 1) + ": " + e.what();
+                sound_.resize(1);
+                return;
+            }
+        }
     }
 
     std::shared_ptr<RunContext> context_ = std::make_shared<RunContext>();
     std::string name_;
     ClipPtr clip_;
     media::SourceFacts facts_;
-    bool wantVideo_ = false, wantAudio_ = false;
+    std::vector<Sound> sound_;
+    bool wantVideo_ = false;
     int64_t offsetUs_ = 0;
     bool lastPictureStays_ = false;   // the request's
     int64_t firstFrame_ = 0, endFrame_ = 0, nextFrame_ = 0;
-    int64_t firstSample_ = 0, endSample_ = 0, nextSample_ = 0;
     mutable std::mutex mutex_;
     std::string error_;
 };

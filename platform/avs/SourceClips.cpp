@@ -180,6 +180,8 @@ public:
         ai_.rate = s.rate;
         ai_.channels = s.channels;
         ai_.samples = std::llround(static_cast<double>(s.durationUs) * s.rate / 1e6);
+        ai_.language = s.language;
+        ai_.title = s.title;
         buffer_.resize(static_cast<size_t>(ai_.channels));
     }
 
@@ -324,6 +326,23 @@ const ProbedStream* ProbedFile::byIndex(int index) const
     return nullptr;
 }
 
+const ProbedStream* ProbedFile::soundTrack(int n) const
+{
+    const ProbedStream* def = byIndex(defaultSound);
+    if (n <= 0 || !def)
+        return n == 0 ? def : nullptr;
+    for (const auto& s : streams)
+        if (s.type == AVMEDIA_TYPE_AUDIO && &s != def && --n == 0)
+            return &s;
+    return nullptr;
+}
+
+int ProbedFile::soundTracks() const
+{
+    return static_cast<int>(std::count_if(streams.begin(), streams.end(),
+                                          [](const ProbedStream& s) { return s.type == AVMEDIA_TYPE_AUDIO; }));
+}
+
 ProbedFile probeFile(const std::string& path)
 {
     media::InputRequest req;
@@ -351,11 +370,18 @@ ProbedFile probeFile(const std::string& path)
                 continue;
             s.rate = f.sampleRate;
             s.channels = f.channels;
+            s.language = f.language;
+            s.title = f.title;
         } else {
             continue;
         }
         out.streams.push_back(s);
     }
+    const media::StreamFacts* sound = facts.defaultStream(AVMEDIA_TYPE_AUDIO);
+    if (sound && out.byIndex(sound->index))
+        out.defaultSound = sound->index;
+    else if (const ProbedStream* any = out.first(AVMEDIA_TYPE_AUDIO))
+        out.defaultSound = any->index;  // the default one cannot be decoded: the first that can
     return out;
 }
 

@@ -18,12 +18,18 @@ struct ProbedStream {
     int64_t frameCount = 0;   // 0 when the container does not say
     int rate = 0, channels = 0;
     int64_t durationUs = 0;
+    std::string language, title;  // the stream's own tags
 };
 
 struct ProbedFile {
     std::vector<ProbedStream> streams;
+    int defaultSound = -1;  // the stream the engine takes for the file's sound when none is named
     const ProbedStream* first(AVMediaType type) const;
     const ProbedStream* byIndex(int index) const;
+    // Sound track n of the file: 0 its default one, then the others in the file's order;
+    // nullptr past the last.
+    const ProbedStream* soundTrack(int n) const;
+    int soundTracks() const;
 };
 
 // The streams the source offers, through the same source the clips read. Throws ScriptError

@@ -1,6 +1,7 @@
 #include "platform/media/Decoder.h"
 #include "platform/media/NumericLocale.h"
 #include "platform/media/FFmpegUtil.h"
+#include "platform/media/InputSource.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -418,10 +419,17 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
     s_->fmt = std::move(fmt);
     s_->info = std::move(info);
     s_->lastError.clear();
-    const int best = av_find_best_stream(s_->fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    const int audioIndex = best >= 0 ? best : s_->info.firstAudioStream;
-    if (audioIndex >= 0)
-        selectAudioStreamLocked(audioIndex);
+    // The sound taken when none is chosen, by the engine's one rule for it.
+    SourceFacts streams;
+    for (unsigned i = 0; i < s_->fmt->nb_streams; ++i) {
+        StreamFacts f;
+        f.index = int(i);
+        f.type = s_->fmt->streams[i]->codecpar->codec_type;
+        f.channels = s_->fmt->streams[i]->codecpar->ch_layout.nb_channels;
+        streams.streams.push_back(f);
+    }
+    if (const StreamFacts* sound = streams.defaultStream(AVMEDIA_TYPE_AUDIO))
+        selectAudioStreamLocked(sound->index);
     return true;
 }
 

@@ -59,7 +59,9 @@ int InputSource::selectTracks(int videoStream, const std::vector<int>& audioStre
 
 const StreamFacts* SourceFacts::defaultStream(AVMediaType type) const
 {
-    // Video: the largest picture; audio: the most channels; ties go to the first.
+    // Video: the largest picture, ties going to the first. Sound: the first sound stream, the
+    // one the audio list's first line shows, whatever its channels (not the widest, as the
+    // ffmpeg tool picks): what is listed first is what is played and written.
     const StreamFacts* best = nullptr;
     for (const auto& s : streams) {
         if (s.type != type)
@@ -67,8 +69,6 @@ const StreamFacts* SourceFacts::defaultStream(AVMediaType type) const
         if (!best)
             best = &s;
         else if (type == AVMEDIA_TYPE_VIDEO && s.width * s.height > best->width * best->height)
-            best = &s;
-        else if (type == AVMEDIA_TYPE_AUDIO && s.channels > best->channels)
             best = &s;
     }
     return best;

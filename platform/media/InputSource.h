@@ -41,8 +41,12 @@ struct SourceFacts {
     std::string formatName;
     int64_t durationUs = 0;   // 0 when unknown (live adapters)
     std::vector<StreamFacts> streams;
+    // Why the source cannot give every sound track its own sources hold (the parts of a join
+    // whose sound tracks differ): a map of every sound track fails with it. Empty otherwise.
+    std::string soundTracksLeftOut;
     const StreamFacts* stream(int index) const;
-    // The stream picked by default for a type (the best one), or nullptr.
+    // The stream taken for a type when none is named, or nullptr: for pictures the largest,
+    // for sound the first sound stream. Every reader of a file's sound follows it.
     const StreamFacts* defaultStream(AVMediaType type) const;
 };
 

@@ -154,6 +154,7 @@ struct StreamPlan {
     StreamChoice video;
     std::vector<StreamChoice> audio;  // one per written sound track, in the order mapped
     std::vector<StreamChoice> subtitles, attachments;  // the source's own, as mapped
+    std::string leftOut;              // why a map of every sound track cannot have them all
 };
 
 // Which input streams feed the output's picture and sound tracks (without joins): the picture
@@ -174,6 +175,8 @@ StreamPlan chooseStreams(const TaskData& d)
             plan.audio.push_back({input, s->index});
     };
     auto addEveryAudio = [&](int input, const SourceFacts& f) {
+        if (plan.leftOut.empty())
+            plan.leftOut = f.soundTracksLeftOut;
         for (const auto& s : f.streams)
             if (s.type == AVMEDIA_TYPE_AUDIO)
                 addAudio(input, &s);
@@ -225,8 +228,10 @@ StreamPlan chooseStreams(const TaskData& d)
     }
     if (o.noVideo)
         plan.video = {};
-    if (o.noAudio)
+    if (o.noAudio) {
         plan.audio.clear();
+        plan.leftOut.clear();
+    }
     if (o.noSubtitles)
         plan.subtitles.clear();
     return plan;
@@ -385,6 +390,7 @@ private:
         bool hasPending = false;
         bool ended = false;
         bool video = false, audio = false;  // streams this part feeds
+        std::vector<int> sound;             // a joined part's sound streams, one per written track
     };
     // input: the task input the frame comes from.
     int readNext(MediaFrame& out, int& input);
@@ -546,32 +552,56 @@ void TaskRun::setupStreams()
         for (auto& in : d_.inputs)
             anyAudio |= in.source->facts().defaultStream(AVMEDIA_TYPE_AUDIO) != nullptr;
         a = a && anyAudio;
+        // A map of every sound track keeps each, part after part: the parts with sound must
+        // hold as many tracks as the first, or the task fails with the reason.
+        const bool everySound = a && std::any_of(o_.maps.begin(), o_.maps.end(), [](const StreamMap& m) {
+            return (m.type == 0 || m.type == 'a') && m.index < 0;
+        });
         const StreamFacts* vs = nullptr;
-        const StreamFacts* as = nullptr;
-        int asInput = 0;
+        int asInput = -1;
         for (size_t i = 0; i < d_.inputs.size(); ++i) {
             InputSource* s = d_.inputs[i].source.get();
-            const StreamFacts* sv = v ? s->facts().defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr;
-            const StreamFacts* sa = a ? s->facts().defaultStream(AVMEDIA_TYPE_AUDIO) : nullptr;
+            const SourceFacts& f = s->facts();
+            const StreamFacts* sv = v ? f.defaultStream(AVMEDIA_TYPE_VIDEO) : nullptr;
+            std::vector<int> sound;
+            if (everySound) {
+                if (!f.soundTracksLeftOut.empty())
+                    fail(f.soundTracksLeftOut);
+                for (const StreamFacts& st : f.streams)
+                    if (st.type == AVMEDIA_TYPE_AUDIO)
+                        sound.push_back(st.index);
+            } else if (const StreamFacts* sa = a ? f.defaultStream(AVMEDIA_TYPE_AUDIO) : nullptr) {
+                sound.push_back(sa->index);
+            }
             if (!vs)
                 vs = sv;
-            if (!as && sa) {
-                as = sa;
+            if (asInput < 0 && !sound.empty())
                 asInput = static_cast<int>(i);
-            }
-            int r = s->selectStreams(sv ? sv->index : -1, sa ? sa->index : -1);
+            else if (!sound.empty() && sound.size() != parts_[asInput].sound.size())
+                fail("The joined inputs do not have the same sound tracks ('" +
+                     d_.inputs[asInput].fileName.toStdString() + "' has " +
+                     std::to_string(parts_[asInput].sound.size()) + ", '" + d_.inputs[i].fileName.toStdString() +
+                     "' " + std::to_string(sound.size()) + "), so not every track can be kept");
+            int r = s->selectTracks(sv ? sv->index : -1, sound);
+            if (r == AVERROR(ENOSYS) && sound.size() > 1)
+                fail("The input '" + d_.inputs[i].fileName.toStdString() +
+                     "' gives one sound track at a time: it cannot keep its " + std::to_string(sound.size()) +
+                     " sound tracks");
             if (r < 0)
                 fail(s->error().empty() ? avErrorText(r) : s->error());
             parts_.emplace_back();
             parts_.back().source = s;
             parts_.back().input = static_cast<int>(i);
             parts_.back().video = sv != nullptr;
-            parts_.back().audio = sa != nullptr;
+            parts_.back().audio = !sound.empty();
+            parts_.back().sound = std::move(sound);
         }
         if (vs)
             openVideo(*vs);
-        if (as)
-            openAudio(asInput, *as);
+        // The first part with sound names the tracks.
+        if (asInput >= 0)
+            for (const int st : parts_[asInput].sound)
+                openAudio(asInput, *d_.inputs[asInput].source->facts().stream(st));
     } else {
         const StreamPlan plan = chooseStreams(d_);
         for (size_t i = 0; i < d_.inputs.size(); ++i) {
@@ -1202,9 +1232,14 @@ SubtitleTrack* TaskRun::subtitleFor(int input, int stream) const
 
 SoundTrack* TaskRun::trackFor(int input, int stream) const
 {
-    // Joined inputs feed one track; a source that says nothing of its streams gives one.
-    if (d_.join)
-        return tracks_.empty() ? nullptr : tracks_.front().get();
+    // A joined part's sound stream feeds the track of its place among the part's streams; a
+    // source that says nothing of its streams gives one.
+    if (d_.join) {
+        const std::vector<int>& sound = parts_[static_cast<size_t>(input)].sound;
+        const auto at = std::find(sound.begin(), sound.end(), stream);
+        const size_t k = at == sound.end() ? 0 : static_cast<size_t>(at - sound.begin());
+        return k < tracks_.size() ? tracks_[k].get() : nullptr;
+    }
     SoundTrack* only = nullptr;
     int count = 0;
     for (const auto& t : tracks_) {
@@ -1254,6 +1289,8 @@ void TaskRun::run()
             hasAudio |= in.source->facts().defaultStream(AVMEDIA_TYPE_AUDIO) != nullptr;
     } else {
         const StreamPlan plan = chooseStreams(d_);
+        if (!plan.leftOut.empty())
+            fail(plan.leftOut);  // never fewer tracks than asked for, in silence
         hasVideo = plan.video.input >= 0;
         hasAudio = !plan.audio.empty();
     }

@@ -109,6 +109,7 @@ MergeOutcome BuildMergedItem(TaskTree& tree, const std::vector<TaskNode*>& candi
     m.Length = 0;
 
     std::vector<const TOutFileSet*> sets;
+    bool keepEveryTrack = !inputs.empty();
     for (TaskNode* n : inputs) {
         const TMyRec& in = n->data();
         TMyRec copy = identityOf(in);
@@ -120,6 +121,7 @@ MergeOutcome BuildMergedItem(TaskTree& tree, const std::vector<TaskNode*>& candi
         c.AudioIndex = in.AudioIndex;
         sets.push_back(c.OutFileSet.get());
         m.InputFileNameList << in.OutFileSet->FileName;
+        keepEveryTrack = keepEveryTrack && in.OutFileSet->MyExtOptions == QLatin1String(" -map 0");
         m.MergedUseInCore = m.MergedUseInCore && !in.OutFileSet->chkCutClipChecked && !in.OutFileSet->SubtitleEnabled;
         m.MergeHasDVDs = m.MergeHasDVDs || in.ImageIndex != TaskKind::MediaFile;
         m.InputLength += in.InputLength;
@@ -148,6 +150,11 @@ MergeOutcome BuildMergedItem(TaskTree& tree, const std::vector<TaskNode*>& candi
     s.IFP_InputChannels = 2;   // the merge script gives stereo
     s.IFP_FirstVideoStreamIndex = 0;
     s.IFP_AudioTrackIndex = -1;
+    if (keepEveryTrack) {
+        // Every input keeps the original: so does the join, part after part.
+        s.MyExtOptions = QStringLiteral(" -map 0");
+        s.IFP_AudioCount = sets.front()->IFP_AudioCount;
+    }
     s.IFP_IOFileDuration = static_cast<int64_t>(m.Length);
     m.OutputSize = sizeText(s, m.InputLength);
     if (m.MergeHasDVDs) {

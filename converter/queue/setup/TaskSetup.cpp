@@ -184,7 +184,9 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     s.toAVSFileName.clear();
     if (isOwnScript(input)) {
         s.toAVSFileName = input;
-        if (s.MyExtOptions.contains(QLatin1String("-map")))
+        // The script has picked a chosen line's track itself; "Keep the original" still maps
+        // every track, which the script gives from each of its sources' tracks.
+        if (s.MyExtOptions.contains(QLatin1String("-map")) && s.MyExtOptions != QLatin1String(" -map 0"))
             s.MyExtOptions.clear();
     }
     media::TInputOptions in;

@@ -71,6 +71,25 @@ TEST(MergedItem, ChildCopiesFactsFromTheInputsAndTheInputsUnchecked)
     EXPECT_EQ(MergeAllCandidates(tree).size(), 2u);
 }
 
+TEST(MergedItem, KeepsTheOriginalWhenEveryInputDoes)
+{
+    for (const bool both : {true, false}) {
+        SCOPED_TRACE(both ? "every input keeps the original" : "one input keeps a line of its own");
+        TaskTree tree;
+        TaskNode* a = addFile(tree, "/in/a.mkv", 640, 360, 25, 48000);
+        TaskNode* b = addFile(tree, "/in/b.mkv", 640, 360, 25, 48000);
+        for (TaskNode* n : {a, b})
+            n->data().OutFileSet->IFP_AudioCount = 2;
+        a->data().OutFileSet->MyExtOptions = QStringLiteral(" -map 0");
+        b->data().OutFileSet->MyExtOptions = both ? QStringLiteral(" -map 0") : QStringLiteral(" -map 0:v -map 0:a:1");
+        const MergeOutcome m = BuildMergedItem(tree, MergeAllCandidates(tree), 1, {kMp4, 0, 0}, "/out");
+        ASSERT_TRUE(m.item);
+        const TOutFileSet& s = *m.item->data().OutFileSet;
+        EXPECT_EQ(s.MyExtOptions, both ? QStringLiteral(" -map 0") : QString());
+        EXPECT_EQ(s.IFP_AudioCount, both ? 2 : 0);
+    }
+}
+
 TEST(TrimmedItem, ClipsAsTasksOrMergedWithNamesFromTheirTimes)
 {
     TaskTree tree;

@@ -395,6 +395,53 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioTracks,
                                            TrackCase{"SecondThroughTheScript", 1, true, 880}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// "Keep the original" over clips of one film merged: every sound track, each over the clips'
+// summed length, not the first track alone.
+TEST_F(JoinConversion, TrimmedClipsKeepingTheOriginalKeepEveryTrack)
+{
+    const QString path = dir.filePath(QStringLiteral("two.mkv"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=44100", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100",
+                        "-map", "0", "-map", "1", "-map", "2", "-ac", "2", "-t", "4", "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                        path}));
+    auto item = std::make_unique<TMyRec>();
+    item->TaskID = 1;
+    item->ImageIndex = TaskKind::TrimmedClips;
+    item->InputFileName = path;
+    item->AudioList = {"pcm_s16le, 2ch [x1]", "pcm_s16le, 2ch [x2]"};
+    item->OutFileSet = std::make_unique<TOutFileSet>();
+    TOutFileSet& s = *item->OutFileSet;
+    s.FileName = path;
+    s.OutputFileName = QStringLiteral("Merge clips - two.avi");
+    s.ProfileStr = kAviProfile;
+    s.IFP_VideoWidth = 160;
+    s.IFP_VideoHeight = 120;
+    s.IFP_VideoFrameRate = 25;
+    s.IFP_InputChannels = 2;
+    s.IFP_AudioCount = 2;
+    s.IFP_AudioSampleRate = 44100;
+    s.IFP_DisplayAspectRatio = QStringLiteral("1.333");
+    ASSERT_EQ(ApplyAudioChoice(*item, 2, FillFileAudioList(item->AudioList, 0).lines).refusal, AudioRefusal::None);
+    ASSERT_EQ(s.MyExtOptions, QStringLiteral(" -map 0"));
+    // 0.4 s to 1.2 s and 2.0 s to 3.0 s.
+    for (auto [from, to] : {std::pair<int64_t, int64_t>{400000, 1200000}, {2000000, 3000000}}) {
+        auto clip = std::shared_ptr<TOutFileSet>(s.clone());
+        clip->chkCutClipChecked = true;
+        clip->trcPreviewSelStart = from;
+        clip->trcPreviewSelEnd = to;
+        item->PartSets.push_back(clip);
+    }
+    const QString out = convert(*item);
+    const Probe p = probe(out);
+    for (const auto [stream, hertz] : {std::pair<int, int>{1, 440}, {2, 880}}) {
+        SCOPED_TRACE("stream " + std::to_string(stream));
+        const std::vector<float> sound = decodeSound(out, 2, p.sampleRate, stream);
+        ASSERT_GT(p.sampleRate, 0);
+        EXPECT_NEAR(double(sound.size()) / 2 / p.sampleRate, 1.8, 0.04);
+        EXPECT_EQ(dominantFrequency(sound, 2, p.sampleRate, 0, 0.2, 1.6), hertz);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,8 +1,12 @@
-// A film with two sound tracks through the engine: which tracks a mapping writes, each with
-// its own tone, channels, length, language and title.
+// A film with two sound tracks through the engine, read directly or through a script (alone,
+// joined with itself, or cut into clips spliced together): which tracks a mapping writes, each
+// with its own tone, channels, length, language and title.
 
 #include "MediaTestSupport.h"
 
+#include "platform/avs/ScriptInput.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 using namespace media;
@@ -24,7 +28,20 @@ struct TracksCase {
     const char* output;
     std::vector<WrittenTrack> tracks;
     double seconds;
+    // The film is read through this script ("FILM" stands for its path); nullptr: directly.
+    const char* script = nullptr;
+    bool joinedTwice = false;  // the engine joins the source to itself
 };
+
+// What the converter's scripts do with the film's sound: take the default track or a chosen
+// one, join inputs end to end, splice clips cut from one source (25 pictures a second).
+const char* const kOwnTrack = "V = FFVideoSource(\"FILM\")\nA = FFAudioSource(\"FILM\", track=-1)\nreturn AudioDub(V, A)\n";
+const char* const kSecondTrack = "V = FFVideoSource(\"FILM\")\nA = FFAudioSource(\"FILM\", track=2)\nreturn AudioDub(V, A)\n";
+const char* const kJoinedInputs = "c1 = DirectShowSource(\"FILM\", fps=25, convertfps=true)\n"
+                                  "c2 = AudioDub(FFVideoSource(\"FILM\"), FFAudioSource(\"FILM\", track=-1))\n"
+                                  "clip = c1.ResampleAudio(44100)\nclip = clip + c2.ResampleAudio(44100)\nreturn clip\n";
+const char* const kSplicedClips = "clip1 = AudioDub(FFVideoSource(\"FILM\"), FFAudioSource(\"FILM\", track=-1))\n"
+                                  "clip2 = Trim(clip1, 0, 19)\nclip3 = clip2 + Trim(clip1, 30, 49)\nreturn clip3\n";
 
 void PrintTo(const TracksCase& c, std::ostream* os) { *os << c.name; }
 
@@ -42,9 +59,28 @@ const TracksCase kTrackCases[] = {
     {"TheSecondTrackAloneKeepsItsLanguage", "fre.mp4", "",
      "-map 0:v -map 0:a:1 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
      {{880, 2, "fre", nullptr}}, 2.0},
-    // Without a map the default track: the one with the most channels, as the tool takes.
-    {"WithoutAMapTheDefaultTrack", "default.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{880, 2, "fre", nullptr}}, 2.0},
+    // Without a map the first track, as the audio list's first line shows it, though the
+    // second has more channels.
+    {"WithoutAMapTheFirstTrack", "default.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{440, 2, "eng", nullptr}}, 2.0},
+    {"WithoutAMapTheFirstTrackIntoM4a", "default.m4a", "", "-vn -c:a aac -ac 2", {{440, 2, "eng", nullptr}}, 2.0},
+    // Through a script each track keeps its language and title.
+    {"AScriptsDefaultTrackIsTheFirst", "script.mkv", "-f avs", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{440, 2, "eng", "English 440"}}, 2.0, kOwnTrack},
+    {"AScriptsChosenTrack", "script2.mkv", "-f avs", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{880, 2, "fre", "French 880"}}, 2.0, kSecondTrack},
+    // A join is named by its first part's track.
+    {"JoinedInputsKeepTheFirstPartsTrack", "joined.mp4", "-f avs", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{440, 2, "eng", nullptr}}, 4.0, kJoinedInputs},
+    // Keeping the original through a join keeps every track, part after part.
+    {"JoinedInputsKeepEveryTrack", "joinedkeep.mkv", "-f avs", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 4.0, kJoinedInputs},
+    {"TheEnginesJoinKeepsTheFirstPartsTrack", "ejoined.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
+     {{440, 2, "eng", nullptr}}, 4.0, nullptr, true},
+    {"TheEnginesJoinKeepsEveryTrack", "ejoinedkeep.mkv", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 4.0, nullptr, true},
+    {"SplicedClipsOfOneFilmKeepEveryTrack", "clips.mkv", "-f avs", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 1.6, kSplicedClips},
 };
 
 class SoundTracks : public EncoderTest {
@@ -61,15 +97,38 @@ protected:
                          "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English 440",
                          "-metadata:s:a:1", "language=fre", "-metadata:s:a:1", "title=French 880"});
     }
-    // Converts the film; the engine's terminate record of the task.
-    TTerminateInfo convert(const char* input, const QString& output, const std::string& options)
+    // One sound track, 440 Hz stereo, untagged.
+    QString plainFilm()
     {
+        return makeClip("plain.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                      "sine=frequency=440:sample_rate=48000", "-t", "2", "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-c:a", "ac3", "-ac", "2"});
+    }
+    // A script of the text, FILM standing for the two-track film and OTHER for another.
+    QString script(const QString& name, QString text, const QString& other = {})
+    {
+        text.replace(QStringLiteral("FILM"), film());
+        text.replace(QStringLiteral("OTHER"), other);
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return f.fileName();
+    }
+    // Converts the film (or a script of it); the engine's terminate record of the task.
+    TTerminateInfo convert(const char* input, const QString& output, const std::string& options,
+                           const QString& source = {}, bool joinedTwice = false)
+    {
+        avs::registerScriptInput();
+        terminates_.clear();
         TFFEncoder enc;
         TInputOptions in;
         in.Options = input;
-        const int t = enc.AddTask(film(), in);
+        const int t = enc.AddTask(source.isEmpty() ? film() : source, in);
         EXPECT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        if (joinedTwice)
+            EXPECT_GE(enc.AddInput(t, source.isEmpty() ? film() : source, in), 0) << enc.LastErrMsg().toStdString();
         TOutputOptions out;
+        out.Join = joinedTwice;
         out.Options = options;
         EXPECT_GE(enc.SetOutput(t, output, out), 0) << enc.LastErrMsg().toStdString();
         EXPECT_TRUE(runToEnd(enc));
@@ -85,7 +144,8 @@ TEST_P(SoundTracksTable, TheMappedTracksAreWrittenInTheSourcesOrder)
 {
     const TracksCase& c = GetParam();
     const QString file = path(QString::fromUtf8(c.file));
-    const TTerminateInfo end = convert(c.input, file, c.output);
+    const QString source = c.script ? script(QStringLiteral("film.avs"), QString::fromUtf8(c.script)) : QString();
+    const TTerminateInfo end = convert(c.input, file, c.output, source, c.joinedTwice);
     ASSERT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
 
     const Probed p = probe(file);
@@ -120,4 +180,37 @@ TEST_F(SoundTracks, AContainerOfOneSoundTrackFailsTheTaskWithItsReason)
     const TTerminateInfo end = convert("", file, "-map 0 -c:v flv -c:a libmp3lame -ar 44100");
     EXPECT_FALSE(end.Finished);
     EXPECT_FALSE(end.ExceptionMsg.isEmpty());
+}
+
+TEST_F(SoundTracks, KeepingEveryTrackOfJoinedPartsThatDifferFailsTheTaskWithItsReason)
+{
+    const QString joined = script(QStringLiteral("differ.avs"),
+                                  QStringLiteral("c1 = AudioDub(FFVideoSource(\"FILM\"), FFAudioSource(\"FILM\"))\n"
+                                                 "c2 = AudioDub(FFVideoSource(\"OTHER\"), FFAudioSource(\"OTHER\"))\n"
+                                                 "return c1 + c2\n"),
+                                  plainFilm());
+    const TTerminateInfo end = convert("-f avs", path("differ.mkv"), "-map 0 -c:v libx264 -preset ultrafast -c:a aac", joined);
+    EXPECT_FALSE(end.Finished);
+    EXPECT_TRUE(end.ExceptionMsg.contains(QStringLiteral("not have the same sound tracks"))) << end.ExceptionMsg.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("differ.mkv")));
+
+    // So does the engine's join of the two films.
+    TFFEncoder enc;
+    terminates_.clear();
+    const int t = enc.AddTask(film());
+    ASSERT_GE(t, 0);
+    ASSERT_GE(enc.AddInput(t, plainFilm()), 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions out;
+    out.Join = true;
+    out.Options = "-map 0 -c:v libx264 -preset ultrafast -c:a aac";
+    ASSERT_GE(enc.SetOutput(t, path("differ2.mkv"), out), 0) << enc.LastErrMsg().toStdString();
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_FALSE(terminates_.empty());
+    EXPECT_FALSE(terminates_[0].Finished);
+    EXPECT_TRUE(terminates_[0].ExceptionMsg.contains(QStringLiteral("not have the same sound tracks")))
+        << terminates_[0].ExceptionMsg.toStdString();
+
+    // Without the map the join writes its default track.
+    const TTerminateInfo one = convert("-f avs", path("differ1.mkv"), "-c:v libx264 -preset ultrafast -c:a aac", joined);
+    EXPECT_TRUE(one.Finished) << one.ExceptionMsg.toStdString();
 }
