@@ -337,6 +337,15 @@ INSTANTIATE_TEST_SUITE_P(Table, Subtitles,
                                            SubtitleCase{"AssBig5", "big5", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A film with two stereo sound tracks, 440 Hz then 880 Hz.
+bool makeTwoToneFilm(const QString& path, const char* seconds)
+{
+    return ffmpeg({"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25", "-f", "lavfi", "-i",
+                   "sine=frequency=440:sample_rate=44100", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100",
+                   "-map", "0", "-map", "1", "-map", "2", "-ac", "2", "-t", seconds, "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                   path});
+}
+
 struct TrackCase {
     const char* name;
     int position;     // in the audio list
@@ -352,10 +361,7 @@ TEST_P(AudioTracks, TheChosenTrackIsHeard)
 {
     const TrackCase& c = GetParam();
     const QString path = dir.filePath(QStringLiteral("two.mkv"));
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25", "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=44100", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100",
-                        "-map", "0", "-map", "1", "-map", "2", "-ac", "2", "-t", "1.5", "-c:v", "ffv1", "-c:a", "pcm_s16le",
-                        path}));
+    ASSERT_TRUE(makeTwoToneFilm(path, "1.5"));
     auto rec = std::make_unique<TMyRec>();
     rec->TaskID = 1;
     rec->ImageIndex = TaskKind::MediaFile;
@@ -400,10 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioTracks,
 TEST_F(JoinConversion, TrimmedClipsKeepingTheOriginalKeepEveryTrack)
 {
     const QString path = dir.filePath(QStringLiteral("two.mkv"));
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25", "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=44100", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100",
-                        "-map", "0", "-map", "1", "-map", "2", "-ac", "2", "-t", "4", "-c:v", "ffv1", "-c:a", "pcm_s16le",
-                        path}));
+    ASSERT_TRUE(makeTwoToneFilm(path, "4"));
     auto item = std::make_unique<TMyRec>();
     item->TaskID = 1;
     item->ImageIndex = TaskKind::TrimmedClips;
