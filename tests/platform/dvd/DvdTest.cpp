@@ -365,17 +365,8 @@ TEST_P(ChapteredTitle, KeepsTheDiscsLanguagesEachChaptersSoundAndTheSubtitlesCol
         s.toChapter = c.to;
         s.audioId = c.audioId;
         s.subtitleId = c.subtitleId;
-        media::TFFEncoder enc;
-        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), media::TInputOptions{});
-        ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
         const QString out = path(QString::fromUtf8(c.name).replace(' ', '_') + "." + c.extension);
-        media::TOutputOptions o;
-        o.Options = c.options;
-        ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
-        terminates_.clear();
-        ASSERT_TRUE(runToEnd(enc));
-        ASSERT_FALSE(terminates_.empty());
-        EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+        ASSERT_NO_FATAL_FAILURE(convertWhole(QString::fromStdString(formatDvdInput(s)), "", out, c.options));
 
         const media::test::Probed p = media::test::probe(out);
         ASSERT_TRUE(p.ok);
@@ -458,19 +449,8 @@ TEST_F(DvdConversion, TheChosenSubtitleIsBurntInOnlyWhileItShows)
         s.toChapter = 4;
         s.audioId = 0x80;
         s.subtitleId = subtitleId;
-        media::TFFEncoder enc;
-        media::TInputOptions in;
-        in.Options = c.input;
-        const int t = enc.AddTask(QString::fromStdString(formatDvdInput(s)), in);
-        ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
         const QString out = path(QStringLiteral("sub%1_%2.mkv").arg(subtitleId).arg(&c - cases));
-        media::TOutputOptions o;
-        o.Options = "-c:v ffv1 -an";
-        ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
-        terminates_.clear();
-        ASSERT_TRUE(runToEnd(enc));
-        ASSERT_FALSE(terminates_.empty());
-        EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+        ASSERT_NO_FATAL_FAILURE(convertWhole(QString::fromStdString(formatDvdInput(s)), c.input, out, "-c:v ffv1 -an"));
         // The white box shows from 0.5 s to 2.5 s of the title.
         for (const auto& [n, shown] : c.pictures) {
             const double y = boxBrightness(out, n, dvdfixture::kSubtitleBox);

@@ -346,6 +346,27 @@ bool makeTwoToneFilm(const QString& path, const char* seconds)
                    path});
 }
 
+// A task of kind converting that film to AVI under the output name, its two tracks listed.
+std::unique_ptr<TMyRec> twoToneFilmToAvi(const QString& path, int kind, const QString& outputName)
+{
+    auto rec = std::make_unique<TMyRec>();
+    rec->TaskID = 1;
+    rec->ImageIndex = kind;
+    rec->AudioList = {"pcm_s16le, 2ch [x1]", "pcm_s16le, 2ch [x2]"};
+    rec->OutFileSet = std::make_unique<TOutFileSet>();
+    TOutFileSet& s = *rec->OutFileSet;
+    s.FileName = path;
+    s.OutputFileName = outputName;
+    s.ProfileStr = kAviProfile;
+    s.IFP_VideoWidth = 160;
+    s.IFP_VideoHeight = 120;
+    s.IFP_VideoFrameRate = 25;
+    s.IFP_InputChannels = 2;
+    s.IFP_AudioSampleRate = 44100;
+    s.IFP_DisplayAspectRatio = QStringLiteral("1.333");
+    return rec;
+}
+
 struct TrackCase {
     const char* name;
     int position;     // in the audio list
@@ -362,21 +383,8 @@ TEST_P(AudioTracks, TheChosenTrackIsHeard)
     const TrackCase& c = GetParam();
     const QString path = dir.filePath(QStringLiteral("two.mkv"));
     ASSERT_TRUE(makeTwoToneFilm(path, "1.5"));
-    auto rec = std::make_unique<TMyRec>();
-    rec->TaskID = 1;
-    rec->ImageIndex = TaskKind::MediaFile;
-    rec->AudioList = {"pcm_s16le, 2ch [x1]", "pcm_s16le, 2ch [x2]"};
-    rec->OutFileSet = std::make_unique<TOutFileSet>();
+    auto rec = twoToneFilmToAvi(path, TaskKind::MediaFile, QStringLiteral("track.avi"));
     TOutFileSet& s = *rec->OutFileSet;
-    s.FileName = path;
-    s.OutputFileName = QStringLiteral("track.avi");
-    s.ProfileStr = kAviProfile;
-    s.IFP_VideoWidth = 160;
-    s.IFP_VideoHeight = 120;
-    s.IFP_VideoFrameRate = 25;
-    s.IFP_InputChannels = 2;
-    s.IFP_AudioSampleRate = 44100;
-    s.IFP_DisplayAspectRatio = QStringLiteral("1.333");
     if (c.subtitles) {
         const QString sub = dir.filePath(QStringLiteral("s.srt"));
         QFile f(sub);
@@ -407,23 +415,10 @@ TEST_F(JoinConversion, TrimmedClipsKeepingTheOriginalKeepEveryTrack)
 {
     const QString path = dir.filePath(QStringLiteral("two.mkv"));
     ASSERT_TRUE(makeTwoToneFilm(path, "4"));
-    auto item = std::make_unique<TMyRec>();
-    item->TaskID = 1;
-    item->ImageIndex = TaskKind::TrimmedClips;
+    auto item = twoToneFilmToAvi(path, TaskKind::TrimmedClips, QStringLiteral("Merge clips - two.avi"));
     item->InputFileName = path;
-    item->AudioList = {"pcm_s16le, 2ch [x1]", "pcm_s16le, 2ch [x2]"};
-    item->OutFileSet = std::make_unique<TOutFileSet>();
     TOutFileSet& s = *item->OutFileSet;
-    s.FileName = path;
-    s.OutputFileName = QStringLiteral("Merge clips - two.avi");
-    s.ProfileStr = kAviProfile;
-    s.IFP_VideoWidth = 160;
-    s.IFP_VideoHeight = 120;
-    s.IFP_VideoFrameRate = 25;
-    s.IFP_InputChannels = 2;
     s.IFP_AudioCount = 2;
-    s.IFP_AudioSampleRate = 44100;
-    s.IFP_DisplayAspectRatio = QStringLiteral("1.333");
     ASSERT_EQ(ApplyAudioChoice(*item, 2, FillFileAudioList(item->AudioList, 0).lines).refusal, AudioRefusal::None);
     ASSERT_EQ(s.MyExtOptions, QStringLiteral(" -map 0"));
     // 0.4 s to 1.2 s and 2.0 s to 3.0 s.

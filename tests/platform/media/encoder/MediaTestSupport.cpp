@@ -324,4 +324,21 @@ bool EncoderTest::runToEnd(TFFEncoder& encoder, int threads, int timeoutMs)
     return ended;
 }
 
+void EncoderTest::convertWhole(const QString& input, const char* inputOptions, const QString& out,
+                               const char* outputOptions)
+{
+    TFFEncoder enc;
+    TInputOptions in;
+    in.Options = inputOptions;
+    const int t = enc.AddTask(input, in);
+    ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+    TOutputOptions o;
+    o.Options = outputOptions;
+    ASSERT_GE(enc.SetOutput(t, out, o), 0) << enc.LastErrMsg().toStdString();
+    terminates_.clear();
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_FALSE(terminates_.empty());
+    EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+}
+
 }  // namespace media::test

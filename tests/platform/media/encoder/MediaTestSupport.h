@@ -78,6 +78,8 @@ protected:
     QString smallClip();  // 160x120, 25 fps, 2 s, stereo 44.1 kHz, H.264 + AAC in MP4
     // Starts the encoder and waits for the terminate event of task -1 (false on timeout).
     bool runToEnd(TFFEncoder& encoder, int threads = 1, int timeoutMs = 60000);
+    // Converts input (with its input options) whole into out and expects the task finished.
+    void convertWhole(const QString& input, const char* inputOptions, const QString& out, const char* outputOptions);
 
     QTemporaryDir dir_;
     std::vector<TTerminateInfo> terminates_;
