@@ -2,10 +2,10 @@
 
 #include "platform/avs/ScriptError.h"
 #include "platform/avs/ScriptEvaluator.h"
+#include "platform/os/TextLoading.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kAudioChunk = 1024;
 
-// Script text as UTF-8: UTF-8 when it is valid, else the local 8-bit code page.
+// Script text as UTF-8: a mark or valid UTF-8 decide (the text reader's rule), else the local
+// 8-bit code page.
 bool readScript(const QString& path, std::string& text, std::string& error)
 {
     QFile f(path);
@@ -29,12 +30,9 @@ bool readScript(const QString& path, std::string& text, std::string& error)
         error = path.toStdString() + ": cannot open the script (" + f.errorString().toStdString() + ")";
         return false;
     }
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.mid(3);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString s = utf8(bytes);
-    text = utf8.hasError() ? QString::fromLocal8Bit(bytes).toStdString() : bytes.toStdString();
+    const QByteArray bytes = f.readAll();
+    const auto decided = platform::os::markedOrUtf8Text(bytes);
+    text = (decided ? *decided : QString::fromLocal8Bit(bytes)).toStdString();
     return true;
 }
 

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QStringDecoder>
 
 #include <iconv.h>
 
@@ -83,24 +82,16 @@ std::string iconvToUtf8(const QByteArray& bytes, const char* from)
     return out;
 }
 
-// Text of a subtitle or style file: a byte-order mark or valid UTF-8 decide, else the
-// character set the style names.
+// Text of a subtitle or style file: a byte-order mark or valid UTF-8 decide (the text
+// reader's one rule), else the character set the style names.
 std::string readText(const QString& path, int charset)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ScriptError("TextSub: cannot open the subtitle file \"" + path.toStdString() + "\"");
     const QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return bytes.mid(3).toStdString();
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return QString(d(bytes.mid(2))).toStdString();
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString s = utf8(bytes);
-    if (!utf8.hasError())
-        return s.toStdString();
+    if (const auto text = platform::os::markedOrUtf8Text(bytes))
+        return text->toStdString();
     // A text whose character set no style names (0 ANSI, 1 default): its bytes decide.
     if (charset <= 1) {
         switch (platform::os::DetectTextEncoding(bytes.left(platform::os::kEncodingSampleSize), true)) {
