@@ -6,6 +6,7 @@
 #include "platform/media/SourceSubtitles.h"
 #include "platform/os/TextLoading.h"
 
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -18,10 +19,12 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -161,25 +164,146 @@ std::string assTime(int64_t ms)
     return buf;
 }
 
-// SRT markup -> ASS overrides; other tags are dropped.
-std::string srtText(const std::string& line)
+// A colour of a font tag as the ASS colour value (0xBBGGRR): "#RRGGBB", "RRGGBB" or
+// "0xRRGGBB" (a fourth byte, alpha, is ignored) or a colour name; nothing when unreadable.
+std::optional<uint32_t> srtColour(std::string v)
 {
-    static const std::map<std::string, std::string> tags = {
-        {"<i>", "{\\i1}"}, {"</i>", "{\\i0}"}, {"<b>", "{\\b1}"}, {"</b>", "{\\b0}"},
-        {"<u>", "{\\u1}"}, {"</u>", "{\\u0}"}, {"<s>", "{\\s1}"}, {"</s>", "{\\s0}"}};
-    std::string out;
-    for (size_t i = 0; i < line.size();) {
-        if (line[i] == '<') {
-            size_t e = line.find('>', i);
-            if (e != std::string::npos) {
-                auto it = tags.find(lower(line.substr(i, e - i + 1)));
-                if (it != tags.end())
-                    out += it->second;
-                i = e + 1;
-                continue;
-            }
+    if (v.rfind("#", 0) == 0)
+        v.erase(0, 1);
+    else if (lower(v).rfind("0x", 0) == 0)
+        v.erase(0, 2);
+    const bool hex = !v.empty() && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isxdigit(c); });
+    if (hex && (v.size() == 6 || v.size() == 8)) {
+        const uint32_t rgb = uint32_t(std::stoul(v.substr(0, 6), nullptr, 16));
+        return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16;
+    }
+    if (v.empty() || !std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isalpha(c); }))
+        return std::nullopt;
+    const QColor named = QColor::fromString(QString::fromStdString(lower(v)));
+    if (!named.isValid())
+        return std::nullopt;
+    return uint32_t(named.blue()) << 16 | uint32_t(named.green()) << 8 | uint32_t(named.red());
+}
+
+// The attributes of a tag's text after its name: name=value, name="value" or name='value'.
+std::vector<std::pair<std::string, std::string>> tagAttributes(const std::string& s)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (std::isspace(static_cast<unsigned char>(s[i])) || s[i] == '/'))
+            ++i;
+        const size_t nameStart = i;
+        while (i < s.size() && s[i] != '=' && !std::isspace(static_cast<unsigned char>(s[i])))
+            ++i;
+        const std::string name = lower(s.substr(nameStart, i - nameStart));
+        if (i >= s.size() || s[i] != '=') {
+            ++i;
+            continue;
         }
-        out += line[i++];
+        ++i;
+        std::string value;
+        if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
+            const char quote = s[i++];
+            const size_t end = s.find(quote, i);
+            value = s.substr(i, end == std::string::npos ? std::string::npos : end - i);
+            i = end == std::string::npos ? s.size() : end + 1;
+        } else {
+            const size_t start = i;
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])))
+                ++i;
+            value = s.substr(start, i - start);
+        }
+        if (!name.empty())
+            out.emplace_back(name, value);
+    }
+    return out;
+}
+
+// The text of one SRT cue (its lines joined by "\n") as ASS text, the way the tool's SRT
+// reader converts it: <b> <i> <u> <s> and their ends become overrides, <font> sets colour, face
+// and size until its end (an inner one's end gives back the outer one's), <br> breaks the line;
+// any other tag is dropped. A "<" that is followed by a blank, or not closed before the next
+// "<" or the line's end, is text, so
+// "1 < 2 and 3 > 2" stays whole.
+std::string srtCueText(const std::string& cue)
+{
+    static const std::map<std::string, std::string> simple = {
+        {"i", "{\\i1}"}, {"/i", "{\\i0}"}, {"b", "{\\b1}"}, {"/b", "{\\b0}"},
+        {"u", "{\\u1}"}, {"/u", "{\\u0}"}, {"s", "{\\s1}"}, {"/s", "{\\s0}"}};
+    struct Font {
+        std::optional<uint32_t> colour;
+        std::string face, size;
+    };
+    std::vector<Font> fonts;
+    // The nearest outer font's value of an attribute the closed tag set.
+    auto outer = [&fonts](auto pick) -> std::string {
+        for (auto it = fonts.rbegin(); it != fonts.rend(); ++it)
+            if (std::string v = pick(*it); !v.empty())
+                return v;
+        return {};
+    };
+    auto colourText = [](uint32_t c) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "&H%X&", c);
+        return std::string(buf);
+    };
+    std::string out;
+    for (size_t i = 0; i < cue.size();) {
+        const char c = cue[i];
+        if (c == '\n') {
+            out += "\\N";
+            ++i;
+            continue;
+        }
+        const size_t close = c == '<' ? cue.find('>', i) : std::string::npos;
+        const bool tag = close != std::string::npos && i + 1 < cue.size() &&
+                         !std::isspace(static_cast<unsigned char>(cue[i + 1])) && cue.find('\n', i) > close &&
+                         cue.find('<', i + 1) > close;
+        if (!tag) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const std::string inner = cue.substr(i + 1, close - i - 1);
+        i = close + 1;
+        size_t nameEnd = 0;
+        while (nameEnd < inner.size() && !std::isspace(static_cast<unsigned char>(inner[nameEnd])) &&
+               (inner[nameEnd] != '/' || nameEnd == 0))
+            ++nameEnd;
+        const std::string name = lower(inner.substr(0, nameEnd));
+        if (inner.empty() || (inner.back() == '/' && name != "br"))
+            continue;  // "<>" and "<i/>" open nothing
+        if (auto it = simple.find(name); it != simple.end()) {
+            out += it->second;
+        } else if (name == "br") {
+            out += "\\N";
+        } else if (name == "font") {
+            Font f;
+            for (const auto& [key, value] : tagAttributes(inner.substr(nameEnd))) {
+                if (key == "color") {
+                    if ((f.colour = srtColour(value)))
+                        out += "{\\c" + colourText(*f.colour) + "}";
+                } else if (key == "face" && !value.empty()) {
+                    f.face = value;
+                    out += "{\\fn" + value + "}";
+                } else if (key == "size" && !value.empty() &&
+                           std::all_of(value.begin(), value.end(), [](unsigned char d) { return std::isdigit(d); })) {
+                    f.size = value;
+                    out += "{\\fs" + value + "}";
+                }
+            }
+            fonts.push_back(f);
+        } else if (name == "/font" && !fonts.empty()) {
+            const Font f = fonts.back();
+            fonts.pop_back();
+            if (!f.size.empty())
+                out += "{\\fs" + outer([](const Font& o) { return o.size; }) + "}";
+            if (f.colour)
+                out += "{\\c" + outer([&](const Font& o) { return o.colour ? colourText(*o.colour) : std::string(); }) + "}";
+            if (!f.face.empty())
+                out += "{\\fn" + outer([](const Font& o) { return o.face; }) + "}";
+        }
     }
     return out;
 }
@@ -196,10 +320,10 @@ std::string srtEvents(const std::string& text)
         int64_t a = 0, b = 0;
         if (!parseSrtTime(trimmed(lines[i].substr(0, arrow)), a) || !parseSrtTime(trimmed(lines[i].substr(arrow + 3)), b))
             continue;
-        std::string body;
+        std::string cue;
         for (++i; i < lines.size() && !trimmed(lines[i]).empty(); ++i)
-            body += (body.empty() ? "" : "\\N") + srtText(lines[i]);
-        ev << "Dialogue: 0," << assTime(a) << ',' << assTime(b) << ",Default,,0,0,0,," << body << '\n';
+            cue += (cue.empty() ? "" : "\n") + lines[i];
+        ev << "Dialogue: 0," << assTime(a) << ',' << assTime(b) << ",Default,,0,0,0,," << srtCueText(cue) << '\n';
     }
     return ev.str();
 }

@@ -35,6 +35,35 @@ TEST(SubtitleDocument, SrtTakesTheStyleFileAndBecomesEvents)
     EXPECT_TRUE(has(doc, "Dialogue: 0,0:01:00.00,0:01:01.25,Default,,0,0,0,,c\n")) << doc;
 }
 
+// SRT markup as subtitle editors write it becomes what the tool's own SRT reader makes of it.
+TEST(SubtitleDocument, SrtMarkupBecomesWhatTheToolsReaderMakesOfIt)
+{
+    const struct {
+        const char* cue;
+        const char* ass;
+    } table[] = {
+        {"<font color=\"#ff0000\">red</font> plain", "{\\c&HFF&}red{\\c} plain"},
+        {"If 1 < 2 and 3 > 2 then", "If 1 < 2 and 3 > 2 then"},
+        {"<font face=\"Arial\" size=\"30\" color=blue>A<font color=\"green\">B</font>C</font>D",
+         "{\\fnArial}{\\fs30}{\\c&HFF0000&}A{\\c&H8000&}B{\\c&HFF0000&}C{\\fs}{\\c}{\\fn}D"},
+        {"<FONT COLOR=\"Red\">R</FONT> <font color=ff8800>e</font> <font color=#12345678>f</font>",
+         "{\\c&HFF&}R{\\c} {\\c&H88FF&}e{\\c} {\\c&H563412&}f{\\c}"},
+        {"<font color=\"#00ff00\" face='Comic Sans MS'>G</font>", "{\\c&HFF00&}{\\fnComic Sans MS}G{\\c}{\\fn}"},
+        {"<font color=nocolor>n</font> <font color=#00f>b</font> </font>x", "n b x"},
+        {"<x>y</x> a<br>b <i/>q <b c>d</b > <I>cap</I>", "y a\\Nb q {\\b1}d{\\b0} {\\i1}cap{\\i0}"},
+        {"1 <2 and 3> 2 | <3 | p<q r | a<>b", "1  2 | <3 | p<q r | ab"},
+        {"{\\an8}top <u>u</u> <s>s</s>", "{\\an8}top {\\u1}u{\\u0} {\\s1}s{\\s0}"},
+        {"<i>one\ntwo</i> < 3", "{\\i1}one\\Ntwo{\\i0} < 3"},
+    };
+    QTemporaryDir dir;
+    const QString srt = dir.path() + "/markup.srt";
+    for (const auto& row : table) {
+        write(srt, QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n") + QByteArray(row.cue).replace("\n", "\r\n") + "\r\n");
+        const std::string doc = avs::buildSubtitleDocument(srt.toStdString(), -1);
+        EXPECT_TRUE(has(doc, std::string(",Default,,0,0,0,,") + row.ass + "\n")) << row.cue << "\n" << doc;
+    }
+}
+
 TEST(SubtitleDocument, SsaKeepsItsEventsAndTakesSizeAndStylesFromTheStyleFile)
 {
     QTemporaryDir dir;
