@@ -362,14 +362,10 @@ std::string lineKey(const std::string& line)
     return {};
 }
 
-// The first text subtitle stream of a media file (a Matroska file's own subtitles) as an ASS
-// document; empty when the file has none or cannot be read.
-std::string embeddedSubtitleDocument(const std::string& path)
+// The first text subtitle stream of an opened input as an ASS document; empty when it has
+// none or cannot be read.
+std::string firstTextStreamDocument(AVFormatContext* fmt)
 {
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-        return {};
-    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
     if (avformat_find_stream_info(fmt, nullptr) < 0)
         return {};
     int index = -1;
@@ -430,9 +426,145 @@ std::string embeddedSubtitleDocument(const std::string& path)
     return doc;
 }
 
+// The first text subtitle stream of a media file (a Matroska file's own subtitles).
+std::string embeddedSubtitleDocument(const std::string& path)
+{
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return {};
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
+    return firstTextStreamDocument(fmt);
+}
+
+// A text subtitle file the tool's own readers know (WebVTT, MicroDVD), read from its text
+// as decoded by the text reader's rule, so every encoding reads as the other subtitle files
+// do. MicroDVD frames count at framesPerSecond (0: the reader's own default) unless the file
+// names its own rate.
+std::string demuxedTextDocument(const std::string& text, const char* formatName, double framesPerSecond)
+{
+    const AVInputFormat* format = av_find_input_format(formatName);
+    if (!format)
+        return {};
+    struct Source {
+        const std::string* text;
+        int64_t at = 0;
+    } source{&text};
+    constexpr int kBuffer = 4096;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+    if (!buffer)
+        return {};
+    auto read = [](void* opaque, uint8_t* out, int size) -> int {
+        auto* src = static_cast<Source*>(opaque);
+        const int64_t left = int64_t(src->text->size()) - src->at;
+        if (left <= 0)
+            return AVERROR_EOF;
+        const int n = int(std::min<int64_t>(left, size));
+        std::memcpy(out, src->text->data() + src->at, size_t(n));
+        src->at += n;
+        return n;
+    };
+    auto seek = [](void* opaque, int64_t offset, int whence) -> int64_t {
+        auto* src = static_cast<Source*>(opaque);
+        const int64_t size = int64_t(src->text->size());
+        if (whence & AVSEEK_SIZE)
+            return size;
+        const int64_t to = (whence & 3) == SEEK_CUR ? src->at + offset : (whence & 3) == SEEK_END ? size + offset : offset;
+        if (to < 0 || to > size)
+            return AVERROR(EINVAL);
+        return src->at = to;
+    };
+    AVIOContext* io = avio_alloc_context(buffer, kBuffer, 0, &source, read, nullptr, seek);
+    if (!io) {
+        av_free(buffer);
+        return {};
+    }
+    std::unique_ptr<AVIOContext*, void (*)(AVIOContext**)> freeIo(&io, [](AVIOContext** c) {
+        av_freep(&(*c)->buffer);
+        avio_context_free(c);
+    });
+    AVFormatContext* fmt = avformat_alloc_context();
+    if (!fmt)
+        return {};
+    fmt->pb = io;
+    fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    AVDictionary* options = nullptr;
+    if (framesPerSecond > 0) {
+        const AVRational rate = av_d2q(framesPerSecond, 1000000);
+        av_dict_set(&options, "subfps", (std::to_string(rate.num) + "/" + std::to_string(rate.den)).c_str(), 0);
+    }
+    const int opened = avformat_open_input(&fmt, nullptr, format, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return {};  // the context is freed on failure
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
+    return firstTextStreamDocument(fmt);
+}
+
+// Whether the text is MicroDVD: its first line that is not blank in the {frame}{frame} form.
+bool microDvdText(const std::string& text)
+{
+    for (const auto& l : splitLines(text)) {
+        const std::string t = trimmed(l);
+        if (t.empty())
+            continue;
+        size_t i = 0;
+        for (int brace = 0; brace < 2; ++brace) {
+            if (i >= t.size() || t[i] != '{')
+                return false;
+            const size_t digits = ++i;
+            while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+                ++i;
+            if (i >= t.size() || t[i] != '}' || (brace == 0 && i == digits))
+                return false;
+            ++i;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The document when the events hold at least one cue.
+bool hasCue(const std::string& doc)
+{
+    std::istringstream in(doc);
+    for (std::string line; std::getline(in, line);)
+        if (lower(trimmed(line)).rfind("dialogue:", 0) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
-std::string buildSubtitleDocument(const std::string& path, int charset)
+bool isMicroDvdFile(const std::string& path)
+{
+    const QString qpath = QString::fromStdString(path);
+    const QFileInfo info(qpath);
+    if (info.suffix().toLower() != u"sub" || !info.isFile())
+        return false;
+    const QString base = qpath.left(qpath.size() - info.suffix().size());
+    if (QFileInfo(base + QStringLiteral("idx")).isFile() || QFileInfo(base + QStringLiteral("IDX")).isFile())
+        return false;
+    QFile f(qpath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const auto head = platform::os::markedOrUtf8Text(f.read(4096));
+    return microDvdText(head ? head->toStdString() : f.reset() ? f.read(4096).toStdString() : std::string());
+}
+
+bool hasReadableSubtitles(const std::string& path, double framesPerSecond)
+{
+    try {
+        if (isPictureSubtitlePath(path)) {
+            SubtitlePainter painter(path, -1, framesPerSecond);
+            return true;
+        }
+        return hasCue(buildSubtitleDocument(path, -1, framesPerSecond));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string buildSubtitleDocument(const std::string& path, int charset, double framesPerSecond)
 {
     const QString qpath = QString::fromStdString(path);
     const std::string ext = lower(QFileInfo(qpath).suffix().toStdString());
@@ -459,6 +591,13 @@ std::string buildSubtitleDocument(const std::string& path, int charset)
         if (!header.empty() && header.back() != '\n')
             header += '\n';
         return header + "\n" + srtEvents(text);
+    }
+    const bool microDvd = ext == "sub" && isMicroDvdFile(path);
+    if (ext == "vtt" || ext == "webvtt" || microDvd) {
+        std::string doc = demuxedTextDocument(text, microDvd ? "microdvd" : "webvtt", framesPerSecond);
+        if (doc.empty())
+            throw ScriptError("TextSub: \"" + path + "\" could not be read as subtitles");
+        return doc;
     }
     if (ext == "ssa" || ext == "ass") {
         if (!hasStyle)
@@ -519,9 +658,9 @@ void quietLog(int, const char*, va_list, void*) {}
 // One subtitle document in libass: its library, renderer and track.
 class AssDocument {
 public:
-    AssDocument(const std::string& path, int charset)
+    AssDocument(const std::string& path, int charset, double framesPerSecond)
     {
-        const std::string doc = buildSubtitleDocument(path, charset);
+        const std::string doc = buildSubtitleDocument(path, charset, framesPerSecond);
         lib_ = ass_library_init();
         if (!lib_)
             throw ScriptError("TextSub: the subtitle renderer cannot start");
@@ -577,7 +716,8 @@ private:
 
 class SubtitleClip final : public Clip {
 public:
-    SubtitleClip(ClipPtr child, const std::string& path, int charset) : child_(std::move(child)), ass_(path, charset)
+    SubtitleClip(ClipPtr child, const std::string& path, int charset)
+        : child_(std::move(child)), ass_(path, charset, child_->video().fps.den ? av_q2d(child_->video().fps) : 0)
     {
         vi_ = child_->video();
         ai_ = child_->audio();
@@ -671,12 +811,13 @@ struct SubtitlePainter::Impl {
     std::unique_ptr<AssDocument> ass;
 };
 
-SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std::make_unique<Impl>())
+SubtitlePainter::SubtitlePainter(const std::string& path, int charset, double framesPerSecond)
+    : d_(std::make_unique<Impl>())
 {
     if (auto pictures = openPictureSubtitles(path))
         d_->pictures.push_back(std::move(pictures));
     else
-        d_->ass = std::make_unique<AssDocument>(path, charset);
+        d_->ass = std::make_unique<AssDocument>(path, charset, framesPerSecond);
 }
 
 SubtitlePainter::SubtitlePainter(const std::vector<std::shared_ptr<media::SourceSubtitleTrack>>& tracks)
@@ -721,7 +862,7 @@ struct SubtitlePainter::Impl {
     std::vector<std::unique_ptr<PictureSubtitles>> pictures;
 };
 
-SubtitlePainter::SubtitlePainter(const std::string& path, int) : d_(std::make_unique<Impl>())
+SubtitlePainter::SubtitlePainter(const std::string& path, int, double) : d_(std::make_unique<Impl>())
 {
     auto pictures = openPictureSubtitles(path);
     if (!pictures)

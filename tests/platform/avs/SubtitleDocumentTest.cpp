@@ -132,6 +132,59 @@ TEST(SubtitleDocument, MatroskaGivesItsOwnSubtitleStream)
     EXPECT_THROW(avs::buildSubtitleDocument(bare.toStdString(), -1), avs::ScriptError);
 }
 
+// WebVTT and MicroDVD are read by the media library's own readers, their cues at their times
+// (MicroDVD frames at the video's rate), their text through the text reader's one rule.
+TEST(SubtitleDocument, WebVttAndMicroDvdBecomeEventsAtTheirTimes)
+{
+    QTemporaryDir dir;
+    const QString vtt = dir.path() + "/cues.vtt", sub = dir.path() + "/cues.sub";
+    write(vtt, "WEBVTT\n\n00:00:01.500 --> 00:00:02.500\nhello <b>vtt</b>\n\n00:03.000 --> 00:04.000\nПривет\n");
+    write(sub, "{25}{50}hello dvd\n{75}{100}second|line\n");
+    const struct {
+        QString path;
+        double fps;
+        std::vector<std::string> parts;
+    } table[] = {
+        {vtt, 0, {",0:00:01.50,0:00:02.50,", "hello {\\b1}vtt{\\b0}", ",0:00:03.00,0:00:04.00,", "Привет"}},
+        {sub, 25, {",0:00:01.00,0:00:02.00,", "hello dvd", ",0:00:03.00,0:00:04.00,", "second\\Nline"}},
+        {sub, 10, {",0:00:02.50,0:00:05.00,", ",0:00:07.50,0:00:10.00,"}},
+    };
+    for (const auto& row : table) {
+        const std::string doc = avs::buildSubtitleDocument(row.path.toStdString(), -1, row.fps);
+        for (const std::string& part : row.parts)
+            EXPECT_TRUE(has(doc, part)) << part << "\n" << doc;
+        EXPECT_TRUE(avs::hasReadableSubtitles(row.path.toStdString(), row.fps));
+    }
+    EXPECT_TRUE(avs::isMicroDvdFile(sub.toStdString()));
+    // With an index beside it a ".sub" holds DVD subtitle pictures.
+    write(dir.path() + "/cues.idx", "# VobSub index file, v7\n");
+    EXPECT_FALSE(avs::isMicroDvdFile(sub.toStdString()));
+}
+
+// A file with nothing to draw: empty, or no subtitle file at all.
+TEST(SubtitleDocument, FilesWithoutACueHaveNothingToDraw)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } table[] = {
+        {"empty.srt", ""},
+        {"words.srt", "just some words\nwithout any times\n"},
+        {"empty.vtt", ""},
+        {"header.vtt", "WEBVTT\n\n"},
+        {"empty.ass", ""},
+        {"words.sub", "no frames here\n"},
+    };
+    for (const auto& row : table) {
+        const QString path = dir.path() + "/" + row.name;
+        write(path, row.bytes);
+        EXPECT_FALSE(avs::hasReadableSubtitles(path.toStdString())) << row.name;
+    }
+    write(dir.path() + "/one.srt", "1\n00:00:01,000 --> 00:00:02,000\nx\n");
+    EXPECT_TRUE(avs::hasReadableSubtitles((dir.path() + "/one.srt").toStdString()));
+}
+
 TEST(SubtitleDocument, OtherFormatsAreRefused)
 {
     QTemporaryDir dir;
