@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kAudioChunk = 1024;
 
-// Script text as UTF-8: a mark or valid UTF-8 decide (the text reader's rule), else the local
-// 8-bit code page.
 bool readScript(const QString& path, std::string& text, std::string& error)
 {
     QFile f(path);
@@ -30,11 +28,19 @@ bool readScript(const QString& path, std::string& text, std::string& error)
         error = path.toStdString() + ": cannot open the script (" + f.errorString().toStdString() + ")";
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    const auto decided = platform::os::markedOrUtf8Text(bytes);
-    text = (decided ? *decided : QString::fromLocal8Bit(bytes)).toStdString();
+    text = scriptText(f.readAll());
     return true;
 }
+
+}  // namespace
+
+std::string scriptText(const QByteArray& bytes)
+{
+    const auto decided = platform::os::markedOrUtf8Text(bytes);
+    return (decided ? *decided : QString::fromLocal8Bit(bytes)).toStdString();
+}
+
+namespace {
 
 class ScriptSource final : public media::InputSource {
     // The script's sound tracks: the first is the clip's own sound.
