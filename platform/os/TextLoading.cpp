@@ -396,8 +396,12 @@ LoadedText LoadTextFile(const QString& fileName, bool detect, bool deepCheck, co
         out.stream = data;
         return out;
     }
+    out.encoding = DetectTextEncoding(data.left(kEncodingSampleSize), deepCheck, system);
     // The whole file for the UTF-8 rule: a long ASCII head must not hide the UTF-8 after it.
-    out.encoding = isUtf8Text(data) ? kTextUtf8 : DetectTextEncoding(data.left(kEncodingSampleSize), deepCheck, system);
+    const bool sixteenBitOrBinary =
+        out.encoding == kTextBinary || out.encoding == kTextUtf16LE || out.encoding == kTextUtf16BE;
+    if (!sixteenBitOrBinary && isUtf8Text(data))
+        out.encoding = kTextUtf8;
     switch (out.encoding) {
     case kTextBinary:
         out.stream = data;
