@@ -197,6 +197,26 @@ QString pngEndProblem(PictureFileBytes& in)
 
 }  // namespace
 
+bool pngCarriesIccProfile(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    PictureFileBytes in(f);
+    char signature[8];
+    if (!in.read(signature, 8) || std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    char head[8];
+    while (in.read(head, 8)) {
+        const QByteArrayView type(head + 4, 4);
+        if (type == "iCCP")
+            return true;
+        if (type == "IDAT" || type == "IEND" || !in.skip(qint64(pngBigEndian32(head)) + 4))
+            return false;
+    }
+    return false;
+}
+
 QString pictureFileEndProblem(const QString& file)
 {
     QFile f(file);

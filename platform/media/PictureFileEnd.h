@@ -15,4 +15,8 @@ namespace media {
 // Empty when the file is whole (or not a JPEG or PNG); else why not, in English, for logs.
 QString pictureFileEndProblem(const QString& file);
 
+// Whether a PNG file carries an ICC profile (an iCCP chunk before its picture data). Qt also
+// makes a colour space of a bare gAMA chunk, which is no profile; reads only the chunk heads.
+bool pngCarriesIccProfile(const QString& file);
+
 }  // namespace media

@@ -26,11 +26,17 @@ qint64 decodeBytes(QSize size, QImage::Format format)
     return row * size.height();
 }
 
-void convertToSrgb(QImage& image)
+// A colour space the file's own ICC profile gives is converted to sRGB. A PNG's bare gAMA chunk
+// is no profile: such a picture is taken as sRGB, as before.
+void convertToSrgb(QImage& image, const QByteArray& format, const QString& file)
 {
     const QColorSpace space = image.colorSpace();
     if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))
         return;
+    if (format == "png" && !pngCarriesIccProfile(file)) {
+        image.setColorSpace(QColorSpace::SRgb);
+        return;
+    }
     // Qt converts the colour space of RGB pictures: a grey or palette picture becomes one first.
     switch (image.format()) {
     case QImage::Format_Mono:
@@ -88,9 +94,11 @@ void PictureReader::setScaledSize(QSize seen)
 
 QImage PictureReader::read()
 {
+    // Asked before reading: a reader that has read its picture no longer names its format.
+    const QByteArray format = reader_.format();
     QImage image = reader_.read();
     if (!image.isNull())
-        convertToSrgb(image);
+        convertToSrgb(image, format, reader_.fileName());
     return image;
 }
 

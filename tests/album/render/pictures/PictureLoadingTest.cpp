@@ -6,9 +6,11 @@
 #include "tests/support/FlatPictures16.h"
 #include "tests/support/QuarterPicture.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
@@ -248,8 +250,24 @@ TEST_F(Pictures, CameraPicturesReadInTheirColoursAtAnySize)
     green.setColorSpace(QColorSpace::SRgb);
     green.convertToColorSpace(QColorSpace::AdobeRgb);
     ASSERT_GT(qRed(green.pixel(0, 0)), 40);  // other numbers than sRGB's
-    const QString adobe = save(green, "adobe.jpg", "JPG");
+    const QString adobe = save(green, "adobe.jpg", "JPG"), adobePng = save(green, "adobe.png", "PNG");
 
+    // A bare gamma chunk is no profile: the picture is taken as sRGB, as it is stored.
+    const QString gamma = dir.filePath(QStringLiteral("gamma.png"));
+    {
+        QImage grey(64, 48, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && grey.save(&buffer, "PNG"));
+        QByteArray gAMA;
+        flat16::put32(gAMA, 55556, true);  // a gamma of 1.8
+        QFile f(gamma);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png.left(33) + flat16::pngChunk("gAMA", gAMA) + png.mid(33));  // after the header
+        f.close();
+        ASSERT_TRUE(QImageReader(gamma).read().colorSpace().isValid());
+    }
     const QString tiff16 = dir.filePath(QStringLiteral("raw16.tif")), png16 = dir.filePath(QStringLiteral("raw16.png"));
     ASSERT_TRUE(flat16::writeTiff(tiff16, QSize(6000, 4000), 0x33, 0x66, 0xCC));
     ASSERT_TRUE(flat16::writePng(png16, QSize(6000, 4000), 0x33, 0x66, 0xCC));
@@ -264,6 +282,8 @@ TEST_F(Pictures, CameraPicturesReadInTheirColoursAtAnySize)
     };
     const Case cases[] = {
         {adobe, {64, 48}, qRgb(0, 200, 0)},
+        {adobePng, {64, 48}, qRgb(0, 200, 0)},
+        {gamma, {64, 48}, qRgb(128, 128, 128)},
         {tiff16, {6000, 4000}, qRgb(0x33, 0x66, 0xCC)},
         {png16, {6000, 4000}, qRgb(0x33, 0x66, 0xCC)},
         {big, {6000, 8000}, qRgb(0, 0, 255)},  // turned right: the blue quarter
