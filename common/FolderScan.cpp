@@ -41,12 +41,19 @@ qsizetype digitsEnd(const QString& s, qsizetype i)
     return i;
 }
 
+// The first significant digit of the run s[i, end) (its last digit when all are zeros).
+qsizetype pastLeadingZeros(const QString& s, qsizetype i, qsizetype end)
+{
+    while (i + 1 < end && s[i].digitValue() == 0)
+        ++i;
+    return i;
+}
+
 // Compares the digit runs a[i, ei) and b[j, ej) by value; tells leading zeros apart in zeros.
 int compareNumbers(const QString& a, qsizetype i, qsizetype ei, const QString& b, qsizetype j, qsizetype ej,
                    int& zeros)
 {
-    const qsizetype si = [&] { qsizetype k = i; while (k + 1 < ei && a[k].digitValue() == 0) ++k; return k; }();
-    const qsizetype sj = [&] { qsizetype k = j; while (k + 1 < ej && b[k].digitValue() == 0) ++k; return k; }();
+    const qsizetype si = pastLeadingZeros(a, i, ei), sj = pastLeadingZeros(b, j, ej);
     if (ei - si != ej - sj)
         return ei - si < ej - sj ? -1 : 1;
     for (qsizetype k = 0; k < ei - si; ++k) {

@@ -202,16 +202,16 @@ bool pngCarriesIccProfile(const QString& file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    PictureFileBytes in(f);
+    const auto in = std::make_unique<PictureFileBytes>(f);  // its block is too big for a stack
     char signature[8];
-    if (!in.read(signature, 8) || std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) != 0)
+    if (!in->read(signature, 8) || std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) != 0)
         return false;
     char head[8];
-    while (in.read(head, 8)) {
+    while (in->read(head, 8)) {
         const QByteArrayView type(head + 4, 4);
         if (type == "iCCP")
             return true;
-        if (type == "IDAT" || type == "IEND" || !in.skip(qint64(pngBigEndian32(head)) + 4))
+        if (type == "IDAT" || type == "IEND" || !in->skip(qint64(pngBigEndian32(head)) + 4))
             return false;
     }
     return false;
@@ -225,7 +225,7 @@ QString pictureFileEndProblem(const QString& file)
     char magic[2] = {0, 0};
     if (f.peek(magic, 2) < 2)
         return {};
-    auto in = std::make_unique<PictureFileBytes>(f);
+    const auto in = std::make_unique<PictureFileBytes>(f);
     if (magic[0] == '\xFF' && magic[1] == '\xD8')
         return jpegEndProblem(*in);
     if (magic[0] == '\x89' && magic[1] == 'P')

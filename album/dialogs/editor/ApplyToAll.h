@@ -18,8 +18,9 @@
 //   and answering.
 // - finished comes once, on the main thread, after the last picture was written. Every picture
 //   is written, also one whose file could not be read (its fields are copied; its edited copy
-//   stays as it was; unreadableFiles() names it). The edited picture gets no field copied; when asked, a worker stores its
-//   edited copy too (the editor's write-back, kept off the main thread), without a gauge step.
+//   stays as it was; unreadableFiles() names it). The edited picture gets no field copied; when
+//   asked, a worker stores its edited copy too (the editor's write-back, kept off the main
+//   thread), without a gauge step.
 // - Destroying the run early stops the pictures not yet begun and waits for the ones in hand.
 
 #include "album/dialogs/editor/EditorModel.h"
