@@ -1,4 +1,6 @@
 find_package(GTest REQUIRED)
+# zlib writes the big 16-bit pictures some tests make.
+find_package(ZLIB REQUIRED)
 
 # norvel_precompiled_owner(NAME VARIANT HEADER SOURCES ... LIBS ...): the target that compiles
 # HEADER once for the variant ("" for plain); every target of that variant and kind reuses it,

@@ -14,6 +14,12 @@ namespace common {
 // symbolic link on the way down is not entered a second time, so link loops end.
 QStringList ScanFolderFiles(const QString& folder, const QString& mask, bool recursive);
 
+// Whether name a comes before name b as a file manager lists them: letters without regard to
+// case, runs of digits by their value ("photo (2)" before "photo (10)"). Names equal by that
+// rule keep a fixed order (fewer leading zeros first, then by code points), so sorting never
+// depends on the machine's locale.
+bool FileManagerOrderLess(const QString& a, const QString& b);
+
 // Where a file dialog for a remembered folder opens: the folder itself when it exists, else its
 // nearest existing parent, else the home folder. A file dialog given a missing folder would
 // open its parent with the missing name typed in as a file name.

@@ -1,10 +1,14 @@
 #include "album/lists/DroppedFiles.h"
 
 #include "album/render/texts/AlbumTexts.h"
+#include "common/FolderScan.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+
+#include <algorithm>
 
 namespace album {
 
@@ -32,6 +36,23 @@ DroppedFiles sortDroppedFiles(const QStringList& files)
             d.music << f;
     }
     return d;
+}
+
+QStringList droppedFilesInOrder(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& p : paths) {
+        if (!QFileInfo(p).isDir()) {
+            files << p;
+            continue;
+        }
+        const QDir dir(p);
+        QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::NoSort);
+        std::stable_sort(names.begin(), names.end(), common::FileManagerOrderLess);
+        for (const QString& name : names)
+            files << dir.filePath(name);
+    }
+    return files;
 }
 
 QString refusedPicturesText(const QStringList& files)

@@ -21,6 +21,11 @@ struct DroppedFiles {
 
 DroppedFiles sortDroppedFiles(const QStringList& files);
 
+// The files a drop brings, in the order they join: a dropped folder's files (not its subfolders)
+// in the order a file manager shows them (common::FileManagerOrderLess), files dropped one by one
+// in the order of the drop.
+QStringList droppedFilesInOrder(const QStringList& paths);
+
 // The unsupported-picture message naming the pictures refused, one a line.
 QString refusedPicturesText(const QStringList& files);
 

@@ -60,22 +60,14 @@ void TfrmVexto::EditImages(int page)
     album::overlays::PictureFileCache pictures;
     s.storePicture = [this, &pictures](album::TMyRec& r) {
         // The window's own path: its source picture and, for the picture in the preview, the preview.
-        try {
-            if (!album::GetBitmap(FSource, r.OriginalImageFileName))
-                return;
-        } catch (const album::PictureError&) {
+        if (!loadSource(r.OriginalImageFileName))
             return;
-        }
         showPreviewPic(r, r.Id == PreviewPicId, &pictures);
     };
     s.editedFolder = TempFolder;
     s.showPicture = [this](const album::TMyRec& r) {
-        try {
-            if (!album::GetBitmap(FSource, r.OriginalImageFileName))
-                return;
-        } catch (const album::PictureError&) {
+        if (!loadSource(r.OriginalImageFileName))
             return;
-        }
         QImage fitted;
         const QImage composed = album::overlays::composePicture(FSource, album::editor::editsOf(r)).image;
         if (album::FitPictureToPreview(fitted, composed, ImagePreview->width(), ImagePreview->height())) {

@@ -122,6 +122,9 @@ public:
     // Renders a picture item with its edits from FSource, updates its size and edited copy,
     // and with show puts it into the preview.
     void showPreviewPic(album::TMyRec& data, bool show, album::overlays::PictureFileCache* cache = nullptr);
+    // Reads a picture item's original file, whole, into FSource; one that cannot be read is named
+    // in the unsupported-picture message and gives false (FSource is then left as it was).
+    bool loadSource(const QString& file);
     // The lyric command (tool-bar button, list pop-up and Edit menu item): the lyrics dialog on
     // the first selected song; its OK writes the file, style and shift into the song.
     void menuAddLRCFileClick();

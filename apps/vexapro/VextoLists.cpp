@@ -46,22 +46,6 @@ QString editImageHint()
     return t.replace(QStringLiteral("%0:s"), QStringLiteral("\n\r\n\r\n\r"));
 }
 
-QStringList expandFolders(const QStringList& paths)
-{
-    QStringList files;
-    for (const QString& p : paths) {
-        const QFileInfo info(p);
-        if (info.isDir()) {
-            const QDir dir(p);
-            for (const QString& name : dir.entryList(QDir::Files | QDir::Readable, QDir::Name))
-                files << dir.filePath(name);
-        } else {
-            files << p;
-        }
-    }
-    return files;
-}
-
 }  // namespace
 
 void TfrmVexto::setAction(const char* name, bool enabled)
@@ -249,10 +233,15 @@ void TfrmVexto::btnAddImageFileClick()
 int TfrmVexto::appendPicture(const QString& file)
 {
     const int index = album::pictureImageIndex(file);
-    media::PictureReader reader(file);
-    const QSize size = index ? reader.size() : QSize();
-    if (!index || !reader.canRead() || !size.isValid() || size.isEmpty())
+    if (!index)
         return -1;
+    // A picture the run could not read whole is refused now, by name, not half-way through a run.
+    media::PictureReader reader(file);
+    if (const QString problem = reader.problem(); !problem.isEmpty()) {
+        qWarning("%s: %s", qPrintable(file), qPrintable(problem));
+        return -1;
+    }
+    const QSize size = reader.size();
     const album::TMyRec prepared = album::preparedPicture(file, index, size.width(), size.height());
     const album::TMyRec item = album::makePictureItem(prepared, PicIdCount, pictureDraws_, Options.Template,
                                                       pictureModel->checkedCount());
@@ -360,7 +349,7 @@ int TfrmVexto::AddAudioFiles(const QStringList& files, QList<album::RefusedSong>
 void TfrmVexto::AddDroppedFiles(const QStringList& paths)
 {
     // Every readable file of a drop joins its list; one message per list names the refused.
-    const album::DroppedFiles dropped = album::sortDroppedFiles(expandFolders(paths));
+    const album::DroppedFiles dropped = album::sortDroppedFiles(album::droppedFilesInOrder(paths));
     QStringList refusedPictures = dropped.unsupportedPictures;
     AddImageFiles(dropped.pictures, &refusedPictures);
     if (!refusedPictures.isEmpty() && env_.showMessage)
@@ -483,12 +472,7 @@ void TfrmVexto::pictureFocusChanged()
     if (item.Id == PreviewPicId)
         return;
     ImagePreviewProgress(0);
-    bool loaded = false;
-    try {
-        loaded = album::GetBitmap(FSource, item.OriginalImageFileName);
-    } catch (const album::PictureError&) {
-        loaded = false;
-    }
+    const bool loaded = loadSource(item.OriginalImageFileName);
     ImagePreviewProgress(1);
     if (loaded) {
         showPreviewPic(item, true);
@@ -499,6 +483,19 @@ void TfrmVexto::pictureFocusChanged()
     if (!loaded)
         ImagePreview->hide();
     UpdateListCommands();
+}
+
+bool TfrmVexto::loadSource(const QString& file)
+{
+    try {
+        if (album::GetBitmap(FSource, file))
+            return true;
+    } catch (const album::PictureError& e) {
+        qWarning("%s", qPrintable(e.message()));
+    }
+    if (env_.showMessage)
+        env_.showMessage(album::refusedPicturesText({file}), kApplicationTitle, true);
+    return false;
 }
 
 void TfrmVexto::showPreviewPic(album::TMyRec& data, bool show, album::overlays::PictureFileCache* cache)
@@ -539,13 +536,8 @@ void TfrmVexto::FlipRotateClick(int tag)
     default:
         return;
     }
-    if (PreviewPicId != item.Id) {
-        try {
-            album::GetBitmap(FSource, item.OriginalImageFileName);
-        } catch (const album::PictureError&) {
-            return;
-        }
-    }
+    if (PreviewPicId != item.Id && !loadSource(item.OriginalImageFileName))
+        return;
     showPreviewPic(item, true);
     pictureModel->replace(current.row(), item);
     PreviewPicId = item.Id;

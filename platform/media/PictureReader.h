@@ -10,6 +10,13 @@
 // - setScaledSize() takes the size as seen. Qt's readers scale in the stored orientation before
 //   they turn, so a quarter-turned picture's size is asked for transposed.
 // - Turns and mirrors the user chooses apply on top of the picture as seen.
+// - Colours come as sRGB: a picture with its own colour space (an embedded ICC profile, a PNG's
+//   gamma and chromaticities) is converted to sRGB when read; one without is taken as sRGB.
+// - A decode may take up to kPictureMemoryLimitMB (Qt's own limit, 128 MB, refuses what phones
+//   and raw converters make). A reader that scales while it decodes (JPEG) is asked for the size
+//   the picture is drawn at, so it holds only that.
+// - problem() finds, without decoding, a picture that cannot be read whole: callers that list
+//   pictures refuse it then, never half-way through a run.
 // Any thread; a reader belongs to one thread.
 
 #include "platform/media/DisplayTurn.h"
@@ -20,6 +27,10 @@
 #include <QString>
 
 namespace media {
+
+// The most one decode may take, in MiB: a 108-megapixel photo at 8 bits a channel (412 MiB) and a
+// 24-megapixel one at 16 bits (183 MiB) are read whole, a 12000 x 9000 one at 16 bits is not.
+inline constexpr int kPictureMemoryLimitMB = 512;
 
 class PictureReader {
 public:
@@ -34,6 +45,11 @@ public:
 
     // How the file's own orientation turns the stored picture; none without one.
     DisplayTurn turn();
+
+    // Why the whole picture cannot be read, found without decoding it; empty when it can. The
+    // header cannot be read, the whole picture takes more than kPictureMemoryLimitMB, or the
+    // file ends before its picture does or is damaged (PictureFileEnd.h). In English, for logs.
+    QString problem();
 
     bool canRead() const { return reader_.canRead(); }
     QString errorString() const { return reader_.errorString(); }

@@ -63,6 +63,7 @@ void ApplyToAllRun::start(const ApplyChoice& choice, const TMyRec& edited, bool 
     }
     total_ = int(jobs_.size());
     written_ = 0;
+    unreadable_.clear();
     others_ = 0;
     othersTotal_ = int(std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.copy; }));
     nextJob_ = 0;
@@ -96,7 +97,9 @@ void ApplyToAllRun::work()
         try {
             if (j.copy)
                 copyChosen(choice_, edited_, done.record);
-            if ((recompose_ || !j.copy) && !storeEditedPictureFromFile(done.record, editedFolder_, &cache_))
+            done.unreadable =
+                (recompose_ || !j.copy) && !storeEditedPictureFromFile(done.record, editedFolder_, &cache_);
+            if (done.unreadable)
                 qWarning("Apply to All: cannot read \"%s\"; its edited copy stays as it was",
                          qPrintable(done.record.OriginalImageFileName));
         } catch (const std::exception& e) {
@@ -136,6 +139,8 @@ void ApplyToAllRun::applyBatch()
         if (d.row < pictures_.count() && pictures_.at(d.row).Id == d.record.Id)
             pictures_.replace(d.row, d.record);
         ++written_;
+        if (d.unreadable)
+            unreadable_ << d.record.OriginalImageFileName;
         if (d.other)
             ++others_;
     }

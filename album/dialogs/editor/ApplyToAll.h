@@ -18,8 +18,9 @@
 //   and answering.
 // - finished comes once, on the main thread, after the last picture was written. Every picture
 //   is written, also one whose file could not be read (its fields are copied; its edited copy
-//   stays as it was). The edited picture gets no field copied; when asked, a worker stores its
-//   edited copy too (the editor's write-back, kept off the main thread), without a gauge step.
+//   stays as it was; unreadableFiles() names it). The edited picture gets no field copied; when
+//   asked, a worker stores its edited copy too (the editor's write-back, kept off the main
+//   thread), without a gauge step.
 // - Destroying the run early stops the pictures not yet begun and waits for the ones in hand.
 
 #include "album/dialogs/editor/EditorModel.h"
@@ -45,6 +46,8 @@ public:
     // the list. storeEdited: also compose and store `edited`'s own copy.
     void start(const ApplyChoice& choice, const TMyRec& edited, bool storeEdited);
     bool running() const { return running_; }
+    // The original files of the pictures whose edited copy could not be made, as they were written.
+    const QStringList& unreadableFiles() const { return unreadable_; }
 
 signals:
     void progress(int value, int maximum);
@@ -55,6 +58,7 @@ private:
         int row = 0;
         TMyRec record;
         bool other = true;  // not the edited picture
+        bool unreadable = false;  // its original could not be read
     };
     void work();
     void deliver(Done done);
@@ -68,6 +72,7 @@ private:
     int written_ = 0;  // jobs written into the list
     int others_ = 0;   // of them, pictures other than the edited one (the gauge)
     int othersTotal_ = 0;
+    QStringList unreadable_;
     std::vector<std::thread> workers_;
 
     // Written by start() before the workers exist, read-only while they run.

@@ -2,6 +2,7 @@
 
 #include "album/dialogs/DialogControls.h"
 #include "album/dialogs/editor/ApplyToAll.h"
+#include "album/lists/DroppedFiles.h"
 #include "album/render/effects/Effect.h"
 #include "album/render/overlays/TextPaths.h"
 #include "album/render/pictures/PictureLoading.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/PicShow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -30,6 +32,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -1450,8 +1453,16 @@ void TfrmEdit::startApplyToAll(bool closeWhenDone)
 
 void TfrmEdit::ApplyToAllDone(bool closeWhenDone)
 {
-    if (applyRun_)
+    if (applyRun_) {
+        // Said after this signal returns, over the main window when the editor closes now.
+        const QStringList unreadable = applyRun_->unreadableFiles();
+        if (!unreadable.isEmpty() && setup_.services.showMessage)
+            QTimer::singleShot(0, parentWidget() ? static_cast<QObject*>(parentWidget()) : qApp,
+                               [show = setup_.services.showMessage, title = setup_.applicationTitle, unreadable] {
+                                   show(refusedPicturesText(unreadable), title, true);
+                               });
         applyRun_->deleteLater();
+    }
     if (closeWhenDone) {
         accept();
         return;
@@ -1480,8 +1491,13 @@ void TfrmEdit::stepPicture(int delta)
     row_ = steppedRow(row_, setup_.pictures->count(), delta);
     const TMyRec& r = setup_.pictures->at(row_);
     QString error;
-    if (!preview_.load(r.OriginalImageFileName, &error))
+    if (!preview_.load(r.OriginalImageFileName, &error)) {
         qWarning("%s", qPrintable(error));
+        // With showPicture the main window reads the picture too, and says so itself.
+        if (!setup_.showPicture && setup_.services.showMessage)
+            setup_.services.showMessage(refusedPicturesText({r.OriginalImageFileName}), setup_.applicationTitle,
+                                        true);
+    }
     loadRecord(r);
     UpdatePreview();
     if (setup_.showPicture)

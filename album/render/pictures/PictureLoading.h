@@ -4,8 +4,9 @@
 //
 // - The kind of a file is told by its extension, in any case: jpg/jpeg, bmp, png, gif (first
 //   frame) and tif/tiff. Any other extension loads nothing.
-// - Every file is read as it is seen (media::PictureReader): an EXIF orientation is applied, and
-//   sizes, the one read before decoding and the one needed, are sizes as seen.
+// - Every file is read as it is seen (media::PictureReader): an EXIF orientation is applied,
+//   colours come in sRGB, and sizes, the one read before decoding and the one needed, are sizes
+//   as seen.
 // - A large photograph is decoded once, already scaled down to what its target needs (JPEG
 //   decoding scales while it decodes), so memory stays bounded whatever the camera.
 // - Loaded pictures are Format_RGB32; a picture with transparency is laid over black.

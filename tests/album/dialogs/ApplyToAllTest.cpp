@@ -130,6 +130,8 @@ TEST_F(ApplyToAllWorkers, EveryPictureGetsTheFieldsAndTheCopyTheWindowThreadWoul
     QCoreApplication::processEvents();
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(run.running());
+    // The picture that could not be read is named for the editor to say so.
+    EXPECT_EQ(run.unreadableFiles(), QStringList{model.at(broken).OriginalImageFileName});
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), std::make_pair(model.count() - 1, model.count() - 1));
     for (size_t k = 1; k < steps.size(); ++k)

@@ -1,4 +1,5 @@
 #include "album/lists/AlbumListModel.h"
+#include "album/lists/DroppedFiles.h"
 #include "album/lists/DurationText.h"
 #include "album/lists/ListCommands.h"
 #include "album/lists/MusicFacts.h"
@@ -6,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 using namespace album;
 
@@ -30,6 +34,50 @@ QStringList ids(const AlbumListModel& m)
 }
 
 }  // namespace
+
+// A dropped folder's files join in the order a file manager shows them, whatever the machine's
+// locale (the tests run in C): letters without regard to case, numbers by their value. Files
+// dropped one by one keep the order of the drop; subfolders are not entered.
+TEST(DroppedFolders, FilesJoinInTheOrderAFileManagerShows)
+{
+    struct Case {
+        QStringList names;  // as created
+        QStringList order;  // as they join
+    };
+    QStringList photos, photosInOrder;
+    for (int n : {10, 1, 12, 2, 11, 3, 9, 4, 8, 5, 7, 6})
+        photos << QStringLiteral("照片 (%1).jpg").arg(n);
+    for (int n = 1; n <= 12; ++n)
+        photosInOrder << QStringLiteral("照片 (%1).jpg").arg(n);
+    const Case cases[] = {
+        {photos, photosInOrder},
+        {{"Date.jpg", "cherry.png", "apple.jpg", "Banana.bmp"}, {"apple.jpg", "Banana.bmp", "cherry.png", "Date.jpg"}},
+        {{"img100.jpg", "img20.jpg", "img3.jpg", "IMG4.jpg"}, {"img3.jpg", "IMG4.jpg", "img20.jpg", "img100.jpg"}},
+        {{"a01.jpg", "a1.jpg", "a010.jpg", "a2.jpg"}, {"a1.jpg", "a01.jpg", "a2.jpg", "a010.jpg"}},
+        {{"DSC_0099.JPG", "DSC_0100.JPG", "dsc_0098.jpg"}, {"dsc_0098.jpg", "DSC_0099.JPG", "DSC_0100.JPG"}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const QString& n : c.names) {
+            QFile f(dir.filePath(n));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        QDir(dir.path()).mkdir(QStringLiteral("sub"));
+        QStringList joined;
+        for (const QString& f : droppedFilesInOrder({dir.path()}))
+            joined << f.mid(dir.path().size() + 1);
+        EXPECT_EQ(joined, c.order) << c.names.join(", ").toStdString();
+    }
+
+    QTemporaryDir dir;
+    QStringList oneByOne;
+    for (const char* n : {"z10.jpg", "z2.jpg", "A.jpg"}) {
+        QFile f(dir.filePath(QString::fromLatin1(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        oneByOne << f.fileName();
+    }
+    EXPECT_EQ(droppedFilesInOrder(oneByOne), oneByOne);
+}
 
 TEST(AlbumItems, PictureKindByExtensionInAnyCase)
 {

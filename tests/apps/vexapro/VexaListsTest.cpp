@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QLabel>
 #include <QProcess>
@@ -292,6 +293,62 @@ TEST_F(VexaLists, RotatingFourTimesLeavesNoEditedCopy)
     EXPECT_EQ(w->pictureModel->at(0).ImageFileName, a);
     EXPECT_EQ(w->pictureModel->at(0).ImageSizeW, 80);
     EXPECT_TRUE(w->ImagePreview->isVisible());
+}
+
+// A picture the run could not read whole is refused by name when it is listed: a cut JPEG and a
+// damaged PNG. A 48-megapixel photo (over Qt's own limit) lists, shows and turns right, and a
+// picture that can no longer be read when it is chosen is named, never dropped without a word.
+TEST_F(VexaLists, PicturesThatReadOnlyInPartAreRefusedAndABigPhotoTurns)
+{
+    const QString good = picture("good.jpg", 640, 480, Qt::red);
+    const QString png = picture("good.png", 640, 480, Qt::red);
+    QFile jf(good), pf(png);
+    ASSERT_TRUE(jf.open(QIODevice::ReadOnly) && pf.open(QIODevice::ReadOnly));
+    const QByteArray jpegBytes = jf.readAll(), pngBytes = pf.readAll();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(media + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return media + name;
+    };
+    const QString cut = write("cut.jpg", jpegBytes.left(jpegBytes.size() / 2));
+    QByteArray spoilt = pngBytes;
+    spoilt[spoilt.indexOf("IDAT") + 20] = char(spoilt[spoilt.indexOf("IDAT") + 20] ^ 0x55);
+    const QString damaged = write("damaged.png", spoilt);
+    const QString big = media + "big.jpg";
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=4000x6000[a];color=c=blue:s=4000x6000[b];[a][b]hstack",
+                        "-frames:v", "1", "-q:v", "5", big}));
+
+    auto w = open();
+    messages.clear();
+    EXPECT_EQ(w->AddImageFiles({good, cut, damaged, big}), 2);
+    ASSERT_EQ(w->pictureModel->count(), 2);
+    EXPECT_EQ(w->pictureModel->at(1).Text, "big.jpg");
+    EXPECT_EQ(messages, QStringList({album::albumText("Dialog", "NotSupImage") + "\n" + cut,
+                                     album::albumText("Dialog", "NotSupImage") + "\n" + damaged}));
+
+    messages.clear();
+    w->vsttree->selectRows({1});
+    QApplication::processEvents();
+    EXPECT_TRUE(w->ImagePreview->isVisible());
+    w->btnTurnRigth90->click();
+    const album::TMyRec& turned = w->pictureModel->at(1);
+    EXPECT_EQ(turned.Rotate, 90);
+    EXPECT_EQ(QSize(turned.ImageSizeW, turned.ImageSizeH), QSize(6000, 8000));
+    ASSERT_EQ(turned.ImageFileName, w->TempFolder + turned.Id + ".jpg");
+    QImageReader copy(turned.ImageFileName);
+    copy.setScaledSize(QSize(60, 80));
+    const QImage seen = copy.read();
+    EXPECT_EQ(seen.pixelColor(30, 10).red() > 200 && seen.pixelColor(30, 70).blue() > 200, true);
+    EXPECT_TRUE(w->ImagePreview->isVisible());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    // The first picture's file is spoilt after it was listed: choosing it names it.
+    write("good.jpg", jpegBytes.left(100));
+    w->vsttree->selectRows({0});
+    QApplication::processEvents();
+    EXPECT_EQ(messages, QStringList{album::albumText("Dialog", "NotSupImage") + "\n" + good});
+    EXPECT_FALSE(w->ImagePreview->isVisible());
 }
 
 // The window's turn and flip buttons act on the picture as seen: turned right, then mirrored

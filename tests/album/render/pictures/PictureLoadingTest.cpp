@@ -1,11 +1,17 @@
 #include "album/render/overlays/Overlays.h"
 #include "album/render/pictures/PictureLoading.h"
+#include "common/FileCrc32.h"
 #include "platform/media/PictureReader.h"
 #include "tests/support/ExifJpeg.h"
+#include "tests/support/FlatPictures16.h"
 #include "tests/support/QuarterPicture.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,6 +38,17 @@ QImage halves(int w, int h)
     QPainter p(&img);
     p.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
     return img;
+}
+
+bool near(QRgb c, QRgb want, int tolerance)
+{
+    return std::abs(qRed(c) - qRed(want)) <= tolerance && std::abs(qGreen(c) - qGreen(want)) <= tolerance
+           && std::abs(qBlue(c) - qBlue(want)) <= tolerance;
+}
+
+std::string rgbText(QRgb c)
+{
+    return "(" + std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c)) + ")";
 }
 
 bool reddish(QRgb c) { return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80; }
@@ -217,6 +234,152 @@ TEST_F(Pictures, EveryExifOrientationReadsAsSeen)
         EXPECT_EQ(overlays::DrawAddImages(canvas, entry, false, &state).drawn, 1);
         EXPECT_EQ(state.SelectedImageNaturalSize, seenSize) << "added picture";
         EXPECT_EQ(quarterCorners(canvas.copy(QRect(QPoint(0, 0), seenSize))), seen) << "added picture";
+    }
+}
+
+// Pictures as phones, cameras and raw converters make them read in their colours and at any
+// size the list takes: an Adobe RGB photo comes in sRGB; 16-bit pictures of 24 megapixels and a
+// 48-megapixel photo marked to be turned (Qt's own limit refuses all three) read for the frame,
+// and the photo whole, turned.
+TEST_F(Pictures, CameraPicturesReadInTheirColoursAtAnySize)
+{
+    // (0,200,0) in sRGB, stored in Adobe RGB's numbers with its profile, as a camera set to
+    // Adobe RGB writes it.
+    QImage green(64, 48, QImage::Format_RGB32);
+    green.fill(qRgb(0, 200, 0));
+    green.setColorSpace(QColorSpace::SRgb);
+    green.convertToColorSpace(QColorSpace::AdobeRgb);
+    ASSERT_GT(qRed(green.pixel(0, 0)), 40);  // other numbers than sRGB's
+    const QString adobe = save(green, "adobe.jpg", "JPG"), adobePng = save(green, "adobe.png", "PNG");
+
+    // A bare gamma chunk is no profile: the picture is taken as sRGB, as it is stored.
+    const QString gamma = dir.filePath(QStringLiteral("gamma.png"));
+    {
+        QImage grey(64, 48, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && grey.save(&buffer, "PNG"));
+        QByteArray gAMA;
+        flat16::put32(gAMA, 55556, true);  // a gamma of 1.8
+        QFile f(gamma);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png.left(33) + flat16::pngChunk("gAMA", gAMA) + png.mid(33));  // after the header
+        f.close();
+        ASSERT_TRUE(QImageReader(gamma).read().colorSpace().isValid());
+    }
+    const QString tiff16 = dir.filePath(QStringLiteral("raw16.tif")), png16 = dir.filePath(QStringLiteral("raw16.png"));
+    ASSERT_TRUE(flat16::writeTiff(tiff16, QSize(6000, 4000), 0x33, 0x66, 0xCC));
+    ASSERT_TRUE(flat16::writePng(png16, QSize(6000, 4000), 0x33, 0x66, 0xCC));
+    const QString big = dir.filePath(QStringLiteral("phone48.jpg"));
+    // Stored as 8000 x 6000 with the quarters rgby, marked to be turned right (orientation 6).
+    ASSERT_TRUE(saveMarkedJpeg(quarterPicture().scaled(8000, 6000), big, 6));
+
+    struct Case {
+        QString file;
+        QSize whole;
+        QRgb colour;  // at the centre of the top left quarter
+    };
+    const Case cases[] = {
+        {adobe, {64, 48}, qRgb(0, 200, 0)},
+        {adobePng, {64, 48}, qRgb(0, 200, 0)},
+        {gamma, {64, 48}, qRgb(128, 128, 128)},
+        {tiff16, {6000, 4000}, qRgb(0x33, 0x66, 0xCC)},
+        {png16, {6000, 4000}, qRgb(0x33, 0x66, 0xCC)},
+        {big, {6000, 8000}, qRgb(0, 0, 255)},  // turned right: the blue quarter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QFileInfo(c.file).fileName().toStdString());
+        EXPECT_EQ(media::PictureReader(c.file).problem(), QString());
+        // As the video and the previews read it: at the size it is drawn at.
+        std::optional<QImage> framed;
+        ASSERT_NO_THROW(framed = loadPicture(c.file, QSize(1440, 1152)));
+        ASSERT_TRUE(framed);
+        EXPECT_EQ(framed->size(), decodeSizeFor(c.whole, QSize(1440, 1152)));
+        const QRgb seen = framed->pixel(framed->width() / 4, framed->height() / 4);
+        EXPECT_TRUE(near(seen, c.colour, 10)) << rgbText(seen);
+    }
+
+    // Whole, as turning and editing read it.
+    std::optional<QImage> whole;
+    ASSERT_NO_THROW(whole = loadPicture(big));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), QSize(6000, 8000));
+    EXPECT_EQ(quarterCorners(*whole), kExifSeenCorners[6]);
+}
+
+// Whether a picture reads whole is found before it is decoded: cut or damaged JPEG and PNG files
+// and a picture larger than a decode may take are told; a JPEG with a phone's trailer after its
+// end, a progressive JPEG and a PNG with a damaged ancillary chunk read as before.
+TEST_F(Pictures, APictureThatWouldReadOnlyInPartIsFoundBeforeDecoding)
+{
+    const QString jpeg = save(halves(640, 480), "whole.jpg", "JPG");
+    const QString png = save(halves(640, 480), "whole.png", "PNG");
+    QFile in(jpeg);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray jpegBytes = in.readAll();
+    in.close();
+    QFile pin(png);
+    ASSERT_TRUE(pin.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = pin.readAll();
+    pin.close();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QImageWriter progressive(dir.filePath(QStringLiteral("progressive.jpg")), "jpeg");
+    progressive.setProgressiveScanWrite(true);
+    ASSERT_TRUE(progressive.write(halves(640, 480)));
+
+    // A PNG chunk: length, type, data and CRC.
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray c;
+        const quint32 n = quint32(data.size());
+        c.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+        QByteArray body = type + data;
+        const quint32 crc = common::Crc32Update(0, body);
+        c.append(body).append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+        return c;
+    };
+    // Only the header of a 12000 x 9000 picture at 16 bits a channel: 824 MiB to decode.
+    QByteArray ihdr;
+    for (quint32 v : {12000u, 9000u})
+        ihdr.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    ihdr.append(char(16)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray hugePng = signature + chunk("IHDR", ihdr) + chunk("IEND", {});
+
+    // Past the header (33 bytes) a text chunk goes in, then spoilt.
+    QByteArray badText = pngBytes.left(33) + chunk("tEXt", QByteArray("Comment\0x", 9)) + pngBytes.mid(33);
+    badText[33 + 8 + 3] = 'X';
+    QByteArray badData = pngBytes;
+    const qsizetype idat = badData.indexOf("IDAT");
+    ASSERT_GT(idat, 0);
+    badData[idat + 40] = char(badData[idat + 40] ^ 0x55);
+
+    struct Case {
+        QString file;
+        bool whole;
+    };
+    const Case cases[] = {
+        {jpeg, true},
+        {dir.filePath(QStringLiteral("progressive.jpg")), true},
+        {write("trailer.jpg", jpegBytes + QByteArray(5000, '\x11') + QByteArray("\xFF\xD8\xFF", 3)), true},
+        {write("cut.jpg", jpegBytes.left(jpegBytes.size() / 2)), false},
+        {write("noend.jpg", jpegBytes.left(jpegBytes.size() - 2)), false},
+        {png, true},
+        {write("badtext.png", badText), true},
+        {write("baddata.png", badData), false},
+        {write("cut.png", pngBytes.left(pngBytes.size() - 12)), false},
+        {write("huge.png", hugePng), false},
+    };
+    for (const Case& c : cases) {
+        const QString problem = media::PictureReader(c.file).problem();
+        EXPECT_EQ(problem.isEmpty(), c.whole) << QFileInfo(c.file).fileName().toStdString() << ": "
+                                              << problem.toStdString();
     }
 }
 

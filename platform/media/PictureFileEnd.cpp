@@ -1,0 +1,236 @@
+#include "platform/media/PictureFileEnd.h"
+
+#include "common/FileCrc32.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace media {
+
+namespace {
+
+// Bytes of a file in blocks, so a walk over a large photo reads it once and holds little.
+class PictureFileBytes {
+public:
+    explicit PictureFileBytes(QFile& file) : file_(file), size_(file.size()) {}
+
+    // The next byte, or -1 at the end.
+    int get()
+    {
+        if (pos_ == len_ && !fill())
+            return -1;
+        return static_cast<unsigned char>(buffer_[pos_++]);
+    }
+
+    // Skips n bytes; false when the file ends first.
+    bool skip(qint64 n)
+    {
+        const qint64 held = len_ - pos_;
+        if (n <= held) {
+            pos_ += n;
+            return true;
+        }
+        const qint64 at = file_.pos() + (n - held);
+        pos_ = len_ = 0;
+        return at <= size_ && file_.seek(at);
+    }
+
+    // Reads n bytes into out (n bytes long); false when the file ends first.
+    bool read(char* out, qint64 n)
+    {
+        while (n > 0) {
+            if (pos_ == len_ && !fill())
+                return false;
+            const qint64 take = std::min(n, len_ - pos_);
+            std::memcpy(out, buffer_ + pos_, size_t(take));
+            pos_ += take;
+            out += take;
+            n -= take;
+        }
+        return true;
+    }
+
+    // Feeds the next n bytes to use (a pointer and a length, in pieces); false when the file
+    // ends first.
+    template <typename Use>
+    bool feed(qint64 n, Use use)
+    {
+        while (n > 0) {
+            if (pos_ == len_ && !fill())
+                return false;
+            const qint64 take = std::min(n, len_ - pos_);
+            use(buffer_ + pos_, take);
+            pos_ += take;
+            n -= take;
+        }
+        return true;
+    }
+
+    // Moves past the next 0xFF byte; false when there is none.
+    bool passNextFF()
+    {
+        for (;;) {
+            if (pos_ == len_ && !fill())
+                return false;
+            const void* found = std::memchr(buffer_ + pos_, 0xFF, size_t(len_ - pos_));
+            if (found) {
+                pos_ = static_cast<const char*>(found) - buffer_ + 1;
+                return true;
+            }
+            pos_ = len_;
+        }
+    }
+
+private:
+    bool fill()
+    {
+        len_ = file_.read(buffer_, sizeof buffer_);
+        pos_ = 0;
+        if (len_ < 0)
+            len_ = 0;
+        return len_ > 0;
+    }
+
+    QFile& file_;
+    qint64 size_;
+    char buffer_[1 << 16];
+    qint64 pos_ = 0;
+    qint64 len_ = 0;
+};
+
+const QString kPictureCut = QStringLiteral("the file ends before its picture does");
+
+bool jpegStandaloneMarker(int marker)
+{
+    // Markers without a length: TEM, the restart markers and SOI.
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+}
+
+QString jpegEndProblem(PictureFileBytes& in)
+{
+    if (in.get() != 0xFF || in.get() != 0xD8)
+        return QStringLiteral("not a JPEG file");
+    int pending = -1;  // a marker found at the end of entropy-coded data
+    for (;;) {
+        int marker = pending;
+        pending = -1;
+        if (marker < 0) {
+            // Stray bytes between segments are skipped, as the decoder does.
+            if (!in.passNextFF())
+                return kPictureCut;
+            do
+                marker = in.get();
+            while (marker == 0xFF);
+            if (marker < 0)
+                return kPictureCut;
+        }
+        if (marker == 0xD9)
+            return {};
+        if (marker == 0x00 || jpegStandaloneMarker(marker))
+            continue;
+        const int hi = in.get(), lo = in.get();
+        if (lo < 0)
+            return kPictureCut;
+        const int length = hi << 8 | lo;
+        if (length < 2)
+            return QStringLiteral("a damaged JPEG segment");
+        if (!in.skip(length - 2))
+            return kPictureCut;
+        if (marker != 0xDA)
+            continue;
+        // Entropy-coded data runs to the next marker that is neither a stuffed 0xFF nor a
+        // restart marker.
+        while (pending < 0) {
+            if (!in.passNextFF())
+                return kPictureCut;
+            int next;
+            do
+                next = in.get();
+            while (next == 0xFF);
+            if (next < 0)
+                return kPictureCut;
+            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
+                pending = next;
+        }
+    }
+}
+
+uint32_t pngBigEndian32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | uint32_t(u[3]);
+}
+
+QString pngEndProblem(PictureFileBytes& in)
+{
+    char signature[8];
+    if (!in.read(signature, 8) || std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return QStringLiteral("not a PNG file");
+    for (;;) {
+        char head[8];
+        if (!in.read(head, 8))
+            return kPictureCut;
+        const uint32_t length = pngBigEndian32(head);
+        if (length > 0x7FFFFFFFu)
+            return QStringLiteral("a damaged PNG chunk");
+        const QByteArrayView type(head + 4, 4);
+        // A lower-case first letter marks an ancillary chunk: the decoder skips a damaged one.
+        const bool critical = (head[4] & 0x20) == 0;
+        char stored[4];
+        if (critical) {
+            uint32_t crc = common::Crc32Update(0, type);
+            if (!in.feed(length, [&](const char* p, qint64 n) { crc = common::Crc32Update(crc, QByteArrayView(p, n)); })
+                || !in.read(stored, 4))
+                return kPictureCut;
+            if (crc != pngBigEndian32(stored))
+                return QStringLiteral("a damaged PNG chunk (%1)").arg(QString::fromLatin1(type));
+        } else if (!in.skip(qint64(length) + 4)) {
+            return kPictureCut;
+        }
+        if (type == "IEND")
+            return {};
+    }
+}
+
+}  // namespace
+
+bool pngCarriesIccProfile(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const auto in = std::make_unique<PictureFileBytes>(f);  // its block is too big for a stack
+    char signature[8];
+    if (!in->read(signature, 8) || std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    char head[8];
+    while (in->read(head, 8)) {
+        const QByteArrayView type(head + 4, 4);
+        if (type == "iCCP")
+            return true;
+        if (type == "IDAT" || type == "IEND" || !in->skip(qint64(pngBigEndian32(head)) + 4))
+            return false;
+    }
+    return false;
+}
+
+QString pictureFileEndProblem(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    char magic[2] = {0, 0};
+    if (f.peek(magic, 2) < 2)
+        return {};
+    const auto in = std::make_unique<PictureFileBytes>(f);
+    if (magic[0] == '\xFF' && magic[1] == '\xD8')
+        return jpegEndProblem(*in);
+    if (magic[0] == '\x89' && magic[1] == 'P')
+        return pngEndProblem(*in);
+    return {};
+}
+
+}  // namespace media
