@@ -468,7 +468,7 @@ struct FilmCase {
 
 void PrintTo(const FilmCase& c, std::ostream* os) { *os << c.name; }
 
-class FilmConversion : public Conversion, public ::testing::WithParamInterface<FilmCase> {
+class FilmConversion : public Conversion {
 protected:
     // The input probed as the list probes it, converted with the profile.
     QString convertFilm(const QString& input, const FilmCase& c)
@@ -504,7 +504,7 @@ protected:
     }
 };
 
-class OwnPictureSubtitles : public FilmConversion {};
+class OwnPictureSubtitles : public FilmConversion, public ::testing::WithParamInterface<FilmCase> {};
 
 // A DVD rip's MKV (H.264, AC-3, one VobSub stream): a red box from 0.4 s to 1.2 s, then a green
 // one from 1.6 s to 2.4 s, over the middle of the picture.
@@ -547,33 +547,71 @@ INSTANTIATE_TEST_SUITE_P(
                       FilmCase{"HiddenOwnSubtitle", &kMp4Profile, "hidden.mp4", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class FilmPicture : public FilmConversion {};
+struct PictureCase {
+    const char* name;
+    const char* film;     // made by FilmPicture::film()
+    int width, height;    // written with the original size
+    const char* aspect;
+    double seconds;
+    bool blue;            // the small blue film
+};
 
-// A small blue film with an HD one after it: the list describes the first and the output is it.
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class FilmPicture : public FilmConversion, public ::testing::WithParamInterface<PictureCase> {
+protected:
+    QString film(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        const QStringList sound = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"};
+        const QStringList codecs = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+        const QStringList maps = {"-map", "0", "-map", "1", "-map", "2"};
+        // A lone 1000x1000 JPEG picture without its attached-picture mark.
+        const QStringList cover = {"-f", "lavfi", "-i", "color=c=red:size=1000x1000:rate=25:d=0.04"};
+        const QStringList wide = {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25"};
+        bool made = false;
+        if (name == u"two.mp4")   // a small blue film, then an HD one
+            made = ffmpeg(QStringList{"-f", "lavfi", "-i", "color=c=blue:size=160x120:rate=25", "-f", "lavfi", "-i",
+                                      "testsrc2=size=1280x720:rate=25"} +
+                          sound + maps + QStringList{"-t", "2"} + codecs + QStringList{path});
+        else if (name == u"cover second.mp4")
+            made = ffmpeg(wide + cover + sound + maps + QStringList{"-t", "4"} + codecs + QStringList{"-c:v:1", "mjpeg", path});
+        else
+            made = ffmpeg(cover + wide + sound + maps + QStringList{"-t", "4"} + codecs + QStringList{"-c:v:0", "mjpeg", path});
+        EXPECT_TRUE(made) << name.toStdString();
+        return path;
+    }
+};
+
+// "MP4 (original size)" writes the picture the list describes, whole.
 TEST_P(FilmPicture, TheOutputIsThePictureTheListDescribes)
 {
-    const QString film = dir.filePath(QStringLiteral("two.mkv"));
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=160x120:rate=25", "-f", "lavfi", "-i",
-                        "testsrc2=size=1280x720:rate=25", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
-                        "-map", "0", "-map", "1", "-map", "2", "-t", "2", "-c:v", "libx264", "-preset", "ultrafast",
-                        "-pix_fmt", "yuv420p", "-c:a", "aac", film}));
-    const QString out = convertFilm(film, GetParam());
+    const PictureCase& c = GetParam();
+    const QString out = convertFilm(film(QString::fromUtf8(c.film)), {c.name, &kMp4OriginalProfile, "film out.mp4"});
     ASSERT_FALSE(HasFatalFailure());
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries",
-                                            "stream=width,height,display_aspect_ratio", "-of", "csv=p=0", out});
+                                            "stream=width,height,display_aspect_ratio:format=duration", "-of",
+                                            "csv=p=0", out});
     ASSERT_TRUE(probe.waitForFinished(30000));
-    const QString facts = QString::fromLatin1(probe.readAll()).trimmed();
+    const QStringList facts = QString::fromLatin1(probe.readAll()).trimmed().split(u'\n');
+    ASSERT_EQ(facts.size(), 2) << facts.join(u' ').toStdString();
+    EXPECT_EQ(facts[0], QStringLiteral("%1,%2,%3").arg(c.width).arg(c.height).arg(QString::fromLatin1(c.aspect)));
+    EXPECT_NEAR(facts[1].toDouble(), c.seconds, 0.15);
     const Rgb p = at(pictureAt(out, 1.0), 32, 24);
-    EXPECT_GT(p.b, 200) << facts.toStdString();
-    EXPECT_LT(p.r, 40);
-    if (GetParam().profile == &kMp4OriginalProfile)
-        EXPECT_TRUE(facts == u"160,120,4:3" || facts == u"160,120,N/A") << facts.toStdString();
+    if (c.blue) {
+        EXPECT_GT(p.b, 200);
+        EXPECT_LT(p.r, 40);
+    } else {
+        EXPECT_GT(p.g + p.b, 100) << "the red cover";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, FilmPicture,
-                         ::testing::Values(FilmCase{"Mp4OriginalSize", &kMp4OriginalProfile, "two.mp4"},
-                                           FilmCase{"Mp4", &kMp4Profile, "two 640.mp4"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Mp4OriginalSize, FilmPicture,
+    ::testing::Values(PictureCase{"TwoFilmsTheFirst", "two.mp4", 160, 120, "4:3", 2.0, true},
+                      PictureCase{"ACoverAfterTheFilm", "cover second.mp4", 640, 360, "16:9", 4.0, false},
+                      PictureCase{"ACoverBeforeTheFilm", "cover first.mkv", 640, 360, "16:9", 4.0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
