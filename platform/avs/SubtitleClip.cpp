@@ -318,20 +318,21 @@ std::string embeddedSubtitleDocument(const std::string& path, int stream = -1)
     return doc;
 }
 
-}  // namespace
-
-namespace {
-
 bool isMatroskaPath(const std::string& path)
 {
     const std::string ext = lower(QFileInfo(QString::fromStdString(path)).suffix().toStdString());
     return ext == "mkv" || ext == "mka" || ext == "mk3d" || ext == "webm";
 }
 
-// A line of the engine's log: a film's own subtitle stream that is not drawn, and why.
-void logLeftOut(int stream, const char* codec, const std::string& why)
+// A line of the engine's log: a film's own subtitles that are not drawn (one stream, or with
+// stream -1 all of them), and why.
+void logLeftOut(const std::string& path, int stream, const char* codec, const std::string& why)
 {
-    av_log(nullptr, AV_LOG_WARNING, "Subtitle stream #0:%d (%s) left out: %s\n", stream, codec, why.c_str());
+    if (stream < 0)
+        av_log(nullptr, AV_LOG_WARNING, "Own subtitles of \"%s\" left out: %s\n", path.c_str(), why.c_str());
+    else
+        av_log(nullptr, AV_LOG_WARNING, "Subtitle stream #0:%d (%s) of \"%s\" left out: %s\n", stream, codec,
+               path.c_str(), why.c_str());
 }
 
 // A Matroska file's own subtitles as they are drawn: the first of its subtitle streams that
@@ -347,12 +348,12 @@ OwnSubtitles ownSubtitles(const std::string& path)
     OwnSubtitles own;
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
-        logLeftOut(-1, "all", "the file cannot be read");
+        logLeftOut(path, -1, nullptr, "the file cannot be read");
         return own;
     }
     media::InputFormatPtr fmt(raw);
     if (avformat_find_stream_info(fmt.get(), nullptr) < 0) {
-        logLeftOut(-1, "all", "the file cannot be read");
+        logLeftOut(path, -1, nullptr, "the file cannot be read");
         return own;
     }
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
@@ -376,7 +377,7 @@ OwnSubtitles ownSubtitles(const std::string& path)
         } catch (const ScriptError& e) {
             why = e.what();
         }
-        logLeftOut(int(i), codec, why);
+        logLeftOut(path, int(i), codec, why);
     }
     return own;
 }
@@ -634,7 +635,7 @@ SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std:
             try {
                 d_->ass = std::make_unique<AssDocument>(path, std::move(own.document));
             } catch (const ScriptError& e) {
-                logLeftOut(-1, "text", e.what());
+                logLeftOut(path, -1, nullptr, e.what());
             }
     } else {
         d_->ass = std::make_unique<AssDocument>(path, buildSubtitleDocument(path, charset));
@@ -689,7 +690,7 @@ SubtitlePainter::SubtitlePainter(const std::string& path, int) : d_(std::make_un
     if (!pictures && isMatroskaPath(path)) {
         OwnSubtitles own = ownSubtitles(path);
         if (!own.pictures && !own.document.empty())
-            logLeftOut(-1, "text", "this build has no subtitle renderer (libass)");
+            logLeftOut(path, -1, nullptr, "this build has no subtitle renderer (libass)");
         pictures = std::move(own.pictures);
         if (!pictures)
             return;
