@@ -5,6 +5,7 @@
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/sources/SubtitleChoice.h"
 #include "converter/queue/view/ControlRules.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
@@ -115,7 +116,15 @@ void TfrmMain::PopUpMenuAddSubtitleFileClick()
     node = taskList_->focusedNode();
     if (!node || !node->data().OutFileSet)
         return;
-    converter::AttachSubtitle(*node->data().OutFileSet, dialog.selectedFiles().first());
+    const QString file = dialog.selectedFiles().first();
+    const converter::SubtitleChoice choice =
+        converter::ChooseSubtitleFile(file, node->data().OutFileSet->IFP_VideoFrameRate);
+    if (!choice.accepted) {
+        // The task keeps its previous subtitle state.
+        showMessage(choice.message, QGuiApplication::applicationDisplayName(), true);
+        return;
+    }
+    converter::AttachSubtitle(*node->data().OutFileSet, file);
     tree_->notifyChanged(node);
     // The dialog opens on its subtitle page for this edit only.
     converter::editing::TfrmOption* dlg = optionDialog();

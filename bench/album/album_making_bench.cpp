@@ -1,7 +1,9 @@
 // Makes one album video through VexaPro's making run, headless, and prints its wall time and
 // the process's peak memory.
 // Usage: album_making_bench --out FILE --song FILE [--display S] [--transition S]
-//        [--profile LINE] PICTURE...
+//        [--profile LINE] [--song-seconds S --lrc FILE --mode N] PICTURE...
+// --song-seconds gives the song's length (else it outlasts the album), --lrc its lyric file,
+// --mode the length policy (MakingPlan.h).
 // Every picture gets pan or zoom motion (pull, push and pan in turn).
 
 #include "album/making/MakingRun.h"
@@ -37,7 +39,8 @@ int main(int argc, char** argv)
     job.lrcStyle = defaultLrcStyle();
     job.kscStyle = defaultKscStyle();
     job.cpuCount = QThread::idealThreadCount();
-    QString song;
+    QString song, lrc;
+    double songSeconds = 0;
     const QStringList args = app.arguments().mid(1);
     int motion = 0;
     for (int i = 0; i < args.size(); ++i) {
@@ -53,6 +56,12 @@ int main(int argc, char** argv)
             job.transitionDelayTime = value().toDouble() * 1e6;
         } else if (a == "--profile") {
             job.profileLine = value();
+        } else if (a == "--song-seconds") {
+            songSeconds = value().toDouble();
+        } else if (a == "--lrc") {
+            lrc = value();
+        } else if (a == "--mode") {
+            job.outputMode = value().toInt();
         } else {
             TMyRec r;
             r.ImageFileName = r.OriginalImageFileName = a;
@@ -73,7 +82,9 @@ int main(int argc, char** argv)
     if (!song.isEmpty()) {
         TMyRec m;
         m.ImageFileName = m.OriginalImageFileName = song;
-        m.MusicDuration = int64_t(3600) * 1000000;  // longer than the album: it ends with the pictures
+        m.MusicDuration = songSeconds > 0 ? int64_t(songSeconds * 1e6)
+                                          : int64_t(3600) * 1000000;  // longer than the album: it ends with the pictures
+        m.LrcFileName = lrc;
         job.music << m;
     }
     QElapsedTimer clock;

@@ -1,9 +1,13 @@
 // Converts files through Quorvid's real main window, offscreen and without dialogs:
-//   quorvid_run_bench --slots N --out DIR [--category C --profile P] [--print-options] FILE...
+//   quorvid_run_bench --slots N --out DIR [--category C --profile P] [--print-options] [--subtitle S] FILE...
+// --subtitle chooses S for the first file through the window's subtitle menu (the editing dialog
+// that follows is closed with OK); a refusal is printed as the window's message.
 // Prints "run_seconds S" (Start until the run has ended and the list is reset) and, with --print-options, the output
 // option string of the first task so that the ffmpeg tool can make the same conversion.
 
 #include "apps/quorvid/MainFrm.h"
+#include "converter/editing/ui/OptionFrm.h"
+#include "converter/queue/view/TaskListView.h"
 #include "bench/support/EventWait.h"
 #include "common/IniFile.h"
 #include "converter/queue/options/OptionStrings.h"
@@ -14,6 +18,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -31,7 +37,7 @@ int main(int argc, char* argv[])
     bool printOptions = false;
     bool preview = false;
     int holdMs = 0;  // shows the queued list this long before Start (for a look at the window)
-    QString out;
+    QString out, subtitle;
     QStringList files;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -45,6 +51,8 @@ int main(int argc, char* argv[])
             profile = args[++i].toInt();
         else if (args[i] == QLatin1String("--hold-ms") && i + 1 < args.size())
             holdMs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--subtitle") && i + 1 < args.size())
+            subtitle = args[++i];
         else if (args[i] == QLatin1String("--preview"))
             preview = true;
         else if (args[i] == QLatin1String("--print-options"))
@@ -81,7 +89,15 @@ int main(int argc, char* argv[])
     env.showMessage = [](const QString& text, const QString&, bool) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     };
-    env.execDialog = [](QDialog&) {};
+    env.execDialog = [&subtitle](QDialog& dialog) {
+        if (auto* f = qobject_cast<QFileDialog*>(&dialog)) {
+            f->selectFile(subtitle);
+            static_cast<QDialog*>(f)->accept();
+        } else if (auto* d = qobject_cast<converter::editing::TfrmOption*>(&dialog)) {
+            d->show();
+            d->btnOk->click();
+        }
+    };
     env.openFolder = [](const QString&) { return true; };
 
     quorvid::TfrmMain w(env);
@@ -95,6 +111,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "only %d of %d files were queued\n", w.taskTree().topLevelCount(),
                      static_cast<int>(files.size()));
         return 1;
+    }
+    if (!subtitle.isEmpty()) {
+        w.taskList()->selectNode(w.taskTree().topLevel(0));
+        w.PopUpMenuAddSubtitleFileClick();
+        const converter::TOutFileSet& set = *w.taskTree().topLevel(0)->data().OutFileSet;
+        std::printf("subtitle %s\n", set.SubtitleEnabled ? qPrintable(set.SubtitleFile) : "(none)");
     }
     if (printOptions) {
         converter::TOutFileSet probe;
@@ -126,7 +148,12 @@ int main(int argc, char* argv[])
     runEventsUntil([&ended] { return ended; });
     int converted = 0;
     for (int i = 0; i < w.taskTree().topLevelCount(); ++i)
-        converted += w.taskTree().topLevel(i)->data().Progress == 100 ? 1 : 0;
+    {
+        const auto& r = w.taskTree().topLevel(i)->data();
+        converted += r.Progress == 100 ? 1 : 0;
+        if (r.Progress != 100)
+            std::fprintf(stderr, "not converted: %s\n", qPrintable(r.FailReason));
+    }
     std::printf("converted %d\n", converted);
     w.Converting = false;
     return converted == files.size() ? 0 : 1;

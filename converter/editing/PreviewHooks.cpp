@@ -60,9 +60,9 @@ PreviewHooks::PreviewHooks() : subtitles_(std::make_unique<PreviewSubtitles>()) 
 
 PreviewHooks::~PreviewHooks() = default;
 
-QString PreviewHooks::setSubtitleDocument(const QString& path)
+QString PreviewHooks::setSubtitleDocument(const QString& path, double framesPerSecond)
 {
-    return subtitles_->setDocument(path);
+    return subtitles_->setDocument(path, framesPerSecond);
 }
 
 void PreviewHooks::setOverlays(const PreviewOverlays& o)

@@ -50,7 +50,7 @@ public:
     void setOverlays(const PreviewOverlays& o);
     // The subtitles drawn last, upright, on the shown picture (PreviewSubtitles::setDocument:
     // returns what to open instead of a DVD title's text, or empty).
-    QString setSubtitleDocument(const QString& path);
+    QString setSubtitleDocument(const QString& path, double framesPerSecond = 0);
     void setAudioChannels(uint8_t mode) { audioChannels_ = mode; }
     void setCropping(bool on) { cropping_ = on; }
     bool cropping() const { return cropping_; }

@@ -2,6 +2,7 @@
 
 #include "platform/avs/ClipFilters.h"
 #include "platform/avs/PictureSubtitleClip.h"
+#include "platform/avs/ScriptInput.h"
 #include "platform/avs/ScriptParser.h"
 #include "platform/avs/SubtitleClip.h"
 #include "platform/media/NumericLocale.h"
@@ -148,7 +149,7 @@ std::map<std::string, Builtin> makeTable()
              if (!f.open(QIODevice::ReadOnly))
                  throw ScriptError("Import: cannot open \"" + path + "\"");
              try {
-                 return ev.runText(f.readAll().toStdString(), ev.globals(), 1);
+                 return ev.runText(scriptText(f.readAll()), ev.globals(), 1);
              } catch (const ScriptError& e) {
                  throw ScriptError("Import: \"" + path + "\", line " + std::to_string(e.line()) + ": " + e.what());
              }

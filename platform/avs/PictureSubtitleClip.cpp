@@ -1,4 +1,5 @@
 #include "platform/avs/PictureSubtitleClip.h"
+#include "platform/avs/SubtitleClip.h"
 
 #include "platform/media/DvdSubtitlePictures.h"
 #include "platform/media/FilmPicture.h"
@@ -326,7 +327,7 @@ void PictureSubtitles::paint(QImage& picture, int64_t ms)
 bool isPictureSubtitlePath(const std::string& path)
 {
     const QString ext = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-    return ext == u"idx" || ext == u"sub";
+    return ext == u"idx" || (ext == u"sub" && !isMicroDvdFile(path));
 }
 
 std::string pictureSubtitleBase(const std::string& path)

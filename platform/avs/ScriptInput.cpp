@@ -2,10 +2,10 @@
 
 #include "platform/avs/ScriptError.h"
 #include "platform/avs/ScriptEvaluator.h"
+#include "platform/os/TextLoading.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kAudioChunk = 1024;
 
-// Script text as UTF-8: UTF-8 when it is valid, else the local 8-bit code page.
 bool readScript(const QString& path, std::string& text, std::string& error)
 {
     QFile f(path);
@@ -29,14 +28,19 @@ bool readScript(const QString& path, std::string& text, std::string& error)
         error = path.toStdString() + ": cannot open the script (" + f.errorString().toStdString() + ")";
         return false;
     }
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.mid(3);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString s = utf8(bytes);
-    text = utf8.hasError() ? QString::fromLocal8Bit(bytes).toStdString() : bytes.toStdString();
+    text = scriptText(f.readAll());
     return true;
 }
+
+}  // namespace
+
+std::string scriptText(const QByteArray& bytes)
+{
+    const auto decided = platform::os::markedOrUtf8Text(bytes);
+    return (decided ? *decided : QString::fromLocal8Bit(bytes)).toStdString();
+}
+
+namespace {
 
 class ScriptSource final : public media::InputSource {
     // The script's sound tracks: the first is the clip's own sound.

@@ -6,10 +6,17 @@
 
 #include "platform/media/InputSource.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <string>
 
 namespace avs {
+
+// A script file's bytes as UTF-8 text: a mark or valid UTF-8 decide (the text reader's one
+// rule, platform/os/TextLoading), else the local 8-bit code page. Scripts and the files they
+// import are read through it.
+std::string scriptText(const QByteArray& bytes);
 
 // The input format name the sources are registered under.
 inline constexpr const char* kScriptFormat = "avs";

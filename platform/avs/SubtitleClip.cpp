@@ -7,10 +7,10 @@
 #include "platform/media/SourceSubtitles.h"
 #include "platform/os/TextLoading.h"
 
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QStringDecoder>
 
 #include <iconv.h>
 
@@ -20,10 +20,12 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -84,24 +86,16 @@ std::string iconvToUtf8(const QByteArray& bytes, const char* from)
     return out;
 }
 
-// Text of a subtitle or style file: a byte-order mark or valid UTF-8 decide, else the
-// character set the style names.
+// Text of a subtitle or style file: a byte-order mark or valid UTF-8 decide (the text
+// reader's one rule), else the character set the style names.
 std::string readText(const QString& path, int charset)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ScriptError("TextSub: cannot open the subtitle file \"" + path.toStdString() + "\"");
     const QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return bytes.mid(3).toStdString();
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return QString(d(bytes.mid(2))).toStdString();
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString s = utf8(bytes);
-    if (!utf8.hasError())
-        return s.toStdString();
+    if (const auto text = platform::os::markedOrUtf8Text(bytes))
+        return text->toStdString();
     // A text whose character set no style names (0 ANSI, 1 default): its bytes decide.
     if (charset <= 1) {
         switch (platform::os::DetectTextEncoding(bytes.left(platform::os::kEncodingSampleSize), true)) {
@@ -171,25 +165,146 @@ std::string assTime(int64_t ms)
     return buf;
 }
 
-// SRT markup -> ASS overrides; other tags are dropped.
-std::string srtText(const std::string& line)
+// A colour of a font tag as the ASS colour value (0xBBGGRR): "#RRGGBB", "RRGGBB" or
+// "0xRRGGBB" (a fourth byte, alpha, is ignored) or a colour name; nothing when unreadable.
+std::optional<uint32_t> srtColour(std::string v)
 {
-    static const std::map<std::string, std::string> tags = {
-        {"<i>", "{\\i1}"}, {"</i>", "{\\i0}"}, {"<b>", "{\\b1}"}, {"</b>", "{\\b0}"},
-        {"<u>", "{\\u1}"}, {"</u>", "{\\u0}"}, {"<s>", "{\\s1}"}, {"</s>", "{\\s0}"}};
-    std::string out;
-    for (size_t i = 0; i < line.size();) {
-        if (line[i] == '<') {
-            size_t e = line.find('>', i);
-            if (e != std::string::npos) {
-                auto it = tags.find(lower(line.substr(i, e - i + 1)));
-                if (it != tags.end())
-                    out += it->second;
-                i = e + 1;
-                continue;
-            }
+    if (v.rfind("#", 0) == 0)
+        v.erase(0, 1);
+    else if (lower(v).rfind("0x", 0) == 0)
+        v.erase(0, 2);
+    const bool hex = !v.empty() && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isxdigit(c); });
+    if (hex && (v.size() == 6 || v.size() == 8)) {
+        const uint32_t rgb = uint32_t(std::stoul(v.substr(0, 6), nullptr, 16));
+        return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16;
+    }
+    if (v.empty() || !std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isalpha(c); }))
+        return std::nullopt;
+    const QColor named = QColor::fromString(QString::fromStdString(lower(v)));
+    if (!named.isValid())
+        return std::nullopt;
+    return uint32_t(named.blue()) << 16 | uint32_t(named.green()) << 8 | uint32_t(named.red());
+}
+
+// The attributes of a tag's text after its name: name=value, name="value" or name='value'.
+std::vector<std::pair<std::string, std::string>> tagAttributes(const std::string& s)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (std::isspace(static_cast<unsigned char>(s[i])) || s[i] == '/'))
+            ++i;
+        const size_t nameStart = i;
+        while (i < s.size() && s[i] != '=' && !std::isspace(static_cast<unsigned char>(s[i])))
+            ++i;
+        const std::string name = lower(s.substr(nameStart, i - nameStart));
+        if (i >= s.size() || s[i] != '=') {
+            ++i;
+            continue;
         }
-        out += line[i++];
+        ++i;
+        std::string value;
+        if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
+            const char quote = s[i++];
+            const size_t end = s.find(quote, i);
+            value = s.substr(i, end == std::string::npos ? std::string::npos : end - i);
+            i = end == std::string::npos ? s.size() : end + 1;
+        } else {
+            const size_t start = i;
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])))
+                ++i;
+            value = s.substr(start, i - start);
+        }
+        if (!name.empty())
+            out.emplace_back(name, value);
+    }
+    return out;
+}
+
+// The text of one SRT cue (its lines joined by "\n") as ASS text, the way the tool's SRT
+// reader converts it: <b> <i> <u> <s> and their ends become overrides, <font> sets colour, face
+// and size until its end (an inner one's end gives back the outer one's), <br> breaks the line;
+// any other tag is dropped. A "<" that is followed by a blank, or not closed before the next
+// "<" or the line's end, is text, so
+// "1 < 2 and 3 > 2" stays whole.
+std::string srtCueText(const std::string& cue)
+{
+    static const std::map<std::string, std::string> simple = {
+        {"i", "{\\i1}"}, {"/i", "{\\i0}"}, {"b", "{\\b1}"}, {"/b", "{\\b0}"},
+        {"u", "{\\u1}"}, {"/u", "{\\u0}"}, {"s", "{\\s1}"}, {"/s", "{\\s0}"}};
+    struct Font {
+        std::optional<uint32_t> colour;
+        std::string face, size;
+    };
+    std::vector<Font> fonts;
+    // The nearest outer font's value of an attribute the closed tag set.
+    auto outer = [&fonts](auto pick) -> std::string {
+        for (auto it = fonts.rbegin(); it != fonts.rend(); ++it)
+            if (std::string v = pick(*it); !v.empty())
+                return v;
+        return {};
+    };
+    auto colourText = [](uint32_t c) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "&H%X&", c);
+        return std::string(buf);
+    };
+    std::string out;
+    for (size_t i = 0; i < cue.size();) {
+        const char c = cue[i];
+        if (c == '\n') {
+            out += "\\N";
+            ++i;
+            continue;
+        }
+        const size_t close = c == '<' ? cue.find('>', i) : std::string::npos;
+        const bool tag = close != std::string::npos && i + 1 < cue.size() &&
+                         !std::isspace(static_cast<unsigned char>(cue[i + 1])) && cue.find('\n', i) > close &&
+                         cue.find('<', i + 1) > close;
+        if (!tag) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const std::string inner = cue.substr(i + 1, close - i - 1);
+        i = close + 1;
+        size_t nameEnd = 0;
+        while (nameEnd < inner.size() && !std::isspace(static_cast<unsigned char>(inner[nameEnd])) &&
+               (inner[nameEnd] != '/' || nameEnd == 0))
+            ++nameEnd;
+        const std::string name = lower(inner.substr(0, nameEnd));
+        if (inner.empty() || (inner.back() == '/' && name != "br"))
+            continue;  // "<>" and "<i/>" open nothing
+        if (auto it = simple.find(name); it != simple.end()) {
+            out += it->second;
+        } else if (name == "br") {
+            out += "\\N";
+        } else if (name == "font") {
+            Font f;
+            for (const auto& [key, value] : tagAttributes(inner.substr(nameEnd))) {
+                if (key == "color") {
+                    if ((f.colour = srtColour(value)))
+                        out += "{\\c" + colourText(*f.colour) + "}";
+                } else if (key == "face" && !value.empty()) {
+                    f.face = value;
+                    out += "{\\fn" + value + "}";
+                } else if (key == "size" && !value.empty() &&
+                           std::all_of(value.begin(), value.end(), [](unsigned char d) { return std::isdigit(d); })) {
+                    f.size = value;
+                    out += "{\\fs" + value + "}";
+                }
+            }
+            fonts.push_back(f);
+        } else if (name == "/font" && !fonts.empty()) {
+            const Font f = fonts.back();
+            fonts.pop_back();
+            if (!f.size.empty())
+                out += "{\\fs" + outer([](const Font& o) { return o.size; }) + "}";
+            if (f.colour)
+                out += "{\\c" + outer([&](const Font& o) { return o.colour ? colourText(*o.colour) : std::string(); }) + "}";
+            if (!f.face.empty())
+                out += "{\\fn" + outer([](const Font& o) { return o.face; }) + "}";
+        }
     }
     return out;
 }
@@ -206,10 +321,10 @@ std::string srtEvents(const std::string& text)
         int64_t a = 0, b = 0;
         if (!parseSrtTime(trimmed(lines[i].substr(0, arrow)), a) || !parseSrtTime(trimmed(lines[i].substr(arrow + 3)), b))
             continue;
-        std::string body;
+        std::string cue;
         for (++i; i < lines.size() && !trimmed(lines[i]).empty(); ++i)
-            body += (body.empty() ? "" : "\\N") + srtText(lines[i]);
-        ev << "Dialogue: 0," << assTime(a) << ',' << assTime(b) << ",Default,,0,0,0,," << body << '\n';
+            cue += (cue.empty() ? "" : "\n") + lines[i];
+        ev << "Dialogue: 0," << assTime(a) << ',' << assTime(b) << ",Default,,0,0,0,," << srtCueText(cue) << '\n';
     }
     return ev.str();
 }
@@ -248,15 +363,11 @@ std::string lineKey(const std::string& line)
     return {};
 }
 
-// A text subtitle stream of a media file (a Matroska file's own subtitles; stream -1: its first)
-// as an ASS document, on the time line its readers give the film; empty when the file has none
-// or it cannot be read.
-std::string embeddedSubtitleDocument(const std::string& path, int stream = -1)
+// A text subtitle stream of an opened input (stream -1: its first) as an ASS document; empty
+// when it has none or cannot be read. On the film's time line: the times its readers give the
+// film's frames (a media file's own subtitles), else the stream's own (a subtitle file).
+std::string textStreamDocument(AVFormatContext* fmt, int stream = -1, bool onFilmTimeLine = false)
 {
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-        return {};
-    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
     if (avformat_find_stream_info(fmt, nullptr) < 0)
         return {};
     int index = -1;
@@ -290,7 +401,7 @@ std::string embeddedSubtitleDocument(const std::string& path, int stream = -1)
         doc += "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
     else if (!doc.empty() && doc.back() != '\n')
         doc += '\n';
-    const int64_t fileStartMs = media::sourceStartUs(fmt) / 1000;
+    const int64_t fileStartMs = onFilmTimeLine ? media::sourceStartUs(fmt) / 1000 : 0;
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
     while (pkt && av_read_frame(fmt, pkt.get()) >= 0) {
         if (pkt->stream_index == index && pkt->pts != AV_NOPTS_VALUE) {
@@ -316,6 +427,114 @@ std::string embeddedSubtitleDocument(const std::string& path, int stream = -1)
         av_packet_unref(pkt.get());
     }
     return doc;
+}
+
+// A text subtitle stream of a media file (a Matroska file's own subtitles; stream -1: its
+// first), on the film's time line.
+std::string embeddedSubtitleDocument(const std::string& path, int stream = -1)
+{
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return {};
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
+    return textStreamDocument(fmt, stream, true);
+}
+
+// A text subtitle file the tool's own readers know (WebVTT, MicroDVD), read from its text
+// as decoded by the text reader's rule, so every encoding reads as the other subtitle files
+// do. MicroDVD frames count at framesPerSecond (0: the reader's own default) unless the file
+// names its own rate.
+std::string demuxedTextDocument(const std::string& text, const char* formatName, double framesPerSecond)
+{
+    const AVInputFormat* format = av_find_input_format(formatName);
+    if (!format)
+        return {};
+    struct Source {
+        const std::string* text;
+        int64_t at = 0;
+    } source{&text};
+    constexpr int kBuffer = 4096;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+    if (!buffer)
+        return {};
+    auto read = [](void* opaque, uint8_t* out, int size) -> int {
+        auto* src = static_cast<Source*>(opaque);
+        const int64_t left = int64_t(src->text->size()) - src->at;
+        if (left <= 0)
+            return AVERROR_EOF;
+        const int n = int(std::min<int64_t>(left, size));
+        std::memcpy(out, src->text->data() + src->at, size_t(n));
+        src->at += n;
+        return n;
+    };
+    auto seek = [](void* opaque, int64_t offset, int whence) -> int64_t {
+        auto* src = static_cast<Source*>(opaque);
+        const int64_t size = int64_t(src->text->size());
+        if (whence & AVSEEK_SIZE)
+            return size;
+        const int64_t to = (whence & 3) == SEEK_CUR ? src->at + offset : (whence & 3) == SEEK_END ? size + offset : offset;
+        if (to < 0 || to > size)
+            return AVERROR(EINVAL);
+        return src->at = to;
+    };
+    AVIOContext* io = avio_alloc_context(buffer, kBuffer, 0, &source, read, nullptr, seek);
+    if (!io) {
+        av_free(buffer);
+        return {};
+    }
+    std::unique_ptr<AVIOContext*, void (*)(AVIOContext**)> freeIo(&io, [](AVIOContext** c) {
+        av_freep(&(*c)->buffer);
+        avio_context_free(c);
+    });
+    AVFormatContext* fmt = avformat_alloc_context();
+    if (!fmt)
+        return {};
+    fmt->pb = io;
+    fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    AVDictionary* options = nullptr;
+    if (framesPerSecond > 0) {
+        const AVRational rate = av_d2q(framesPerSecond, 1000000);
+        av_dict_set(&options, "subfps", (std::to_string(rate.num) + "/" + std::to_string(rate.den)).c_str(), 0);
+    }
+    const int opened = avformat_open_input(&fmt, nullptr, format, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return {};  // the context is freed on failure
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
+    return textStreamDocument(fmt);
+}
+
+// Whether the text is MicroDVD: its first line that is not blank in the {frame}{frame} form.
+bool microDvdText(const std::string& text)
+{
+    for (const auto& l : splitLines(text)) {
+        const std::string t = trimmed(l);
+        if (t.empty())
+            continue;
+        size_t i = 0;
+        for (int brace = 0; brace < 2; ++brace) {
+            if (i >= t.size() || t[i] != '{')
+                return false;
+            const size_t digits = ++i;
+            while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+                ++i;
+            if (i >= t.size() || t[i] != '}' || (brace == 0 && i == digits))
+                return false;
+            ++i;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The document when the events hold at least one cue.
+bool hasCue(const std::string& doc)
+{
+    std::istringstream in(doc);
+    for (std::string line; std::getline(in, line);)
+        if (lower(trimmed(line)).rfind("dialogue:", 0) == 0)
+            return true;
+    return false;
 }
 
 bool isMatroskaPath(const std::string& path)
@@ -384,7 +603,36 @@ OwnSubtitles ownSubtitles(const std::string& path)
 
 }  // namespace
 
-std::string buildSubtitleDocument(const std::string& path, int charset)
+bool isMicroDvdFile(const std::string& path)
+{
+    const QString qpath = QString::fromStdString(path);
+    const QFileInfo info(qpath);
+    if (info.suffix().toLower() != u"sub" || !info.isFile())
+        return false;
+    const QString base = qpath.left(qpath.size() - info.suffix().size());
+    if (QFileInfo(base + QStringLiteral("idx")).isFile() || QFileInfo(base + QStringLiteral("IDX")).isFile())
+        return false;
+    QFile f(qpath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const auto head = platform::os::markedOrUtf8Text(f.read(4096));
+    return microDvdText(head ? head->toStdString() : f.reset() ? f.read(4096).toStdString() : std::string());
+}
+
+bool hasReadableSubtitles(const std::string& path, double framesPerSecond)
+{
+    try {
+        if (isPictureSubtitlePath(path)) {
+            SubtitlePainter painter(path, -1, framesPerSecond);
+            return true;
+        }
+        return hasCue(buildSubtitleDocument(path, -1, framesPerSecond));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string buildSubtitleDocument(const std::string& path, int charset, double framesPerSecond)
 {
     const QString qpath = QString::fromStdString(path);
     const std::string ext = lower(QFileInfo(qpath).suffix().toStdString());
@@ -411,6 +659,13 @@ std::string buildSubtitleDocument(const std::string& path, int charset)
         if (!header.empty() && header.back() != '\n')
             header += '\n';
         return header + "\n" + srtEvents(text);
+    }
+    const bool microDvd = ext == "sub" && isMicroDvdFile(path);
+    if (ext == "vtt" || ext == "webvtt" || microDvd) {
+        std::string doc = demuxedTextDocument(text, microDvd ? "microdvd" : "webvtt", framesPerSecond);
+        if (doc.empty())
+            throw ScriptError("TextSub: \"" + path + "\" could not be read as subtitles");
+        return doc;
     }
     if (ext == "ssa" || ext == "ass") {
         if (!hasStyle)
@@ -529,7 +784,8 @@ private:
 class SubtitleClip final : public Clip {
 public:
     SubtitleClip(ClipPtr child, const std::string& path, int charset)
-        : child_(std::move(child)), ass_(path, buildSubtitleDocument(path, charset))
+        : child_(std::move(child)),
+          ass_(path, buildSubtitleDocument(path, charset, child_->video().fps.den ? av_q2d(child_->video().fps) : 0))
     {
         vi_ = child_->video();
         ai_ = child_->audio();
@@ -623,7 +879,8 @@ struct SubtitlePainter::Impl {
     std::unique_ptr<AssDocument> ass;
 };
 
-SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std::make_unique<Impl>())
+SubtitlePainter::SubtitlePainter(const std::string& path, int charset, double framesPerSecond)
+    : d_(std::make_unique<Impl>())
 {
     if (auto pictures = openPictureSubtitles(path)) {
         d_->pictures.push_back(std::move(pictures));
@@ -638,7 +895,7 @@ SubtitlePainter::SubtitlePainter(const std::string& path, int charset) : d_(std:
                 logLeftOut(path, -1, nullptr, e.what());
             }
     } else {
-        d_->ass = std::make_unique<AssDocument>(path, buildSubtitleDocument(path, charset));
+        d_->ass = std::make_unique<AssDocument>(path, buildSubtitleDocument(path, charset, framesPerSecond));
     }
 }
 
@@ -684,7 +941,7 @@ struct SubtitlePainter::Impl {
     std::vector<std::unique_ptr<PictureSubtitles>> pictures;
 };
 
-SubtitlePainter::SubtitlePainter(const std::string& path, int) : d_(std::make_unique<Impl>())
+SubtitlePainter::SubtitlePainter(const std::string& path, int, double) : d_(std::make_unique<Impl>())
 {
     auto pictures = openPictureSubtitles(path);
     if (!pictures && isMatroskaPath(path)) {

@@ -115,7 +115,82 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
+// Length of the UTF-8 sequence at k (1..4), 0 when it is invalid, -1 when the bytes end
+// inside a sequence that is valid so far.
+int utf8SequenceAt(const QByteArray& b, qsizetype k)
+{
+    const uint8_t c = uint8_t(b[k]);
+    if (c < 0x80)
+        return 1;
+    int len = 0;
+    uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (inRange(c, 0xC2, 0xDF)) {
+        len = 2;
+    } else if (inRange(c, 0xE0, 0xEF)) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0;  // overlong
+        else if (c == 0xED)
+            hi = 0x9F;  // surrogates
+    } else if (inRange(c, 0xF0, 0xF4)) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < len; ++i) {
+        if (k + i >= b.size())
+            return -1;
+        const uint8_t t = uint8_t(b[k + i]);
+        if (i == 1 ? !inRange(t, lo, hi) : !inRange(t, 0x80, 0xBF))
+            return 0;
+    }
+    return len;
+}
+
+// Valid UTF-8 without zero bytes; beyondAscii tells whether a complete sequence of two or
+// more bytes was seen.
+bool validUtf8(const QByteArray& b, bool& beyondAscii)
+{
+    beyondAscii = false;
+    for (qsizetype k = 0; k < b.size();) {
+        if (b[k] == '\0')
+            return false;
+        const int len = utf8SequenceAt(b, k);
+        if (len == 0)
+            return false;
+        if (len < 0)
+            return true;  // cut off at the end
+        beyondAscii = beyondAscii || len > 1;
+        k += len;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool isUtf8Text(const QByteArray& bytes)
+{
+    bool beyondAscii = false;
+    return validUtf8(bytes, beyondAscii) && beyondAscii;
+}
+
+std::optional<QString> markedOrUtf8Text(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith(kUtf16Mark))
+        return fromUtf16le(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return fromUtf16le(swapPairs(bytes.mid(2)));
+    bool beyondAscii = false;
+    if (validUtf8(bytes, beyondAscii))
+        return QString::fromUtf8(bytes);
+    return std::nullopt;
+}
 
 TextLoadError::TextLoadError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
@@ -272,6 +347,10 @@ int DetectTextEncoding(const QByteArray& bytes, bool deepCheck, const TextSystem
             return kTextBinary;
         return nulEven >= nulOdd ? kTextUtf16LE : kTextUtf16BE;
     }
+    // Valid UTF-8 is UTF-8: the lead-byte scores below would take the last byte of a
+    // three-byte character for a GB lead byte, and short accented or Cyrillic text for GB.
+    if (isUtf8Text(bytes))
+        return kTextUtf8;
     if (scoreA < utf8Score && scoreB < utf8Score && 2 * utf8Seqs > mbLeads)
         return utf8Score > 0 ? kTextUtf8 : kTextAnsi;
     const long long d = (scoreA - scoreB) * 100 / std::max({scoreA, scoreB, 1LL});
@@ -318,6 +397,11 @@ LoadedText LoadTextFile(const QString& fileName, bool detect, bool deepCheck, co
         return out;
     }
     out.encoding = DetectTextEncoding(data.left(kEncodingSampleSize), deepCheck, system);
+    // The whole file for the UTF-8 rule: a long ASCII head must not hide the UTF-8 after it.
+    const bool sixteenBitOrBinary =
+        out.encoding == kTextBinary || out.encoding == kTextUtf16LE || out.encoding == kTextUtf16BE;
+    if (!sixteenBitOrBinary && isUtf8Text(data))
+        out.encoding = kTextUtf8;
     switch (out.encoding) {
     case kTextBinary:
         out.stream = data;

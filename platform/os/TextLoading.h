@@ -9,12 +9,16 @@
 // - Every read stays inside the bytes that were read: short, truncated and odd-length files
 //   are safe; a half UTF-16 unit at the end is dropped.
 // - GB and Big5 are always decoded as code pages 936 and 950, whatever the process locale.
+// - One rule for every text both programs read: bytes that are valid UTF-8 and hold a
+//   character beyond ASCII are UTF-8, with or without a mark; the GB/Big5 statistics decide
+//   only for text that is not valid UTF-8 (isUtf8Text, markedOrUtf8Text).
 // Throws TextLoadError for a file that cannot be read and for UTF-32 text. Any thread.
 
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
 namespace platform::os {
@@ -53,6 +57,15 @@ public:
 inline constexpr int kEncodingSampleSize = 4096;
 // Larger files are refused rather than read into memory whole.
 inline constexpr qint64 kMaxTextFileSize = 16 * 1024 * 1024;
+
+// Valid UTF-8 holding at least one character beyond ASCII and no zero byte (zero bytes are
+// UTF-16). A sequence cut off by the end of the bytes is allowed: a sample may end inside one.
+bool isUtf8Text(const QByteArray& bytes);
+
+// The text when a byte-order mark (UTF-8, UTF-16 either way) or the UTF-8 rule decides it,
+// plain ASCII included; nothing when neither does, so the caller's own fallback (a character
+// set it was given, the detector) decides.
+std::optional<QString> markedOrUtf8Text(const QByteArray& bytes);
 
 // The encoding code of a sample (0..7, never 5).
 int DetectTextEncoding(const QByteArray& sample, bool deepCheck, const TextSystem& system = systemTextSystem());

@@ -1,5 +1,7 @@
 #include "album/render/lyrics/LrcFile.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <limits>
 
@@ -32,6 +34,16 @@ bool startsLikeTime(const QString& tag)
     if (ok)
         return true;
     return tag.size() > 2 && tag[1].isDigit() && (tag[2] == QLatin1Char(':') || tag[2] == QLatin1Char('.'));
+}
+
+// A line's text without the word stamps of word-timed lines ("<00:03.50>"): the line is
+// drawn as its words at the line's time.
+QString withoutWordStamps(const QString& text)
+{
+    static const QRegularExpression stamp(QStringLiteral("<\\d+(?::\\d+){1,2}(?:\\.\\d*)?>"));
+    if (!text.contains(QLatin1Char('<')))
+        return text;
+    return QString(text).remove(stamp);
 }
 
 }  // namespace
@@ -118,8 +130,9 @@ QList<LrcLine> SplitLrcLine(const QString& line)
             collected.append({tag, time, {}});
         rest.remove(0, close + 1);
     }
+    const QString text = withoutWordStamps(rest);
     for (LrcLine& l : collected)
-        l.text = rest;
+        l.text = text;
     return collected;
 }
 

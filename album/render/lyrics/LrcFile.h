@@ -37,7 +37,8 @@ struct LrcLine {
 // The timed lines of one file line: one per leading time tag with a time of 0 or more, each
 // with the text after the last tag. A tag that does not start with a number ends the tags
 // (its text belongs to the lyric); a line that starts with one (title, artist, offset) or has
-// no "]" gives nothing.
+// no "]" gives nothing. The word stamps of a word-timed line ("<00:03.50>") are taken out of
+// the text.
 QList<LrcLine> SplitLrcLine(const QString& line);
 
 // Orders lines by time; lines of the same time keep their order in the file.

@@ -2,9 +2,11 @@
 
 #include "album/render/overlays/TextPaths.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace album::lyrics {
 
@@ -17,18 +19,98 @@ struct PlacedText {
     QRect bounds;
 };
 
+// How far the outline reaches beyond the glyphs: half the widest pen, and a pixel of antialiasing.
+int outlineReach(int shadow)
+{
+    return std::max(shadow, 0) / 2 + 2;
+}
+
+// Where a broken line is cut: at the blank nearest the middle; in text without blanks that is
+// written without them (Chinese, Japanese), at the middle; -1 for one long word.
+qsizetype breakAt(const QString& text)
+{
+    const qsizetype middle = text.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype k = 1; k + 1 < text.size(); ++k)
+        if (text[k].isSpace() && (best < 0 || std::abs(k - middle) < std::abs(best - middle)))
+            best = k;
+    if (best >= 0)
+        return best;
+    const bool unspaced = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
+    if (!unspaced || text.size() < 2)
+        return -1;
+    return text[middle].isLowSurrogate() ? middle + 1 : middle;
+}
+
+// -1 left, 0 centre, 1 right: how the lines of a broken text line up for a position.
+int alignmentOf(int position)
+{
+    switch (position) {
+    case 1: case 4: case 7: return -1;
+    case 2: case 5: case 8: return 1;
+    case 0: case 3: case 6: case 9: return 0;
+    default: return -1;
+    }
+}
+
+// The outline of lines stacked at origin 0,0, lined up as alignment says.
+QPainterPath stackedPath(const QFont& font, const QStringList& lines, int alignment)
+{
+    QList<QPainterPath> paths;
+    qreal widest = 0;
+    for (const QString& l : lines) {
+        paths << ov::textPath(font, l, QPointF(0, 0));
+        widest = std::max(widest, paths.last().boundingRect().right());
+    }
+    QPainterPath out;
+    out.setFillRule(Qt::OddEvenFill);
+    const qreal step = QFontMetricsF(font).lineSpacing();
+    for (qsizetype k = 0; k < paths.size(); ++k) {
+        const qreal w = paths[k].boundingRect().right();
+        const qreal dx = alignment < 0 ? 0 : alignment > 0 ? widest - w : std::floor((widest - w) / 2);
+        out.addPath(paths[k].translated(dx, step * qreal(k)));
+    }
+    return out;
+}
+
+// The text's outline at origin 0,0, fitted to the width it may take: a line wider than that is
+// shrunk when a little smaller is enough, otherwise broken onto two lines, and shrunk further
+// until it fits. A line is never cut off by the picture's edges.
+QPainterPath fittedPath(const LyricTextParams& p, int available)
+{
+    const QString family = ov::resolveFontFamily(p.fontName);
+    QPainterPath one = ov::textPath(ov::overlayFont(family, p.size, p.style), p.text, QPointF(0, 0));
+    const int width = ov::integerBounds(one).width();
+    if (available <= 0 || width <= available)
+        return one;
+    constexpr double kShrinkRather = 0.8;  // a line this much narrower keeps one line
+    QStringList lines{p.text};
+    const qsizetype cut = breakAt(p.text);
+    if (double(available) / width < kShrinkRather && cut > 0)
+        lines = QStringList{p.text.left(cut).trimmed(), p.text.mid(cut).trimmed()};
+    const int align = alignmentOf(p.position);
+    int size = p.size;
+    QPainterPath path = lines.size() == 1 ? one : stackedPath(ov::overlayFont(family, size, p.style), lines, align);
+    for (int w = ov::integerBounds(path).width(); w > available && size > 1; w = ov::integerBounds(path).width()) {
+        // Outlines do not scale exactly with the size: step down until the text fits.
+        size = std::max(1, std::min(size - 1, int(std::floor(double(size) * available / w))));
+        path = stackedPath(ov::overlayFont(family, size, p.style), lines, align);
+    }
+    return path;
+}
+
 // The text's path placed by its position; nothing when it has no ink.
 std::optional<PlacedText> placeText(const LyricTextParams& p, int margin)
 {
     if (p.text.isEmpty() || p.size < 1)
         return std::nullopt;
-    const QFont font = ov::overlayFont(ov::resolveFontFamily(p.fontName), p.size, p.style);
-    const QRect atOrigin = ov::integerBounds(ov::textPath(font, p.text, QPointF(0, 0)));
+    const QPainterPath atOriginPath = fittedPath(p, p.width - 2 * outlineReach(p.shadow));
+    const QRect atOrigin = ov::integerBounds(atOriginPath);
     if (atOrigin.isEmpty())
         return std::nullopt;
     const QPoint origin = lyricOrigin(p.position, p.width, p.height, atOrigin, margin);
     PlacedText placed;
-    placed.path = ov::textPath(font, p.text, origin);
+    placed.path = atOriginPath.translated(origin);
     placed.bounds = ov::integerBounds(placed.path);
     if (placed.bounds.isEmpty())
         return std::nullopt;
@@ -103,7 +185,7 @@ bool DrawLyricText(QPainter& painter, const LyricTextParams& p, QRect* area)
     painter.restore();
     if (area) {
         // The widest pen reaches half its width beyond the glyphs; antialiasing one more pixel.
-        const int reach = std::max(p.shadow, 0) / 2 + 2;
+        const int reach = outlineReach(p.shadow);
         *area = placed->bounds.adjusted(-reach, -reach, reach, reach);
     }
     return true;

@@ -8,7 +8,9 @@
 // 5 middle right, 6 top centre, 7 top left, 8 top right, 9 centre (the previews), above 9 the
 // top-left corner. The bottom and top rows keep a margin of Size pixels (20 in the karaoke
 // preview). A font that is not installed is replaced by a CJK-capable one; a direction outside
-// 0..3, a size below 1 or a text with no ink draws nothing.
+// 0..3, a size below 1 or a text with no ink draws nothing. A line wider than the area is
+// fitted inside it with its outline: shrunk, or broken onto two lines (lined up as its position
+// says) and shrunk as far as needed; never cut off at the edges.
 // Any thread; nothing is kept between calls.
 
 #include "album/render/lyrics/LyricStyleText.h"

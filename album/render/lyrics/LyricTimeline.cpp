@@ -47,18 +47,30 @@ void appendLyricFile(LyricTimeline& timeline, const QStringList& fileLines, int6
     if (lines.isEmpty())
         return;
     const int64_t offset = lrcOffsetMs(fileLines);
+    const qsizetype first = timeline.times.size();
     for (const LrcLine& l : lines) {
         if (l.time >= musicDuration)
             continue;
         timeline.times.append(saturatingAdd(offsetLineTime(l.time, offset), base));
         timeline.texts.append(l.text);
     }
+    // A clear takes its place in time among the file's entries, before a line of the same
+    // time, so the timeline stays in order for entryBefore.
+    auto insertClear = [&](int64_t t) {
+        const auto at = std::lower_bound(timeline.times.begin() + first, timeline.times.end(), t);
+        const qsizetype k = at - timeline.times.begin();
+        timeline.times.insert(k, t);
+        timeline.texts.insert(k, QString());
+        return k;
+    };
     const int64_t last = lines.last().time;
     const int64_t closing = saturatingSub(musicDuration, last) > kLongestLine
                                 ? saturatingAdd(last, kLongestLine)
                                 : saturatingSub(musicDuration, kClearBeforeEnd);
-    timeline.times.append(saturatingAdd(offsetLineTime(closing, offset), base));
-    timeline.texts.append(QString());
+    // The closing clear ends the line before it; a line of the song's last second starts after
+    // it and shows to the song's end.
+    if (insertClear(saturatingAdd(offsetLineTime(closing, offset), base)) + 1 < timeline.times.size())
+        insertClear(saturatingAdd(musicDuration, base));
 }
 
 LyricTimelineBuild buildLyricTimeline(const QList<LyricMusicItem>& ticked, const platform::os::TextSystem& system)

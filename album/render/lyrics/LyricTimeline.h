@@ -6,7 +6,9 @@
 //   by the file's [offset:] (a positive one shows them earlier; a line it would move before
 //   the song's start shows at the start) and by the item's own shift; lines at or after the
 //   end of their song are dropped, and a closing entry with no text clears the last line at
-//   most 20 s after it and one second before the song ends at the latest. A lyric file that cannot be
+//   most 20 s after it and one second before the song ends at the latest; the timeline stays
+//   in time order, so a line of the song's last second starts after that clear and shows to
+//   the song's end. A lyric file that cannot be
 //   read is skipped and named in `problems`; the songs after it still start at the right time.
 // - LyricAt: the line of a time, for a preview that seeks freely.
 // - LyricFrameCursor: the line of each output frame, for a clock that moves forward and

@@ -7,6 +7,7 @@
 #include "converter/editing/ui/CropControl.h"
 #include "converter/editing/ui/OverlayControl.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/sources/SubtitleChoice.h"
 #include "converter/editing/ui/FormParts.h"
 #include "platform/media/PictureReader.h"
 
@@ -856,6 +857,11 @@ void TfrmOption::btnSubtitleFileClick()
     const QString file = services_.chooseFile(outText("OpenSubtitleFile"), QLatin1String(kSubtitleFilter));
     if (file.isEmpty())
         return;
+    const SubtitleChoice choice = ChooseSubtitleFile(file, FOutFileSet ? FOutFileSet->IFP_VideoFrameRate : 0);
+    if (!choice.accepted) {
+        message(choice.message);   // the box keeps the previous file
+        return;
+    }
     edtSubtitleFile->setText(file);
     UpdateEditStates();
     if (file != previous)

@@ -167,7 +167,7 @@ PreviewSource Binding::previewFile()
     // Subtitles are drawn on the shown picture, after the turn, flips and colour; a DVD title's
     // own comes from the reader opened here, through the text naming the hook's hand-over.
     const QString handedOver = dialog_.previewHooks().setSubtitleDocument(
-        PreviewSubtitleDocument(*task, boxes, hide, services_.scriptSettings));
+        PreviewSubtitleDocument(*task, boxes, hide, services_.scriptSettings), task->IFP_VideoFrameRate);
     applySettings();
     if (!services_.scriptFiles) {
         playSound(false);

@@ -10,13 +10,14 @@ PreviewSubtitles::PreviewSubtitles() = default;
 
 PreviewSubtitles::~PreviewSubtitles() = default;
 
-QString PreviewSubtitles::setDocument(const QString& path)
+QString PreviewSubtitles::setDocument(const QString& path, double framesPerSecond)
 {
     std::lock_guard<std::mutex> hold(lock_);
     const bool handOver = dvd::isDvdInput(path.toStdString());
     if (handOver && path == path_ && handedOver_)
         return opened_;   // the reader opened again (a seek) keeps handing to the same painter
     path_ = path;
+    framesPerSecond_ = framesPerSecond;
     ++version_;
     opened_.clear();
     painter_.reset();
@@ -44,12 +45,14 @@ void PreviewSubtitles::paint(QImage& picture, int64_t pts)
 {
     std::lock_guard<std::mutex> turn(paintLock_);
     QString path;
+    double framesPerSecond = 0;
     int version = 0;
     bool read = false;
     std::shared_ptr<avs::SubtitlePainter> painter;
     {
         std::lock_guard<std::mutex> hold(lock_);
         path = path_;
+        framesPerSecond = framesPerSecond_;
         version = version_;
         read = version == paintedVersion_ || dvd::isDvdInput(path.toStdString());
         painter = handedOver_ ? handedOver_ : painter_;
@@ -58,7 +61,7 @@ void PreviewSubtitles::paint(QImage& picture, int64_t pts)
         return;
     if (!read) {
         try {
-            painter = PaintFinishedSubtitles(path).painter;
+            painter = PaintFinishedSubtitles(path, framesPerSecond).painter;
         } catch (const std::exception&) {
             painter.reset();   // a document that cannot be read shows nothing, as in the output's refusal
         }

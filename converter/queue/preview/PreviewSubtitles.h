@@ -31,7 +31,8 @@ public:
     // The document to draw (empty: none; a DVD title's input text: its own subtitle). Returns
     // what the preview must open instead of the title's text so that its reader hands the
     // subtitle over (the same while the document stays), or empty when nothing is handed over.
-    QString setDocument(const QString& path);
+    // framesPerSecond: the video's rate, for MicroDVD frames.
+    QString setDocument(const QString& path, double framesPerSecond = 0);
     bool wanted() const;
     // pts in microseconds on the source's time line.
     void paint(QImage& picture, int64_t pts);
@@ -40,6 +41,7 @@ private:
     std::mutex paintLock_;   // one paint at a time: a painter is used by one thread at a time
     mutable std::mutex lock_;
     QString path_;                                      // guarded by lock_
+    double framesPerSecond_ = 0;                        // guarded by lock_
     QString opened_;                                    // guarded by lock_
     // Every setting is read anew (a rewritten style copy keeps its path).
     int version_ = 0, paintedVersion_ = -1;             // guarded by lock_

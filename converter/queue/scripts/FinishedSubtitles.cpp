@@ -6,14 +6,14 @@
 
 namespace converter {
 
-FinishedSubtitles PaintFinishedSubtitles(const QString& document)
+FinishedSubtitles PaintFinishedSubtitles(const QString& document, double framesPerSecond)
 {
     FinishedSubtitles f;
     if (document.isEmpty())
         return f;
     const std::string text = document.toStdString();
     if (!dvd::isDvdInput(text)) {
-        f.painter = std::make_shared<avs::SubtitlePainter>(text, -1);
+        f.painter = std::make_shared<avs::SubtitlePainter>(text, -1, framesPerSecond);
         return f;
     }
     media::SourceSubtitleHandOver h = media::newSourceSubtitles();

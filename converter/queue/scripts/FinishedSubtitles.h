@@ -29,8 +29,8 @@ struct FinishedSubtitles {
 };
 
 // document: what FinishedFrameSubtitles gives (empty: none). Throws std::exception when the
-// document cannot be read.
-FinishedSubtitles PaintFinishedSubtitles(const QString& document);
+// document cannot be read. framesPerSecond: the video's rate, for MicroDVD frames.
+FinishedSubtitles PaintFinishedSubtitles(const QString& document, double framesPerSecond = 0);
 
 // Whether a piece of a join is a DVD title (source: its input text) whose own chosen subtitle
 // is drawn on the joined output: no subtitle file of the piece's takes its place.

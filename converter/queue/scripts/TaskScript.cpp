@@ -4,6 +4,8 @@
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/scripts/ScriptText.h"
+#include "platform/avs/PictureSubtitleClip.h"
+#include "platform/avs/SubtitleClip.h"
 #include "platform/dvd/DvdInputText.h"
 #include "common/FolderName.h"
 
@@ -176,8 +178,13 @@ bool OwnDvdSubtitle(const TOutFileSet& task)
 
 bool IsPictureSubtitle(const QString& file)
 {
+    return avs::isPictureSubtitlePath(file.toStdString());
+}
+
+bool IsTextSubtitleReadAsIs(const QString& file)
+{
     const QString ext = QFileInfo(file).suffix().toLower();
-    return ext == u"sub" || ext == u"idx";
+    return ext == u"ass" || ext == u"vtt" || ext == u"webvtt" || avs::isMicroDvdFile(file.toStdString());
 }
 
 QString FinishedFrameSubtitles(const TOutFileSet& task, const TaskScriptSettings& settings)
@@ -190,7 +197,7 @@ QString FinishedFrameSubtitles(const TOutFileSet& task, const TaskScriptSettings
     const QString ext = QFileInfo(task.SubtitleFile).suffix().toLower();
     if (ext == u"srt" || ext == u"ssa")
         return settings.setStyleFile ? settings.setStyleFile(task, ext == u"srt" ? 0 : 1) : task.SubtitleFile;
-    if (ext == u"ass" || IsPictureSubtitle(task.SubtitleFile))
+    if (IsTextSubtitleReadAsIs(task.SubtitleFile) || IsPictureSubtitle(task.SubtitleFile))
         return task.SubtitleFile;
     return {};
 }
@@ -201,7 +208,9 @@ bool AddSubtitleLine(const TOutFileSet& task, const QString& clip, const TaskScr
     // The extension decides, in any letter case.
     const QString sub = task.SubtitleFile;
     const QString subExt = QFileInfo(sub).suffix().toLower();
-    if (!IsScriptSafeText(sub) && (subExt == u"ass" || subExt == u"sub" || subExt == u"idx")) {
+    const bool readAsIs = IsTextSubtitleReadAsIs(sub);
+    const bool pictures = IsPictureSubtitle(sub);
+    if (!IsScriptSafeText(sub) && (readAsIs || pictures)) {
         error = QStringLiteral("The subtitle path cannot be written into an input script: %1").arg(sub);
         return false;
     }
@@ -213,9 +222,9 @@ bool AddSubtitleLine(const TOutFileSet& task, const QString& clip, const TaskScr
             return false;
         }
         lines << head + QStringLiteral("TextSub(") + clip + QLatin1Char(',') + ScriptQuoted(copy) + QLatin1Char(')');
-    } else if (subExt == u"ass") {
+    } else if (readAsIs) {
         lines << head + QStringLiteral("TextSub(") + clip + QLatin1Char(',') + ScriptQuoted(sub) + QLatin1Char(')');
-    } else if (subExt == u"sub" || subExt == u"idx") {
+    } else if (pictures) {
         // The name without its own extension; a folder name holding ".sub" stays whole.
         lines << head + QStringLiteral("VobSub(") + clip + QLatin1Char(',') +
                      ScriptQuoted(sub.left(sub.size() - subExt.size() - 1)) + QLatin1Char(')');

@@ -38,14 +38,16 @@ QString OpenedSource(const TOutFileSet& task, const QString& source, const TaskS
 bool BurnsOwnSubtitles(const TOutFileSet& task, bool hideOwnSubtitles, bool subtitleFileSet);
 // The subtitles drawn on the finished picture, after the turn, flips and colour, as the
 // preview draws them: the styled copy of an .srt or .ssa (the file itself without a style
-// writer), an .ass as it is, DVD picture subtitles (.sub/.idx) as they are, a Matroska
+// writer), an .ass, WebVTT or MicroDVD file as it is, DVD picture subtitles (.sub/.idx) as they are, a Matroska
 // source's own subtitles, or a DVD title's chosen subtitle stream (its input text, when no
 // file is set). Empty for none.
 QString FinishedFrameSubtitles(const TOutFileSet& task, const TaskScriptSettings& settings);
 // Whether the task is a DVD title with one of its own subtitle streams chosen.
 bool OwnDvdSubtitle(const TOutFileSet& task);
-// Whether a subtitle file holds DVD subtitle pictures (.sub/.idx).
+// Whether a subtitle file holds DVD subtitle pictures (.idx, or a .sub that is not MicroDVD).
 bool IsPictureSubtitle(const QString& file);
+// A text subtitle the reader takes as it is, without a style copy: ASS, WebVTT, MicroDVD.
+bool IsTextSubtitleReadAsIs(const QString& file);
 
 // The lines after the script's first that open the task's source into the clip named clip: the
 // plugins, the down-mix of 3 to 6 channels, the source read through its index (first through

@@ -146,7 +146,7 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
             joinedSubtitles = PaintJoinedSubtitles(pieces);
             settings.subtitleHandOvers = joinedSubtitles.handOvers;
         } else {
-            finished = PaintFinishedSubtitles(FinishedFrameSubtitles(s, settings));
+            finished = PaintFinishedSubtitles(FinishedFrameSubtitles(s, settings), s.IFP_VideoFrameRate);
             if (finished.handOver > 0)
                 settings.subtitleHandOvers[&s] = finished.handOver;
         }

@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
+#include "converter/queue/UiTextTable.h"
 #include "converter/queue/sources/AddFilesController.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
@@ -188,4 +189,42 @@ TEST_F(QuorvidJoin, AnAttachedSubtitleFileIsBurnedIn)
 
     w->PopUpMenuDeleteSubtitleClick();
     EXPECT_FALSE(task(0).OutFileSet->SubtitleEnabled);
+}
+
+// A chosen subtitle file with nothing to draw is refused at once with the window's words for a
+// file it cannot load; the task keeps the subtitle it had, and the editing dialog does not open.
+TEST_F(QuorvidJoin, AnEmptySubtitleFileIsRefusedWhenChosen)
+{
+    const QString source = clip("refuse.mp4", 1, "320x240");
+    const QString good = media + "good.srt", empty = media + "empty.srt";
+    for (const auto& [file, bytes] : {std::pair{good, QByteArray("1\n00:00:00,000 --> 00:00:01,000\nHI\n")},
+                                      std::pair{empty, QByteArray()}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    openWindow();
+    queue({source});
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    QString chosen = good;
+    int optionDialogs = 0;
+    inDialog = [&](QDialog& dialog) {
+        if (auto* f = qobject_cast<QFileDialog*>(&dialog)) {
+            f->selectFile(chosen);
+            static_cast<QDialog*>(f)->accept();
+        } else if (auto* d = qobject_cast<TfrmOption*>(&dialog)) {
+            ++optionDialogs;
+            d->btnOk->click();
+        }
+    };
+    w->PopUpMenuAddSubtitleFileClick();
+    ASSERT_EQ(task(0).OutFileSet->SubtitleFile, good);
+    modal.messages.clear();
+    chosen = empty;
+    w->PopUpMenuAddSubtitleFileClick();
+    ASSERT_EQ(modal.messages.size(), 1);
+    EXPECT_EQ(modal.messages[0], converter::uiText("AddFile", "ErrFiles") + QDir::toNativeSeparators(empty));
+    EXPECT_TRUE(task(0).OutFileSet->SubtitleEnabled);
+    EXPECT_EQ(task(0).OutFileSet->SubtitleFile, good);
+    EXPECT_EQ(optionDialogs, 1);
 }

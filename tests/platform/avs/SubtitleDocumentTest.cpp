@@ -38,6 +38,35 @@ TEST(SubtitleDocument, SrtTakesTheStyleFileAndBecomesEvents)
     EXPECT_TRUE(has(doc, "Dialogue: 0,0:01:00.00,0:01:01.25,Default,,0,0,0,,c\n")) << doc;
 }
 
+// SRT markup as subtitle editors write it becomes what the tool's own SRT reader makes of it.
+TEST(SubtitleDocument, SrtMarkupBecomesWhatTheToolsReaderMakesOfIt)
+{
+    const struct {
+        const char* cue;
+        const char* ass;
+    } table[] = {
+        {"<font color=\"#ff0000\">red</font> plain", "{\\c&HFF&}red{\\c} plain"},
+        {"If 1 < 2 and 3 > 2 then", "If 1 < 2 and 3 > 2 then"},
+        {"<font face=\"Arial\" size=\"30\" color=blue>A<font color=\"green\">B</font>C</font>D",
+         "{\\fnArial}{\\fs30}{\\c&HFF0000&}A{\\c&H8000&}B{\\c&HFF0000&}C{\\fs}{\\c}{\\fn}D"},
+        {"<FONT COLOR=\"Red\">R</FONT> <font color=ff8800>e</font> <font color=#12345678>f</font>",
+         "{\\c&HFF&}R{\\c} {\\c&H88FF&}e{\\c} {\\c&H563412&}f{\\c}"},
+        {"<font color=\"#00ff00\" face='Comic Sans MS'>G</font>", "{\\c&HFF00&}{\\fnComic Sans MS}G{\\c}{\\fn}"},
+        {"<font color=nocolor>n</font> <font color=#00f>b</font> </font>x", "n b x"},
+        {"<x>y</x> a<br>b <i/>q <b c>d</b > <I>cap</I>", "y a\\Nb q {\\b1}d{\\b0} {\\i1}cap{\\i0}"},
+        {"1 <2 and 3> 2 | <3 | p<q r | a<>b", "1  2 | <3 | p<q r | ab"},
+        {"{\\an8}top <u>u</u> <s>s</s>", "{\\an8}top {\\u1}u{\\u0} {\\s1}s{\\s0}"},
+        {"<i>one\ntwo</i> < 3", "{\\i1}one\\Ntwo{\\i0} < 3"},
+    };
+    QTemporaryDir dir;
+    const QString srt = dir.path() + "/markup.srt";
+    for (const auto& row : table) {
+        write(srt, QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n") + QByteArray(row.cue).replace("\n", "\r\n") + "\r\n");
+        const std::string doc = avs::buildSubtitleDocument(srt.toStdString(), -1);
+        EXPECT_TRUE(has(doc, std::string(",Default,,0,0,0,,") + row.ass + "\n")) << row.cue << "\n" << doc;
+    }
+}
+
 TEST(SubtitleDocument, SsaKeepsItsEventsAndTakesSizeAndStylesFromTheStyleFile)
 {
     QTemporaryDir dir;
@@ -152,6 +181,59 @@ TEST_P(OwnPictureSubtitles, ArePaintedAtTheirTimesInTheirColours)
 INSTANTIATE_TEST_SUITE_P(Matroska, OwnPictureSubtitles,
                          ::testing::Values(OwnPicturesCase{"Dvd", "copy"}, OwnPicturesCase{"Dvb", "dvbsub"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// WebVTT and MicroDVD are read by the media library's own readers, their cues at their times
+// (MicroDVD frames at the video's rate), their text through the text reader's one rule.
+TEST(SubtitleDocument, WebVttAndMicroDvdBecomeEventsAtTheirTimes)
+{
+    QTemporaryDir dir;
+    const QString vtt = dir.path() + "/cues.vtt", sub = dir.path() + "/cues.sub";
+    write(vtt, "WEBVTT\n\n00:00:01.500 --> 00:00:02.500\nhello <b>vtt</b>\n\n00:03.000 --> 00:04.000\nПривет\n");
+    write(sub, "{25}{50}hello dvd\n{75}{100}second|line\n");
+    const struct {
+        QString path;
+        double fps;
+        std::vector<std::string> parts;
+    } table[] = {
+        {vtt, 0, {",0:00:01.50,0:00:02.50,", "hello {\\b1}vtt{\\b0}", ",0:00:03.00,0:00:04.00,", "Привет"}},
+        {sub, 25, {",0:00:01.00,0:00:02.00,", "hello dvd", ",0:00:03.00,0:00:04.00,", "second\\Nline"}},
+        {sub, 10, {",0:00:02.50,0:00:05.00,", ",0:00:07.50,0:00:10.00,"}},
+    };
+    for (const auto& row : table) {
+        const std::string doc = avs::buildSubtitleDocument(row.path.toStdString(), -1, row.fps);
+        for (const std::string& part : row.parts)
+            EXPECT_TRUE(has(doc, part)) << part << "\n" << doc;
+        EXPECT_TRUE(avs::hasReadableSubtitles(row.path.toStdString(), row.fps));
+    }
+    EXPECT_TRUE(avs::isMicroDvdFile(sub.toStdString()));
+    // With an index beside it a ".sub" holds DVD subtitle pictures.
+    write(dir.path() + "/cues.idx", "# VobSub index file, v7\n");
+    EXPECT_FALSE(avs::isMicroDvdFile(sub.toStdString()));
+}
+
+// A file with nothing to draw: empty, or no subtitle file at all.
+TEST(SubtitleDocument, FilesWithoutACueHaveNothingToDraw)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } table[] = {
+        {"empty.srt", ""},
+        {"words.srt", "just some words\nwithout any times\n"},
+        {"empty.vtt", ""},
+        {"header.vtt", "WEBVTT\n\n"},
+        {"empty.ass", ""},
+        {"words.sub", "no frames here\n"},
+    };
+    for (const auto& row : table) {
+        const QString path = dir.path() + "/" + row.name;
+        write(path, row.bytes);
+        EXPECT_FALSE(avs::hasReadableSubtitles(path.toStdString())) << row.name;
+    }
+    write(dir.path() + "/one.srt", "1\n00:00:01,000 --> 00:00:02,000\nx\n");
+    EXPECT_TRUE(avs::hasReadableSubtitles((dir.path() + "/one.srt").toStdString()));
+}
 
 TEST(SubtitleDocument, OtherFormatsAreRefused)
 {

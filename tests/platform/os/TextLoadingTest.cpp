@@ -75,6 +75,12 @@ TEST(TextEncodingDetection, TellsEachEncodingWithoutAMark)
     } cases[] = {
         {"plain ASCII", ascii.toLatin1(), kSimplifiedSystem, kTextAnsi},
         {"Chinese UTF-8", kSimplified.toUtf8(), kSimplifiedSystem, kTextUtf8},
+        // Short non-Chinese UTF-8 scores like GB on the lead-byte statistics; it is valid UTF-8.
+        {"typographic quotes UTF-8", QByteArray("[00:01.00]I\xE2\x80\x99m \xE2\x80\x9Chere\xE2\x80\x9D now\xE2\x80\xA6"),
+         kSimplifiedSystem, kTextUtf8},
+        {"Latin UTF-8", QStringLiteral("[00:02.00]Café déjà vu").toUtf8(), kSimplifiedSystem, kTextUtf8},
+        {"Cyrillic UTF-8", QStringLiteral("[00:03.00]Привет").toUtf8(), kTraditionalSystem, kTextUtf8},
+        {"UTF-8 cut inside its last character", kSimplified.toUtf8().chopped(1), kSimplifiedSystem, kTextUtf8},
         {"GB on a simplified system", WideToCodePage(kSimplified, 936), kSimplifiedSystem, kTextGB},
         {"GB on a traditional system", WideToCodePage(kSimplified, 936), kTraditionalSystem, kTextGB},
         {"GB on a western system", WideToCodePage(kSimplified, 936), kWesternSystem, kTextGB},
@@ -161,6 +167,18 @@ TEST_F(TextFiles, LoadsEveryCommonEncodingIntoTheSameLines)
         EXPECT_EQ(LoadTextFile(path, true, true, kSimplifiedSystem).encoding, c.code) << c.what;
         EXPECT_EQ(LoadTextToMemo(path, kSimplifiedSystem), expected) << c.what;
     }
+    // Lyrics as lyric sites write them: UTF-8 without a mark, read the same on every system.
+    const QStringList western{QStringLiteral("[00:01.00]I’m “here” now…"), QStringLiteral("[00:02.00]Café déjà vu"),
+                              QStringLiteral("[00:03.00]Привет")};
+    const QString westernFile = write(QStringLiteral("western.lrc"), western.join(QLatin1Char('\n')).toUtf8());
+    for (const TextSystem& system : {kSimplifiedSystem, kTraditionalSystem, kWesternSystem}) {
+        EXPECT_EQ(LoadTextFile(westernFile, true, true, system).encoding, kTextUtf8);
+        EXPECT_EQ(LoadTextToMemo(westernFile, system), western);
+    }
+    // The rule holds for the whole file, not only for the detector's first 4096 bytes.
+    const QString head = QStringLiteral("[ti:%1]").arg(QString(5000, QLatin1Char('a')));
+    const QString longHead = write(QStringLiteral("head.lrc"), (head + QLatin1Char('\n') + western.join(QLatin1Char('\n'))).toUtf8());
+    EXPECT_EQ(LoadTextToMemo(longHead, kSimplifiedSystem), QStringList{head} + western);
     // GB on a traditional system is shown in traditional characters.
     const QString gb = write(QStringLiteral("gb.lrc"), WideToCodePage(kSimplified, 936));
     EXPECT_EQ(LoadTextToMemo(gb, kTraditionalSystem), kTraditional.split(QLatin1Char('\n'), Qt::SkipEmptyParts));

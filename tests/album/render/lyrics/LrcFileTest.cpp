@@ -65,6 +65,10 @@ TEST(LrcLines, TagsOnALine)
         {"text before [00:01.00]", {}, ""},
         {"no tags at all", {}, ""},
         {"[00:0", {}, ""},
+        // Word-timed (karaoke) lines: the word stamps are taken out, the line's time stays.
+        {"[00:03.00]<00:03.00>Hel<00:03.50>lo <00:04.00>WORLD", {3000000}, "Hello WORLD"},
+        {"[00:03.00]<00:03.00>Hel<00:03.50>lo <00:04.00>WORLD<00:05.00>", {3000000}, "Hello WORLD"},
+        {"[00:07.00]<01:00:07.5> a <b> 1<2 <x:y>", {7000000}, " a <b> 1<2 <x:y>"},
     };
     for (const Case& c : cases) {
         const QList<LrcLine> lines = SplitLrcLine(QString::fromUtf8(c.line));

@@ -134,6 +134,49 @@ TEST_F(LyricDrawing, PlacesTheTextByPosition)
     EXPECT_LT(t.top(), 60);
 }
 
+TEST_F(LyricDrawing, ALineWiderThanThePictureFitsInsideIt)
+{
+    const QString latin = QStringLiteral(
+        "This lyric line goes on and on well past the edges of any picture it could be drawn on, "
+        "so it has to fit somehow in the end");
+    ASSERT_EQ(latin.size(), 123);
+    struct Case {
+        const char* what;
+        QString text;
+        int position;
+        bool twoLines;  // broken onto two lines rather than only shrunk
+    } cases[] = {
+        {"long Latin line, bottom centre", latin, 0, true},
+        {"long Latin line, bottom left", latin, 1, true},
+        {"long Latin line, top right", latin, 8, true},
+        {"long Chinese line without blanks", QString(40, QChar(0x6B4C)), 0, true},
+        {"a line a little too wide is only shrunk", QStringLiteral("Hello WORLD, hello"), 3, false},
+    };
+    // Drawn for a 640 x 360 picture onto a canvas with room around it: ink outside the
+    // picture's place would be cut off in the picture.
+    const QRect picture(200, 200, 640, 360);
+    for (const Case& c : cases) {
+        QImage f = blackFrame(picture.width() + 400, picture.height() + 400);
+        LyricTextParams p = plain(c.text, picture.width(), picture.height());
+        p.size = c.twoLines ? 40 : 64;
+        p.shadow = 0;
+        p.position = c.position;
+        {
+            QPainter painter(&f);
+            painter.translate(picture.topLeft());
+            ASSERT_TRUE(DrawLyricText(painter, p)) << c.what;
+        }
+        const QRect ink = inkBox(f);
+        EXPECT_TRUE(picture.contains(ink)) << c.what << " " << ink.left() << "," << ink.top() << " " << ink.width() << "x" << ink.height();
+        EXPECT_GT(ink.width(), picture.width() * 3 / 4) << c.what;  // fitted, not shrunk to a speck
+        // Two lines: a row without ink between ink above and ink below.
+        bool gap = false;
+        for (int y = ink.top() + 1; y < ink.bottom() && !gap; ++y)
+            gap = inkBox(f.copy(0, y, f.width(), 1)).isEmpty();
+        EXPECT_EQ(gap, c.twoLines) << c.what << " " << ink.width() << "x" << ink.height();
+    }
+}
+
 TEST_F(LyricDrawing, GradientRunsAlongItsDirection)
 {
     QImage f = blackFrame(400, 200);

@@ -55,6 +55,13 @@ TEST(LyricFileEntries, ClosingEntryAndDroppedLines)
         {"a line the offset moves before the start shows at the start; the others keep the offset",
          {"[offset:500]", "[00:00.20]a", "[00:05.00]b"}, 60 * kSecond, 30 * kSecond,
          {30 * kSecond, 34500000, 54500000}},
+        {"a line in the song's last second: the closing clear keeps its place and the line shows to the end",
+         {"[00:05.00]a", "[00:07.00]", "[00:09.40]last"}, 10 * kSecond, 0,
+         {5 * kSecond, 7 * kSecond, 9 * kSecond, 9400000, 10 * kSecond}},
+        {"the same with a base", {"[00:05.00]a", "[00:09.40]last"}, 10 * kSecond, 20 * kSecond,
+         {25 * kSecond, 29 * kSecond, 29400000, 30 * kSecond}},
+        {"a line exactly at the closing time is not hidden", {"[00:05.00]a", "[00:09.00]b"}, 10 * kSecond, 0,
+         {5 * kSecond, 9 * kSecond, 9 * kSecond, 10 * kSecond}},
     };
     for (const Case& c : cases) {
         LyricTimeline t;
@@ -65,6 +72,19 @@ TEST(LyricFileEntries, ClosingEntryAndDroppedLines)
             EXPECT_TRUE(t.texts.last().isEmpty()) << c.what;
         }
     }
+    // What each instant shows: the earlier line is cleared a second before the end, the line
+    // of the last second shows from its time to the end.
+    LyricTimeline last;
+    appendLyricFile(last, {"[00:05.00]a", "[00:09.40]VERY LAST", "[00:09.00]b"}, 10 * kSecond, 0);
+    const std::pair<int64_t, const char*> shown[] = {{8500000, "a"}, {9200000, "b"}, {9600000, "VERY LAST"},
+                                                     {9999999, "VERY LAST"}};
+    for (const auto& [at, text] : shown)
+        EXPECT_EQ(last.LyricAt(at).value_or(QStringLiteral("(none)")), QString::fromUtf8(text)) << at;
+    EXPECT_FALSE(last.LyricAt(10000001).has_value());
+    LyricFrameCursor cursor;
+    EXPECT_EQ(cursor.advance(last, 8 * kSecond), 0);
+    EXPECT_EQ(last.texts[cursor.advance(last, 9600000)], QStringLiteral("VERY LAST"));
+
     LyricTimeline huge;
     appendLyricFile(huge, {QStringLiteral("[offset:-9223372036854775807]"), QStringLiteral("[00:01.00]a")},
                     std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max());

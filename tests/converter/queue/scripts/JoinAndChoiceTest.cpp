@@ -3,11 +3,14 @@
 #include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/scripts/SubtitleCopies.h"
 #include "converter/queue/sources/AudioTrackChoice.h"
+#include "converter/queue/sources/SubtitleChoice.h"
 #include "platform/os/CodePages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace converter;
@@ -268,6 +271,38 @@ TEST(AudioChoice, ListLinesChoicesAndRefusals)
     ResetAudioChoice(rec);
     EXPECT_EQ(rec.OutFileSet->IFP_AudioTrackIndex, -1);
     EXPECT_EQ(rec.AudioIndex, 0);
+}
+
+// A chosen subtitle file with nothing to draw is refused at once, in the program's words for
+// a file it cannot load, naming the file.
+TEST(SubtitleChoiceTest, FilesWithoutACueAreRefusedWithAWord)
+{
+    QTemporaryDir dir;
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const struct {
+        QString path;
+        bool accepted;
+    } table[] = {
+        {file("empty.srt", ""), false},
+        {file("film.mp4", "1\n00:00:01,000 --> 00:00:02,000\nx\n"), false},
+        {file("good.srt", "1\n00:00:01,000 --> 00:00:02,000\nx\n"), true},
+        {file("good.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nx\n"), true},
+        {file("good.sub", "{1}{25}x\n"), true},
+    };
+    for (const auto& row : table) {
+        const SubtitleChoice c = ChooseSubtitleFile(row.path, 25);
+        EXPECT_EQ(c.accepted, row.accepted) << row.path.toStdString();
+        if (!row.accepted) {
+            EXPECT_EQ(c.message, QStringLiteral("Unknown format , failed to load file(s): ") + QDir::toNativeSeparators(row.path));
+        } else {
+            EXPECT_TRUE(c.message.isEmpty());
+        }
+    }
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(TaskScript, CropLeftAndRight)
 }
 
 // No subtitle is burnt in by the script: all are drawn on the finished frame, text from their
-// styled copy (.srt, .ssa) or as they are (.ass), pictures (.sub/.idx) as they are.
+// styled copy (.srt, .ssa) or as they are (.ass, .vtt), pictures (.sub/.idx) as they are.
 TEST_F(TaskScript, SubtitleLinesByExtension)
 {
     task.IFP_AudioTrackIndex = 1;
@@ -200,6 +200,7 @@ TEST_F(TaskScript, SubtitleLinesByExtension)
         {QStringLiteral("/subs/film.idx"), {}, QStringLiteral("/subs/film.idx")},
         {QStringLiteral("/subs/film.Ass"), {}, QStringLiteral("/subs/film.Ass")},
         {QStringLiteral("/subs/film.ssa"), {}, temp + QStringLiteral("1.srt")},
+        {QStringLiteral("/subs/film.vtt"), {}, QStringLiteral("/subs/film.vtt")},
         {QStringLiteral("/subs/film.txt"), {}, {}},
     };
     for (const Case& c : cases) {
