@@ -41,7 +41,7 @@ int toInt(const CallArgs& a, int64_t v, const char* what)
 ClipPtr videoSource(ScriptEvaluator& ev, const std::string& fn, const std::string& path, int track, AVRational fps)
 {
     const ProbedFile& f = ev.probe(path);
-    const ProbedStream* s = track < 0 ? f.first(AVMEDIA_TYPE_VIDEO) : f.byIndex(track);
+    const ProbedStream* s = track < 0 ? f.byIndex(f.defaultPicture) : f.byIndex(track);
     if (!s || s->type != AVMEDIA_TYPE_VIDEO)
         throw ScriptError(fn + ": \"" + path + "\" has no picture" +
                           (track < 0 ? std::string() : " in track " + std::to_string(track)));
@@ -65,7 +65,7 @@ Value directShowSource(ScriptEvaluator& ev, CallArgs& a, Scope&)
     const ProbedFile& f = ev.probe(path);
     const bool wantVideo = a.boolean(4, true), wantAudio = a.boolean(3, true);
     ClipPtr video, audio;
-    if (wantVideo && f.first(AVMEDIA_TYPE_VIDEO))
+    if (wantVideo && f.byIndex(f.defaultPicture))
         video = videoSource(ev, a.function, path, -1, a.has(1) ? frameRateOf(a.number(1)) : AVRational{0, 1});
     if (wantAudio && f.first(AVMEDIA_TYPE_AUDIO))
         audio = audioSource(ev, a.function, path, -1);

@@ -2,6 +2,7 @@
 #include "platform/avs/SubtitleClip.h"
 
 #include "platform/media/DvdSubtitlePictures.h"
+#include "platform/media/FilmPicture.h"
 #include "platform/media/PictureBlend.h"
 
 #include "platform/avs/ScriptError.h"
@@ -46,6 +47,7 @@ int markedLanguage(const std::string& idxPath)
 struct SubtitlePacket {
     int64_t ms = 0;
     std::vector<uint8_t> data;
+    int64_t lengthMs = 0;   // the container's length of it; 0 when it gives none
 };
 
 // One subtitle picture in frame coordinates, premultiplied RGBA.
@@ -87,22 +89,70 @@ struct PictureSubtitles::Impl {
         // The index's frame size (from its "size:" line); without one the pictures fit as they are.
         canvasW = decoder->width > 0 ? decoder->width : frameWidth;
         canvasH = decoder->height > 0 ? decoder->height : frameHeight;
+        const int ret = readStream(in.get(), language, 0);
+        if (ret != AVERROR_EOF)
+            throw ScriptError("VobSub: reading \"" + idx + "\" failed: " + media::avErrorText(ret));
+    }
 
+    // A media file's own picture subtitle stream, on the time line its readers give the film.
+    void readOwnStream(const std::string& path, int index)
+    {
+        AVFormatContext* rawIn = nullptr;
+        if (avformat_open_input(&rawIn, path.c_str(), nullptr, nullptr) < 0)
+            throw ScriptError("\"" + path + "\" could not be read");
+        media::InputFormatPtr in(rawIn);
+        if (avformat_find_stream_info(in.get(), nullptr) < 0 || index < 0 ||
+            static_cast<unsigned>(index) >= in->nb_streams)
+            throw ScriptError("\"" + path + "\" has no such stream");
+        decoder = media::openPictureSubtitleDecoder(in->streams[index]->codecpar);
+        if (!decoder)
+            throw ScriptError("no decoder for its pictures");
+        // Without a frame size of their own (a PGS stream tells it with its first picture) the
+        // pictures are placed on the film's.
+        canvasW = decoder->width;
+        canvasH = decoder->height;
+        if (canvasW <= 0 || canvasH <= 0) {
+            std::vector<const AVStream*> pictures;
+            std::vector<media::PictureStreamMarks> marks;
+            for (unsigned i = 0; i < in->nb_streams; ++i)
+                if (const AVStream* v = in->streams[i]; v->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                    pictures.push_back(v);
+                    marks.push_back({(v->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0, media::holdsOnePicture(v)});
+                }
+            if (const int film = media::filmPicture(marks); film >= 0) {
+                canvasW = pictures[size_t(film)]->codecpar->width;
+                canvasH = pictures[size_t(film)]->codecpar->height;
+            }
+        }
+        for (unsigned i = 0; i < in->nb_streams; ++i)
+            if (static_cast<int>(i) != index)
+                in->streams[i]->discard = AVDISCARD_ALL;
+        // A damaged end keeps the pictures read before it.
+        const int ret = readStream(in.get(), index, media::sourceStartUs(in.get()) / 1000);
+        if (ret != AVERROR_EOF)
+            av_log(nullptr, AV_LOG_WARNING, "Subtitle stream #0:%d: reading stopped early: %s\n", index,
+                   media::avErrorText(ret).c_str());
+    }
+
+    // The packets of stream index in time order, startMs taken off; av_read_frame's last result.
+    int readStream(AVFormatContext* in, int index, int64_t startMs)
+    {
+        const AVStream* st = in->streams[index];
         media::PacketPtr pkt = media::makePacket();
         int ret;
-        while ((ret = av_read_frame(in.get(), pkt.get())) >= 0) {
-            if (pkt->stream_index == language && pkt->pts != AV_NOPTS_VALUE && pkt->size > 0) {
+        while ((ret = av_read_frame(in, pkt.get())) >= 0) {
+            if (pkt->stream_index == index && pkt->pts != AV_NOPTS_VALUE && pkt->size > 0) {
                 SubtitlePacket p;
-                p.ms = av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000});
+                p.ms = av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000}) - startMs;
+                p.lengthMs = pkt->duration > 0 ? av_rescale_q(pkt->duration, st->time_base, AVRational{1, 1000}) : 0;
                 p.data.assign(pkt->data, pkt->data + pkt->size);
                 packets.push_back(std::move(p));
             }
             av_packet_unref(pkt.get());
         }
-        if (ret != AVERROR_EOF)
-            throw ScriptError("VobSub: reading \"" + idx + "\" failed: " + media::avErrorText(ret));
         std::stable_sort(packets.begin(), packets.end(),
                          [](const SubtitlePacket& a, const SubtitlePacket& b) { return a.ms < b.ms; });
+        return ret;
     }
 
     // The pieces showing at ms scaled to width x height; null when nothing shows.
@@ -177,7 +227,16 @@ struct PictureSubtitles::Impl {
         if (!media::decodeDvdSubtitle(decoder.get(), p.data.data(), p.data.size(), shown))
             return;
         showFrom = p.ms + shown.fromMs;
-        showUntil = std::min(shown.untilMs == INT64_MAX ? INT64_MAX : p.ms + shown.untilMs, next);
+        // Without a stop time of its own, the container's length of it ends it.
+        const int64_t until = shown.untilMs != INT64_MAX ? p.ms + shown.untilMs
+                              : p.lengthMs > 0      ? p.ms + p.lengthMs
+                                                    : INT64_MAX;
+        showUntil = std::min(until, next);
+        // A PGS stream tells its frame size with its pictures.
+        if (!track && decoder->width > 0 && decoder->height > 0) {
+            canvasW = decoder->width;
+            canvasH = decoder->height;
+        }
         raw = std::move(shown.pieces);
     }
 
@@ -217,6 +276,11 @@ PictureSubtitles::PictureSubtitles(const std::string& basePath, int frameWidth, 
     if (existingFile(basePath, ".sub", ".SUB").empty())
         throw ScriptError("VobSub: cannot open the subtitle pictures \"" + basePath + ".sub\"");
     d_->readPackets(idx, frameWidth, frameHeight);
+}
+
+PictureSubtitles::PictureSubtitles(const std::string& mediaPath, int stream) : d_(std::make_unique<Impl>())
+{
+    d_->readOwnStream(mediaPath, stream);
 }
 
 PictureSubtitles::PictureSubtitles(std::shared_ptr<media::SourceSubtitleTrack> track) : d_(std::make_unique<Impl>())

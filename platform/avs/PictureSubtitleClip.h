@@ -1,6 +1,7 @@
 #pragma once
 // Burning DVD picture subtitles into the picture: an ".idx" index with its ".sub" stream of
-// subtitle pictures beside it, both named by one path without extension. The language the
+// subtitle pictures beside it, both named by one path without extension, or a film's own
+// picture subtitle stream. The language the
 // index marks with "langidx:" is shown; the pictures are scaled from the index's frame size
 // to the clip's.
 
@@ -26,6 +27,10 @@ public:
     // Throws ScriptError when the index or its stream cannot be read. frameWidth/Height: the
     // size the pictures fit when the index names none.
     PictureSubtitles(const std::string& basePath, int frameWidth, int frameHeight);
+    // A media file's own picture subtitle stream (DVD, PGS, DVB), read once, scaled from its
+    // own frame size or else the film's. Throws ScriptError when its decoder does not open; a
+    // damaged end keeps what was read before it.
+    PictureSubtitles(const std::string& mediaPath, int stream);
     // A source's own DVD subtitles as its reader hands them over, scaled from its picture size.
     explicit PictureSubtitles(std::shared_ptr<media::SourceSubtitleTrack> track);
     ~PictureSubtitles();

@@ -377,6 +377,8 @@ ProbedFile probeFile(const std::string& path)
         }
         out.streams.push_back(s);
     }
+    if (const media::StreamFacts* film = facts.defaultStream(AVMEDIA_TYPE_VIDEO); film && out.byIndex(film->index))
+        out.defaultPicture = film->index;
     const media::StreamFacts* sound = facts.defaultStream(AVMEDIA_TYPE_AUDIO);
     if (sound && out.byIndex(sound->index))
         out.defaultSound = sound->index;

@@ -23,7 +23,8 @@ struct ProbedStream {
 
 struct ProbedFile {
     std::vector<ProbedStream> streams;
-    int defaultSound = -1;  // the stream the engine takes for the file's sound when none is named
+    int defaultSound = -1;    // the stream the engine takes for the file's sound when none is named
+    int defaultPicture = -1;  // likewise for its picture: the film (media/FilmPicture.h)
     const ProbedStream* first(AVMediaType type) const;
     const ProbedStream* byIndex(int index) const;
     // Sound track n of the file: 0 its default one, then the others in the file's order;

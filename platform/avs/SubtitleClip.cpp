@@ -2,6 +2,7 @@
 
 #include "platform/avs/PictureSubtitleClip.h"
 #include "platform/avs/ScriptError.h"
+#include "platform/media/DvdSubtitlePictures.h"
 #include "platform/media/InputSource.h"
 #include "platform/media/SourceSubtitles.h"
 #include "platform/os/TextLoading.h"
@@ -362,9 +363,10 @@ std::string lineKey(const std::string& line)
     return {};
 }
 
-// The first text subtitle stream of an opened input as an ASS document; empty when it has
-// none or cannot be read.
-std::string firstTextStreamDocument(AVFormatContext* fmt)
+// A text subtitle stream of an opened input (stream -1: its first) as an ASS document; empty
+// when it has none or cannot be read. On the film's time line: the times its readers give the
+// film's frames (a media file's own subtitles), else the stream's own (a subtitle file).
+std::string textStreamDocument(AVFormatContext* fmt, int stream = -1, bool onFilmTimeLine = false)
 {
     if (avformat_find_stream_info(fmt, nullptr) < 0)
         return {};
@@ -373,7 +375,7 @@ std::string firstTextStreamDocument(AVFormatContext* fmt)
         const AVCodecParameters* par = fmt->streams[i]->codecpar;
         const AVCodecDescriptor* d = avcodec_descriptor_get(par->codec_id);
         const bool text = par->codec_type == AVMEDIA_TYPE_SUBTITLE && d && (d->props & AV_CODEC_PROP_TEXT_SUB);
-        if (text && index < 0)
+        if (text && index < 0 && (stream < 0 || int(i) == stream))
             index = int(i);
         else
             fmt->streams[i]->discard = AVDISCARD_ALL;
@@ -399,13 +401,14 @@ std::string firstTextStreamDocument(AVFormatContext* fmt)
         doc += "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
     else if (!doc.empty() && doc.back() != '\n')
         doc += '\n';
+    const int64_t fileStartMs = onFilmTimeLine ? media::sourceStartUs(fmt) / 1000 : 0;
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
     while (pkt && av_read_frame(fmt, pkt.get()) >= 0) {
         if (pkt->stream_index == index && pkt->pts != AV_NOPTS_VALUE) {
             AVSubtitle sub{};
             int got = 0;
             if (avcodec_decode_subtitle2(ctx.get(), &sub, &got, pkt.get()) >= 0 && got) {
-                const int64_t start = av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000});
+                const int64_t start = av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000}) - fileStartMs;
                 const int64_t length = pkt->duration > 0 ? av_rescale_q(pkt->duration, st->time_base, AVRational{1, 1000})
                                                          : int64_t(sub.end_display_time);
                 for (unsigned r = 0; r < sub.num_rects; ++r) {
@@ -426,14 +429,15 @@ std::string firstTextStreamDocument(AVFormatContext* fmt)
     return doc;
 }
 
-// The first text subtitle stream of a media file (a Matroska file's own subtitles).
-std::string embeddedSubtitleDocument(const std::string& path)
+// A text subtitle stream of a media file (a Matroska file's own subtitles; stream -1: its
+// first), on the film's time line.
+std::string embeddedSubtitleDocument(const std::string& path, int stream = -1)
 {
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
         return {};
     std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
-    return firstTextStreamDocument(fmt);
+    return textStreamDocument(fmt, stream, true);
 }
 
 // A text subtitle file the tool's own readers know (WebVTT, MicroDVD), read from its text
@@ -497,7 +501,7 @@ std::string demuxedTextDocument(const std::string& text, const char* formatName,
     if (opened < 0)
         return {};  // the context is freed on failure
     std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(&fmt, avformat_close_input);
-    return firstTextStreamDocument(fmt);
+    return textStreamDocument(fmt);
 }
 
 // Whether the text is MicroDVD: its first line that is not blank in the {frame}{frame} form.
@@ -531,6 +535,70 @@ bool hasCue(const std::string& doc)
         if (lower(trimmed(line)).rfind("dialogue:", 0) == 0)
             return true;
     return false;
+}
+
+bool isMatroskaPath(const std::string& path)
+{
+    const std::string ext = lower(QFileInfo(QString::fromStdString(path)).suffix().toStdString());
+    return ext == "mkv" || ext == "mka" || ext == "mk3d" || ext == "webm";
+}
+
+// A line of the engine's log: a film's own subtitles that are not drawn (one stream, or with
+// stream -1 all of them), and why.
+void logLeftOut(const std::string& path, int stream, const char* codec, const std::string& why)
+{
+    if (stream < 0)
+        av_log(nullptr, AV_LOG_WARNING, "Own subtitles of \"%s\" left out: %s\n", path.c_str(), why.c_str());
+    else
+        av_log(nullptr, AV_LOG_WARNING, "Subtitle stream #0:%d (%s) of \"%s\" left out: %s\n", stream, codec,
+               path.c_str(), why.c_str());
+}
+
+// A Matroska file's own subtitles as they are drawn: the first of its subtitle streams that
+// can be, text (as a document) or pictures. The streams before it that cannot are left out
+// with a line in the engine's log, and so is a file none of whose streams can: a film never
+// fails for its subtitles.
+struct OwnSubtitles {
+    std::string document;
+    std::unique_ptr<PictureSubtitles> pictures;
+};
+OwnSubtitles ownSubtitles(const std::string& path)
+{
+    OwnSubtitles own;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        logLeftOut(path, -1, nullptr, "the file cannot be read");
+        return own;
+    }
+    media::InputFormatPtr fmt(raw);
+    if (avformat_find_stream_info(fmt.get(), nullptr) < 0) {
+        logLeftOut(path, -1, nullptr, "the file cannot be read");
+        return own;
+    }
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVCodecParameters* par = fmt->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_SUBTITLE)
+            continue;
+        const AVCodecDescriptor* d = avcodec_descriptor_get(par->codec_id);
+        const char* codec = avcodec_get_name(par->codec_id);
+        std::string why = "no decoder for it";
+        try {
+            if (d && (d->props & AV_CODEC_PROP_TEXT_SUB)) {
+                own.document = embeddedSubtitleDocument(path, int(i));
+                if (!own.document.empty())
+                    return own;
+            } else if (media::isPictureSubtitleCodec(par->codec_id)) {
+                own.pictures = std::make_unique<PictureSubtitles>(path, int(i));
+                return own;
+            } else {
+                why = "its kind of subtitles is not drawn";
+            }
+        } catch (const ScriptError& e) {
+            why = e.what();
+        }
+        logLeftOut(path, int(i), codec, why);
+    }
+    return own;
 }
 
 }  // namespace
@@ -568,7 +636,7 @@ std::string buildSubtitleDocument(const std::string& path, int charset, double f
 {
     const QString qpath = QString::fromStdString(path);
     const std::string ext = lower(QFileInfo(qpath).suffix().toStdString());
-    if (ext == "mkv" || ext == "mka" || ext == "mk3d" || ext == "webm") {
+    if (isMatroskaPath(path)) {
         // A Matroska file: its own text subtitles.
         std::string doc = embeddedSubtitleDocument(path);
         if (doc.empty())
@@ -658,9 +726,9 @@ void quietLog(int, const char*, va_list, void*) {}
 // One subtitle document in libass: its library, renderer and track.
 class AssDocument {
 public:
-    AssDocument(const std::string& path, int charset, double framesPerSecond)
+    // path: names the document in messages.
+    AssDocument(const std::string& path, std::string doc)
     {
-        const std::string doc = buildSubtitleDocument(path, charset, framesPerSecond);
         lib_ = ass_library_init();
         if (!lib_)
             throw ScriptError("TextSub: the subtitle renderer cannot start");
@@ -669,8 +737,7 @@ public:
         if (!renderer_)
             throw ScriptError("TextSub: the subtitle renderer cannot start");
         ass_set_fonts(renderer_, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
-        std::string text = doc;
-        track_ = ass_read_memory(lib_, text.data(), text.size(), nullptr);
+        track_ = ass_read_memory(lib_, doc.data(), doc.size(), nullptr);
         if (!track_)
             throw ScriptError("TextSub: \"" + path + "\" could not be read as subtitles");
     }
@@ -717,7 +784,8 @@ private:
 class SubtitleClip final : public Clip {
 public:
     SubtitleClip(ClipPtr child, const std::string& path, int charset)
-        : child_(std::move(child)), ass_(path, charset, child_->video().fps.den ? av_q2d(child_->video().fps) : 0)
+        : child_(std::move(child)),
+          ass_(path, buildSubtitleDocument(path, charset, child_->video().fps.den ? av_q2d(child_->video().fps) : 0))
     {
         vi_ = child_->video();
         ai_ = child_->audio();
@@ -814,10 +882,21 @@ struct SubtitlePainter::Impl {
 SubtitlePainter::SubtitlePainter(const std::string& path, int charset, double framesPerSecond)
     : d_(std::make_unique<Impl>())
 {
-    if (auto pictures = openPictureSubtitles(path))
+    if (auto pictures = openPictureSubtitles(path)) {
         d_->pictures.push_back(std::move(pictures));
-    else
-        d_->ass = std::make_unique<AssDocument>(path, charset, framesPerSecond);
+    } else if (isMatroskaPath(path)) {
+        OwnSubtitles own = ownSubtitles(path);
+        if (own.pictures)
+            d_->pictures.push_back(std::move(own.pictures));
+        else if (!own.document.empty())
+            try {
+                d_->ass = std::make_unique<AssDocument>(path, std::move(own.document));
+            } catch (const ScriptError& e) {
+                logLeftOut(path, -1, nullptr, e.what());
+            }
+    } else {
+        d_->ass = std::make_unique<AssDocument>(path, buildSubtitleDocument(path, charset, framesPerSecond));
+    }
 }
 
 SubtitlePainter::SubtitlePainter(const std::vector<std::shared_ptr<media::SourceSubtitleTrack>>& tracks)
@@ -865,6 +944,14 @@ struct SubtitlePainter::Impl {
 SubtitlePainter::SubtitlePainter(const std::string& path, int, double) : d_(std::make_unique<Impl>())
 {
     auto pictures = openPictureSubtitles(path);
+    if (!pictures && isMatroskaPath(path)) {
+        OwnSubtitles own = ownSubtitles(path);
+        if (!own.pictures && !own.document.empty())
+            logLeftOut(path, -1, nullptr, "this build has no subtitle renderer (libass)");
+        pictures = std::move(own.pictures);
+        if (!pictures)
+            return;
+    }
     if (!pictures)
         throw ScriptError("TextSub: this build has no subtitle renderer (libass)");
     d_->pictures.push_back(std::move(pictures));

@@ -30,13 +30,15 @@ ClipPtr burnTextSubtitles(ClipPtr clip, const std::string& path, int charset);
 // The subtitles of a document drawn onto finished 32-bit pictures of any size (the preview's
 // picture, the output's frames): upright, after every other change to the picture, sized for
 // the picture they are drawn on. The document is a text subtitle or DVD subtitle pictures
-// named by their ".idx" or ".sub" (scaled from the index's frame to the picture); or the
+// named by their ".idx" or ".sub" (scaled from the index's frame to the picture), or a Matroska
+// film whose own first subtitle stream that can be drawn is drawn, text or pictures (DVD, PGS,
+// DVB), the streams that cannot being left out with a line in the engine's log; or the
 // painter draws the subtitle pictures its sources hand over on their tracks
 // (media/SourceSubtitles.h; each scaled from its source's picture size). One thread at a time.
 class SubtitlePainter {
 public:
-    // Throws ScriptError as burnTextSubtitles and burnPictureSubtitles do.
-    // framesPerSecond: the video's rate, for MicroDVD frames (0: the reader's default).
+    // Throws ScriptError as burnTextSubtitles and burnPictureSubtitles do, but never for a
+    // Matroska film's own subtitles. framesPerSecond: the video's rate, for MicroDVD frames (0: the reader's default).
     SubtitlePainter(const std::string& path, int charset, double framesPerSecond = 0);
     // The tracks are held while the painter lives. Throws ScriptError without a DVD subtitle
     // decoder.

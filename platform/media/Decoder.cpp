@@ -1,6 +1,7 @@
 #include "platform/media/Decoder.h"
 #include "platform/media/NumericLocale.h"
 #include "platform/media/FFmpegUtil.h"
+#include "platform/media/FilmPicture.h"
 #include "platform/media/InputSource.h"
 
 #include <QFileInfo>
@@ -101,6 +102,8 @@ StreamInfo describeStream(AVFormatContext* fmt, AVStream* st)
     s.startTime = toMicroseconds(st->start_time, st->time_base);
     s.duration = toMicroseconds(st->duration, st->time_base);
     s.frameCount = st->nb_frames > 0 ? st->nb_frames : 0;
+    s.attachedPicture = (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+    s.onePicture = holdsOnePicture(st);
     s.language = dictValue(st->metadata, "language");
     s.title = dictValue(st->metadata, "title");
 
@@ -182,13 +185,15 @@ void countStreams(FileStreamInfo& info)
 {
     info.videoStreamCount = info.audioStreamCount = info.subtitleStreamCount = 0;
     info.firstVideoStream = info.firstAudioStream = -1;
+    std::vector<int> pictures;
+    std::vector<PictureStreamMarks> marks;
     for (qsizetype i = 0; i < info.streams.size(); ++i) {
         StreamInfo& s = info.streams[i];
         s.index = int(i);
         switch (s.kind) {
         case StreamKind::Video:
-            if (info.firstVideoStream < 0)
-                info.firstVideoStream = s.index;
+            pictures.push_back(s.index);
+            marks.push_back({s.attachedPicture, s.onePicture});
             ++info.videoStreamCount;
             break;
         case StreamKind::Audio:
@@ -203,6 +208,8 @@ void countStreams(FileStreamInfo& info)
             break;
         }
     }
+    if (const int film = filmPicture(marks); film >= 0)
+        info.firstVideoStream = pictures[size_t(film)];
 }
 
 bool isImagePipe(const AVInputFormat* f)

@@ -43,6 +43,8 @@ struct StreamInfo {
     int64_t startTime = kNoTime;    // microseconds
     int64_t duration = kNoTime;     // microseconds
     int64_t frameCount = 0;         // 0 when unknown
+    bool attachedPicture = false;   // a picture marked as attached (a cover)
+    bool onePicture = false;        // a stream of a single picture (FilmPicture.h)
     QString language;               // metadata "language"
     QString title;                  // metadata "title"
     // video: the stored size; turn says how the pictures are meant to be seen
@@ -73,7 +75,9 @@ struct FileStreamInfo {
     int videoStreamCount = 0;
     int audioStreamCount = 0;
     int subtitleStreamCount = 0;
-    int firstVideoStream = -1;      // stream numbers, -1 when none
+    // Stream numbers, -1 when none: the film's picture (FilmPicture.h; covers are not it) and
+    // the first sound.
+    int firstVideoStream = -1;
     int firstAudioStream = -1;
 };
 

@@ -61,6 +61,26 @@ CodecContextPtr openDvdSubtitleDecoder(const DvdPalette& palette, const AVCodecP
     return r < 0 ? nullptr : std::move(decoder);
 }
 
+bool isPictureSubtitleCodec(AVCodecID codec)
+{
+    const AVCodecDescriptor* d = avcodec_descriptor_get(codec);
+    return d && d->type == AVMEDIA_TYPE_SUBTITLE && (d->props & AV_CODEC_PROP_BITMAP_SUB);
+}
+
+CodecContextPtr openPictureSubtitleDecoder(const AVCodecParameters* stream)
+{
+    if (!stream || !isPictureSubtitleCodec(stream->codec_id))
+        return nullptr;
+    if (stream->codec_id == AV_CODEC_ID_DVD_SUBTITLE)
+        return openDvdSubtitleDecoder({}, stream);
+    const AVCodec* codec = avcodec_find_decoder(stream->codec_id);
+    CodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return nullptr;
+    return decoder;
+}
+
 bool decodeDvdSubtitle(AVCodecContext* decoder, const uint8_t* data, size_t size, DvdSubtitlePicture& out)
 {
     PacketPtr packet = makePacket();

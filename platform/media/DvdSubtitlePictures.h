@@ -3,7 +3,8 @@
 // RGBA pieces, in the colours the disc gives them: each subtitle chooses four of the title's 16
 // colours and their contrast, so the title's colour table goes to the decoder; without one it
 // guesses the colours from the contrast. Shared by the reader that burns a title's subtitle in
-// and the painter that draws it on the finished picture (output and preview alike).
+// and the painter that draws it on the finished picture (output and preview alike). A film's
+// other picture subtitles (Blu-ray PGS, DVB) decode into the same pieces.
 
 #include "platform/media/FFmpegUtil.h"
 
@@ -23,6 +24,13 @@ uint32_t dvdPaletteRgb(uint32_t ycrcb);
 // holds over the stream's. Null when there is no such decoder.
 CodecContextPtr openDvdSubtitleDecoder(const DvdPalette& palette, const AVCodecParameters* stream = nullptr);
 
+// Whether a codec's subtitles are pictures (DVD, PGS, DVB, XSUB).
+bool isPictureSubtitleCodec(AVCodecID codec);
+
+// The decoder of a container's picture subtitle stream with its parameters (a DVD stream's
+// index palette and frame size); null when there is none or it does not open.
+CodecContextPtr openPictureSubtitleDecoder(const AVCodecParameters* stream);
+
 struct DvdSubtitlePicture {
     struct Piece {
         int x = 0, y = 0, w = 0, h = 0;
@@ -33,7 +41,8 @@ struct DvdSubtitlePicture {
     int64_t fromMs = 0, untilMs = INT64_MAX;
 };
 
-// Decodes one whole subtitle packet; false when it is damaged or shows nothing new.
+// Decodes one whole subtitle packet with any picture subtitle decoder; false when it is
+// damaged or shows nothing new.
 bool decodeDvdSubtitle(AVCodecContext* decoder, const uint8_t* data, size_t size, DvdSubtitlePicture& out);
 
 }  // namespace media

@@ -99,6 +99,22 @@ int64_t fromMicroseconds(int64_t us, AVRational tb)
     return av_rescale_q(us, AVRational{1, 1000000}, tb);
 }
 
+int64_t sourceStartUs(const AVFormatContext* fmt)
+{
+    int64_t first = AV_NOPTS_VALUE;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVStream* st = fmt->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE || st->start_time == AV_NOPTS_VALUE)
+            continue;
+        const int64_t us = av_rescale_q(st->start_time, st->time_base, AVRational{1, 1000000});
+        if (first == AV_NOPTS_VALUE || us < first)
+            first = us;
+    }
+    if (first == AV_NOPTS_VALUE)
+        first = fmt->start_time;
+    return first != AV_NOPTS_VALUE ? first : 0;
+}
+
 bool parseDuration(const std::string& text, int64_t& us)
 {
     int64_t v = 0;

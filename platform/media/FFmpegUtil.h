@@ -94,6 +94,11 @@ private:
 int64_t toMicroseconds(int64_t ts, AVRational tb);
 int64_t fromMicroseconds(int64_t us, AVRational tb);
 
+// Where a file's time line starts for its readers, in microseconds: the earliest start of its
+// streams but subtitles (a DVD subtitle is muxed behind the pictures it shows on, so a read
+// that begins inside a title may meet one stamped before any of them), else the file's own.
+int64_t sourceStartUs(const AVFormatContext* fmt);
+
 // Parses ffmpeg-style durations ("90", "1:30", "00:01:30.500") into microseconds.
 bool parseDuration(const std::string& text, int64_t& us);
 

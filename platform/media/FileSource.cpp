@@ -1,6 +1,7 @@
 // Media files through libavformat: demuxing and decoding run on a thread of their own and
 // hand frames over through a short queue, so decoding overlaps filtering and encoding.
 
+#include "platform/media/FilmPicture.h"
 #include "platform/media/InputSource.h"
 #include "platform/media/NumericLocale.h"
 #include "platform/media/UprightPictures.h"
@@ -24,25 +25,6 @@ namespace {
 
 constexpr int kMaxQueuedVideo = 6;
 constexpr size_t kMaxQueued = 96;
-
-// Where the time line starts: the earliest stamp of the streams but subtitles. A DVD
-// subtitle is muxed behind the pictures it shows on, so a read that begins inside a title
-// may meet one stamped before any of them.
-int64_t startOffset(const AVFormatContext* fmt)
-{
-    int64_t first = AV_NOPTS_VALUE;
-    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-        const AVStream* st = fmt->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE || st->start_time == AV_NOPTS_VALUE)
-            continue;
-        const int64_t us = av_rescale_q(st->start_time, st->time_base, AVRational{1, 1000000});
-        if (first == AV_NOPTS_VALUE || us < first)
-            first = us;
-    }
-    if (first == AV_NOPTS_VALUE)
-        first = fmt->start_time;
-    return first != AV_NOPTS_VALUE ? first : 0;
-}
 
 // MPEG streams (DVD cells, broadcasts) may restart their clock anywhere, by any amount. Within
 // one stream the decoded frames' stamps only go on: a stamp before the expected one by more
@@ -197,7 +179,7 @@ public:
         }
         facts_.formatName = ctx->iformat ? ctx->iformat->name : "";
         facts_.durationUs = ctx->duration > 0 ? ctx->duration : 0;
-        startOffsetUs_ = startOffset(ctx);
+        startOffsetUs_ = sourceStartUs(ctx);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
             const AVCodecParameters* p = st->codecpar;
@@ -229,6 +211,7 @@ public:
                 f.sampleAspect = seen.sampleAspect;
                 f.frameRate = av_guess_frame_rate(ctx, st, nullptr);
                 f.frameCount = st->nb_frames > 0 ? st->nb_frames : 0;
+                f.onePicture = holdsOnePicture(st);
             } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
                 if (p->sample_rate <= 0)
                     continue;

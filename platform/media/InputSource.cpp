@@ -1,5 +1,6 @@
 #include "platform/media/InputSource.h"
 
+#include "platform/media/FilmPicture.h"
 #include "platform/media/InputAdapters.h"
 #include "platform/media/NumericLocale.h"
 
@@ -59,19 +60,24 @@ int InputSource::selectTracks(int videoStream, const std::vector<int>& audioStre
 
 const StreamFacts* SourceFacts::defaultStream(AVMediaType type) const
 {
-    // Video: the largest picture, ties going to the first. Sound: the first sound stream, the
-    // one the audio list's first line shows, whatever its channels (not the widest, as the
-    // ffmpeg tool picks): what is listed first is what is played and written.
-    const StreamFacts* best = nullptr;
-    for (const auto& s : streams) {
-        if (s.type != type)
-            continue;
-        if (!best)
-            best = &s;
-        else if (type == AVMEDIA_TYPE_VIDEO && s.width * s.height > best->width * best->height)
-            best = &s;
+    // Sound: the first sound stream, the one the audio list's first line shows, whatever its
+    // channels (not the widest, as the ffmpeg tool picks): what is listed first is what is
+    // played and written.
+    if (type == AVMEDIA_TYPE_VIDEO) {
+        std::vector<const StreamFacts*> pictures;
+        std::vector<PictureStreamMarks> marks;
+        for (const auto& s : streams)
+            if (s.type == AVMEDIA_TYPE_VIDEO) {
+                pictures.push_back(&s);
+                marks.push_back({(s.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0, s.onePicture});
+            }
+        const int film = filmPicture(marks);
+        return film < 0 ? nullptr : pictures[static_cast<size_t>(film)];
     }
-    return best;
+    for (const auto& s : streams)
+        if (s.type == type)
+            return &s;
+    return nullptr;
 }
 
 void registerInputFormat(const std::string& formatName, InputSourceFactory factory)

@@ -25,6 +25,7 @@ struct StreamFacts {
     AVRational sampleAspect{0, 1};
     AVRational frameRate{0, 1};
     int64_t frameCount = 0;   // 0 when the container does not say
+    bool onePicture = false;  // a stream of a single picture (FilmPicture.h)
     int64_t durationUs = 0;   // the stream's own length; 0 when unknown
     // The stream's first stamp on the source's clock before any start (-ss); AV_NOPTS_VALUE
     // when unknown.
@@ -45,8 +46,8 @@ struct SourceFacts {
     // whose sound tracks differ): a map of every sound track fails with it. Empty otherwise.
     std::string soundTracksLeftOut;
     const StreamFacts* stream(int index) const;
-    // The stream taken for a type when none is named, or nullptr: for pictures the largest,
-    // for sound the first sound stream. Every reader of a file's sound follows it.
+    // The stream taken for a type when none is named, or nullptr: for pictures the film
+    // (FilmPicture.h), for sound the first sound stream. Every reader of a file follows it.
     const StreamFacts* defaultStream(AVMediaType type) const;
 };
 

@@ -154,6 +154,7 @@ struct StreamPlan {
     StreamChoice video;
     std::vector<StreamChoice> audio;  // one per written sound track, in the order mapped
     std::vector<StreamChoice> subtitles, attachments;  // the source's own, as mapped
+    std::vector<StreamChoice> otherPictures;  // picture streams a map asked for beside the film's
     std::string leftOut;              // why a map of every sound track cannot have them all
 };
 
@@ -168,6 +169,14 @@ StreamPlan chooseStreams(const TaskData& d)
     auto takeVideo = [&](int input, const StreamFacts* s) {
         if (plan.video.input < 0 && s)
             plan.video = {input, s->index};
+    };
+    // A map of every picture of an input writes one: the others are named in the log.
+    auto noteOtherPictures = [&](int input, const SourceFacts& f) {
+        for (const auto& s : f.streams)
+            if (s.type == AVMEDIA_TYPE_VIDEO && !(plan.video.input == input && plan.video.stream == s.index) &&
+                std::none_of(plan.otherPictures.begin(), plan.otherPictures.end(),
+                             [&](const StreamChoice& c) { return c.input == input && c.stream == s.index; }))
+                plan.otherPictures.push_back({input, s.index});
     };
     auto addAudio = [&](int input, const StreamFacts* s) {
         if (s && std::none_of(plan.audio.begin(), plan.audio.end(),
@@ -194,6 +203,7 @@ StreamPlan chooseStreams(const TaskData& d)
         const SourceFacts& f = d.inputs[m.input].facts;
         if (m.type == 0 && m.index < 0) {
             takeVideo(m.input, f.defaultStream(AVMEDIA_TYPE_VIDEO));
+            noteOtherPictures(m.input, f);
             addEveryAudio(m.input, f);
             for (const auto& s : f.streams)
                 addOwn(m.input, &s);
@@ -207,6 +217,8 @@ StreamPlan chooseStreams(const TaskData& d)
         } else if (m.type == 'v') {
             takeVideo(m.input, m.index < 0 ? f.defaultStream(AVMEDIA_TYPE_VIDEO)
                                            : nthOfType(f, AVMEDIA_TYPE_VIDEO, m.index));
+            if (m.index < 0)
+                noteOtherPictures(m.input, f);
         } else if (m.type == 'a') {
             if (m.index < 0)
                 addEveryAudio(m.input, f);
@@ -226,8 +238,14 @@ StreamPlan chooseStreams(const TaskData& d)
                 addAudio(static_cast<int>(i), f.defaultStream(AVMEDIA_TYPE_AUDIO));
         }
     }
-    if (o.noVideo)
+    if (o.noVideo) {
         plan.video = {};
+        plan.otherPictures.clear();
+    }
+    // A picture taken by a later map is not left out.
+    std::erase_if(plan.otherPictures, [&](const StreamChoice& c) {
+        return c.input == plan.video.input && c.stream == plan.video.stream;
+    });
     if (o.noAudio) {
         plan.audio.clear();
         plan.leftOut.clear();
@@ -787,6 +805,9 @@ void TaskRun::keepOwnStreams(const StreamPlan& plan)
     // Subtitles are shown on a picture: a sound file keeps neither them nor their fonts.
     const bool picture = vctx_ != nullptr;
     const char* noPicture = "the output has no picture";
+    for (const StreamChoice& c : plan.otherPictures)
+        logLeftOut("Picture stream", c.input, *d_.inputs[c.input].source->facts().stream(c.stream),
+                   "the output keeps one picture, the film's");
     for (const StreamChoice& c : plan.attachments) {
         const StreamFacts& s = *d_.inputs[c.input].source->facts().stream(c.stream);
         if (!picture)

@@ -29,9 +29,27 @@ bool codecContains(const media::FileStreamInfo& info, int stream, const char* wh
 }
 
 // A whole or decimal number (some fields carry "1500000.5"), nothing when absent.
-std::optional<double> number(const MediaFacts& mi, Kind kind, const char* field)
+std::optional<double> number(const MediaFacts& mi, Kind kind, const char* field, int stream = 0)
 {
-    return mi.getDouble(kind, 0, QString::fromLatin1(field));
+    return mi.getDouble(kind, stream, QString::fromLatin1(field));
+}
+
+// The facts library's number of the film's picture among its video streams: the one in the
+// film's place in the file, else the film's place among the pictures that are not covers
+// (the library lists no attached picture as a video stream).
+int filmVideoNumber(const MediaFacts& mi, const media::FileStreamInfo* decoder)
+{
+    if (!decoder || decoder->firstVideoStream < 0)
+        return 0;
+    const int film = decoder->firstVideoStream;
+    for (int n = 0; n < mi.count(Kind::Video); ++n)
+        if (mi.getInt64(Kind::Video, n, QStringLiteral("StreamOrder")) == film)
+            return n;
+    int n = 0;
+    for (const media::StreamInfo& s : decoder->streams)
+        if (s.index < film && s.kind == media::StreamKind::Video && !s.attachedPicture)
+            ++n;
+    return n;
 }
 
 }  // namespace
@@ -53,19 +71,20 @@ int64_t ParseTimeText(const QString& text)
     return (int64_t(h) * 3600 + int64_t(m) * 60 + s) * 1000000 + int64_t(ms) * 1000;
 }
 
-bool GetMediaInfo(const QString& fileName, TOutFileSet& set)
+bool GetMediaInfo(const QString& fileName, TOutFileSet& set, const media::FileStreamInfo* decoder)
 {
     MediaFacts::option(QStringLiteral("Complete"), QString());
     MediaFacts mi;
     if (!mi.open(fileName))
         return false;
+    const int v = filmVideoNumber(mi, decoder);
 
     set.IFP_IOFileDuration = ParseTimeText(mi.get(Kind::General, 0, QStringLiteral("PlayTime/String3")));
 
-    const auto w = mi.getInt64(Kind::Video, 0, QStringLiteral("Width"));
-    const auto h = mi.getInt64(Kind::Video, 0, QStringLiteral("Height"));
-    const auto wo = mi.getInt64(Kind::Video, 0, QStringLiteral("Width_Original"));
-    const auto ho = mi.getInt64(Kind::Video, 0, QStringLiteral("Height_Original"));
+    const auto w = mi.getInt64(Kind::Video, v, QStringLiteral("Width"));
+    const auto h = mi.getInt64(Kind::Video, v, QStringLiteral("Height"));
+    const auto wo = mi.getInt64(Kind::Video, v, QStringLiteral("Width_Original"));
+    const auto ho = mi.getInt64(Kind::Video, v, QStringLiteral("Height_Original"));
     int width = w ? int(*w) : -1;
     int height = h ? int(*h) : -1;
     if (wo)
@@ -77,16 +96,16 @@ bool GetMediaInfo(const QString& fileName, TOutFileSet& set)
     set.IFP_VideoWidth_Original = wo ? int(*wo) : -1;
     set.IFP_VideoHeight_Original = ho ? int(*ho) : -1;
 
-    set.IFP_DisplayAspectRatio = mi.get(Kind::Video, 0, QStringLiteral("DisplayAspectRatio"));
+    set.IFP_DisplayAspectRatio = mi.get(Kind::Video, v, QStringLiteral("DisplayAspectRatio"));
     set.ChangeToDisplayAspectRatio = set.IFP_DisplayAspectRatio;
-    set.IFP_ScanType = mi.get(Kind::Video, 0, QStringLiteral("ScanType/String"));
-    set.IFP_Format = mi.get(Kind::Video, 0, QStringLiteral("Format"));
+    set.IFP_ScanType = mi.get(Kind::Video, v, QStringLiteral("ScanType/String"));
+    set.IFP_Format = mi.get(Kind::Video, v, QStringLiteral("Format"));
 
     // Decimal facts are read in the C locale: "29.970" is never 29970.
-    const auto fps = number(mi, Kind::Video, "FrameRate");
+    const auto fps = number(mi, Kind::Video, "FrameRate", v);
     set.IFP_VideoFrameRate = fps && *fps > 0 ? *fps : 25.0;
 
-    const auto vbr = number(mi, Kind::Video, "BitRate");
+    const auto vbr = number(mi, Kind::Video, "BitRate", v);
     set.IFP_VideoBitRate = !vbr ? 1000000 : (*vbr < 1 ? 128000 : int(*vbr));
 
     const auto rate = number(mi, Kind::Audio, "SamplingRate");
@@ -187,7 +206,7 @@ void TurnToSeenSize(const media::FileStreamInfo& decoder, TOutFileSet& set)
 void ReadInputFacts(const media::FileStreamInfo& decoder, const QString& fileName,
                     TOutFileSet& set)
 {
-    GetMediaInfo(fileName, set);
+    GetMediaInfo(fileName, set, &decoder);
     FillDecoderGaps(decoder, fileName, set);
     TurnToSeenSize(decoder, set);
     SetContainerFlags(decoder, fileName, set);

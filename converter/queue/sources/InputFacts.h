@@ -16,10 +16,11 @@ namespace converter {
 // "hh:mm:ss.zzz" in microseconds; a text that does not read gives 1 (one microsecond).
 int64_t ParseTimeText(const QString& text);
 
-// Reads the media-facts fields of the first general, video and audio stream into set, with
-// their defaults. Gives false (and leaves the fields at 0) when the facts library cannot
-// read the file, e.g. because it is not a local file.
-bool GetMediaInfo(const QString& fileName, TOutFileSet& set);
+// Reads the media-facts fields of the first general and audio stream and of the film's
+// picture (the decoder's firstVideoStream; without the decoder's facts the first video
+// stream) into set, with their defaults. Gives false (and leaves the fields at 0) when the
+// facts library cannot read the file, e.g. because it is not a local file.
+bool GetMediaInfo(const QString& fileName, TOutFileSet& set, const media::FileStreamInfo* decoder = nullptr);
 
 // Fills what the media facts left open from the decoder: frame size, stream numbers,
 // duration, forced format, frame rate and the caption (the file name without folder).

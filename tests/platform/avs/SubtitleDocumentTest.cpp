@@ -1,13 +1,16 @@
 // The subtitle document handed to libass: an SRT gets its style file as header, an SSA keeps
-// its events and takes the style file's frame size and same-named styles.
+// its events and takes the style file's frame size and same-named styles. A Matroska film's
+// own picture subtitles are painted as its text ones are.
 
 #include "platform/avs/ScriptError.h"
 #include "platform/avs/SubtitleClip.h"
 #include "tests/support/ToolRun.h"
+#include "tests/support/VobSubWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -131,6 +134,53 @@ TEST(SubtitleDocument, MatroskaGivesItsOwnSubtitleStream)
     EXPECT_TRUE(has(doc, ",0:00:02.00,0:00:02.75,Default,,0,0,0,,second\n")) << doc;
     EXPECT_THROW(avs::buildSubtitleDocument(bare.toStdString(), -1), avs::ScriptError);
 }
+
+struct OwnPicturesCase {
+    const char* name;
+    const char* codec;   // the subtitle stream as written into the film
+};
+
+void PrintTo(const OwnPicturesCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnPictureSubtitles : public ::testing::TestWithParam<OwnPicturesCase> {};
+
+// A red box from 0.4 s to 1.2 s, then a green one from 1.6 s to 2.4 s, over the middle of a
+// 720x576 frame, in a film's own stream: painted at their times, in their colours, scaled to
+// the picture painted on.
+TEST_P(OwnPictureSubtitles, ArePaintedAtTheirTimesInTheirColours)
+{
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/rip", film = dir.path() + "/rip.mkv";
+    QString error;
+    ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576,
+                                       {{"en", {{400, 1200, 200, 200, 320, 176, 0xFF0000},
+                                                {1600, 2400, 200, 200, 320, 176, 0x00FF00}}}},
+                                       0, &error))
+        << error.toStdString();
+    const ToolResult r =
+        runTool(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=black:s=320x240:d=3", "-i",
+                                           base + ".idx", "-map", "0", "-map", "1", "-c:v", "mpeg4", "-c:s",
+                                           GetParam().codec, film});
+    ASSERT_TRUE(r.ok()) << r.errors.toStdString();
+    avs::SubtitlePainter painter(film.toStdString(), -1);
+    auto centreAt = [&](int64_t ms) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        painter.paint(picture, ms);
+        return picture.pixel(80, 60);
+    };
+    const QRgb first = centreAt(800), between = centreAt(1400), next = centreAt(2000), after = centreAt(2700);
+    EXPECT_GT(qRed(first), 200);
+    EXPECT_LT(qGreen(first), 40);
+    EXPECT_GT(qGreen(next), 200);
+    EXPECT_LT(qRed(next), 40);
+    EXPECT_EQ(between & 0xFFFFFF, 0u);
+    EXPECT_EQ(after & 0xFFFFFF, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matroska, OwnPictureSubtitles,
+                         ::testing::Values(OwnPicturesCase{"Dvd", "copy"}, OwnPicturesCase{"Dvb", "dvbsub"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // WebVTT and MicroDVD are read by the media library's own readers, their cues at their times
 // (MicroDVD frames at the video's rate), their text through the text reader's one rule.

@@ -1,7 +1,10 @@
 // A preview's DVD subtitle: drawn on the shown picture from what the reader it opened hands
-// over, and from no other reader of the same title.
+// over, and from no other reader of the same title. A film's own picture subtitles are drawn
+// as the output draws them.
 
 #include "DvdFixture.h"
+#include "ToolRun.h"
+#include "VobSubWriter.h"
 
 #include "converter/queue/preview/PreviewSubtitles.h"
 #include "platform/dvd/DvdInput.h"
@@ -9,6 +12,7 @@
 #include "platform/media/InputSource.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -99,4 +103,38 @@ TEST(PreviewSubtitles, ADvdTitlesOwnSubtitleComesFromTheReaderThePreviewOpened)
     // A title whose painter is gone burns its subtitle in itself.
     ASSERT_TRUE(readThrough(opened, boxed));
     EXPECT_GT(boxed, 25);
+}
+
+TEST(PreviewSubtitles, AFilmsOwnPictureSubtitlesAreDrawnAtTheirTimesInTheirColours)
+{
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>("preview_subtitles"), nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/rip", film = dir.path() + "/rip.mkv";
+    QString error;
+    ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576,
+                                       {{"en", {{400, 1200, 200, 200, 320, 176, 0xFF0000},
+                                                {1600, 2400, 200, 200, 320, 176, 0x00FF00}}}},
+                                       0, &error))
+        << error.toStdString();
+    const ToolResult r = runTool(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                            "color=black:s=320x240:d=3", "-i", base + ".idx", "-map",
+                                                            "0", "-map", "1", "-c:v", "mpeg4", "-c:s", "copy", film});
+    ASSERT_TRUE(r.ok()) << r.errors.toStdString();
+    PreviewSubtitles shown;
+    EXPECT_TRUE(shown.setDocument(film).isEmpty());   // the film is opened as it is
+    auto centreAt = [&](double seconds) {
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        shown.paint(picture, int64_t(seconds * 1e6));
+        return picture.pixel(320, 240);
+    };
+    const QRgb first = centreAt(0.8), between = centreAt(1.4), next = centreAt(2.0);
+    EXPECT_GT(qRed(first), 200);
+    EXPECT_LT(qGreen(first), 40);
+    EXPECT_EQ(between & 0xFFFFFF, 0u);
+    EXPECT_GT(qGreen(next), 200);
+    EXPECT_LT(qRed(next), 40);
 }

@@ -1,10 +1,12 @@
 // Real conversions through the encoder with the task set-up: overlays land where and when
-// they should, a channel is silenced, failures become rejected-list lines.
+// they should, a channel is silenced, failures become rejected-list lines, a film's own
+// picture subtitles are drawn and its picture is the one the list describes.
 #include "tests/converter/queue/setup/ConversionFixture.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/setup/OverlayHooks.h"
 #include "converter/queue/setup/TaskProgress.h"
 #include "converter/queue/setup/TaskSetup.h"
+#include "converter/queue/sources/SourceProbe.h"
 #include "platform/avs/ScriptInput.h"
 #include "tests/support/VobSubWriter.h"
 
@@ -450,5 +452,166 @@ TEST_F(Conversion, ASoundOnlySourceNeverGoesThroughAScript)
     ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(QString::fromLatin1(probe.readAll()).trimmed(), QStringLiteral("44100,2"));
 }
+
+// Profiles as the shipped list has them, on the task's first audio line.
+const QString kMp4Profile = QStringLiteral("C||k||T||mp4||6&MP4@640*480&h264&25&1200&44100&aac&2&128+&&&&&&&");
+const QString kMp4OriginalProfile = QStringLiteral("C||k||T||mp4||6&MP4@Original&h264&Original&1500&44100&aac&2&128+&&&&&&&");
+const QString kMkvProfile = QStringLiteral("C||k||T||matroska||8&MKV@640*480&h264&25&1200&44100&aac&2&128+&&&&&&&");
+const QString kAppleTvProfile = QStringLiteral("C||k||T||mp4||18&MP4@1280*720&h264&25&3000&48000&aac&2&192+&&&&&&&");
+
+struct FilmCase {
+    const char* name;
+    const QString* profile;
+    const char* output;
+    bool hideOwnSubtitles = false;
+};
+
+void PrintTo(const FilmCase& c, std::ostream* os) { *os << c.name; }
+
+class FilmConversion : public Conversion {
+protected:
+    // The input probed as the list probes it, converted with the profile.
+    QString convertFilm(const QString& input, const FilmCase& c)
+    {
+        media::TFFEncoder probe;
+        ProbeContext pc;
+        pc.profileLine = *c.profile;
+        pc.outputFolder = context.options.outputFolder;
+        ProbedSource p = ProbeSource(input, pc, probe);
+        EXPECT_EQ(p.outcome, ProbedSource::Outcome::Ready) << p.errorText.toStdString();
+        TMyRec& rec = p.rec;
+        rec.TaskID = 21;
+        rec.OutFileSet->OutputFileName = QString::fromUtf8(c.output);
+        context.hideOwnSubtitles = c.hideOwnSubtitles;
+        enableScripts();
+        convert(rec);
+        return context.options.outputFolder + QString::fromUtf8(c.output);
+    }
+
+    // The output's picture at a time, squeezed to 64x48.
+    QImage pictureAt(const QString& file, double seconds)
+    {
+        const QString raw = dir.filePath(QStringLiteral("at.rgb"));
+        EXPECT_TRUE(ffmpeg({"-ss", QString::number(seconds), "-i", file, "-frames:v", "1", "-s", "64x48", "-f",
+                            "rawvideo", "-pix_fmt", "rgb24", raw}));
+        QFile f(raw);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        if (all.size() < 64 * 48 * 3)
+            return {};
+        return QImage(reinterpret_cast<const uchar*>(all.constData()), 64, 48, 64 * 3, QImage::Format_RGB888)
+            .convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+class OwnPictureSubtitles : public FilmConversion, public ::testing::WithParamInterface<FilmCase> {};
+
+// A DVD rip's MKV (H.264, AC-3, one VobSub stream): a red box from 0.4 s to 1.2 s, then a green
+// one from 1.6 s to 2.4 s, over the middle of the picture.
+TEST_P(OwnPictureSubtitles, AreDrawnAtTheirTimesInTheirColours)
+{
+    const FilmCase& c = GetParam();
+    const QString base = dir.filePath(QStringLiteral("rip"));
+    QString error;
+    ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576,
+                                       {{"en", {{400, 1200, 200, 200, 320, 176, 0xFF0000},
+                                                {1600, 2400, 200, 200, 320, 176, 0x00FF00}}}},
+                                       0, &error))
+        << error.toStdString();
+    const QString film = dir.filePath(QStringLiteral("rip.mkv"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=0x202020:size=320x240:rate=25", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=48000", "-i", base + QStringLiteral(".idx"), "-map", "0",
+                        "-map", "1", "-map", "2", "-t", "3", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                        "yuv420p", "-c:a", "ac3", "-ac", "2", "-c:s", "copy", film}));
+    const QString out = convertFilm(film, c);
+    ASSERT_FALSE(HasFatalFailure());
+    const Rgb first = at(pictureAt(out, 0.8), 32, 24), between = at(pictureAt(out, 1.4), 32, 24),
+              next = at(pictureAt(out, 2.0), 32, 24), after = at(pictureAt(out, 2.7), 32, 24);
+    if (c.hideOwnSubtitles) {
+        for (const Rgb& p : {first, next})
+            EXPECT_LT(std::max({p.r, p.g, p.b}), 60) << "hidden";
+        return;
+    }
+    EXPECT_GT(first.r, 180);
+    EXPECT_LT(first.g, 80);
+    EXPECT_GT(next.g, 180);
+    EXPECT_LT(next.r, 80);
+    for (const Rgb& p : {between, after})
+        EXPECT_LT(std::max({p.r, p.g, p.b}), 60) << "outside its times";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstAudioLine, OwnPictureSubtitles,
+    ::testing::Values(FilmCase{"Mp4", &kMp4Profile, "rip.mp4"}, FilmCase{"Mkv", &kMkvProfile, "rip out.mkv"},
+                      FilmCase{"AppleTv", &kAppleTvProfile, "rip tv.mp4"},
+                      FilmCase{"HiddenOwnSubtitle", &kMp4Profile, "hidden.mp4", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PictureCase {
+    const char* name;
+    const char* film;     // made by FilmPicture::film()
+    int width, height;    // written with the original size
+    const char* aspect;
+    double seconds;
+    bool blue;            // the small blue film
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class FilmPicture : public FilmConversion, public ::testing::WithParamInterface<PictureCase> {
+protected:
+    QString film(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        const QStringList sound = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"};
+        const QStringList codecs = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+        const QStringList maps = {"-map", "0", "-map", "1", "-map", "2"};
+        // A lone 1000x1000 JPEG picture without its attached-picture mark.
+        const QStringList cover = {"-f", "lavfi", "-i", "color=c=red:size=1000x1000:rate=25:d=0.04"};
+        const QStringList wide = {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25"};
+        bool made = false;
+        if (name == u"two.mp4")   // a small blue film, then an HD one
+            made = ffmpeg(QStringList{"-f", "lavfi", "-i", "color=c=blue:size=160x120:rate=25", "-f", "lavfi", "-i",
+                                      "testsrc2=size=1280x720:rate=25"} +
+                          sound + maps + QStringList{"-t", "2"} + codecs + QStringList{path});
+        else if (name == u"cover second.mp4")
+            made = ffmpeg(wide + cover + sound + maps + QStringList{"-t", "4"} + codecs + QStringList{"-c:v:1", "mjpeg", path});
+        else
+            made = ffmpeg(cover + wide + sound + maps + QStringList{"-t", "4"} + codecs + QStringList{"-c:v:0", "mjpeg", path});
+        EXPECT_TRUE(made) << name.toStdString();
+        return path;
+    }
+};
+
+// "MP4 (original size)" writes the picture the list describes, whole.
+TEST_P(FilmPicture, TheOutputIsThePictureTheListDescribes)
+{
+    const PictureCase& c = GetParam();
+    const QString out = convertFilm(film(QString::fromUtf8(c.film)), {c.name, &kMp4OriginalProfile, "film out.mp4"});
+    ASSERT_FALSE(HasFatalFailure());
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries",
+                                            "stream=width,height,display_aspect_ratio:format=duration", "-of",
+                                            "csv=p=0", out});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QStringList facts = QString::fromLatin1(probe.readAll()).trimmed().split(u'\n');
+    ASSERT_EQ(facts.size(), 2) << facts.join(u' ').toStdString();
+    EXPECT_EQ(facts[0], QStringLiteral("%1,%2,%3").arg(c.width).arg(c.height).arg(QString::fromLatin1(c.aspect)));
+    EXPECT_NEAR(facts[1].toDouble(), c.seconds, 0.15);
+    const Rgb p = at(pictureAt(out, 1.0), 32, 24);
+    if (c.blue) {
+        EXPECT_GT(p.b, 200);
+        EXPECT_LT(p.r, 40);
+    } else {
+        EXPECT_GT(p.g + p.b, 100) << "the red cover";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mp4OriginalSize, FilmPicture,
+    ::testing::Values(PictureCase{"TwoFilmsTheFirst", "two.mp4", 160, 120, "4:3", 2.0, true},
+                      PictureCase{"ACoverAfterTheFilm", "cover second.mp4", 640, 360, "16:9", 4.0, false},
+                      PictureCase{"ACoverBeforeTheFilm", "cover first.mkv", 640, 360, "16:9", 4.0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

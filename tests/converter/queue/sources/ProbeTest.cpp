@@ -228,6 +228,29 @@ TEST(ProbeFacts, AMarkedPortraitClipHasItsSizeAndAspectAsSeen)
     EXPECT_EQ(s.ChangeToDisplayAspectRatio, s.IFP_DisplayAspectRatio);
 }
 
+// The list describes the film's picture: the first that moves, whatever comes with it.
+TEST(ProbeFacts, TheListDescribesTheFilmsPicture)
+{
+    struct Row {
+        const char* file;
+        QSize size;
+        const char* aspect;
+        int stream;
+    };
+    for (const Row& r : {Row{"two_pictures.mkv", {160, 120}, "1.333", 0}, Row{"cover_first.mkv", {640, 360}, "1.778", 1}}) {
+        SCOPED_TRACE(r.file);
+        QTemporaryDir out;
+        media::TFFEncoder encoder;
+        const ProbedSource p = ProbeSource(sourcemedia::file(r.file), contextFor(out.path()), encoder);
+        ASSERT_EQ(p.outcome, ProbedSource::Outcome::Ready) << p.errorText.toStdString();
+        const TOutFileSet& s = *p.rec.OutFileSet;
+        EXPECT_EQ(QSize(s.IFP_VideoWidth, s.IFP_VideoHeight), r.size);
+        EXPECT_EQ(s.IFP_DisplayAspectRatio, r.aspect);
+        EXPECT_EQ(s.IFP_FirstVideoStreamIndex, r.stream);
+        EXPECT_NEAR(double(s.IFP_IOFileDuration), 1e6, 0.15e6);
+    }
+}
+
 TEST(ProbeFacts, TimeTextReadsOrGivesOneMicrosecond)
 {
     EXPECT_EQ(ParseTimeText("01:02:03.456"), (3723LL * 1000000) + 456000);

@@ -67,6 +67,15 @@ bool make(const QString& name, const QString& out)
                       + QStringList{"-map", "0", "-map", "1", "-map", "2", "-c:a", "libvorbis",
                                     "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fra",
                                     "-metadata:s:a:1", "title=Comments", out});
+    if (name == "two_pictures.mkv")   // a small blue film first, an HD one second
+        return ffmpeg(QStringList{"-f", "lavfi", "-i", "color=c=blue:size=160x120:rate=25", "-f", "lavfi", "-i",
+                                  "testsrc2=size=1280x720:rate=25"}
+                      + kAudio + kSecond + kX264 + QStringList{"-map", "0", "-map", "1", "-map", "2", "-c:a", "aac", out});
+    if (name == "cover_first.mkv")    // a lone 1000x1000 JPEG picture without its mark, then a 16:9 film
+        return ffmpeg(QStringList{"-f", "lavfi", "-i", "color=c=red:size=1000x1000:rate=25:d=0.04", "-f", "lavfi",
+                                  "-i", "testsrc2=size=640x360:rate=25"}
+                      + kAudio + kSecond + kX264
+                      + QStringList{"-map", "0", "-map", "1", "-map", "2", "-c:v:0", "mjpeg", "-c:a", "aac", out});
     if (name == "h264.m2ts" || name == "h264.mts" || name == "h264.ts")
         return ffmpeg(kVideo + kAudio + kSecond + kX264 + QStringList{"-c:a", "aac", "-f", "mpegts", out});
     if (name == "empty.mp4")

@@ -1,10 +1,14 @@
 // What the video encoder gets: camera (4:2:2) and screen (4:4:4) recordings become 4:2:0 for
 // every codec unless the options name a format; an output that cannot mark a pixel shape gets
-// the picture fitted inside its frame with black bars.
+// the picture fitted inside its frame with black bars; of several picture streams the film's is
+// written, and a map of the whole file names the others in the log.
 
 #include "MediaTestSupport.h"
 
 #include "platform/media/FFmpegUtil.h"
+#include "platform/media/Logger.h"
+
+#include <mutex>
 
 #include <QFile>
 #include <QFileInfo>
@@ -240,5 +244,95 @@ TEST_F(EncoderPictureTest, OutputWithoutPixelShapeFitsThePictureWithBars)
     EXPECT_GT(rowMean(g.get(), 0, 2, 320), 24);
     EXPECT_GT(rowMean(g.get(), 0, 237, 320), 24);
 }
+
+// Files with more than one picture stream: which one is the film.
+struct FilmCase {
+    const char* name;
+    const char* source;    // made by filmSource()
+    const char* options;
+    const char* output;
+    int width, height;     // the film's, as written
+    double seconds;
+    bool blue;             // the film is the plain blue one
+    const char* leftOut;   // a line the log must have; nullptr: none asked
+};
+
+void PrintTo(const FilmCase& c, std::ostream* os) { *os << c.name; }
+
+const FilmCase kFilmCases[] = {
+    // A small blue film first and an HD one second: the first, not the largest.
+    {"TheFirstPictureNotTheLargest", "two.mkv", "-c:v libx264 -preset ultrafast -c:a aac", "first.mp4", 160, 120,
+     2.0, true, nullptr},
+    {"KeepingTheOriginalWritesTheFirstAndLogsTheOther", "two.mkv", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
+     "keep.mkv", 160, 120, 2.0, true, "Picture stream #0:1 (h264) left out"},
+    // A cover stream of one picture without its attached-picture mark is never the film.
+    {"ACoverAfterTheFilmIsNotIt", "cover.mp4", "-c:v libx264 -preset ultrafast -c:a aac", "film.mp4", 640, 360, 4.0,
+     false, nullptr},
+    {"ACoverBeforeTheFilmIsNotIt", "coverfirst.mkv", "-c:v libx264 -preset ultrafast -c:a aac", "film.mkv", 640, 360,
+     4.0, false, nullptr},
+};
+
+class FilmPicture : public EncoderPictureTest, public ::testing::WithParamInterface<FilmCase> {
+protected:
+    QString filmSource(const QString& name)
+    {
+        const QStringList sound = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"};
+        const QStringList h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+        if (name == u"two.mkv")
+            return makeClip(name, QStringList{"-f", "lavfi", "-i", "color=c=blue:size=160x120:rate=25", "-f", "lavfi",
+                                              "-i", "testsrc2=size=1280x720:rate=25"} +
+                                      sound + QStringList{"-map", "0", "-map", "1", "-map", "2", "-t", "2"} + h264);
+        // One 1000x1000 JPEG picture as a plain picture stream.
+        const QStringList film = {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:d=4"};
+        const QStringList cover = {"-f", "lavfi", "-i", "color=c=red:size=1000x1000:rate=25:d=0.04"};
+        const QStringList codecs = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                    "-t", "4"};
+        if (name == u"cover.mp4")
+            return makeClip(name, film + cover + sound + QStringList{"-map", "0", "-map", "1", "-map", "2"} + codecs +
+                                      QStringList{"-c:v:1", "mjpeg"});
+        return makeClip(name, cover + film + sound + QStringList{"-map", "0", "-map", "1", "-map", "2"} + codecs +
+                                  QStringList{"-c:v:0", "mjpeg"});
+    }
+};
+
+TEST_P(FilmPicture, TheFirstPictureThatMovesIsWrittenWhole)
+{
+    const FilmCase& c = GetParam();
+    Logger logger;
+    logger.setLevel(LogLevel::Warning);
+    std::mutex lock;
+    QStringList lines;
+    QObject::connect(&logger, &Logger::onLog, &logger, [&](qint64, int, const QString& line) {
+        std::lock_guard hold(lock);
+        lines << line;
+    }, Qt::DirectConnection);
+
+    const QString out = path(QString::fromUtf8(c.output));
+    ASSERT_EQ(convert(filmSource(QString::fromUtf8(c.source)), out, c.options), "");
+    const Probed p = probe(out);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(std::count_if(p.streams.begin(), p.streams.end(), [](const ProbedStream& s) { return s.type == "video"; }),
+              1);
+    ASSERT_TRUE(p.first("video"));
+    EXPECT_EQ(p.first("video")->width, c.width);
+    EXPECT_EQ(p.first("video")->height, c.height);
+    EXPECT_NEAR(p.duration, c.seconds, 0.15);
+    double rgb[3];
+    ASSERT_TRUE(frameColour(out, 10, rgb));
+    if (c.blue) {
+        EXPECT_GT(rgb[2], 200);
+        EXPECT_LT(rgb[0], 40);
+    } else {
+        EXPECT_GT(rgb[1] + rgb[2], 100) << "the red cover";
+    }
+    logger.flush();
+    if (c.leftOut) {
+        std::lock_guard hold(lock);
+        EXPECT_TRUE(lines.join(u'\n').contains(QString::fromUtf8(c.leftOut))) << lines.join(u'\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, FilmPicture, ::testing::ValuesIn(kFilmCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
