@@ -64,7 +64,7 @@ const StreamFacts* SourceFacts::defaultStream(AVMediaType type) const
     // ffmpeg tool picks): what is listed first is what is played and written.
     const StreamFacts* best = nullptr;
     for (const auto& s : streams) {
-        if (s.type != type)
+        if (s.type != type || (s.disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         if (!best)
             best = &s;
