@@ -113,13 +113,23 @@ std::vector<ChapterFacts> outputChapters(const std::vector<TaggedInput>& inputs,
             continue;
         // The tool takes one input's chapters; a join has every part's, each at its place.
         if (i == from || (join && o.chaptersFrom == ParsedOutputOptions::kDefaultInput))
-            for (ChapterFacts c : in.facts->chapters)
-                if (cut(c, startOf(in.startUs), lengthOf(in.durationUs), join ? atUs : 0) &&
-                    cut(c, startOf(o.startUs), lengthOf(o.durationUs), 0))
-                    out.push_back(std::move(c));
+            for (ChapterFacts& c : cutChapters(cutChapters(in.facts->chapters, startOf(in.startUs), in.durationUs,
+                                                           join ? atUs : 0),
+                                               startOf(o.startUs), o.durationUs, 0))
+                out.push_back(std::move(c));
         if (join)
             atUs += partLength(in);
     }
+    return out;
+}
+
+std::vector<ChapterFacts> cutChapters(const std::vector<ChapterFacts>& chapters, int64_t fromUs, int64_t lengthUs,
+                                      int64_t atUs)
+{
+    std::vector<ChapterFacts> out;
+    for (ChapterFacts c : chapters)
+        if (cut(c, fromUs, lengthOf(lengthUs), atUs))
+            out.push_back(std::move(c));
     return out;
 }
 

@@ -34,6 +34,11 @@ Tags outputTags(const std::vector<TaggedInput>& inputs, const ParsedOutputOption
 std::vector<ChapterFacts> outputChapters(const std::vector<TaggedInput>& inputs, bool join,
                                          const ParsedOutputOptions& options);
 
+// The chapters of a time line of which [fromUs, fromUs + lengthUs) is kept (lengthUs
+// AV_NOPTS_VALUE: to the end) with fromUs placed at atUs: those with something left, cut to it.
+std::vector<ChapterFacts> cutChapters(const std::vector<ChapterFacts>& chapters, int64_t fromUs, int64_t lengthUs,
+                                      int64_t atUs);
+
 // Writes tags and chapters into the output; before its header.
 void writeFileTags(AVFormatContext* out, const Tags& tags, const std::vector<ChapterFacts>& chapters);
 

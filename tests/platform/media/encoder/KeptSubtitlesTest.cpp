@@ -1,5 +1,6 @@
-// A film with its own subtitle stream and an attached font through the engine: what a map of
-// the whole film keeps of them in each container, and how a cut moves the cue.
+// A film with its own subtitle stream, an attached font and cover, chapters and a title through
+// the engine: what a map of the whole film keeps of them in each container, and how a cut moves
+// the cue and the chapters.
 
 #include "MediaTestSupport.h"
 
@@ -19,31 +20,34 @@ struct KeptCase {
     const char* subtitle;       // the codec of the subtitle stream written; nullptr: none
     double cueStart, cueEnd;    // the cue's time in the output
     bool font;                  // the font attached
+    std::vector<std::pair<double, double>> chapters;  // "Opening" and "Ending" as the output has them
+    bool cover;                 // the cover picture kept
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
 const KeptCase kKeptCases[] = {
     {"MkvKeepsTheCueAsItIsAndTheFont", "keep.mkv", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {440, 880}, "subrip", 0.5, 4.0, true},
+     {440, 880}, "subrip", 0.5, 4.0, true, {{0, 2.5}, {2.5, 5}}, true},
     {"Mp4KeepsTheCueAsMovText", "keep.mp4", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {440, 880}, "mov_text", 0.5, 4.0, false},
+     {440, 880}, "mov_text", 0.5, 4.0, false, {{0, 2.5}, {2.5, 5}}, true},
     {"AviKeepsTheSoundAndLeavesTheRestOut", "keep.avi", "", "-map 0 -c:v mpeg4 -c:a libmp3lame -ac 2",
-     {440, 880}, nullptr, 0, 0, false},
+     {440, 880}, nullptr, 0, 0, false, {}, false},
     // A start inside the cue: it shows from the output's start; -t ends it with the picture.
     {"MkvCutInsideTheCue", "cut.mkv", "-ss 1", "-map 0 -t 2 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {440, 880}, "subrip", 0.0, 2.0, true},
+     {440, 880}, "subrip", 0.0, 2.0, true, {{0, 1.5}, {1.5, 2}}, true},
     {"Mp4CutBeforeTheCue", "cut.mp4", "-ss 0.25", "-map 0 -t 3 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {440, 880}, "mov_text", 0.25, 3.0, false},
-    // One chosen sound track names no subtitle.
+     {440, 880}, "mov_text", 0.25, 3.0, false, {{0, 2.25}, {2.25, 3}}, true},
+    // One chosen sound track names no subtitle; the chapters and tags go with any output.
     {"OneChosenTrackWritesNoSubtitle", "fre.mkv", "", "-map 0:v -map 0:a:1 -c:v libx264 -preset ultrafast -c:a aac",
-     {880}, nullptr, 0, 0, false},
+     {880}, nullptr, 0, 0, false, {{0, 2.5}, {2.5, 5}}, false},
 };
 
 class KeptSubtitles : public EncoderTest, public ::testing::WithParamInterface<KeptCase> {
 protected:
     // 5 s of pictures, an English track (440 Hz, stereo) and a French one (880 Hz, 5.1), the
-    // cue "HELLO THERE" from 0.5 s to 4 s in an English SRT stream, and an attached font.
+    // cue "HELLO THERE" from 0.5 s to 4 s in an English SRT stream, an attached font and JPEG
+    // cover, the title "A Film" and the chapters "Opening" (0 to 2.5 s) and "Ending" (to 5 s).
     QString film()
     {
         const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -52,14 +56,22 @@ protected:
         EXPECT_TRUE(srt.open(QIODevice::WriteOnly));
         srt.write("1\n00:00:00,500 --> 00:00:04,000\nHELLO THERE\n\n");
         srt.close();
+        QFile tags(path("tags.txt"));
+        EXPECT_TRUE(tags.open(QIODevice::WriteOnly));
+        tags.write(";FFMETADATA1\ntitle=A Film\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Opening\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=Ending\n");
+        tags.close();
+        const QString cover = makeClip("cover.jpg", {"-f", "lavfi", "-i", "color=c=red:size=64x64", "-frames:v", "1"});
         return makeClip("film.mkv",
                         {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
                          "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i",
-                         "sine=frequency=880:sample_rate=48000", "-i", path("cue.srt"), "-attach", font, "-t", "5",
-                         "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v", "libx264", "-preset", "ultrafast",
+                         "sine=frequency=880:sample_rate=48000", "-i", path("cue.srt"), "-i", path("tags.txt"),
+                         "-attach", font, "-attach", cover, "-t", "5", "-map", "0", "-map", "1", "-map", "2", "-map",
+                         "3", "-map_metadata", "4", "-map_chapters", "4", "-c:v", "libx264", "-preset", "ultrafast",
                          "-c:a", "ac3", "-ac:a:0", "2", "-ac:a:1", "6", "-c:s", "srt", "-metadata:s:a:0",
                          "language=eng", "-metadata:s:a:1", "language=fre", "-metadata:s:s:0", "language=eng",
-                         "-metadata:s:t:0", "mimetype=application/x-truetype-font"});
+                         "-metadata:s:t:0", "mimetype=application/x-truetype-font", "-metadata:s:t:1",
+                         "mimetype=image/jpeg"});
     }
 };
 
@@ -105,6 +117,22 @@ TEST_P(KeptSubtitles, TheFilmsOwnSubtitleAndFontGoWhereTheContainerHoldsThem)
     } else {
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->fileName, "DejaVuSans.ttf");
+    }
+
+    EXPECT_EQ(p.title, "A Film");
+    ASSERT_EQ(p.chapters.size(), c.chapters.size());
+    const char* titles[] = {"Opening", "Ending"};
+    for (size_t i = 0; i < c.chapters.size(); ++i) {
+        EXPECT_EQ(p.chapters[i].title, titles[i]);
+        EXPECT_NEAR(p.chapters[i].start, c.chapters[i].first, 0.01) << "chapter " << i;
+        EXPECT_NEAR(p.chapters[i].end, c.chapters[i].second, 0.01) << "chapter " << i;
+    }
+    const ProbedStream* cover = p.cover();
+    ASSERT_EQ(cover != nullptr, c.cover);
+    if (cover) {
+        EXPECT_EQ(cover->codec, "mjpeg");
+        if (p.format == "matroska,webm")
+            EXPECT_EQ(cover->fileName, "cover.jpg");
     }
 }
 
