@@ -22,6 +22,7 @@ struct KeptCase {
     bool font;                  // the font attached
     std::vector<std::pair<double, double>> chapters;  // "Opening" and "Ending" as the output has them
     bool cover;                 // the cover picture kept
+    const char* title = "A Film";  // the output's title
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
@@ -41,6 +42,10 @@ const KeptCase kKeptCases[] = {
     // One chosen sound track names no subtitle; the chapters and tags go with any output.
     {"OneChosenTrackWritesNoSubtitle", "fre.mkv", "", "-map 0:v -map 0:a:1 -c:v libx264 -preset ultrafast -c:a aac",
      {880}, nullptr, 0, 0, false, {{0, 2.5}, {2.5, 5}}, false},
+    // The options name the tags and take the chapters away.
+    {"TheOptionsNameTheTagsAndChapters", "named.mkv", "",
+     "-map 0:v -map 0:a:0 -map_chapters -1 -metadata title=Another -c:v libx264 -preset ultrafast -c:a aac",
+     {440}, nullptr, 0, 0, false, {}, false, "Another"},
 };
 
 class KeptSubtitles : public EncoderTest, public ::testing::WithParamInterface<KeptCase> {
@@ -119,7 +124,7 @@ TEST_P(KeptSubtitles, TheFilmsOwnSubtitleAndFontGoWhereTheContainerHoldsThem)
         EXPECT_EQ(font->fileName, "DejaVuSans.ttf");
     }
 
-    EXPECT_EQ(p.title, "A Film");
+    EXPECT_EQ(p.title, c.title);
     ASSERT_EQ(p.chapters.size(), c.chapters.size());
     const char* titles[] = {"Opening", "Ending"};
     for (size_t i = 0; i < c.chapters.size(); ++i) {
