@@ -27,7 +27,7 @@ bool takes(const AVCodec* codec, AVPixelFormat fmt)
     return false;
 }
 
-bool isRgb(AVPixelFormat fmt)
+bool isRgbFormat(AVPixelFormat fmt)
 {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(fmt);
     return d && (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
@@ -55,7 +55,7 @@ ColourFacts encoderColour(AVPixelFormat source, const ColourFacts& described, in
     ColourFacts c;
     if (source == AV_PIX_FMT_NONE || encoder == AV_PIX_FMT_NONE)
         return c;
-    const bool rgbIn = isRgb(source), rgbOut = isRgb(encoder);
+    const bool rgbIn = isRgbFormat(source), rgbOut = isRgbFormat(encoder);
     if (rgbIn) {
         c.primaries = described.primaries != AVCOL_PRI_UNSPECIFIED ? described.primaries : AVCOL_PRI_BT709;
         c.transfer = described.transfer != AVCOL_TRC_UNSPECIFIED ? described.transfer : AVCOL_TRC_IEC61966_2_1;

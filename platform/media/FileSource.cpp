@@ -215,6 +215,10 @@ public:
             f.id = st->id;
             f.type = p->codec_type;
             f.codecName = avcodec_get_name(p->codec_id);
+            if (p->codec_id == AV_CODEC_ID_NONE && p->codec_tag) {
+                char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+                f.codecName = av_fourcc_make_string(tag, p->codec_tag);  // a camera's timecode: "tmcd"
+            }
             f.durationUs = streamDurationUs(ctx, st);
             if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "language", nullptr, 0))
                 f.language = e->value;

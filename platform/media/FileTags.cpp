@@ -1,6 +1,7 @@
 #include "platform/media/FileTags.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <strings.h>
 
@@ -8,7 +9,7 @@ namespace media {
 
 namespace {
 
-bool named(const std::string& key, const char* name)
+bool isTag(const std::string& key, const char* name)
 {
     return strcasecmp(key.c_str(), name) == 0;
 }
@@ -43,7 +44,7 @@ int64_t partLength(const TaggedInput& in)
 
 // What is left of a chapter on a time line that keeps [fromUs, fromUs + lengthUs) of it and
 // puts fromUs at atUs; false when nothing is.
-bool cut(ChapterFacts& c, int64_t fromUs, int64_t lengthUs, int64_t atUs)
+bool cutChapter(ChapterFacts& c, int64_t fromUs, int64_t lengthUs, int64_t atUs)
 {
     const int64_t start = std::max<int64_t>(c.startUs - fromUs, 0);
     const int64_t end = lengthUs == std::numeric_limits<int64_t>::max() ? c.endUs - fromUs
@@ -83,7 +84,7 @@ Tags outputTags(const std::vector<TaggedInput>& inputs, const ParsedOutputOption
     if (from >= 0 && inputs[from].facts)
         for (const auto& [key, value] : inputs[from].facts->tags)
             // The muxer names its own coder; a length may no longer hold.
-            if (!named(key, "encoder") && !named(key, "duration"))
+            if (!isTag(key, "encoder") && !isTag(key, "duration"))
                 tags.emplace_back(key, value);
     for (const auto& [key, value] : o.metadata) {
         tags.erase(std::remove_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == key; }),
@@ -128,7 +129,7 @@ std::vector<ChapterFacts> cutChapters(const std::vector<ChapterFacts>& chapters,
 {
     std::vector<ChapterFacts> out;
     for (ChapterFacts c : chapters)
-        if (cut(c, fromUs, lengthOf(lengthUs), atUs))
+        if (cutChapter(c, fromUs, lengthOf(lengthUs), atUs))
             out.push_back(std::move(c));
     return out;
 }
@@ -149,8 +150,16 @@ void writeFileTags(AVFormatContext* out, const Tags& tags, const std::vector<Cha
 
 void copyStreamTags(AVStream* st, const StreamFacts& from)
 {
+    // Matroska's statistics (BPS, NUMBER_OF_FRAMES, ... with their language forms) counted the
+    // source stream.
+    auto stale = [](const std::string& key) {
+        for (const char* prefix : {"duration", "bps", "number_of_", "_statistics"})
+            if (strncasecmp(key.c_str(), prefix, std::strlen(prefix)) == 0)
+                return true;
+        return isTag(key, "encoder") || isTag(key, "rotate");
+    };
     for (const auto& [key, value] : from.tags)
-        if (!named(key, "encoder") && !named(key, "duration") && !named(key, "rotate"))
+        if (!stale(key))
             av_dict_set(&st->metadata, key.c_str(), value.c_str(), AV_DICT_DONT_OVERWRITE);
 }
 

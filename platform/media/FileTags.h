@@ -43,7 +43,7 @@ std::vector<ChapterFacts> cutChapters(const std::vector<ChapterFacts>& chapters,
 void writeFileTags(AVFormatContext* out, const Tags& tags, const std::vector<ChapterFacts>& chapters);
 
 // Gives a written picture or sound stream the tags of the source stream it comes from, but
-// those that no longer hold for it (its coder, length, turn).
+// those that no longer hold for it (its coder, length, counts, turn).
 void copyStreamTags(AVStream* st, const StreamFacts& from);
 
 }  // namespace media

@@ -6,6 +6,15 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
 using namespace media;
 using namespace media::test;
 
@@ -26,6 +35,44 @@ struct KeptCase {
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+// The engine's log lines while it lives, whatever thread writes them.
+class LogLines {
+public:
+    LogLines()
+    {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        av_log_set_callback(&LogLines::take);
+    }
+    ~LogLines() { av_log_set_callback(av_log_default_callback); }
+    std::vector<std::string> all() const
+    {
+        std::lock_guard lock(mutex());
+        return lines();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& lines()
+    {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static void take(void*, int level, const char* format, va_list args)
+    {
+        if (level > AV_LOG_WARNING)
+            return;
+        char line[512];
+        vsnprintf(line, sizeof line, format, args);
+        std::lock_guard lock(mutex());
+        lines().emplace_back(line);
+    }
+};
 
 const KeptCase kKeptCases[] = {
     {"MkvKeepsTheCueAsItIsAndTheFont", "keep.mkv", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
@@ -143,3 +190,36 @@ TEST_P(KeptSubtitles, TheFilmsOwnSubtitleAndFontGoWhereTheContainerHoldsThem)
 
 INSTANTIATE_TEST_SUITE_P(MapOfTheWholeFilm, KeptSubtitles, ::testing::ValuesIn(kKeptCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeptSubtitles, WhatAnOutputLeavesOutIsLogged)
+{
+    // A camera's clip: its timecode is a data stream of its own.
+    const QString camera =
+        makeClip("camera.mov", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-t", "1", "-timecode",
+                                "10:00:00:00", "-c:v", "libx264", "-preset", "ultrafast"});
+    struct Case {
+        QString input;
+        const char* output;
+        const char* line;
+    } cases[] = {
+        {camera, "camera.mp4", "Data stream #0:1 (tmcd) left out: the output keeps no data streams"},
+        {film(), "film.avi", "Cover picture #0:5 (mjpeg) left out: the container holds no cover picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const LogLines log;
+        TFFEncoder enc;
+        const int t = enc.AddTask(c.input);
+        ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+        TOutputOptions out;
+        out.Options = "-map 0 -c:v mpeg4";
+        ASSERT_GE(enc.SetOutput(t, path(QString::fromUtf8(c.output)), out), 0) << enc.LastErrMsg().toStdString();
+        terminates_.clear();
+        ASSERT_TRUE(runToEnd(enc));
+        ASSERT_TRUE(terminates_.front().Finished) << terminates_.front().ExceptionMsg.toStdString();
+        const std::vector<std::string> lines = log.all();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(c.line) != std::string::npos; }))
+            << "no line \"" << c.line << "\" among " << lines.size();
+    }
+}
