@@ -199,7 +199,9 @@ public:
             if (av_cmp_q(va.fps, vb.fps) != 0)
                 throw ScriptError("Splice: the frame rates differ");
             vi_.frames = va.frames + vb.frames;
-            for (const media::ChapterFacts& c : media::cutChapters(vb.chapters, 0, AV_NOPTS_VALUE, va.frameTimeUs(va.frames)))
+            // The second clip's chapters come where it begins.
+            for (const media::ChapterFacts& c :
+                 media::cutChapters(vb.chapters, 0, AV_NOPTS_VALUE, va.frameTimeUs(va.frames)))
                 vi_.chapters.push_back(c);
         }
         const AudioInfo& aa = a_->audio();

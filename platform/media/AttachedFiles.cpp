@@ -106,7 +106,8 @@ void AttachedFiles::addStreams(AVFormatContext* out)
         } else if (k.asFile) {
             // Matroska keeps a cover as an attached file: its bytes are the stream's extra data.
             av_packet_unref(picture.get());
-            TaskFailure::check(k.source->attachedPicture(k.facts->index, picture.get()), "Cannot copy the cover picture");
+            TaskFailure::check(k.source->attachedPicture(k.facts->index, picture.get()),
+                               "Cannot copy the cover picture");
             const AVCodecID codec = st->codecpar->codec_id;
             avcodec_parameters_free(&st->codecpar);
             st->codecpar = avcodec_parameters_alloc();

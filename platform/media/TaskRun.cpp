@@ -680,8 +680,8 @@ void TaskRun::openVideo(const StreamFacts& in)
     av_reduce(&sar.num, &sar.den, sar.num, sar.den, 255);
 
     // Every kind of task opens its encoder here: the one place for its pixel format and shape.
-    const EncoderPicture picture = decideEncoderPicture(
-        {plan_.format, codec, o_.pixelFormat, co.pixelFormat, w, h, sar, in.pixelFormat, in.width, in.height, in.colour});
+    const EncoderPicture picture = decideEncoderPicture({plan_.format, codec, o_.pixelFormat, co.pixelFormat, w, h,
+                                                         sar, in.pixelFormat, in.width, in.height, in.colour});
     picture_ = picture.picture;
     outRate_ = o_.frameRate.num > 0 ? o_.frameRate : co.frameRate;
     outRate_ = sanitizeRate(outRate_);
