@@ -45,7 +45,7 @@ ClipPtr videoSource(ScriptEvaluator& ev, const std::string& fn, const std::strin
     if (!s || s->type != AVMEDIA_TYPE_VIDEO)
         throw ScriptError(fn + ": \"" + path + "\" has no picture" +
                           (track < 0 ? std::string() : " in track " + std::to_string(track)));
-    return openVideoClip(path, *s, fps.num > 0 ? fps : s->fps, ev.context());
+    return openVideoClip(path, f, *s, fps.num > 0 ? fps : s->fps, ev.context());
 }
 
 ClipPtr audioSource(ScriptEvaluator& ev, const std::string& fn, const std::string& path, int track)

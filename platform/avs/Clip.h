@@ -5,6 +5,7 @@
 // samples, so a clip used many times is never held whole.
 
 #include "platform/media/FFmpegUtil.h"
+#include "platform/media/InputSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +26,12 @@ struct VideoInfo {
     AVRational fps{25, 1};
     AVRational sar{1, 1};        // sample aspect ratio (DisplayRatio changes it)
     int64_t frames = 0;
+    // What the source says of itself, carried through every filter: how the YV12 values are
+    // to be read, its file's tags (a splice keeps its first part's) and chapters on the clip's
+    // time line (cut with a trim, placed part after part by a splice).
+    media::ColourFacts colour;
+    media::Tags tags;
+    std::vector<media::ChapterFacts> chapters;
     bool present() const { return width > 0 && height > 0; }
     // Start time of frame n in microseconds.
     int64_t frameTimeUs(int64_t n) const { return av_rescale_q(n, av_inv_q(fps), AVRational{1, 1000000}); }

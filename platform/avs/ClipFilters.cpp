@@ -1,6 +1,7 @@
 #include "platform/avs/ClipFilters.h"
 
 #include "platform/avs/ScriptError.h"
+#include "platform/media/FileTags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,7 @@ public:
     TrimClip(ClipPtr c, int64_t first, int64_t count) : FilterClip(std::move(c)), first_(first)
     {
         vi_.frames = count;
+        vi_.chapters = media::cutChapters(vi_.chapters, vi_.frameTimeUs(first), vi_.frameTimeUs(count), 0);
         if (ai_.present()) {
             firstSample_ = sampleAt(vi_, ai_, first);
             ai_.samples = std::max<int64_t>(sampleAt(vi_, ai_, first + count) - firstSample_, 0);
@@ -197,6 +199,10 @@ public:
             if (av_cmp_q(va.fps, vb.fps) != 0)
                 throw ScriptError("Splice: the frame rates differ");
             vi_.frames = va.frames + vb.frames;
+            // The second clip's chapters come where it begins.
+            for (const media::ChapterFacts& c :
+                 media::cutChapters(vb.chapters, 0, AV_NOPTS_VALUE, va.frameTimeUs(va.frames)))
+                vi_.chapters.push_back(c);
         }
         const AudioInfo& aa = a_->audio();
         const AudioInfo& ab = b_->audio();
@@ -267,6 +273,8 @@ public:
     BlankClip(const VideoInfo& v, int rate, int channels)
     {
         vi_ = v;
+        vi_.tags.clear();  // black is no part of the film
+        vi_.chapters.clear();
         ai_.rate = rate;
         ai_.channels = channels;
         ai_.samples = v.present() ? av_rescale_q(v.frames, av_inv_q(v.fps), AVRational{1, rate}) : 0;

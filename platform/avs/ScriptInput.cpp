@@ -99,7 +99,10 @@ public:
             s.pixelFormat = AV_PIX_FMT_YUV420P;
             s.sampleAspect = v.sar;
             s.frameRate = v.fps;
+            s.colour = v.colour;
             facts_.streams.push_back(s);
+            facts_.tags = v.tags;
+            facts_.chapters = v.chapters;
         }
         int64_t audioUs = 0;
         for (size_t k = 0; k < sound_.size(); ++k) {

@@ -1,6 +1,7 @@
 #include "platform/avs/SourceClips.h"
 
 #include "platform/avs/ScriptError.h"
+#include "platform/media/EncoderPicture.h"
 #include "platform/media/InputSource.h"
 
 #include <algorithm>
@@ -95,11 +96,16 @@ private:
 
 class FileVideoClip final : public Clip {
 public:
-    FileVideoClip(const std::string& path, const ProbedStream& s, AVRational fps, std::shared_ptr<RunContext> ctx)
+    FileVideoClip(const std::string& path, const ProbedFile& file, const ProbedStream& s, AVRational fps,
+                  std::shared_ptr<RunContext> ctx)
         : path_(path), reader_(path, s.index, AVMEDIA_TYPE_VIDEO, std::move(ctx))
     {
         vi_.width = s.width;
         vi_.height = s.height;
+        // The scaler takes the picture to YV12 as the engine's encoder path does.
+        vi_.colour = media::encoderColour(s.pixelFormat, s.colour, s.width, s.height, AV_PIX_FMT_YUV420P);
+        vi_.tags = file.tags;
+        vi_.chapters = file.chapters;
         vi_.fps = fps;
         if (s.frameCount > 0 && av_cmp_q(fps, s.fps) == 0)
             vi_.frames = s.frameCount;
@@ -359,8 +365,10 @@ ProbedFile probeFile(const std::string& path)
         s.type = f.type;
         s.durationUs = f.durationUs > 0 ? f.durationUs : facts.durationUs;
         if (f.type == AVMEDIA_TYPE_VIDEO) {
-            if (f.width <= 0 || f.height <= 0)
+            if (f.width <= 0 || f.height <= 0 || (f.disposition & AV_DISPOSITION_ATTACHED_PIC))
                 continue;
+            s.pixelFormat = f.pixelFormat;
+            s.colour = f.colour;
             s.width = f.width;
             s.height = f.height;
             s.fps = f.frameRate.num > 0 && f.frameRate.den > 0 ? f.frameRate : AVRational{25, 1};
@@ -379,6 +387,8 @@ ProbedFile probeFile(const std::string& path)
     }
     if (const media::StreamFacts* film = facts.defaultStream(AVMEDIA_TYPE_VIDEO); film && out.byIndex(film->index))
         out.defaultPicture = film->index;
+    out.tags = facts.tags;
+    out.chapters = facts.chapters;
     const media::StreamFacts* sound = facts.defaultStream(AVMEDIA_TYPE_AUDIO);
     if (sound && out.byIndex(sound->index))
         out.defaultSound = sound->index;
@@ -387,10 +397,10 @@ ProbedFile probeFile(const std::string& path)
     return out;
 }
 
-ClipPtr openVideoClip(const std::string& path, const ProbedStream& stream, AVRational fps,
+ClipPtr openVideoClip(const std::string& path, const ProbedFile& file, const ProbedStream& stream, AVRational fps,
                       std::shared_ptr<RunContext> context)
 {
-    return std::make_shared<FileVideoClip>(path, stream, fps, std::move(context));
+    return std::make_shared<FileVideoClip>(path, file, stream, fps, std::move(context));
 }
 
 ClipPtr openAudioClip(const std::string& path, const ProbedStream& stream, std::shared_ptr<RunContext> context)

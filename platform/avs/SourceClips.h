@@ -19,12 +19,16 @@ struct ProbedStream {
     int rate = 0, channels = 0;
     int64_t durationUs = 0;
     std::string language, title;  // the stream's own tags
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // a picture's, and what its stream says of its colours
+    media::ColourFacts colour;
 };
 
 struct ProbedFile {
     std::vector<ProbedStream> streams;
     int defaultSound = -1;    // the stream the engine takes for the file's sound when none is named
     int defaultPicture = -1;  // likewise for its picture: the film (media/FilmPicture.h)
+    media::Tags tags;         // the file's own
+    std::vector<media::ChapterFacts> chapters;
     const ProbedStream* first(AVMediaType type) const;
     const ProbedStream* byIndex(int index) const;
     // Sound track n of the file: 0 its default one, then the others in the file's order;
@@ -37,8 +41,9 @@ struct ProbedFile {
 // naming the file when it cannot be opened.
 ProbedFile probeFile(const std::string& path);
 
-// A picture clip at a constant rate: picture n is the source frame shown at time n / fps.
-ClipPtr openVideoClip(const std::string& path, const ProbedStream& stream, AVRational fps,
+// A picture clip at a constant rate: picture n is the source frame shown at time n / fps. It
+// carries the file's tags and chapters.
+ClipPtr openVideoClip(const std::string& path, const ProbedFile& file, const ProbedStream& stream, AVRational fps,
                       std::shared_ptr<RunContext> context);
 ClipPtr openAudioClip(const std::string& path, const ProbedStream& stream,
                       std::shared_ptr<RunContext> context);

@@ -49,6 +49,25 @@ bool isIgnoredWithValue(const std::string& n)
            n == "metadata" || n == "map_metadata" || n == "map_chapters";
 }
 
+// The input a -map_metadata or -map_chapters value names ("1", "0:g", "-1"); false when it
+// names another kind of tags (a stream's, a chapter's), which is left alone.
+bool parseTagSource(const std::string& v, const std::string& spec, int& input)
+{
+    const auto colon = v.find(':');
+    const std::string what = colon == std::string::npos ? std::string() : v.substr(colon + 1);
+    if (!spec.empty() && spec != "g")
+        return false;
+    if (!what.empty() && what != "g")
+        return false;
+    char* end = nullptr;
+    const std::string number = v.substr(0, colon);
+    const long n = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end != '\0' || n < -1)
+        return false;
+    input = static_cast<int>(n);
+    return true;
+}
+
 bool parseInt(const std::string& s, int& v)
 {
     if (s.empty())
@@ -458,6 +477,8 @@ bool parseOutputOptions(const std::string& text, const InputHint& hint, ParsedOu
             return false;
         }
         Arg a = splitName(tok.substr(1));
+        const auto specAt = tok.find(':');
+        const std::string spec = specAt == std::string::npos ? std::string() : tok.substr(specAt + 1);
         if (isFlagOption(a.base)) {
             if (a.base == "vn") o.noVideo = true;
             if (a.base == "an") o.noAudio = true;
@@ -570,6 +591,18 @@ bool parseOutputOptions(const std::string& text, const InputHint& hint, ParsedOu
             }
             if (a.stream != 'a')
                 o.maxVideoFrames = n;
+        } else if (a.base == "metadata" && (spec.empty() || spec == "g")) {
+            // The file's own tags; a stream's (-metadata:s:a:0) are left to the streams.
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "Invalid metadata specification: " + v;
+                return false;
+            }
+            o.metadata.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (a.base == "map_metadata") {
+            parseTagSource(v, spec, o.metadataFrom);
+        } else if (a.base == "map_chapters") {
+            parseTagSource(v, spec, o.chaptersFrom);
         } else if (isIgnoredWithValue(a.base)) {
         } else {
             if ((a.base == "b" || a.base == "maxrate" || a.base == "minrate" || a.base == "bufsize") &&

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -75,6 +76,13 @@ struct ParsedOutputOptions {
     int64_t maxVideoFrames = -1;            // -frames:v
     std::vector<std::string> videoFilters;  // every -vf / -filter:v, in order
     std::vector<std::string> audioFilters;  // every -af / -filter:a, in order
+    // -metadata key=value for the file (an empty value takes the tag away), in order.
+    std::vector<std::pair<std::string, std::string>> metadata;
+    // -map_metadata and -map_chapters: the input whose tags (chapters) the output takes; -1 none,
+    // kDefaultInput as the tool chooses when not given.
+    static constexpr int kDefaultInput = -2;
+    int metadataFrom = kDefaultInput;
+    int chaptersFrom = kDefaultInput;
     std::vector<AVOptionValue> avOptions;
 
     // The video filters as one chain, in the order given.

@@ -27,7 +27,63 @@ bool takes(const AVCodec* codec, AVPixelFormat fmt)
     return false;
 }
 
+bool isRgbFormat(AVPixelFormat fmt)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(fmt);
+    return d && (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
+}
+
+bool isFullRangeYuv(AVPixelFormat fmt)
+{
+    switch (fmt) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
+
+ColourFacts encoderColour(AVPixelFormat source, const ColourFacts& described, int width, int height,
+                          AVPixelFormat encoder)
+{
+    ColourFacts c;
+    if (source == AV_PIX_FMT_NONE || encoder == AV_PIX_FMT_NONE)
+        return c;
+    const bool rgbIn = isRgbFormat(source), rgbOut = isRgbFormat(encoder);
+    if (rgbIn) {
+        c.primaries = described.primaries != AVCOL_PRI_UNSPECIFIED ? described.primaries : AVCOL_PRI_BT709;
+        c.transfer = described.transfer != AVCOL_TRC_UNSPECIFIED ? described.transfer : AVCOL_TRC_IEC61966_2_1;
+        c.matrix = AVCOL_SPC_SMPTE170M;
+    } else {
+        c.primaries = described.primaries;
+        c.transfer = described.transfer;
+        c.matrix = described.matrix;
+        if (c.matrix == AVCOL_SPC_UNSPECIFIED || c.matrix == AVCOL_SPC_RESERVED || c.matrix == AVCOL_SPC_RGB) {
+            const bool hd = width >= 1280 || height > 576;
+            if (isFullRangeYuv(source))
+                c.matrix = AVCOL_SPC_BT470BG;  // JFIF's
+            else
+                c.matrix = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        }
+    }
+    if (rgbOut) {
+        c.matrix = AVCOL_SPC_RGB;
+        c.range = AVCOL_RANGE_JPEG;
+    } else if (isFullRangeYuv(encoder)) {
+        c.range = AVCOL_RANGE_JPEG;
+    } else if (rgbIn || isFullRangeYuv(source)) {
+        c.range = AVCOL_RANGE_MPEG;
+    } else {
+        c.range = described.range == AVCOL_RANGE_JPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    }
+    return c;
+}
 
 AVPixelFormat encoderPixelFormat(const AVCodec* codec, AVPixelFormat named, AVPixelFormat picture)
 {
@@ -113,6 +169,7 @@ EncoderPicture decideEncoderPicture(const EncoderPictureRequest& q)
     e.pixelFormat = encoderPixelFormat(q.codec, q.named, q.picture);
     e.sampleAspect = q.sampleAspect.num > 0 && q.sampleAspect.den > 0 ? q.sampleAspect : AVRational{1, 1};
     e.picture = {0, 0, q.width, q.height};
+    e.colour = encoderColour(q.sourceFormat, q.sourceColour, q.sourceWidth, q.sourceHeight, e.pixelFormat);
     if (av_cmp_q(e.sampleAspect, AVRational{1, 1}) != 0 && q.codec && !carriesPixelShape(q.format, q.codec->id)) {
         // Players show every pixel square here: the picture keeps its shape inside the frame.
         e.picture = fitPicture(q.width, q.height, q.width * av_q2d(e.sampleAspect) / q.height, e.pixelFormat);

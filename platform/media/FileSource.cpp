@@ -53,6 +53,15 @@ int64_t streamDurationUs(const AVFormatContext* fmt, const AVStream* st)
     return fmt->duration > 0 ? fmt->duration : 0;
 }
 
+Tags tagsOf(const AVDictionary* dict)
+{
+    Tags tags;
+    const AVDictionaryEntry* e = nullptr;
+    while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)))
+        tags.emplace_back(e->key, e->value);
+    return tags;
+}
+
 class FileSource final : public InputSource {
 public:
     ~FileSource() override
@@ -183,19 +192,22 @@ public:
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
             const AVCodecParameters* p = st->codecpar;
-            if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
-                continue;
             StreamFacts f;
             f.index = static_cast<int>(i);
             f.id = st->id;
             f.type = p->codec_type;
             f.codecName = avcodec_get_name(p->codec_id);
+            if (p->codec_id == AV_CODEC_ID_NONE && p->codec_tag) {
+                char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+                f.codecName = av_fourcc_make_string(tag, p->codec_tag);  // a camera's timecode: "tmcd"
+            }
             f.durationUs = streamDurationUs(ctx, st);
             if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "language", nullptr, 0))
                 f.language = e->value;
             if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "title", nullptr, 0))
                 f.title = e->value;
             f.disposition = st->disposition;
+            f.tags = tagsOf(st->metadata);
             if (st->start_time != AV_NOPTS_VALUE)
                 f.startUs = toMicroseconds(st->start_time, st->time_base) - startOffsetUs_;
             if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
@@ -212,6 +224,18 @@ public:
                 f.frameRate = av_guess_frame_rate(ctx, st, nullptr);
                 f.frameCount = st->nb_frames > 0 ? st->nb_frames : 0;
                 f.onePicture = holdsOnePicture(st);
+                f.colour = {p->color_primaries, p->color_trc, p->color_space, p->color_range};
+                if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+                    // A cover: Matroska's image attachments come so, with their file's name and type.
+                    if (st->attached_pic.size <= 0)
+                        continue;
+                    if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "filename", nullptr, 0))
+                        f.fileName = e->value;
+                    if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "mimetype", nullptr, 0))
+                        f.mimeType = e->value;
+                    f.durationUs = 0;
+                    f.startUs = AV_NOPTS_VALUE;
+                }
             } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
                 if (p->sample_rate <= 0)
                     continue;
@@ -223,10 +247,20 @@ public:
                     f.fileName = e->value;
                 if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "mimetype", nullptr, 0))
                     f.mimeType = e->value;
-            } else if (p->codec_type != AVMEDIA_TYPE_SUBTITLE) {
+            } else if (p->codec_type != AVMEDIA_TYPE_SUBTITLE && p->codec_type != AVMEDIA_TYPE_DATA) {
                 continue;
             }
             facts_.streams.push_back(f);
+        }
+        facts_.tags = tagsOf(ctx->metadata);
+        for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
+            const AVChapter* c = ctx->chapters[i];
+            ChapterFacts ch;
+            ch.startUs = toMicroseconds(c->start, c->time_base) - startOffsetUs_;
+            ch.endUs = toMicroseconds(c->end, c->time_base) - startOffsetUs_;
+            ch.tags = tagsOf(c->metadata);
+            if (ch.endUs > ch.startUs)
+                facts_.chapters.push_back(std::move(ch));
         }
         if (!facts_.defaultStream(AVMEDIA_TYPE_VIDEO) && !facts_.defaultStream(AVMEDIA_TYPE_AUDIO)) {
             error = url_ + ": no video or audio stream";
@@ -284,6 +318,14 @@ public:
         if (stream < 0 || stream >= static_cast<int>(fmt_->nb_streams))
             return AVERROR(EINVAL);
         return avcodec_parameters_copy(out, fmt_->streams[stream]->codecpar);
+    }
+
+    int attachedPicture(int stream, AVPacket* out) const override
+    {
+        if (stream < 0 || stream >= static_cast<int>(fmt_->nb_streams) ||
+            !(fmt_->streams[stream]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return AVERROR(EINVAL);
+        return av_packet_ref(out, &fmt_->streams[stream]->attached_pic);
     }
 
     int read(MediaFrame& out) override

@@ -11,9 +11,30 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace media {
+
+// Tags as a file or stream gives them, in its order.
+using Tags = std::vector<std::pair<std::string, std::string>>;
+
+// How a picture's values are to be read: primaries, transfer, matrix and range, as its stream
+// says them (unspecified where it says nothing).
+struct ColourFacts {
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    bool operator==(const ColourFacts&) const = default;
+};
+
+// A chapter of a source, on the source's clock before any start (-ss), as startUs of a stream.
+struct ChapterFacts {
+    int64_t startUs = 0, endUs = 0;
+    Tags tags;  // its title among them
+    bool operator==(const ChapterFacts&) const = default;
+};
 
 struct StreamFacts {
     int index = 0;            // stream number in the source
@@ -34,8 +55,10 @@ struct StreamFacts {
     int channels = 0;
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
     std::string language, title;  // the stream's own tags; empty when it has none
-    int disposition = 0;          // its own marks (AV_DISPOSITION_DEFAULT, _FORCED, ...)
-    std::string fileName, mimeType;  // an attached file's (AVMEDIA_TYPE_ATTACHMENT)
+    int disposition = 0;          // its own marks (AV_DISPOSITION_DEFAULT, _FORCED, ..., _ATTACHED_PIC for a cover)
+    std::string fileName, mimeType;  // an attached file's (AVMEDIA_TYPE_ATTACHMENT) or a cover's
+    Tags tags;                    // every tag of its own
+    ColourFacts colour;           // a picture's
 };
 
 struct SourceFacts {
@@ -45,6 +68,8 @@ struct SourceFacts {
     // Why the source cannot give every sound track its own sources hold (the parts of a join
     // whose sound tracks differ): a map of every sound track fails with it. Empty otherwise.
     std::string soundTracksLeftOut;
+    Tags tags;                          // the file's own (title, creation_time, ...)
+    std::vector<ChapterFacts> chapters; // in the order of time
     const StreamFacts* stream(int index) const;
     // The stream taken for a type when none is named, or nullptr: for pictures the film
     // (FilmPicture.h), for sound the first sound stream. Every reader of a file follows it.
@@ -84,6 +109,9 @@ public:
     // The coded parameters of one of its streams, for writing that stream's packets as they
     // are, or an attached file (its bytes are the extradata). 0 or a negative AVERROR.
     virtual int streamParameters(int /*stream*/, AVCodecParameters* /*out*/) const { return AVERROR(ENOSYS); }
+    // The coded picture of an attached cover (a picture stream marked AV_DISPOSITION_ATTACHED_PIC),
+    // as a packet. 0 or a negative AVERROR.
+    virtual int attachedPicture(int /*stream*/, AVPacket* /*out*/) const { return AVERROR(ENOSYS); }
     // Moves the open source to us on read()'s time line: the next read() gives what comes from
     // there (from the key picture at or before it with keyFrame; past the last picture, that
     // picture for a request with lastPictureStays), as if opened there, but on the same time

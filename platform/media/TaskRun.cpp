@@ -1,7 +1,9 @@
 #include "platform/media/TaskRun.h"
 
+#include "platform/media/AttachedFiles.h"
 #include "platform/media/Encoder.h"
 #include "platform/media/EncoderPicture.h"
+#include "platform/media/FileTags.h"
 #include "platform/media/FilterChain.h"
 #include "platform/media/RgbToYuv.h"
 #include "platform/media/SoundTrack.h"
@@ -153,7 +155,7 @@ const StreamFacts* nthOfType(const SourceFacts& f, AVMediaType t, int n)
 struct StreamPlan {
     StreamChoice video;
     std::vector<StreamChoice> audio;  // one per written sound track, in the order mapped
-    std::vector<StreamChoice> subtitles, attachments;  // the source's own, as mapped
+    std::vector<StreamChoice> subtitles, attachments;  // the source's own (attachments with covers), as mapped
     std::vector<StreamChoice> otherPictures;  // picture streams a map asked for beside the film's
     std::string leftOut;              // why a map of every sound track cannot have them all
 };
@@ -170,10 +172,12 @@ StreamPlan chooseStreams(const TaskData& d)
         if (plan.video.input < 0 && s)
             plan.video = {input, s->index};
     };
-    // A map of every picture of an input writes one: the others are named in the log.
+    // A map of every picture of an input writes one: the others are named in the log (covers go
+    // with the attached files).
     auto noteOtherPictures = [&](int input, const SourceFacts& f) {
         for (const auto& s : f.streams)
-            if (s.type == AVMEDIA_TYPE_VIDEO && !(plan.video.input == input && plan.video.stream == s.index) &&
+            if (s.type == AVMEDIA_TYPE_VIDEO && !(s.disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+                !(plan.video.input == input && plan.video.stream == s.index) &&
                 std::none_of(plan.otherPictures.begin(), plan.otherPictures.end(),
                              [&](const StreamChoice& c) { return c.input == input && c.stream == s.index; }))
                 plan.otherPictures.push_back({input, s.index});
@@ -192,7 +196,8 @@ StreamPlan chooseStreams(const TaskData& d)
     };
     auto addOwn = [&](int input, const StreamFacts* s) {
         auto& list = s && s->type == AVMEDIA_TYPE_SUBTITLE ? plan.subtitles : plan.attachments;
-        if (s && (s->type == AVMEDIA_TYPE_SUBTITLE || s->type == AVMEDIA_TYPE_ATTACHMENT) &&
+        const bool cover = s && s->type == AVMEDIA_TYPE_VIDEO && (s->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        if (s && (s->type == AVMEDIA_TYPE_SUBTITLE || s->type == AVMEDIA_TYPE_ATTACHMENT || cover) &&
             std::none_of(list.begin(), list.end(),
                          [&](const StreamChoice& c) { return c.input == input && c.stream == s->index; }))
             list.push_back({input, s->index});
@@ -420,6 +425,7 @@ private:
     void openVideo(const StreamFacts& in);
     void openAudio(int input, const StreamFacts& in);
     void keepOwnStreams(const StreamPlan& plan);
+    std::vector<const InputSource*> sources() const;
     void openOutput();
 
     // --- video ---------------------------------------------------------------------------
@@ -462,6 +468,7 @@ private:
     // video
     CodecContextPtr vctx_;
     AVStream* vst_ = nullptr;
+    const StreamFacts* videoFrom_ = nullptr;  // the source's picture stream
     FilterChain chain_;
     VideoFormat chainIn_;
     PictureRect picture_;  // where the picture goes in the encoder's frame
@@ -481,7 +488,7 @@ private:
 
     // the source's own subtitle streams and attached files the output keeps
     std::vector<std::unique_ptr<SubtitleTrack>> subtitles_;
-    std::vector<StreamChoice> attachments_;
+    std::unique_ptr<AttachedFiles> attached_;
 };
 
 int TaskRun::readJoined(MediaFrame& out, int& input)
@@ -620,6 +627,8 @@ void TaskRun::setupStreams()
         if (asInput >= 0)
             for (const int st : parts_[asInput].sound)
                 openAudio(asInput, *d_.inputs[asInput].source->facts().stream(st));
+        attached_ = std::make_unique<AttachedFiles>(plan_.format, vctx_ != nullptr,
+                                                    std::vector<std::pair<int, int>>{}, sources());
     } else {
         const StreamPlan plan = chooseStreams(d_);
         for (size_t i = 0; i < d_.inputs.size(); ++i) {
@@ -691,8 +700,8 @@ void TaskRun::openVideo(const StreamFacts& in)
     av_reduce(&sar.num, &sar.den, sar.num, sar.den, 255);
 
     // Every kind of task opens its encoder here: the one place for its pixel format and shape.
-    const EncoderPicture picture =
-        decideEncoderPicture({plan_.format, codec, o_.pixelFormat, co.pixelFormat, w, h, sar});
+    const EncoderPicture picture = decideEncoderPicture({plan_.format, codec, o_.pixelFormat, co.pixelFormat, w, h,
+                                                         sar, in.pixelFormat, in.width, in.height, in.colour});
     picture_ = picture.picture;
     outRate_ = o_.frameRate.num > 0 ? o_.frameRate : co.frameRate;
     outRate_ = sanitizeRate(outRate_);
@@ -704,6 +713,10 @@ void TaskRun::openVideo(const StreamFacts& in)
     ctx->height = h;
     ctx->pix_fmt = picture.pixelFormat;
     ctx->sample_aspect_ratio = picture.sampleAspect;
+    ctx->color_primaries = picture.colour.primaries;
+    ctx->color_trc = picture.colour.transfer;
+    ctx->colorspace = picture.colour.matrix;
+    ctx->color_range = picture.colour.range;
     ctx->time_base = av_inv_q(outRate_);
     ctx->framerate = outRate_;
     ctx->thread_count = o_.threads >= 0 ? o_.threads : 0;
@@ -723,6 +736,7 @@ void TaskRun::openVideo(const StreamFacts& in)
                  "); check frame size, frame rate and options",
              avErrorText(r));
     vctx_ = std::move(ctx);
+    videoFrom_ = &in;
 }
 
 void TaskRun::openAudio(int input, const StreamFacts& in)
@@ -808,17 +822,10 @@ void TaskRun::keepOwnStreams(const StreamPlan& plan)
     for (const StreamChoice& c : plan.otherPictures)
         logLeftOut("Picture stream", c.input, *d_.inputs[c.input].source->facts().stream(c.stream),
                    "the output keeps one picture, the film's");
-    for (const StreamChoice& c : plan.attachments) {
-        const StreamFacts& s = *d_.inputs[c.input].source->facts().stream(c.stream);
-        if (!picture)
-            logLeftOut("Attachment", c.input, s, noPicture);
-        else if (!keepsAttachments(plan_.format))
-            logLeftOut("Attachment", c.input, s, "the container holds no attached files");
-        else if (s.fileName.empty() || s.mimeType.empty())
-            logLeftOut("Attachment", c.input, s, "it has no file name or type");
-        else
-            attachments_.push_back(c);
-    }
+    std::vector<std::pair<int, int>> files;
+    for (const StreamChoice& c : plan.attachments)
+        files.emplace_back(c.input, c.stream);
+    attached_ = std::make_unique<AttachedFiles>(plan_.format, picture, files, sources());
     std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> par(
         avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
     if (!par)
@@ -866,6 +873,14 @@ void TaskRun::keepOwnStreams(const StreamPlan& plan)
     }
 }
 
+std::vector<const InputSource*> TaskRun::sources() const
+{
+    std::vector<const InputSource*> list;
+    for (const TaskInput& in : d_.inputs)
+        list.push_back(in.source.get());
+    return list;
+}
+
 void TaskRun::openOutput()
 {
     AVFormatContext* fc = nullptr;
@@ -895,8 +910,14 @@ void TaskRun::openOutput()
         }
         return st;
     };
-    if (vctx_)
+    std::vector<TaggedInput> tagged;
+    for (const TaskInput& in : d_.inputs)
+        tagged.push_back({&in.source->facts(), in.options.startUs, in.options.durationUs});
+    writeFileTags(fc, outputTags(tagged, o_), outputChapters(tagged, d_.join, o_));
+    if (vctx_) {
         vst_ = addStream(vctx_.get(), o_.videoTag);
+        copyStreamTags(vst_, *videoFrom_);
+    }
     for (size_t i = 0; i < tracks_.size(); ++i) {
         SoundTrack& t = *tracks_[i];
         AVStream* st = addStream(t.encoder(), o_.audioTag);
@@ -906,6 +927,8 @@ void TaskRun::openOutput()
             av_dict_set(&st->metadata, "language", from->language.c_str(), 0);
         if (from && !from->title.empty())
             av_dict_set(&st->metadata, "title", from->title.c_str(), 0);
+        if (from)
+            copyStreamTags(st, *from);
         st->disposition = i == 0 ? AV_DISPOSITION_DEFAULT : 0;
         t.setOutput(st);
     }
@@ -915,14 +938,8 @@ void TaskRun::openOutput()
             fail("Out of memory");
         t->setOutput(st);
     }
-    for (const StreamChoice& a : attachments_) {
-        AVStream* st = avformat_new_stream(fc, nullptr);
-        if (!st)
-            fail("Out of memory");
-        const InputSource& source = *d_.inputs[a.input].source;
-        TaskFailure::check(source.streamParameters(a.stream, st->codecpar), "Cannot copy the attached file");
-        copyAttachment(st, *source.facts().stream(a.stream));
-    }
+    if (attached_)
+        attached_->addStreams(fc);
     if (!(fc->oformat->flags & AVFMT_NOFILE)) {
         r = avio_open(&fc->pb, fileUtf8_.c_str(), AVIO_FLAG_WRITE);
         if (r < 0)
@@ -933,6 +950,8 @@ void TaskRun::openOutput()
         fail("Could not write the header of '" + fileUtf8_ + "' (incorrect codec parameters?): " + avErrorText(r),
              avErrorText(r));
     headerWritten_ = true;
+    if (attached_)
+        attached_->writePictures(fc);
 }
 
 bool TaskRun::scalerOptionsGiven() const
@@ -1209,6 +1228,10 @@ void TaskRun::encodeVideoFrame(AVFrame* f, int64_t index)
     ready->pts = index;
     ready->pict_type = AV_PICTURE_TYPE_NONE;
     ready->sample_aspect_ratio = vctx_->sample_aspect_ratio;
+    ready->color_primaries = vctx_->color_primaries;
+    ready->color_trc = vctx_->color_trc;
+    ready->colorspace = vctx_->colorspace;
+    ready->color_range = vctx_->color_range;
     sendToEncoder(vctx_.get(), vst_, ready.get());
     d_.frames = nextVideoIndex_;
 }

@@ -52,6 +52,8 @@ QStringList clipArgs(double seconds, const QString& video, const QList<int>& ton
         a << "-map" << QStringLiteral("%1:a").arg(i + 1);
     // One picture group a second: the chapters at whole seconds fall on group starts.
     a << "-c:v" << "mpeg2video" << "-g" << "25" << "-bf" << "0" << "-aspect" << "4:3";
+    // A PAL disc's colour description, as authoring tools write it.
+    a << "-color_primaries" << "bt470bg" << "-color_trc" << "gamma28" << "-colorspace" << "bt470bg";
     if (fullRate)
         a << "-b:v" << "8M" << "-minrate" << "8M" << "-maxrate" << "8M" << "-bufsize" << "1835k";
     else

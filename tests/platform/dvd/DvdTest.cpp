@@ -258,6 +258,11 @@ TEST_F(DvdConversion, TitleChapterRangeAndSecondAudioConvert)
         EXPECT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
         const media::test::Probed p = media::test::probe(out);
         ASSERT_TRUE(p.ok);
+        // The title's MPEG-2 stream says how its colours are read; the output says the same.
+        ASSERT_NE(p.first("video"), nullptr);
+        EXPECT_EQ(p.first("video")->primaries, "bt470bg");
+        EXPECT_EQ(p.first("video")->transfer, "bt470bg");
+        EXPECT_EQ(p.first("video")->matrix, "bt470bg");
         EXPECT_NEAR(p.duration, c.seconds, 0.041);
         ASSERT_NE(p.first("video"), nullptr);
         EXPECT_EQ(p.first("video")->width, 352);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -613,5 +614,78 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"ACoverAfterTheFilm", "cover second.mp4", 640, 360, "16:9", 4.0, false},
                       PictureCase{"ACoverBeforeTheFilm", "cover first.mkv", 640, 360, "16:9", 4.0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Conversion, AChapteredFilmKeepsItsChaptersTitleAndCoverAsTheToolKeepsThem)
+{
+    // 4 s with the chapters "Opening" (0 to 2 s) and "Ending", the title "My Film" and a JPEG
+    // cover attached.
+    const QString clip = makeClip(QStringLiteral("plain.avi"), 4);
+    const QString meta = dir.filePath(QStringLiteral("meta.txt"));
+    QFile m(meta);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(";FFMETADATA1\ntitle=My Film\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=Opening\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\ntitle=Ending\n");
+    m.close();
+    const QString cover = dir.filePath(QStringLiteral("cover.jpg"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:size=64x64", "-frames:v", "1", cover}));
+    const QString film = dir.filePath(QStringLiteral("film.mkv"));
+    ASSERT_TRUE(ffmpeg({"-i", clip, "-i", meta, "-attach", cover, "-map", "0", "-map_metadata", "1", "-map_chapters",
+                        "1", "-c", "copy", "-metadata:s:t:0", "mimetype=image/jpeg", film}));
+    struct Case {
+        const char* output;
+        const char* profile;
+        const char* options;  // the audio list's line
+        int64_t from, to;     // the trim; 0, 0 none
+        std::vector<std::pair<double, double>> chapters;
+        bool cover;
+    };
+    const Case cases[] = {
+        {"keep.mkv", "C||k||T||matroska||0&MKV@&ffv1&&0&44100&pcm_s16le&2&0+&&&&&&&", " -map 0", 0, 0,
+         {{0, 2}, {2, 4}}, true},
+        {"first.mp4", "C||k||T||mp4||6&MP4@160*120&h264&25&1200&44100&aac&2&128+&&&&&&&", "", 0, 0, {{0, 2}, {2, 4}},
+         false},
+        {"trim.mkv", "C||k||T||matroska||0&MKV@&ffv1&&0&44100&pcm_s16le&2&0+&&&&&&&", "", 1000000, 3000000,
+         {{0, 1}, {1, 2}}, false},
+    };
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        auto rec = task(film, id++);
+        TOutFileSet& s = *rec->OutFileSet;
+        s.OutputFileName = QString::fromUtf8(c.output);
+        s.ProfileStr = QString::fromUtf8(c.profile);
+        s.MyExtOptions = QString::fromUtf8(c.options);
+        s.IFP_IsMKVVideo = true;
+        s.chkCutClipChecked = c.to > 0;
+        s.trcPreviewSelStart = c.from;
+        s.trcPreviewSelEnd = c.to;
+        terminates.clear();
+        convert(*rec);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString out = context.options.outputFolder + QString::fromUtf8(c.output);
+        AVFormatContext* ctx = nullptr;
+        ASSERT_GE(avformat_open_input(&ctx, out.toUtf8().constData(), nullptr, nullptr), 0);
+        ASSERT_GE(avformat_find_stream_info(ctx, nullptr), 0);
+        const AVDictionaryEntry* title = av_dict_get(ctx->metadata, "title", nullptr, 0);
+        EXPECT_STREQ(title ? title->value : "", "My Film");
+        const char* titles[] = {"Opening", "Ending"};
+        EXPECT_EQ(ctx->nb_chapters, c.chapters.size());
+        for (unsigned i = 0; i < ctx->nb_chapters && i < c.chapters.size(); ++i) {
+            const AVChapter* ch = ctx->chapters[i];
+            const AVDictionaryEntry* name = av_dict_get(ch->metadata, "title", nullptr, 0);
+            EXPECT_STREQ(name ? name->value : "", titles[i]);
+            EXPECT_NEAR(ch->start * av_q2d(ch->time_base), c.chapters[i].first, 0.05);
+            EXPECT_NEAR(ch->end * av_q2d(ch->time_base), c.chapters[i].second, 0.05);
+        }
+        bool cover = false;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i)
+            if (ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+                const AVDictionaryEntry* name = av_dict_get(ctx->streams[i]->metadata, "filename", nullptr, 0);
+                cover = name && std::string(name->value) == "cover.jpg";
+            }
+        EXPECT_EQ(cover, c.cover);
+        avformat_close_input(&ctx);
+    }
+}
 
 }  // namespace

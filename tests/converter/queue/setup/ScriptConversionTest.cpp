@@ -19,11 +19,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -189,6 +191,59 @@ INSTANTIATE_TEST_SUITE_P(
                   44100},
         MergeCase{"SilentWithSound", {160, 120, "25", 25, 0, 0, 1.0}, {160, 120, "25", 25, 2, 44100, 1.0}, "25/1", 44100}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Chapters ("<title>@<start>-<end>" in seconds) and a title given to a file made by the tool.
+void giveChapters(const QString& file, const QString& title, const QStringList& chapters)
+{
+    QString meta = QStringLiteral(";FFMETADATA1\ntitle=%1\n").arg(title);
+    for (const QString& c : chapters) {
+        const QStringList parts = c.split(QRegularExpression(QStringLiteral("[@-]")));
+        meta += QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=%3\n")
+                    .arg(qRound(parts[1].toDouble() * 1000))
+                    .arg(qRound(parts[2].toDouble() * 1000))
+                    .arg(parts[0]);
+    }
+    QFile f(file + QStringLiteral(".txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(meta.toUtf8());
+    f.close();
+    const QString tagged = file + QStringLiteral(".tagged.mkv");
+    ASSERT_TRUE(ffmpeg({"-i", file, "-i", f.fileName(), "-map", "0", "-map_metadata", "1", "-map_chapters", "1", "-c",
+                        "copy", tagged}));
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::rename(tagged, file));
+}
+
+}  // namespace
+
+TEST_F(JoinConversion, AMergeKeepsEachPartsChaptersWhereThePartFallsAndTheFirstPartsTitle)
+{
+    auto a = source(QStringLiteral("a.mkv"), {160, 120, "25", 25, 2, 44100, 2.0}, 440);
+    auto b = source(QStringLiteral("b.mkv"), {160, 120, "25", 25, 2, 44100, 1.6}, 660);
+    giveChapters(a->FileName, QStringLiteral("Holiday"), {QStringLiteral("Beach@0-1.2"), QStringLiteral("Dinner@1.2-2")});
+    giveChapters(b->FileName, QStringLiteral("Second"), {QStringLiteral("Home@0-1.6")});
+    auto item = mergedItem({a, b});
+    item->OutFileSet->OutputFileName = QStringLiteral("Merge1.mkv");
+    item->OutFileSet->ProfileStr = QStringLiteral("C||k||T||matroska||0&MKV@&ffv1&&0&0&pcm_f32le&2&0+&&&&&&&");
+    const QString out = convert(*item);
+    AVFormatContext* ctx = nullptr;
+    ASSERT_GE(avformat_open_input(&ctx, out.toUtf8().constData(), nullptr, nullptr), 0) << out.toStdString();
+    const AVDictionaryEntry* title = av_dict_get(ctx->metadata, "title", nullptr, 0);
+    EXPECT_STREQ(title ? title->value : "", "Holiday");
+    const char* titles[] = {"Beach", "Dinner", "Home"};
+    const double starts[] = {0, 1.2, 2.0}, ends[] = {1.2, 2.0, 3.6};
+    ASSERT_EQ(ctx->nb_chapters, 3u);
+    for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
+        const AVChapter* c = ctx->chapters[i];
+        const AVDictionaryEntry* name = av_dict_get(c->metadata, "title", nullptr, 0);
+        EXPECT_STREQ(name ? name->value : "", titles[i]);
+        EXPECT_NEAR(c->start * av_q2d(c->time_base), starts[i], 0.05) << titles[i];
+        EXPECT_NEAR(c->end * av_q2d(c->time_base), ends[i], 0.05) << titles[i];
+    }
+    avformat_close_input(&ctx);
+}
 
 TEST_F(JoinConversion, TrimmedClipsJoinedIntoOneOutput)
 {

@@ -17,6 +17,7 @@
 
 extern "C" {
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 using namespace media;
@@ -333,6 +334,98 @@ TEST_P(FilmPicture, TheFirstPictureThatMovesIsWrittenWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, FilmPicture, ::testing::ValuesIn(kFilmCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What an output says of its colours: how the values it holds are read. A phone's clip keeps
+// its creation time too.
+struct ColourCase {
+    const char* name;
+    const char* source;  // made by the tool
+    QStringList make;    // the tool's arguments for it
+    const char* options;
+    const char* file;
+    const char* primaries;
+    const char* transfer;
+    const char* matrix;
+    const char* range;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+const ColourCase kColourCases[] = {
+    // A phone's HLG clip written 8-bit: its values are the same, so is their description.
+    {"HlgPhoneClip", "hlg.mp4",
+     {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "1", "-c:v", "libx265", "-x265-params",
+      "log-level=error", "-pix_fmt", "yuv420p10le", "-color_primaries", "bt2020", "-color_trc", "arib-std-b67",
+      "-colorspace", "bt2020nc"},
+     "-c:v libx264 -preset ultrafast", "hlg_out.mp4", "bt2020", "arib-std-b67", "bt2020nc", "tv"},
+    // A BT.601 SD film scaled to HD stays BT.601, where unmarked HD would be read as BT.709.
+    {"Bt601SdToHd", "sd601.mpg",
+     {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25", "-t", "1", "-c:v", "mpeg2video", "-color_primaries",
+      "bt470bg", "-color_trc", "gamma28", "-colorspace", "bt470bg"},
+     "-s 1280x720 -c:v libx264 -preset ultrafast", "sd601_hd.mp4", "bt470bg", "bt470bg", "bt470bg", "tv"},
+    {"UnmarkedSdToHd", "sd.mpg", {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25", "-t", "1", "-c:v", "mpeg2video"},
+     "-s 1280x720 -c:v libx264 -preset ultrafast", "sd_hd.mkv", "unknown", "unknown", "smpte170m", "tv"},
+    // An unmarked full-range JPEG-like film is JFIF's BT.601, whatever its size; H.264 keeps its range.
+    {"FullRangeMjpeg", "mjpeg.avi",
+     {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25", "-t", "1", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p"},
+     "-c:v libx264 -preset ultrafast", "mjpeg_out.mp4", "unknown", "unknown", "bt470bg", "pc"},
+    {"FullRangeMjpegToLimited", "mjpeg.avi",
+     {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25", "-t", "1", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p"},
+     "-c:v libx264 -pix_fmt yuv420p -preset ultrafast", "mjpeg_tv.mp4", "unknown", "unknown", "bt470bg", "tv"},
+    // RGB is converted with BT.601 and marked so, whatever the size; sRGB's primaries and transfer.
+    {"RgbStillHd", "green.png", {"-f", "lavfi", "-i", "color=c=0x00FF00:size=1280x720", "-frames:v", "1"},
+     "-c:v libx264 -preset ultrafast", "green.mp4", "bt709", "iec61966-2-1", "smpte170m", "tv"},
+};
+
+class Colours : public EncoderPictureTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(Colours, EveryOutputSaysHowItsValuesAreRead)
+{
+    const ColourCase& c = GetParam();
+    const bool phone = QString::fromUtf8(c.source).endsWith(".mp4");
+    QStringList make = c.make;
+    if (phone)
+        make << "-metadata" << "creation_time=2024-05-01T10:00:00.000000Z";
+    const QString source = makeClip(QString::fromUtf8(c.source), make);
+    const QString out = path(QString::fromUtf8(c.file));
+    ASSERT_EQ(convert(source, out, c.options), "");
+    const Probed p = probe(out);
+    const ProbedStream* v = p.first("video");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->primaries, c.primaries);
+    EXPECT_EQ(v->transfer, c.transfer);
+    EXPECT_EQ(v->matrix, c.matrix);
+    EXPECT_EQ(v->range, c.range);
+    if (phone)
+        EXPECT_EQ(p.creationTime.substr(0, 19), "2024-05-01T10:00:00");
+
+    if (!QString::fromUtf8(c.source).endsWith(".png"))
+        return;
+    // The drawn green, read as a player reads the output (an unmarked matrix by the picture's
+    // size), is the green drawn.
+    FramePtr f = firstPicture(out);
+    ASSERT_TRUE(f);
+    AVColorSpace matrix = f->colorspace;
+    if (matrix == AVCOL_SPC_UNSPECIFIED)
+        matrix = f->width >= 1280 || f->height > 576 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    SwsPtr sws(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
+                              AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(sws);
+    const int* coefficients = sws_getCoefficients(matrix);
+    sws_setColorspaceDetails(sws.get(), coefficients, f->color_range == AVCOL_RANGE_JPEG, coefficients, 1, 0, 1 << 16,
+                             1 << 16);
+    QImage seen(f->width, f->height, QImage::Format_RGB888);
+    uint8_t* dst[1] = {seen.bits()};
+    const int dstStride[1] = {static_cast<int>(seen.bytesPerLine())};
+    sws_scale(sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
+    const QRgb got = seen.pixel(f->width / 2, f->height / 2);
+    EXPECT_NEAR(qRed(got), 0, 6);
+    EXPECT_NEAR(qGreen(got), 255, 6);
+    EXPECT_NEAR(qBlue(got), 0, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Colours, ::testing::ValuesIn(kColourCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

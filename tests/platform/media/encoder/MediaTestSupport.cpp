@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace media::test {
@@ -31,6 +32,14 @@ const ProbedStream* Probed::first(const std::string& type) const
     return nullptr;
 }
 
+const ProbedStream* Probed::cover() const
+{
+    for (const auto& s : streams)
+        if (s.cover)
+            return &s;
+    return nullptr;
+}
+
 Probed probe(const QString& file)
 {
     Probed p;
@@ -43,6 +52,19 @@ Probed probe(const QString& file)
     p.ok = true;
     p.format = ctx->iformat->name;
     p.duration = ctx->duration > 0 ? ctx->duration / 1e6 : 0;
+    if (const AVDictionaryEntry* e = av_dict_get(ctx->metadata, "title", nullptr, 0))
+        p.title = e->value;
+    if (const AVDictionaryEntry* e = av_dict_get(ctx->metadata, "creation_time", nullptr, 0))
+        p.creationTime = e->value;
+    for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
+        const AVChapter* c = ctx->chapters[i];
+        ProbedChapter ch;
+        ch.start = c->start * av_q2d(c->time_base);
+        ch.end = c->end * av_q2d(c->time_base);
+        if (const AVDictionaryEntry* e = av_dict_get(c->metadata, "title", nullptr, 0))
+            ch.title = e->value;
+        p.chapters.push_back(ch);
+    }
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVCodecParameters* c = ctx->streams[i]->codecpar;
         ProbedStream s;
@@ -72,6 +94,11 @@ Probed probe(const QString& file)
         s.isForced = st->disposition & AV_DISPOSITION_FORCED;
         if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "filename", nullptr, 0))
             s.fileName = e->value;
+        s.cover = st->disposition & AV_DISPOSITION_ATTACHED_PIC;
+        s.primaries = av_color_primaries_name(c->color_primaries);
+        s.transfer = av_color_transfer_name(c->color_trc);
+        s.matrix = av_color_space_name(c->color_space);
+        s.range = av_color_range_name(c->color_range);
         s.displayMatrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr) != nullptr;
         AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         s.frameRate = fr.den > 0 ? av_q2d(fr) : 0;

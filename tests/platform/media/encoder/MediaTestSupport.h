@@ -33,7 +33,15 @@ struct ProbedStream {
     std::string language, title;  // the stream's tags
     bool isDefault = false;       // marked as the track played by default
     bool isForced = false;        // marked as shown whatever the viewer chose
-    std::string fileName;         // an attachment's
+    std::string fileName;         // an attachment's or a cover's
+    bool cover = false;           // a picture stream that is an attached cover
+    // How its picture's colours are read, as ffprobe names them ("bt709", "tv", "unknown").
+    std::string primaries, transfer, matrix, range;
+};
+
+struct ProbedChapter {
+    double start = 0, end = 0;  // seconds
+    std::string title;
 };
 
 struct Probed {
@@ -41,7 +49,10 @@ struct Probed {
     std::string format;
     double duration = 0;  // seconds
     std::vector<ProbedStream> streams;
+    std::vector<ProbedChapter> chapters;
+    std::string title, creationTime;  // the file's tags
     const ProbedStream* first(const std::string& type) const;
+    const ProbedStream* cover() const;
 };
 
 Probed probe(const QString& file);

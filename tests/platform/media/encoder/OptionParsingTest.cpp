@@ -46,7 +46,8 @@ TEST(OutputOptions, StreamFormsAliasesAndFilters)
     std::string err;
     ASSERT_TRUE(parseOutputOptions("-vcodec mpeg4 -tag:v DIVX -vstrict unofficial -acodec libfaac -astrict experimental "
                                    "-ab 128k -filter:v yadif -vf \"crop=8:8:0:0\" -vol 512 -map 0:a:1 -aspect 3 : 4 "
-                                   "-t 00:00:01.500 -pix_fmt rgb32 -threads 2 -sn",
+                                   "-t 00:00:01.500 -pix_fmt rgb32 -threads 2 -sn -metadata title=Other -metadata "
+                                   "comment= -metadata:s:a:0 language=fre -map_metadata 1 -map_chapters -1",
                                    {}, o, err))
         << err;
     EXPECT_EQ(o.videoCodec, "mpeg4");
@@ -61,6 +62,11 @@ TEST(OutputOptions, StreamFormsAliasesAndFilters)
     EXPECT_EQ(o.durationUs, 1500000);
     EXPECT_EQ(o.threads, 2);
     EXPECT_TRUE(o.noSubtitles);
+    // The file's tags and where its tags and chapters come from; a stream's tags are its own.
+    const std::vector<std::pair<std::string, std::string>> tags = {{"title", "Other"}, {"comment", ""}};
+    EXPECT_EQ(o.metadata, tags);
+    EXPECT_EQ(o.metadataFrom, 1);
+    EXPECT_EQ(o.chaptersFrom, -1);
     ParsedOutputOptions old;
     ASSERT_TRUE(parseOutputOptions("-b 900k -deinterlace -vf scale=8:8", {}, old, err)) << err;
     EXPECT_EQ(old.videoFilterChain(), "yadif,scale=8:8");
@@ -90,6 +96,7 @@ TEST(OutputOptions, ErrorsNameTheOffendingOption)
         {"stray", "Unexpected argument"},
         {"-c:v aac", "not a video encoder"},
         {"-f nosuchmuxer", "not a suitable output format"},
+        {"-metadata title", "Invalid metadata"},
     };
     for (const auto& c : cases) {
         ParsedOutputOptions o;

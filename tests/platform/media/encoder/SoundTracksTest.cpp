@@ -31,6 +31,8 @@ struct TracksCase {
     // The film is read through this script ("FILM" stands for its path); nullptr: directly.
     const char* script = nullptr;
     bool joinedTwice = false;  // the engine joins the source to itself
+    // Where the film's chapters "One" (0 to 1.2 s) and "Two" (to 2 s) begin in the output, in turn.
+    std::vector<double> chapters;
 };
 
 // What the converter's scripts do with the film's sound: take the default track or a chosen
@@ -47,55 +49,65 @@ void PrintTo(const TracksCase& c, std::ostream* os) { *os << c.name; }
 
 const TracksCase kTrackCases[] = {
     {"EveryTrackIntoMp4", "keep.mp4", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{440, 2, "eng", nullptr}, {880, 2, "fre", nullptr}}, 2.0},
+     {{440, 2, "eng", nullptr}, {880, 2, "fre", nullptr}}, 2.0, nullptr, false, {0, 1.2}},
     {"EveryTrackIntoMkvEachWithItsOwnChannels", "keep.mkv", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
-     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 2.0},
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 2.0, nullptr, false, {0, 1.2}},
     {"EverySoundTrackIntoM4a", "keep.m4a", "", "-map 0:a -vn -c:a aac -ac 2",
-     {{440, 2, "eng", nullptr}, {880, 2, "fre", nullptr}}, 2.0},
+     {{440, 2, "eng", nullptr}, {880, 2, "fre", nullptr}}, 2.0, nullptr, false, {0, 1.2}},
     {"EveryTrackIntoAvi", "keep.avi", "", "-map 0 -c:v mpeg4 -c:a libmp3lame -ac 2",
-     {{440, 2, nullptr, nullptr}, {880, 2, nullptr, nullptr}}, 2.0},
+     {{440, 2, nullptr, nullptr}, {880, 2, nullptr, nullptr}}, 2.0, nullptr, false, {}},
     {"TrimmedEveryTrackAlike", "trim.mkv", "-ss 0.5", "-map 0 -t 1 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{440, 2, "eng", "English 440"}, {880, 2, "fre", "French 880"}}, 1.0},
+     {{440, 2, "eng", "English 440"}, {880, 2, "fre", "French 880"}}, 1.0, nullptr, false, {0, 0.7}},
     {"TheSecondTrackAloneKeepsItsLanguage", "fre.mp4", "",
      "-map 0:v -map 0:a:1 -c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{880, 2, "fre", nullptr}}, 2.0},
+     {{880, 2, "fre", nullptr}}, 2.0, nullptr, false, {0, 1.2}},
     // Without a map the first track, as the audio list's first line shows it, though the
     // second has more channels.
     {"WithoutAMapTheFirstTrack", "default.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{440, 2, "eng", nullptr}}, 2.0},
-    {"WithoutAMapTheFirstTrackIntoM4a", "default.m4a", "", "-vn -c:a aac -ac 2", {{440, 2, "eng", nullptr}}, 2.0},
+     {{440, 2, "eng", nullptr}}, 2.0, nullptr, false, {0, 1.2}},
+    {"WithoutAMapTheFirstTrackIntoM4a", "default.m4a", "", "-vn -c:a aac -ac 2", {{440, 2, "eng", nullptr}}, 2.0, nullptr, false, {0, 1.2}},
     // Through a script each track keeps its language and title.
     {"AScriptsDefaultTrackIsTheFirst", "script.mkv", "-f avs", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{440, 2, "eng", "English 440"}}, 2.0, kOwnTrack},
+     {{440, 2, "eng", "English 440"}}, 2.0, kOwnTrack, false, {0, 1.2}},
     {"AScriptsChosenTrack", "script2.mkv", "-f avs", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{880, 2, "fre", "French 880"}}, 2.0, kSecondTrack},
+     {{880, 2, "fre", "French 880"}}, 2.0, kSecondTrack, false, {0, 1.2}},
     // A join is named by its first part's track.
     {"JoinedInputsKeepTheFirstPartsTrack", "joined.mp4", "-f avs", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{440, 2, "eng", nullptr}}, 4.0, kJoinedInputs},
+     {{440, 2, "eng", nullptr}}, 4.0, kJoinedInputs, false, {0, 1.2, 2, 3.2}},
     // Keeping the original through a join keeps every track, part after part.
     {"JoinedInputsKeepEveryTrack", "joinedkeep.mkv", "-f avs", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
-     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 4.0, kJoinedInputs},
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 4.0, kJoinedInputs, false, {0, 1.2, 2, 3.2}},
     {"TheEnginesJoinKeepsTheFirstPartsTrack", "ejoined.mp4", "", "-c:v libx264 -preset ultrafast -c:a aac -ac 2",
-     {{440, 2, "eng", nullptr}}, 4.0, nullptr, true},
+     {{440, 2, "eng", nullptr}}, 4.0, nullptr, true, {0, 1.2, 2, 3.2}},
     {"TheEnginesJoinKeepsEveryTrack", "ejoinedkeep.mkv", "", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
-     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 4.0, nullptr, true},
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 4.0, nullptr, true, {0, 1.2, 2, 3.2}},
     {"SplicedClipsOfOneFilmKeepEveryTrack", "clips.mkv", "-f avs", "-map 0 -c:v libx264 -preset ultrafast -c:a aac",
-     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 1.6, kSplicedClips},
+     {{440, 2, "eng", "English 440"}, {880, 6, "fre", "French 880"}}, 1.6, kSplicedClips, false, {0, 0.8}},
 };
 
 class SoundTracks : public EncoderTest {
 protected:
     // 2 s of H.264 pictures, then an English track (440 Hz, stereo) and a French one (880 Hz,
-    // 5.1), both AC-3, tagged with their language and title.
+    // 5.1), both AC-3, tagged with their language and title; the film's title and chapters.
     QString film()
     {
         return makeClip("film.mkv",
                         {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
                          "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i",
-                         "sine=frequency=880:sample_rate=48000", "-t", "2", "-map", "0", "-map", "1", "-map", "2",
-                         "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "ac3", "-ac:a:0", "2", "-ac:a:1", "6",
+                         "sine=frequency=880:sample_rate=48000", "-i", chapters(), "-t", "2", "-map", "0", "-map", "1",
+                         "-map", "2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "ac3", "-ac:a:0", "2", "-ac:a:1", "6",
                          "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English 440",
-                         "-metadata:s:a:1", "language=fre", "-metadata:s:a:1", "title=French 880"});
+                         "-metadata:s:a:1", "language=fre", "-metadata:s:a:1", "title=French 880", "-map_metadata", "3",
+                         "-map_chapters", "3"});
+    }
+    // The film's title and chapters, as the tool reads them.
+    QString chapters()
+    {
+        QFile f(path("chapters.txt"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(";FFMETADATA1\ntitle=Two Tracks\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1200\ntitle=One\n"
+                "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1200\nEND=2000\ntitle=Two\n");
+        return f.fileName();
     }
     // One sound track, 440 Hz stereo, untagged.
     QString plainFilm()
@@ -168,6 +180,16 @@ TEST_P(SoundTracksTable, TheMappedTracksAreWrittenInTheSourcesOrder)
         }
         if (want.title)
             EXPECT_EQ(sound[i]->title, want.title);
+    }
+    // The film's title and chapters go with every kind of task.
+    EXPECT_EQ(p.title, "Two Tracks");
+    std::vector<double> starts;
+    for (const ProbedChapter& ch : p.chapters)
+        starts.push_back(ch.start);
+    ASSERT_EQ(starts.size(), c.chapters.size());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_NEAR(starts[i], c.chapters[i], 0.05) << "chapter " << i;
+        EXPECT_EQ(p.chapters[i].title, i % 2 ? "Two" : "One");
     }
 }
 

@@ -1,0 +1,156 @@
+#include "platform/media/AttachedFiles.h"
+
+#include "platform/media/SubtitleTrack.h"
+#include "platform/media/TaskRun.h"
+
+#include <cstring>
+
+namespace media {
+
+namespace {
+
+void leftOut(const char* kind, int input, const StreamFacts& s, const char* why)
+{
+    av_log(nullptr, AV_LOG_WARNING, "%s #%d:%d (%s) left out: %s\n", kind, input, s.index, s.codecName.c_str(), why);
+}
+
+bool isCover(const StreamFacts& s)
+{
+    return s.type == AVMEDIA_TYPE_VIDEO && (s.disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+// The muxers of the MP4 family that write a cover picture (iTunes' "covr").
+bool holdsCoverPicture(const AVOutputFormat* container, AVCodecID codec)
+{
+    if (!container || (std::strcmp(container->name, "mp4") != 0 && std::strcmp(container->name, "ipod") != 0))
+        return false;
+    return codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_PNG;
+}
+
+// A cover's file name where its source gives none (MP4's covers have none).
+std::string coverName(const StreamFacts& s, const AVCodecParameters* p)
+{
+    if (!s.fileName.empty())
+        return s.fileName;
+    return p->codec_id == AV_CODEC_ID_PNG ? "cover.png" : "cover.jpg";
+}
+
+std::string coverType(const StreamFacts& s, const AVCodecParameters* p)
+{
+    if (!s.mimeType.empty())
+        return s.mimeType;
+    return p->codec_id == AV_CODEC_ID_PNG ? "image/png" : "image/jpeg";
+}
+
+struct ParametersDeleter {
+    void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
+};
+using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersDeleter>;
+
+}  // namespace
+
+AttachedFiles::AttachedFiles(const AVOutputFormat* container, bool picture,
+                             const std::vector<std::pair<int, int>>& chosen,
+                             const std::vector<const InputSource*>& sources)
+{
+    const char* noPicture = "the output has no picture";
+    ParametersPtr par(avcodec_parameters_alloc());
+    if (!par)
+        throw TaskFailure("Out of memory");
+    for (const auto& [input, stream] : chosen) {
+        const InputSource* source = input >= 0 && input < static_cast<int>(sources.size()) ? sources[input] : nullptr;
+        const StreamFacts* s = source ? source->facts().stream(stream) : nullptr;
+        if (!s)
+            continue;
+        if (isCover(*s)) {
+            if (!picture) {
+                leftOut("Cover picture", input, *s, noPicture);
+            } else if (keepsAttachments(container)) {
+                kept_.push_back({source, s, true});
+            } else if (source->streamParameters(s->index, par.get()) >= 0 &&
+                       holdsCoverPicture(container, par->codec_id)) {
+                kept_.push_back({source, s, false});
+            } else {
+                leftOut("Cover picture", input, *s, "the container holds no cover picture");
+            }
+            continue;
+        }
+        if (!picture)
+            leftOut("Attachment", input, *s, noPicture);
+        else if (!keepsAttachments(container))
+            leftOut("Attachment", input, *s, "the container holds no attached files");
+        else if (s->fileName.empty() || s->mimeType.empty())
+            leftOut("Attachment", input, *s, "it has no file name or type");
+        else
+            kept_.push_back({source, s, true});
+    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i])
+            for (const StreamFacts& s : sources[i]->facts().streams)
+                if (s.type == AVMEDIA_TYPE_DATA)
+                    leftOut("Data stream", static_cast<int>(i), s, "the output keeps no data streams");
+}
+
+void AttachedFiles::addStreams(AVFormatContext* out)
+{
+    PacketPtr picture = makePacket();
+    if (!picture)
+        throw TaskFailure("Out of memory");
+    for (Kept& k : kept_) {
+        AVStream* st = avformat_new_stream(out, nullptr);
+        if (!st)
+            throw TaskFailure("Out of memory");
+        TaskFailure::check(k.source->streamParameters(k.facts->index, st->codecpar), "Cannot copy the attached file");
+        if (!isCover(*k.facts)) {
+            copyAttachment(st, *k.facts);
+        } else if (k.asFile) {
+            // Matroska keeps a cover as an attached file: its bytes are the stream's extra data.
+            av_packet_unref(picture.get());
+            TaskFailure::check(k.source->attachedPicture(k.facts->index, picture.get()),
+                               "Cannot copy the cover picture");
+            const AVCodecID codec = st->codecpar->codec_id;
+            avcodec_parameters_free(&st->codecpar);
+            st->codecpar = avcodec_parameters_alloc();
+            if (!st->codecpar)
+                throw TaskFailure("Out of memory");
+            st->codecpar->codec_type = AVMEDIA_TYPE_ATTACHMENT;
+            st->codecpar->codec_id = codec;
+            st->codecpar->extradata =
+                static_cast<uint8_t*>(av_mallocz(size_t(picture->size) + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (!st->codecpar->extradata)
+                throw TaskFailure("Out of memory");
+            std::memcpy(st->codecpar->extradata, picture->data, size_t(picture->size));
+            st->codecpar->extradata_size = picture->size;
+            StreamFacts file = *k.facts;
+            file.fileName = coverName(*k.facts, st->codecpar);
+            file.mimeType = coverType(*k.facts, st->codecpar);
+            copyAttachment(st, file);
+        } else {
+            st->codecpar->codec_tag = 0;
+            st->disposition = AV_DISPOSITION_ATTACHED_PIC;
+            st->time_base = AVRational{1, 90000};
+        }
+        k.output = st;
+    }
+}
+
+void AttachedFiles::writePictures(AVFormatContext* out)
+{
+    for (const Kept& k : kept_) {
+        if (k.asFile || !k.output)
+            continue;
+        PacketPtr picture = makePacket();
+        if (!picture)
+            throw TaskFailure("Out of memory");
+        TaskFailure::check(k.source->attachedPicture(k.facts->index, picture.get()), "Cannot copy the cover picture");
+        picture->stream_index = k.output->index;
+        picture->pts = picture->dts = 0;
+        picture->duration = 0;
+        picture->flags |= AV_PKT_FLAG_KEY;
+        const int r = av_write_frame(out, picture.get());
+        if (r < 0)
+            throw TaskFailure("Writing the output failed: " + avErrorText(r), avErrorText(r));
+    }
+}
+
+}  // namespace media

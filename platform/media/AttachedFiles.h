@@ -1,0 +1,42 @@
+#pragma once
+// The attached files of the sources (fonts, covers) an output keeps, and a log line for each it
+// leaves out: Matroska keeps them all, a cover as an attached file of its own name; the MP4
+// family keeps its cover picture where the muxer holds one (mp4, ipod); elsewhere they are left
+// out. Data streams (timecode, GPS, a camera's telemetry) are never written: each read input's
+// gets a log line. A task run holds one, on its worker thread; failures throw TaskFailure.
+
+#include "platform/media/InputSource.h"
+
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace media {
+
+class AttachedFiles {
+public:
+    // chosen: the attached files and covers the maps ask for, as (input, stream); sources: the
+    // task's inputs, null for one that is not read; picture: whether the output has one (a
+    // sound file keeps no fonts and no cover).
+    AttachedFiles(const AVOutputFormat* container, bool picture, const std::vector<std::pair<int, int>>& chosen,
+                  const std::vector<const InputSource*>& sources);
+
+    // Adds the kept files' streams to the output; before its header.
+    void addStreams(AVFormatContext* out);
+    // Writes the covers' pictures; right after the header.
+    void writePictures(AVFormatContext* out);
+
+private:
+    struct Kept {
+        const InputSource* source;
+        const StreamFacts* facts;
+        bool asFile;            // a stream of an attached file (Matroska), else a cover picture stream
+        AVStream* output = nullptr;
+    };
+    std::vector<Kept> kept_;
+};
+
+}  // namespace media
