@@ -2,8 +2,8 @@
 //   quorvid_run_bench --slots N --out DIR [--category C --profile P] [--runs R] [--print-options] FILE...
 // Prints "run_seconds S" (Start until the run has ended and the list is reset) and, with --print-options, the output
 // option string of the first task so that the ffmpeg tool can make the same conversion. With --runs the same queue
-// runs R times in the one program, as a user starts it again; "idle_rss_mb" lines give the resident memory of the
-// idle program with the files queued, before the first run and after each.
+// runs R times in the one program, as a user starts it again, and "idle_rss_mb" lines give the resident memory of
+// the idle program with the files queued, before the first run and after each.
 
 #include "apps/quorvid/MainFrm.h"
 #include "bench/support/EventWait.h"
@@ -48,6 +48,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     int slotCount = 1, category = 0, profile = 1, runs = 1;
+    bool idleFigures = false;
     bool printOptions = false;
     bool preview = false;
     int holdMs = 0;  // shows the queued list this long before Start (for a look at the window)
@@ -63,8 +64,10 @@ int main(int argc, char* argv[])
             category = args[++i].toInt();
         else if (args[i] == QLatin1String("--profile") && i + 1 < args.size())
             profile = args[++i].toInt();
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
             runs = std::max(1, args[++i].toInt());
+            idleFigures = true;
+        }
         else if (args[i] == QLatin1String("--hold-ms") && i + 1 < args.size())
             holdMs = args[++i].toInt();
         else if (args[i] == QLatin1String("--preview"))
@@ -139,7 +142,7 @@ int main(int argc, char* argv[])
     bool ended = false;
     QObject::connect(&w, &quorvid::TfrmMain::runFinished, [&ended] { ended = true; });
     // Idle: what a second of nothing to do leaves.
-    if (runs > 1) {
+    if (idleFigures) {
         runEventsFor(1000);
         std::printf("idle_rss_mb before %.0f\n", residentMiB());
     }
@@ -157,7 +160,7 @@ int main(int argc, char* argv[])
         converted = 0;
         for (int i = 0; i < w.taskTree().topLevelCount(); ++i)
             converted += w.taskTree().topLevel(i)->data().Progress == 100 ? 1 : 0;
-        if (runs > 1) {
+        if (idleFigures) {
             runEventsFor(1000);
             std::printf("idle_rss_mb after_run_%d %.0f\n", run, residentMiB());
         }
