@@ -11,6 +11,7 @@
 #include "converter/queue/preview/PreviewSubtitles.h"
 #include "converter/queue/run/ConversionRun.h"
 #include "converter/queue/run/EndOfRun.h"
+#include "converter/queue/run/TaskOutcome.h"
 #include "converter/queue/scripts/ScriptFiles.h"
 #include "converter/queue/scripts/SubtitleCopies.h"
 #include "converter/queue/setup/RejectedList.h"
@@ -254,6 +255,9 @@ private:
     void slotStarted(int slot);
     void runEnded();
     void encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info);
+    // How a task of a slot ended, its unfinished output removed (every way a task ends).
+    converter::TaskConclusion concludeTask(media::TFFEncoder& encoder, int taskIndex, bool finished,
+                                           const QString& error, const converter::TMyRec& task);
     void setupFailed(converter::TaskNode* task, const QString& message);
     // Tells the user which tasks' profiles cannot convert their sources; false when none.
     bool reportProfileMismatches(const std::vector<converter::TaskNode*>& nodes);

@@ -371,25 +371,14 @@ std::unique_ptr<converter::SlotEncoder> TfrmMain::createSlot(int i)
 
 void TfrmMain::encoderTerminate(media::TFFEncoder* sender, const media::TTerminateInfo& info)
 {
-    // A task is done only when its output exists with content; a failed one loses its
-    // unfinished output and is reported at the end; what the user stopped stays.
+    // A task is done only when its output exists with content; a failed one is reported at
+    // the end; neither a failed nor a stopped one leaves its unfinished output.
     TaskNode* node = info.TaskIndex >= 0 ? converter::GetTaskNode(*tree_, sender->Tag) : nullptr;
     converter::TaskConclusion conclusion;
     if (node) {
-        const TMyRec& r = node->data();
-        converter::TaskEnd end;
-        end.finished = info.Finished;
-        end.userStopped = r.UseStoped || run_->userStoppedAll();
-        end.error = info.ExceptionMsg;
-        const media::TEncoderTask* task = sender->Task(info.TaskIndex);
-        end.outputFile = task && !task->FfileName.isEmpty() ? task->FfileName : r.OutputFileName;
-        const QString name = converter::StoppedItemName(r);
-        conclusion = converter::ConcludeTask(end, name);
-        if (conclusion.outcome == converter::TaskOutcome::Failed) {
-            if (conclusion.removeOutput)
-                converter::RemoveUnfinishedOutput(end.outputFile, queueInputs_);
-            StoppedList.addFailure(name, conclusion.reason, r.TaskID);
-        }
+        conclusion = concludeTask(*sender, info.TaskIndex, info.Finished, info.ExceptionMsg, node->data());
+        if (conclusion.outcome == converter::TaskOutcome::Failed)
+            StoppedList.addFailure(converter::StoppedItemName(node->data()), conclusion.reason, node->data().TaskID);
     }
     converter::TerminateActions actions;
     actions.enableRecycleTimer = [this](int timerId) { run_->slotTasksDone(timerId); };
@@ -398,6 +387,19 @@ void TfrmMain::encoderTerminate(media::TFFEncoder* sender, const media::TTermina
         converter::ApplyConclusion(node->data(), conclusion);
         tree_->notifyChanged(node);
     }
+}
+
+converter::TaskConclusion TfrmMain::concludeTask(media::TFFEncoder& encoder, int taskIndex, bool finished,
+                                                 const QString& error, const TMyRec& r)
+{
+    converter::TaskEnd end;
+    end.finished = finished;
+    end.userStopped = r.UseStoped || run_->userStoppedAll();
+    end.error = error;
+    const media::TEncoderTask* task = encoder.Task(taskIndex);
+    end.outputFile = task && !task->FfileName.isEmpty() ? task->FfileName : r.OutputFileName;
+    end.engineTookIt = encoder.TaskTaken(taskIndex);
+    return converter::EndTask(end, converter::StoppedItemName(r), queueInputs_);
 }
 
 converter::AudioListTexts TfrmMain::audioListTexts() const
@@ -828,6 +830,18 @@ void TfrmMain::StopAllEncoders()
     if (!run_)
         return;
     run_->stopAll();
+    // The slots are freed before their terminate events come: each task a started slot still
+    // holds is concluded here, once its encoder has ended, as its event would have been.
+    for (int i = 0; i < run_->slotCount(); ++i) {
+        auto* slot = static_cast<converter::EncoderSlot*>(run_->slot(i));
+        if (!slot || !slot->encoder().Working())
+            continue;
+        media::TFFEncoder& encoder = slot->encoder();
+        encoder.Stop(true);
+        if (TaskNode* node = encoder.Tag > 0 ? converter::GetTaskNode(*tree_, encoder.Tag) : nullptr)
+            for (int t = 0; t < encoder.TasksCount(); ++t)
+                concludeTask(encoder, t, encoder.TaskFinished(t), {}, node->data());
+    }
     run_->freeSlots();
 }
 

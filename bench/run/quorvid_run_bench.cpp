@@ -1,9 +1,11 @@
 // Converts files through Quorvid's real main window, offscreen and without dialogs:
-//   quorvid_run_bench --slots N --out DIR [--category C --profile P] [--print-options] [--subtitle S] FILE...
+//   quorvid_run_bench --slots N --out DIR [--category C --profile P] [--runs R] [--print-options] [--subtitle S] FILE...
 // --subtitle chooses S for the first file through the window's subtitle menu (the editing dialog
 // that follows is closed with OK); a refusal is printed as the window's message.
 // Prints "run_seconds S" (Start until the run has ended and the list is reset) and, with --print-options, the output
-// option string of the first task so that the ffmpeg tool can make the same conversion.
+// option string of the first task so that the ffmpeg tool can make the same conversion. With --runs the same queue
+// runs R times in the one program, as a user starts it again, and "idle_rss_mb" lines give the resident memory of
+// the idle program with the files queued, before the first run and after each.
 
 #include "apps/quorvid/MainFrm.h"
 #include "converter/editing/ui/OptionFrm.h"
@@ -23,7 +25,25 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QFile>
+
 #include <cstdio>
+
+namespace {
+
+// Resident memory of this process in MiB, as the kernel counts it (VmRSS).
+double residentMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -33,7 +53,8 @@ int main(int argc, char* argv[])
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     QApplication app(argc, argv);
 
-    int slotCount = 1, category = 0, profile = 1;
+    int slotCount = 1, category = 0, profile = 1, runs = 1;
+    bool idleFigures = false;
     bool printOptions = false;
     bool preview = false;
     int holdMs = 0;  // shows the queued list this long before Start (for a look at the window)
@@ -49,6 +70,10 @@ int main(int argc, char* argv[])
             category = args[++i].toInt();
         else if (args[i] == QLatin1String("--profile") && i + 1 < args.size())
             profile = args[++i].toInt();
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = std::max(1, args[++i].toInt());
+            idleFigures = true;
+        }
         else if (args[i] == QLatin1String("--hold-ms") && i + 1 < args.size())
             holdMs = args[++i].toInt();
         else if (args[i] == QLatin1String("--subtitle") && i + 1 < args.size())
@@ -138,21 +163,34 @@ int main(int argc, char* argv[])
 
     bool ended = false;
     QObject::connect(&w, &quorvid::TfrmMain::runFinished, [&ended] { ended = true; });
-    QElapsedTimer timer;
-    timer.start();
-    w.btnStartClick();
-    // The run is over when the window leaves the converting state; the flash and after-done
-    // timers that follow are not conversion work.
-    runEventsUntil([&w] { return !w.Converting; });
-    std::printf("run_seconds %.3f\n", timer.elapsed() / 1000.0);
-    runEventsUntil([&ended] { return ended; });
+    // Idle: what a second of nothing to do leaves.
+    if (idleFigures) {
+        runEventsFor(1000);
+        std::printf("idle_rss_mb before %.0f\n", residentMiB());
+    }
     int converted = 0;
-    for (int i = 0; i < w.taskTree().topLevelCount(); ++i)
-    {
-        const auto& r = w.taskTree().topLevel(i)->data();
-        converted += r.Progress == 100 ? 1 : 0;
-        if (r.Progress != 100)
-            std::fprintf(stderr, "not converted: %s\n", qPrintable(r.FailReason));
+    for (int run = 1; run <= runs; ++run) {
+        ended = false;
+        QElapsedTimer timer;
+        timer.start();
+        w.btnStartClick();
+        // The run is over when the window leaves the converting state; the flash and after-done
+        // timers that follow are not conversion work.
+        runEventsUntil([&w] { return !w.Converting; });
+        std::printf("run_seconds %.3f\n", timer.elapsed() / 1000.0);
+        runEventsUntil([&ended] { return ended; });
+        converted = 0;
+        for (int i = 0; i < w.taskTree().topLevelCount(); ++i) {
+            const auto& r = w.taskTree().topLevel(i)->data();
+            converted += r.Progress == 100 ? 1 : 0;
+            if (r.Progress != 100)
+                std::fprintf(stderr, "not converted: %s\n", qPrintable(r.FailReason));
+        }
+        if (idleFigures) {
+            runEventsFor(1000);
+            std::printf("idle_rss_mb after_run_%d %.0f\n", run, residentMiB());
+        }
+        std::fflush(stdout);
     }
     std::printf("converted %d\n", converted);
     w.Converting = false;

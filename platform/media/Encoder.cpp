@@ -73,6 +73,18 @@ int64_t TFFEncoder::InputDuration(int taskIndex, int inputIndex) const
     return inputs[inputIndex].facts.durationUs;
 }
 
+bool TFFEncoder::TaskTaken(int taskIndex) const
+{
+    std::lock_guard lock(mutex_);
+    return taskIndex >= 0 && taskIndex < static_cast<int>(tasks_.size()) && tasks_[taskIndex]->data->taken;
+}
+
+bool TFFEncoder::TaskFinished(int taskIndex) const
+{
+    std::lock_guard lock(mutex_);
+    return taskIndex >= 0 && taskIndex < static_cast<int>(tasks_.size()) && tasks_[taskIndex]->data->finished;
+}
+
 static bool openInput(const QString& fileName, const TInputOptions& options, TaskInput& in, QString& error,
                       const std::atomic<bool>* cancel)
 {
@@ -214,8 +226,10 @@ bool TFFEncoder::Start(int threads)
         std::lock_guard lock(mutex_);
         nextTask_ = 0;
         count = static_cast<int>(tasks_.size());
-        for (auto& t : tasks_)
+        for (auto& t : tasks_) {
             t->data->taken = false;
+            t->data->finished = false;
+        }
     }
     int n = std::clamp(threads, 1, 64);
     n = std::min(n, std::max(count, 1));
@@ -261,6 +275,7 @@ void TFFEncoder::workerLoop()
         }
         d.running = false;
         const bool finished = error.isEmpty() && !stop_;
+        d.finished = finished;
         common::postToMainThread(this,
                                  [this, index, finished, error, cause] { taskEnded(index, finished, error, cause); });
     }

@@ -154,6 +154,10 @@ public:
     // Facts of a task's input, e.g. the container name ("image2" for picture sequences).
     QString InputFormatName(int taskIndex, int inputIndex = 0) const;
     int64_t InputDuration(int taskIndex, int inputIndex = 0) const;
+    // Whether a worker took the task up (only then can it have written its output), and
+    // whether it ran to its end; its terminate event, queued, says the same.
+    bool TaskTaken(int taskIndex) const;
+    bool TaskFinished(int taskIndex) const;
 
     // Runs the tasks, up to threads at the same time. Events arrive on this object's thread.
     bool Start(int threads = 1);

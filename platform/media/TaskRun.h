@@ -58,6 +58,7 @@ public:
     // Progress, written by the worker and read by the progress timer.
     std::atomic<bool> running{false};
     std::atomic<bool> taken{false};  // a worker has picked the task up
+    std::atomic<bool> finished{false};  // it ran to its end, not stopped
     std::atomic<int> fileIndex{0};
     std::atomic<int64_t> frames{0};
     std::atomic<int64_t> sizeBytes{0};

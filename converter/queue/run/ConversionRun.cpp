@@ -3,6 +3,7 @@
 #include "converter/queue/UiTextTable.h"
 #include "common/MainThreadHandOff.h"
 #include "converter/queue/run/RunTasks.h"
+#include "platform/os/FreedMemory.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -77,6 +78,7 @@ bool ConversionRun::start(int n)
     if (converting_ || n < 1 || !cb_.createSlot)
         return false;
     freeSlots();
+    platform::os::KeepFreeHeapEndsSmall();
     ReSetBakupTaskInex(tree_);
     userStoppedAll_ = false;
     paused_ = false;
@@ -240,9 +242,14 @@ void ConversionRun::converterDoneCheck()
     endLatched_ = true;
     converting_ = false;
     paused_ = false;
+    // Nothing of the run is kept for the next one: its slots are made anew at its start.
+    freeSlots();
     ReSetTaskNode(tree_);
     if (cb_.runEnded)
         cb_.runEnded();
+    // The encoders, their threads and the preview are gone: what they freed goes back to the
+    // system, so the idle program is as small after a run as before it.
+    platform::os::ReturnFreedMemory();
 }
 
 void ConversionRun::pause()

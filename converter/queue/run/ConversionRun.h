@@ -6,7 +6,9 @@
 // (a fresh encoder, the next task). The worker never touches the task list: it builds into its
 // own copy of the task's record, which the main thread applies when the set-up has ended.
 // The run ends once every slot has finished for the rest
-// of the run; a slot still choosing or building a task keeps it going.
+// of the run; a slot still choosing or building a task keeps it going. At its end the slots
+// are freed and what their encoders' threads freed goes back to the system: the idle program
+// keeps nothing of a run.
 
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/run/SlotEncoder.h"
@@ -79,7 +81,7 @@ public:
     // The slot's encoder reported that all its tasks are done (its terminate event).
     void slotTasksDone(int slot);
 
-    // FreeFFVCLS: every slot encoder is stopped and freed (between runs and at close).
+    // FreeFFVCLS: every slot encoder is stopped and freed (at a run's start and end, at close).
     void freeSlots();
 
     int slotCount() const { return static_cast<int>(slots_.size()); }

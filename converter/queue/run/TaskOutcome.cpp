@@ -37,13 +37,14 @@ QString DescribeEngineError(const QString& sourceName, const QString& error, con
 TaskConclusion ConcludeTask(const TaskEnd& end, const QString& sourceName)
 {
     TaskConclusion c;
-    if (!end.finished && end.userStopped) {
-        c.outcome = TaskOutcome::Stopped;
-        return c;
-    }
     if (!end.finished) {
-        c.reason = DescribeEngineError(sourceName, end.error, end.outputFile);
-        c.removeOutput = true;
+        // Whatever closed it, a part of a film looks finished: it goes. A task the engine
+        // never began wrote nothing, and what is under its name is not its work.
+        c.removeOutput = end.engineTookIt;
+        if (end.userStopped)
+            c.outcome = TaskOutcome::Stopped;
+        else
+            c.reason = DescribeEngineError(sourceName, end.error, end.outputFile);
         return c;
     }
     const QFileInfo out(end.outputFile);
@@ -54,6 +55,14 @@ TaskConclusion ConcludeTask(const TaskEnd& end, const QString& sourceName)
     }
     c.outcome = TaskOutcome::Done;
     c.outputBytes = out.size();
+    return c;
+}
+
+TaskConclusion EndTask(const TaskEnd& end, const QString& sourceName, const InputPaths& queueInputs)
+{
+    const TaskConclusion c = ConcludeTask(end, sourceName);
+    if (c.removeOutput)
+        RemoveUnfinishedOutput(end.outputFile, queueInputs);
     return c;
 }
 

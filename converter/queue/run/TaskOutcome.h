@@ -2,8 +2,10 @@
 // How one task of a run ended, decided without a window. A task is done only when the engine
 // finished it and its output exists with content; its row then shows the output's real size.
 // A task that failed in any phase (set-up, conversion, an output that vanished) shows
-// "Failed" with its reason in the row's hint, and its unfinished output is removed; what a
-// task the user stopped wrote stays. Reasons are in the user's terms and name the source.
+// "Failed" with its reason in the row's hint. A task that does not finish, failed or stopped
+// (one task, all of them, or the program closed), leaves nothing under its final name: what
+// the engine wrote of it is removed; a stopped task keeps its last percent. Reasons are in
+// the user's terms and name the source.
 
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/options/InputPaths.h"
@@ -18,6 +20,7 @@ struct TaskEnd {
     bool userStopped = false;  // the user stopped this task or the whole run
     QString error;             // the engine's error text
     QString outputFile;        // the file the task wrote
+    bool engineTookIt = false; // the engine began the task: what is under its name is its work
 };
 
 enum class TaskOutcome { Done, Stopped, Failed };
@@ -25,11 +28,15 @@ enum class TaskOutcome { Done, Stopped, Failed };
 struct TaskConclusion {
     TaskOutcome outcome = TaskOutcome::Failed;
     QString reason;             // Failed: why, naming the source
-    bool removeOutput = false;  // Failed: the unfinished output goes
+    bool removeOutput = false;  // Failed or Stopped: the unfinished output goes
     int64_t outputBytes = 0;    // Done: the output's real size
 };
 
 TaskConclusion ConcludeTask(const TaskEnd& end, const QString& sourceName);
+
+// Every way a task ends goes through here: ConcludeTask, and the unfinished output removed
+// where it says so.
+TaskConclusion EndTask(const TaskEnd& end, const QString& sourceName, const InputPaths& queueInputs);
 
 // An engine error in the user's terms: a full disk says so; other texts keep the engine's
 // words with scratch files of ours replaced by the source's name.
@@ -45,7 +52,7 @@ void MarkTaskFailed(TMyRec& rec, const QString& reason);
 // is marked failed; a stopped one keeps its percent.
 void ApplyConclusion(TMyRec& rec, const TaskConclusion& c);
 
-// Removes a failed task's unfinished output: only a regular file, never an input of the queue.
+// Removes an unfinished output: only a regular file, never an input of the queue.
 bool RemoveUnfinishedOutput(const QString& outputFile, const InputPaths& queueInputs);
 
 }  // namespace converter

@@ -289,6 +289,51 @@ TEST_F(QuorvidRun, StopSelectedListsOnlyARunningTaskAndNoPowerActionFollows)
     EXPECT_TRUE(powerActions.isEmpty());
 }
 
+// A part of a film looks finished: a stopped task leaves nothing under its name and keeps
+// its last percent; the task beside it converts to its end.
+TEST_F(QuorvidRun, StoppingOneOfTwoRunningTasksLeavesNothingUnderItsNameAndTheOtherFinishes)
+{
+    const QStringList files{clip("first.mp4", 30, "320x240"), clip("second.mp4", 30, "320x240")};
+    openWindow(2, false, 0);
+    queue(files);
+    w->btnStartClick();
+    // Progress events say that both are writing.
+    ASSERT_TRUE(waitUntil([&] { return task(0).Progress > 0 && task(1).Progress > 0; }));
+    const QString stopped = task(0).OutputFileName;
+    ASSERT_TRUE(QFile::exists(stopped));
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    w->menuMainStopSelectedClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+
+    EXPECT_FALSE(QFile::exists(stopped));
+    EXPECT_GT(task(0).Progress, 0);
+    EXPECT_LT(task(0).Progress, 100);
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. first.mp4 -- ") + converter::uiText("Finished", "UserStop")});
+    EXPECT_EQ(task(1).Progress, 100);
+    EXPECT_NEAR(probe(task(1).OutputFileName).seconds, 30.0, 0.3);
+    for (const QString& f : files)
+        EXPECT_NEAR(probe(f).seconds, 30.0, 0.3);
+}
+
+// Closing mid-run and answering Yes: what converted stays, what was converting goes.
+TEST_F(QuorvidRun, ClosingMidRunKeepsFinishedOutputsAndLeavesNoUnfinishedOne)
+{
+    const QStringList files{clip("short.mp4", 1), clip("long1.mp4", 30, "320x240"), clip("long2.mp4", 30, "320x240")};
+    openWindow(2, false, 0);
+    queue(files);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return task(0).Progress == 100 && task(1).Progress > 0 && task(2).Progress > 0; }));
+    const QString done = task(0).OutputFileName, cut1 = task(1).OutputFileName, cut2 = task(2).OutputFileName;
+    ASSERT_TRUE(QFile::exists(cut1) && QFile::exists(cut2));
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(questions.contains(converter::uiText("Dialog", "BeforeExit")));
+    EXPECT_NEAR(probe(done).seconds, 1.0, 0.2);
+    EXPECT_FALSE(QFile::exists(cut1));
+    EXPECT_FALSE(QFile::exists(cut2));
+    for (const QString& f : files)
+        EXPECT_TRUE(QFile::exists(f));
+}
+
 TEST_F(QuorvidRun, AFileThatCannotBeConvertedIsReportedAndNothingClaimsSuccess)
 {
     const QString good = clip("good.mp4", 1);

@@ -243,6 +243,8 @@ TEST_F(RunFixture, FiveTasksOnTwoSlotsRunInTreeOrderAtMostTwoAtOnceEachOnce)
     EXPECT_EQ(engine.maxConcurrentBuilds, 1);  // set-ups never overlap
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(run->converting());
+    // Nothing of the run stays with the idle program.
+    EXPECT_TRUE(engine.live.empty());
     for (int id : ids) {
         EXPECT_EQ(rec(id).Progress, 100);
         EXPECT_EQ(rec(id).TaskIndex, -1);
@@ -310,6 +312,7 @@ TEST_F(RunFixture, StopAllStopsEveryWorkingSlotAndStartsNothingMore)
     EXPECT_EQ(engine.started, (std::vector<int>{ids[0], ids[1]}));
     EXPECT_EQ(engine.stopped, (std::vector<int>{ids[0], ids[1]}));
     EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(engine.live.empty());
     EXPECT_TRUE(run->userStoppedAll());
     for (int i = 2; i < 5; ++i)
         EXPECT_EQ(rec(ids[i]).Progress, kProgressReady);

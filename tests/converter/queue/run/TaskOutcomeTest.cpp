@@ -34,49 +34,56 @@ QString runText(const char* key, const common::FormatArgs& args)
     return uiTexts().format(QStringLiteral("RunResult"), QLatin1String(key), args);
 }
 
-TEST(TaskOutcome, DoneOnlyWithACompleteOutputAndFailuresLoseTheirUnfinishedOutput)
+TEST(TaskOutcome, OnlyAFinishedTaskKeepsItsOutputAndAStoppedOrFailedOneLeavesNone)
 {
     QTemporaryDir dir;
-    const QString full = write(dir.filePath("full.mp4"), 435200);
-    const QString empty = write(dir.filePath("empty.mp4"), 0);
     const QString missing = dir.filePath("gone/missing.mp4");
     const QString source = QStringLiteral("holiday.avi");
     const QString diskFull = QStringLiteral("Writing the output failed: No space left on device");
+    const InputPaths noInputs;
 
     struct Case {
-        TaskEnd end;
+        const char* name;
+        bool finished, userStopped;
+        QString error;
+        qint64 bytes;  // what is under the output's name at the end; -1: nothing
+        bool engineTookIt;
         TaskOutcome outcome;
         QString reason;
-        bool remove;
+        bool kept;  // the output is still there afterwards
     } cases[] = {
-        {{true, false, {}, full}, TaskOutcome::Done, {}, false},
+        {"finished", true, false, {}, 435200, true, TaskOutcome::Done, {}, true},
         // The folder went away during the run: the engine finished into nothing.
-        {{true, false, {}, missing}, TaskOutcome::Failed, runText("OutputMissing", {source}), true},
-        {{true, false, {}, empty}, TaskOutcome::Failed, runText("OutputMissing", {source}), true},
-        {{false, false, diskFull, full}, TaskOutcome::Failed, runText("DiskFull", {source}), true},
-        // What the user stopped stays, whatever the engine said.
-        {{false, true, diskFull, full}, TaskOutcome::Stopped, {}, false},
+        {"finished into nothing", true, false, {}, -1, true, TaskOutcome::Failed, runText("OutputMissing", {source}), false},
+        {"finished empty", true, false, {}, 0, true, TaskOutcome::Failed, runText("OutputMissing", {source}), false},
+        {"failed", false, false, diskFull, 435200, true, TaskOutcome::Failed, runText("DiskFull", {source}), false},
+        // A part of a film looks finished: stopped, whatever the engine said, it goes too.
+        {"stopped", false, true, diskFull, 435200, true, TaskOutcome::Stopped, {}, false},
+        // Stopped before the engine began it: what is under its name is not its work.
+        {"stopped before it began", false, true, {}, 435200, false, TaskOutcome::Stopped, {}, true},
         // A finish counts even when the user had asked to stop too late.
-        {{true, true, {}, full}, TaskOutcome::Done, {}, false},
+        {"finished as it was stopped", true, true, {}, 435200, true, TaskOutcome::Done, {}, true},
     };
     for (const Case& c : cases) {
-        const TaskConclusion r = ConcludeTask(c.end, source);
-        EXPECT_EQ(r.outcome, c.outcome) << c.end.outputFile.toStdString();
+        SCOPED_TRACE(c.name);
+        const QString out = c.bytes < 0 ? missing : write(dir.filePath(QStringLiteral("out.mp4")), c.bytes);
+        const TaskConclusion r = EndTask({c.finished, c.userStopped, c.error, out, c.engineTookIt}, source, noInputs);
+        EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.reason, c.reason);
-        EXPECT_EQ(r.removeOutput, c.remove);
+        EXPECT_EQ(QFile::exists(out), c.kept);
+        EXPECT_EQ(r.outputBytes, c.outcome == TaskOutcome::Done ? c.bytes : 0);
     }
-    EXPECT_EQ(ConcludeTask({true, false, {}, full}, source).outputBytes, 435200);
 
     // Removal: a regular file only, never an input of the queue nor what a link points to.
+    const QString full = write(dir.filePath("full.mp4"), 10);
     InputPaths inputs;
     const QString queued = write(dir.filePath("queued.mp4"), 10);
     inputs.add(queued);
-    EXPECT_FALSE(RemoveUnfinishedOutput(dir.path() + QStringLiteral("/./queued.mp4"), inputs));
+    EXPECT_EQ(EndTask({false, true, {}, dir.path() + QStringLiteral("/./queued.mp4"), true}, source, inputs).outcome,
+              TaskOutcome::Stopped);
     EXPECT_TRUE(QFile::exists(queued));
     ASSERT_TRUE(QFile::link(full, dir.filePath("link.mp4")));
     EXPECT_FALSE(RemoveUnfinishedOutput(dir.filePath("link.mp4"), inputs));
-    EXPECT_TRUE(RemoveUnfinishedOutput(empty, inputs));
-    EXPECT_FALSE(QFile::exists(empty));
     EXPECT_TRUE(QFile::exists(full));
 }
 
