@@ -595,7 +595,7 @@ bool parseOutputOptions(const std::string& text, const InputHint& hint, ParsedOu
             // The file's own tags; a stream's (-metadata:s:a:0) are left to the streams.
             const auto eq = v.find('=');
             if (eq == std::string::npos || eq == 0) {
-                error = "Invalid metadata specification: " + v;
+                error = "Invalid metadata (KEY=VALUE expected): " + v;
                 return false;
             }
             o.metadata.emplace_back(v.substr(0, eq), v.substr(eq + 1));

@@ -25,4 +25,9 @@ struct PictureSubtitleTrack {
 bool writeVobSub(const QString& base, int frameW, int frameH, const std::vector<PictureSubtitleTrack>& tracks,
                  int langidx, QString* error);
 
+// A DVD rip's one track on a 720x576 frame: a red box from 0.4 s to 1.2 s, then a green one
+// from 1.6 s to 2.4 s, over the middle of the picture.
+inline const std::vector<PictureSubtitleTrack> kRedThenGreenCues = {
+    {"en", {{400, 1200, 200, 200, 320, 176, 0xFF0000}, {1600, 2400, 200, 200, 320, 176, 0x00FF00}}}};
+
 }  // namespace testmedia

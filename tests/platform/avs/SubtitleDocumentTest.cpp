@@ -152,10 +152,7 @@ TEST_P(OwnPictureSubtitles, ArePaintedAtTheirTimesInTheirColours)
     QTemporaryDir dir;
     const QString base = dir.path() + "/rip", film = dir.path() + "/rip.mkv";
     QString error;
-    ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576,
-                                       {{"en", {{400, 1200, 200, 200, 320, 176, 0xFF0000},
-                                                {1600, 2400, 200, 200, 320, 176, 0x00FF00}}}},
-                                       0, &error))
+    ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576, testmedia::kRedThenGreenCues, 0, &error))
         << error.toStdString();
     const ToolResult r =
         runTool(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=black:s=320x240:d=3", "-i",

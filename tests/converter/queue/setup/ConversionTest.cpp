@@ -514,10 +514,7 @@ TEST_P(OwnPictureSubtitles, AreDrawnAtTheirTimesInTheirColours)
     const FilmCase& c = GetParam();
     const QString base = dir.filePath(QStringLiteral("rip"));
     QString error;
-    ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576,
-                                       {{"en", {{400, 1200, 200, 200, 320, 176, 0xFF0000},
-                                                {1600, 2400, 200, 200, 320, 176, 0x00FF00}}}},
-                                       0, &error))
+    ASSERT_TRUE(testmedia::writeVobSub(base, 720, 576, testmedia::kRedThenGreenCues, 0, &error))
         << error.toStdString();
     const QString film = dir.filePath(QStringLiteral("rip.mkv"));
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=0x202020:size=320x240:rate=25", "-f", "lavfi", "-i",
