@@ -9,11 +9,6 @@ namespace media {
 
 namespace {
 
-void leftOut(const char* kind, int input, const StreamFacts& s, const char* why)
-{
-    av_log(nullptr, AV_LOG_WARNING, "%s #%d:%d (%s) left out: %s\n", kind, input, s.index, s.codecName.c_str(), why);
-}
-
 bool isCover(const StreamFacts& s)
 {
     return s.type == AVMEDIA_TYPE_VIDEO && (s.disposition & AV_DISPOSITION_ATTACHED_PIC);
@@ -64,23 +59,23 @@ AttachedFiles::AttachedFiles(const AVOutputFormat* container, bool picture,
             continue;
         if (isCover(*s)) {
             if (!picture) {
-                leftOut("Cover picture", input, *s, noPicture);
+                logLeftOut("Cover picture", input, *s, noPicture);
             } else if (keepsAttachments(container)) {
                 kept_.push_back({source, s, true});
             } else if (source->streamParameters(s->index, par.get()) >= 0 &&
                        holdsCoverPicture(container, par->codec_id)) {
                 kept_.push_back({source, s, false});
             } else {
-                leftOut("Cover picture", input, *s, "the container holds no cover picture");
+                logLeftOut("Cover picture", input, *s, "the container holds no cover picture");
             }
             continue;
         }
         if (!picture)
-            leftOut("Attachment", input, *s, noPicture);
+            logLeftOut("Attachment", input, *s, noPicture);
         else if (!keepsAttachments(container))
-            leftOut("Attachment", input, *s, "the container holds no attached files");
+            logLeftOut("Attachment", input, *s, "the container holds no attached files");
         else if (s->fileName.empty() || s->mimeType.empty())
-            leftOut("Attachment", input, *s, "it has no file name or type");
+            logLeftOut("Attachment", input, *s, "it has no file name or type");
         else
             kept_.push_back({source, s, true});
     }
@@ -88,7 +83,7 @@ AttachedFiles::AttachedFiles(const AVOutputFormat* container, bool picture,
         if (sources[i])
             for (const StreamFacts& s : sources[i]->facts().streams)
                 if (s.type == AVMEDIA_TYPE_DATA)
-                    leftOut("Data stream", static_cast<int>(i), s, "the output keeps no data streams");
+                    logLeftOut("Data stream", static_cast<int>(i), s, "the output keeps no data streams");
 }
 
 void AttachedFiles::addStreams(AVFormatContext* out)

@@ -147,4 +147,9 @@ bool hasRegisteredScheme(const std::string& url)
     return static_cast<bool>(schemeFactory(inputFactories(), url));
 }
 
+void logLeftOut(const char* kind, int input, const StreamFacts& s, const char* why)
+{
+    av_log(nullptr, AV_LOG_WARNING, "%s #%d:%d (%s) left out: %s\n", kind, input, s.index, s.codecName.c_str(), why);
+}
+
 }  // namespace media

@@ -161,6 +161,10 @@ std::unique_ptr<InputSource> openSchemeOrFileSource(const InputRequest& request,
 // never taken relative to a folder.
 bool hasRegisteredScheme(const std::string& url);
 
+// A line of the conversion log: stream s of input `input` is left out of the output, and why
+// ("Subtitle stream #0:2 (ass) left out: the container holds no such subtitles").
+void logLeftOut(const char* kind, int input, const StreamFacts& s, const char* why);
+
 // The libavformat file source; registered sources may wrap it (e.g. a DVD title reader).
 std::unique_ptr<InputSource> openFileSource(const InputRequest& request, std::string& error);
 

@@ -1,5 +1,6 @@
 #include "platform/media/SoundTrack.h"
 
+#include "platform/media/OutputPlan.h"
 #include "platform/media/TaskRun.h"
 
 #include <algorithm>
@@ -9,6 +10,73 @@ extern "C" {
 }
 
 namespace media {
+
+CodecContextPtr openSoundEncoder(const AVCodec* codec, const AVOutputFormat* format, const StreamFacts& in,
+                                 const ParsedOutputOptions& o)
+{
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        throw TaskFailure("Out of memory");
+    int rate = o.sampleRate > 0 ? o.sampleRate : in.sampleRate;
+    if (rate <= 0)
+        rate = 44100;
+    if (codec->supported_samplerates) {
+        int best = codec->supported_samplerates[0];
+        for (const int* p = codec->supported_samplerates; *p; ++p)
+            if (std::abs(*p - rate) < std::abs(best - rate))
+                best = *p;
+        rate = best;
+    }
+    int channels = o.channels > 0 ? o.channels : std::max(1, in.channels);
+    AVChannelLayout layout{};
+    if (codec->ch_layouts) {
+        const AVChannelLayout* pick = nullptr;
+        for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels; ++l) {
+            if (l->nb_channels == channels) {
+                pick = l;
+                break;
+            }
+            if (!pick || (l->nb_channels <= channels && l->nb_channels > pick->nb_channels))
+                pick = l;
+        }
+        av_channel_layout_copy(&layout, pick);
+    } else {
+        av_channel_layout_default(&layout, channels);
+    }
+    AVSampleFormat sf = o.sampleFormat;
+    if (codec->sample_fmts) {
+        bool ok = false;
+        for (const AVSampleFormat* p = codec->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p)
+            ok |= *p == sf;
+        if (!ok)
+            sf = codec->sample_fmts[0];
+    } else if (sf == AV_SAMPLE_FMT_NONE) {
+        sf = AV_SAMPLE_FMT_S16;
+    }
+    ctx->sample_rate = rate;
+    av_channel_layout_copy(&ctx->ch_layout, &layout);
+    ctx->sample_fmt = sf;
+    ctx->time_base = {1, rate};
+    ctx->thread_count = o.threads >= 0 ? o.threads : 0;
+    if (o.audioQuality) {
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = static_cast<int>(FF_QP2LAMBDA * *o.audioQuality);
+    }
+    if (o.audioTag)
+        ctx->codec_tag = o.audioTag;
+    if (format->flags & AVFMT_GLOBALHEADER)
+        ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    std::string error;
+    if (!applyCodecOptions(ctx.get(), o.avOptions, 'a', error))
+        throw TaskFailure(error);
+    int r = avcodec_open2(ctx.get(), codec, nullptr);
+    if (r < 0)
+        throw TaskFailure(std::string("Cannot open audio encoder ") + codec->name + " (" + avErrorText(r) +
+                              "); check sample rate, channels and options",
+                          avErrorText(r));
+    av_channel_layout_uninit(&layout);
+    return ctx;
+}
 
 SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const ParsedOutputOptions& options,
                        Outlet outlet)

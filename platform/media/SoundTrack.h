@@ -7,6 +7,7 @@
 
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/FFmpegUtil.h"
+#include "platform/media/InputSource.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,11 @@ extern "C" {
 }
 
 namespace media {
+
+// The encoder of codec for a track fed by the source stream in, opened for the container
+// format: the options' rate and channels, else the source's, as the codec takes them.
+CodecContextPtr openSoundEncoder(const AVCodec* codec, const AVOutputFormat* format, const StreamFacts& in,
+                                 const ParsedOutputOptions& options);
 
 class SoundTrack {
 public:

@@ -190,4 +190,42 @@ void SubtitleTrack::write(int64_t startUs, int64_t endUs)
     av_packet_unref(p);
 }
 
+std::vector<std::unique_ptr<SubtitleTrack>> keepSubtitles(InputSource& source, int input,
+                                                          const std::vector<int>& streams, const char* notKeptWhy,
+                                                          const AVOutputFormat* container,
+                                                          const ParsedOutputOptions& options,
+                                                          const std::function<void(AVPacket*)>& outlet)
+{
+    std::vector<std::unique_ptr<SubtitleTrack>> kept;
+    std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> par(
+        avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+    if (!par)
+        throw TaskFailure("Out of memory");
+    std::vector<int> given;
+    for (const int k : streams) {
+        const StreamFacts& s = *source.facts().stream(k);
+        if (notKeptWhy) {
+            logLeftOut("Subtitle stream", input, s, notKeptWhy);
+            continue;
+        }
+        if (source.streamParameters(s.index, par.get()) < 0) {
+            logLeftOut("Subtitle stream", input, s, "the input does not give it");
+            continue;
+        }
+        const SubtitleWay way = subtitleWay(container, par->codec_id);
+        if (!way.kept()) {
+            logLeftOut("Subtitle stream", input, s, "the container holds no such subtitles");
+            continue;
+        }
+        kept.push_back(std::make_unique<SubtitleTrack>(input, s, par.get(), way, options, outlet));
+        given.push_back(s.index);
+    }
+    if (!given.empty() && source.selectPackets(given) < 0) {
+        for (const int k : given)
+            logLeftOut("Subtitle stream", input, *source.facts().stream(k), "the input does not give it");
+        kept.clear();
+    }
+    return kept;
+}
+
 }  // namespace media

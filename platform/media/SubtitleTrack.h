@@ -31,6 +31,17 @@ bool keepsAttachments(const AVOutputFormat* container);
 // the source names.
 void copyAttachment(AVStream* st, const StreamFacts& facts);
 
+class SubtitleTrack;
+
+// The tracks for an input's subtitle streams (indexes in the source) that the container keeps,
+// their packets asked of the source. Where a stream is left out (every one, when notKeptWhy
+// says why), the conversion log says so.
+std::vector<std::unique_ptr<SubtitleTrack>> keepSubtitles(InputSource& source, int input,
+                                                          const std::vector<int>& streams, const char* notKeptWhy,
+                                                          const AVOutputFormat* container,
+                                                          const ParsedOutputOptions& options,
+                                                          const std::function<void(AVPacket*)>& outlet);
+
 class SubtitleTrack {
 public:
     // Writes one finished packet (stamps in the output stream's time base) to the output.

@@ -612,6 +612,54 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"ACoverBeforeTheFilm", "cover first.mkv", 640, 360, "16:9", 4.0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A phone's or a camera's clip with one white picture, the one nearest 5.000 s, at a frame rate
+// of its own. At the profile's 25 frames a second the white picture shows from the frame its
+// time falls on (the nearest), as the tool's fps filter gives it: from 5.00 s.
+struct FlashCase {
+    const char* name;
+    const char* rate;
+    int flash;  // the white picture's number
+};
+
+void PrintTo(const FlashCase& c, std::ostream* os) { *os << c.name; }
+
+class FlashAtItsTime : public FilmConversion, public ::testing::WithParamInterface<FlashCase> {};
+
+TEST_P(FlashAtItsTime, ShowsWhereItsTimeFallsAtTwentyFiveFrames)
+{
+    const FlashCase& c = GetParam();
+    const QString clip = dir.filePath(QStringLiteral("flash.3gp"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", QStringLiteral("color=c=black:size=176x144:rate=%1").arg(c.rate), "-f",
+                        "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "5.5", "-vf",
+                        QStringLiteral("drawbox=c=white:t=fill:enable='eq(n,%1)'").arg(c.flash), "-c:v", "mpeg4",
+                        "-q:v", "2", "-c:a", "aac", "-ac", "1", clip}));
+    const QString out = convertFilm(clip, {c.name, &kMp4Profile, "flash.mp4"});
+    ASSERT_FALSE(HasFatalFailure());
+    QProcess times;
+    times.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries", "frame=pts_time",
+                                            "-of", "csv=p=0", out});
+    ASSERT_TRUE(times.waitForFinished(30000));
+    const QStringList stamps = QString::fromLatin1(times.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QString raw = dir.filePath(QStringLiteral("levels.gray"));
+    ASSERT_TRUE(ffmpeg({"-i", out, "-vf", "scale=4:4,format=gray", "-fps_mode", "passthrough", "-f", "rawvideo", raw}));
+    QFile f(raw);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray levels = f.readAll();
+    ASSERT_EQ(levels.size(), stamps.size() * 16);
+    QStringList white;
+    for (int i = 0; i < stamps.size(); ++i)
+        if (uchar(levels[i * 16 + 5]) > 128)
+            white << stamps[i];
+    ASSERT_FALSE(white.isEmpty()) << "the white picture is lost";
+    EXPECT_NEAR(white[0].toDouble(), 5.0, 0.001) << white.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Mp4Profile, FlashAtItsTime,
+                         ::testing::Values(FlashCase{"FifteenFrames", "15", 75},
+                                           FlashCase{"NtscFrames", "30000/1001", 150},
+                                           FlashCase{"FiftyFrames", "50", 250}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Conversion, AChapteredFilmKeepsItsChaptersTitleAndCoverAsTheToolKeepsThem)
 {
     // 4 s with the chapters "Opening" (0 to 2 s) and "Ending", the title "My Film" and a JPEG
