@@ -55,22 +55,27 @@ Filter filterFor(int j, double offset)
 }
 
 // One chroma plane: field lines of src (stride srcStep apart, `lines` of them) halved into dst.
-void halvePlane(const uint8_t* src, ptrdiff_t srcStep, int lines, uint8_t* dst, ptrdiff_t dstStep, int width,
+// The taps go two at a time as 16-bit products, which the vector units take eight at once, or
+// sixteen where the processor has AVX2 (chosen when the program starts).
+__attribute__((target_clones("avx2", "default"))) void halvePlane(const uint8_t* src, ptrdiff_t srcStep, int lines, uint8_t* dst, ptrdiff_t dstStep, int width,
                 double offset, std::vector<int32_t>& sums)
 {
     sums.resize(size_t(width));
+    int32_t* acc = sums.data();
     for (int j = 0; j < lines / 2; ++j) {
         const Filter f = filterFor(j, offset);
-        std::fill(sums.begin(), sums.end(), kOne / 2);
-        for (int t = 0; t < kTaps; ++t) {
-            const uint8_t* row = src + std::clamp(f.first + t, 0, lines - 1) * srcStep;
-            const int32_t w = f.weights[t];
+        for (int x = 0; x < width; ++x)
+            acc[x] = kOne / 2;
+        for (int t = 0; t < kTaps; t += 2) {
+            const uint8_t* a = src + std::clamp(f.first + t, 0, lines - 1) * srcStep;
+            const uint8_t* b = src + std::clamp(f.first + t + 1, 0, lines - 1) * srcStep;
+            const int16_t wa = static_cast<int16_t>(f.weights[t]), wb = static_cast<int16_t>(f.weights[t + 1]);
             for (int x = 0; x < width; ++x)
-                sums[size_t(x)] += w * row[x];
+                acc[x] += int32_t(int16_t(a[x]) * wa) + int32_t(int16_t(b[x]) * wb);
         }
         uint8_t* out = dst + j * dstStep;
         for (int x = 0; x < width; ++x)
-            out[x] = static_cast<uint8_t>(std::clamp(sums[size_t(x)] >> 14, 0, 255));
+            out[x] = static_cast<uint8_t>(std::clamp(acc[x] >> 14, 0, 255));
     }
 }
 

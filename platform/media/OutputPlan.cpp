@@ -1,6 +1,7 @@
 #include "platform/media/OutputPlan.h"
 
 #include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -116,6 +117,26 @@ bool planOutput(const std::string& file, const ParsedOutputOptions& o, bool inpu
 }
 
 
+
+AVStream* addEncodedStream(AVFormatContext* fc, const AVCodecContext* ctx, uint32_t tag)
+{
+    AVStream* st = avformat_new_stream(fc, nullptr);
+    if (!st)
+        throw TaskFailure("Out of memory");
+    TaskFailure::check(avcodec_parameters_from_context(st->codecpar, ctx), "Cannot set up the output stream");
+    st->time_base = ctx->time_base;
+    st->codecpar->codec_tag = tag;
+    for (int i = 0; i < ctx->nb_coded_side_data; ++i) {
+        const AVPacketSideData& sd = ctx->coded_side_data[i];
+        if (uint8_t* dst = av_stream_new_side_data(st, sd.type, sd.size))
+            std::memcpy(dst, sd.data, sd.size);
+    }
+    if (ctx->codec_type == AVMEDIA_TYPE_VIDEO) {
+        st->sample_aspect_ratio = ctx->sample_aspect_ratio;
+        st->avg_frame_rate = ctx->framerate;
+    }
+    return st;
+}
 
 StreamPlan chooseStreams(const TaskData& d)
 {

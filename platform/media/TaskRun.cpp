@@ -10,7 +10,6 @@
 #include "platform/media/TaskReader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 extern "C" {
@@ -258,37 +257,18 @@ void TaskRun::openOutput()
     std::string error;
     if (!applyFormatOptions(fc, o_.avOptions, error))
         fail(error);
-    auto addStream = [&](AVCodecContext* ctx, uint32_t tag) -> AVStream* {
-        AVStream* st = avformat_new_stream(fc, nullptr);
-        if (!st)
-            fail("Out of memory");
-        TaskFailure::check(avcodec_parameters_from_context(st->codecpar, ctx), "Cannot set up the output stream");
-        st->time_base = ctx->time_base;
-        st->codecpar->codec_tag = tag;
-        // Buffer sizes and rates the muxer writes into the stream (DVD, VCD).
-        for (int i = 0; i < ctx->nb_coded_side_data; ++i) {
-            const AVPacketSideData& sd = ctx->coded_side_data[i];
-            if (uint8_t* dst = av_stream_new_side_data(st, sd.type, sd.size))
-                std::memcpy(dst, sd.data, sd.size);
-        }
-        if (ctx->codec_type == AVMEDIA_TYPE_VIDEO) {
-            st->sample_aspect_ratio = ctx->sample_aspect_ratio;
-            st->avg_frame_rate = ctx->framerate;
-        }
-        return st;
-    };
     std::vector<TaggedInput> tagged;
     for (const TaskInput& in : d_.inputs)
         tagged.push_back({&in.source->facts(), in.options.startUs, in.options.durationUs});
     writeFileTags(fc, outputTags(tagged, o_), outputChapters(tagged, d_.join, o_));
     if (picture_) {
-        AVStream* st = addStream(picture_->encoder(), o_.videoTag);
+        AVStream* st = addEncodedStream(fc, picture_->encoder(), o_.videoTag);
         copyStreamTags(st, picture_->source());
         picture_->setOutput(st);
     }
     for (size_t i = 0; i < tracks_.size(); ++i) {
         SoundTrack& t = *tracks_[i];
-        AVStream* st = addStream(t.encoder(), o_.audioTag);
+        AVStream* st = addEncodedStream(fc, t.encoder(), o_.audioTag);
         // Each track says what its source track said of itself; the first is the one played.
         const StreamFacts* from = d_.inputs[t.input()].source->facts().stream(t.stream());
         if (from && !from->language.empty())
