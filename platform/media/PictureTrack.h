@@ -1,14 +1,15 @@
 #pragma once
-// The picture a conversion writes. It takes the source stream's decoded pictures, their times
-// in microseconds on the output's time line, and gives the video encoder's packets, the hooks'
-// calls and the previews. A picture goes through the input hook, the filter chain, the
-// output's frame rate, the output hook and the preview, and is placed in the encoder's frame
-// as EncoderPicture decides (the rest black). At the output's frame rate a picture shows from
-// the output frame its time falls on, the nearest: a later picture on the same frame takes its
-// place, and the frames up to the next picture repeat it (ten seconds at most; the first
-// picture also fills the frames before it). A picture of another shape (joined inputs) is
-// fitted into the frame with black borders; the -t and -frames limits end the track. A task
-// run holds one, on its worker thread; failures throw TaskFailure.
+// The picture a conversion writes. It opens the video encoder, takes the source stream's
+// decoded pictures with their times (microseconds on the output's time line) and gives the
+// encoder's packets, the hooks' calls and the previews. A picture goes through the input hook,
+// the filter chain, the output's frame rate, the output hook and the preview, and is placed in
+// the encoder's frame as EncoderPicture decides (the rest black; an interlaced picture that
+// loses chroma lines is converted field by field). At the output's frame rate a picture shows
+// from the output frame its time falls on, the nearest: a later picture on the same frame
+// takes its place, and the frames up to the next picture repeat it (ten seconds at most; the
+// first picture also fills the frames before it). A picture of another shape (joined inputs)
+// is fitted into the frame with black borders; the -t and -frames limits end the track. A
+// task run holds one, on its worker thread; failures throw TaskFailure.
 
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/EncoderPicture.h"
@@ -61,9 +62,8 @@ public:
     // The output frames given to the encoder so far.
     int64_t frames() const { return written_; }
 
-    class Scaler;
-
 private:
+    class Scaler;
     void filtered(FramePtr picture);
     // The held picture on the output frames from the next one to frame until, not included.
     void showHeld(int64_t until);
