@@ -56,9 +56,9 @@ Filter filterFor(int j, double offset)
 
 // One chroma plane: field lines of src (stride srcStep apart, `lines` of them) halved into dst.
 // The taps go two at a time as 16-bit products, which the vector units take eight at once, or
-// sixteen where the processor has AVX2 (chosen when the program starts).
-__attribute__((target_clones("avx2", "default"))) void halvePlane(const uint8_t* src, ptrdiff_t srcStep, int lines, uint8_t* dst, ptrdiff_t dstStep, int width,
-                double offset, std::vector<int32_t>& sums)
+// sixteen where the processor has AVX2.
+[[gnu::always_inline]] inline void halveLines(const uint8_t* src, ptrdiff_t srcStep, int lines, uint8_t* dst,
+                                              ptrdiff_t dstStep, int width, double offset, std::vector<int32_t>& sums)
 {
     sums.resize(size_t(width));
     int32_t* acc = sums.data();
@@ -77,6 +77,24 @@ __attribute__((target_clones("avx2", "default"))) void halvePlane(const uint8_t*
         for (int x = 0; x < width; ++x)
             out[x] = static_cast<uint8_t>(std::clamp(acc[x] >> 14, 0, 255));
     }
+}
+
+// Chosen by a test when called, not by the loader: a resolver the loader runs would come
+// before the sanitizers' runtime is ready.
+[[gnu::target("avx2")]] void halvePlaneAvx2(const uint8_t* src, ptrdiff_t srcStep, int lines, uint8_t* dst,
+                                            ptrdiff_t dstStep, int width, double offset, std::vector<int32_t>& sums)
+{
+    halveLines(src, srcStep, lines, dst, dstStep, width, offset, sums);
+}
+
+void halvePlane(const uint8_t* src, ptrdiff_t srcStep, int lines, uint8_t* dst, ptrdiff_t dstStep, int width,
+                double offset, std::vector<int32_t>& sums)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        halvePlaneAvx2(src, srcStep, lines, dst, dstStep, width, offset, sums);
+    else
+        halveLines(src, srcStep, lines, dst, dstStep, width, offset, sums);
 }
 
 }  // namespace
