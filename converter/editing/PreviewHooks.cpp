@@ -1,5 +1,6 @@
 #include "converter/editing/PreviewHooks.h"
 
+#include "converter/editing/FinishedFrame.h"
 #include "converter/editing/OptionEdits.h"
 #include "converter/queue/setup/OverlayHooks.h"
 
@@ -53,7 +54,9 @@ void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts)
     media::TMakerFields f = o.fields;
     f.OverlayFrameWidth = o.frameWidth;
     f.OverlayFrameHeight = o.frameHeight;
-    ApplyOverlays(picture, f, pts);
+    const QRectF area =
+        o.area.isEmpty() ? QRectF() : AreaOnPicture({QSize(o.frameWidth, o.frameHeight), o.area}, picture.size());
+    ApplyOverlays(picture, f, pts, area);
 }
 
 PreviewHooks::PreviewHooks() : subtitles_(std::make_unique<PreviewSubtitles>()) {}

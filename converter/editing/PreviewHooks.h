@@ -16,6 +16,7 @@
 #include "platform/media/Encoder.h"
 
 #include <QImage>
+#include <QRectF>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -33,12 +34,16 @@ struct PreviewOverlays {
     bool negate = false;
     media::TMakerFields fields;   // the picture and text overlays as the conversion gets them
     int frameWidth = 0, frameHeight = 0;
+    // The part of the frame the conversion's finished frame shows (FinishedFrame), in frame
+    // pixels; empty: all of it.
+    QRectF area;
 };
 // The overlay values of the dialog's working copy; the picture is the one browsed.
 PreviewOverlays OverlaysFromEdits(const OptionEdits& e, int frameWidth, int frameHeight);
 
 // The video hook body: negate, picture, text, on a picture of any size showing a frame of
-// frameWidth x frameHeight (positions, sizes and the font scale with it).
+// frameWidth x frameHeight (positions, sizes and the font scale with it); the overlays are drawn
+// by the conversion's routine into the area, where the conversion draws them.
 void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts);
 
 class PreviewHooks {

@@ -151,6 +151,7 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
         delete imageControl_;
         cropControl_ = new CropControl(hooks_, screen);
         connect(cropControl_, &CropControl::moved, this, &TfrmOption::cropMoved);
+        connect(cropControl_, &CropControl::released, this, &TfrmOption::updateHooks);
         textControl_ = new OverlayControl(hooks_, screen, "TextRect");
         imageControl_ = new OverlayControl(hooks_, screen, "ImageRect");
         const auto drop = [this](QSpinBox* left, QSpinBox* top) {
@@ -161,7 +162,7 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
                     v = hooks_.videoR;
                 }
                 const QSize f = overlayFrame();
-                const QPoint p = OverlayPositionFromDisplay(topLeft, v, f.width(), f.height());
+                const QPoint p = OverlayPositionFromDisplay(topLeft, AreaOnDisplay(finishedFrame(), v), f.width(), f.height());
                 left->setValue(std::max(0, p.x()));
                 top->setValue(std::max(0, p.y()));
             };
@@ -170,6 +171,11 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
         connect(imageControl_, &OverlayControl::dropped, this, drop(sEdAddImageLeft, sEdAddImageTop));
     }
     updateHooks();
+}
+
+FinishedFrame TfrmOption::finishedFrame() const
+{
+    return FOutFileSet ? FinishedFrameOf(*FOutFileSet, edits()) : FinishedFrame{};
 }
 
 QSize TfrmOption::overlayFrame() const
@@ -191,6 +197,8 @@ void TfrmOption::placeOverlays()
     const QSize f = overlayFrame();
     const int w = f.width(), h = f.height();
     const bool known = !v.empty() && w > 0 && h > 0;
+    // The rectangles lie where the output draws: on the part of the picture its frame shows.
+    v = AreaOnDisplay(finishedFrame(), v);
     // The text's size as the conversion draws it (points of a 96 dpi screen).
     QFont font(textFont_.name);
     font.setPixelSize(std::max(1, int(std::lround(textFont_.size * 96.0 / 72.0))));
@@ -715,7 +723,9 @@ void TfrmOption::updateHooks()
     const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
     const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
     const QSize f = overlayFrame();
-    hooks_.setOverlays(OverlaysFromEdits(e, f.width(), f.height()));
+    PreviewOverlays overlays = OverlaysFromEdits(e, f.width(), f.height());
+    overlays.area = finishedFrame().area;
+    hooks_.setOverlays(overlays);
     hooks_.setAudioChannels(e.audioChannels);
     hooks_.setCropping(e.crop);
     {
@@ -847,7 +857,7 @@ void TfrmOption::btnImageFileClick()
         message(QStringLiteral("The picture \"%1\" cannot be read: %2").arg(QFileInfo(file).fileName(), reason));
         return;
     }
-    addBitmap_ = picture.convertToFormat(QImage::Format_RGB32);
+    addBitmap_ = picture.convertToFormat(QImage::Format_ARGB32);   // with its transparency
     updateHooks();
 }
 

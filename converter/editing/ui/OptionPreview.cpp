@@ -237,10 +237,27 @@ void OptionPreview::redraw()
         FFPlayer1->Redraw();
 }
 
-void OptionPreview::setAspectIndex(int index)
+void OptionPreview::setAspect(double aspect)
 {
-    aspect_ = PreviewAspect(index);
+    if (aspect == aspect_)
+        return;
+    aspect_ = aspect;
     FFPlayer1->SetAspectRatio(aspect_);
+    // The picture takes its new shape with the next one shown; a resting one is shown again.
+    redraw();
+    for (int ms : {100, 400})
+        QTimer::singleShot(ms, this, &OptionPreview::checkPlacement);
+}
+
+void OptionPreview::checkPlacement()
+{
+    if (!placed_)
+        return;   // the first position after the open places it
+    const QRect r = FFPlayer1->DisplayRect();
+    if (!r.isEmpty() && r != VideoR) {
+        VideoR = r;
+        emit pictureMoved(VideoR);
+    }
 }
 
 void OptionPreview::setAudioStream(int streamIndex, bool muted)
@@ -363,8 +380,10 @@ void OptionPreview::FFPlayer1Position(qint64 position)
         VideoR = FFPlayer1->DisplayRect();
         if (!VideoR.isEmpty()) {
             placed_ = true;
-            emit firstPosition(VideoR);
+            emit pictureMoved(VideoR);
         }
+    } else {
+        checkPlacement();
     }
     const bool mouseDown = QGuiApplication::mouseButtons() & Qt::LeftButton;
     const PositionView v = ReactToPosition(position, FDuration, track_->sliderMaximum(), track_->slider()->value(),
