@@ -3,20 +3,40 @@
 #include "converter/editing/PreviewRules.h"
 #include "converter/queue/options/OptionStrings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace converter::editing {
 
-FinishedFrame FinishedFrameOf(int width, int height, const CropAmounts& crop, bool bars, const PictureTurn& turn)
+namespace {
+
+// The output's bars of a crop: what it cut, padded back by half on each side, each half rounded
+// down to even.
+CropAmounts barsOf(const CropAmounts& crop, bool bars)
+{
+    if (!bars)
+        return {};
+    const int x = (crop.left + crop.right) / 2 / 2 * 2, y = (crop.top + crop.bottom) / 2 / 2 * 2;
+    return {y, y, x, x};
+}
+
+}  // namespace
+
+CropAmounts PreviewMargins(const CropAmounts& crop, bool bars)
+{
+    const CropAmounts b = barsOf(crop, bars);
+    return {std::max(0, b.top - crop.top), std::max(0, b.bottom - crop.bottom), std::max(0, b.left - crop.left),
+            std::max(0, b.right - crop.right)};
+}
+
+FinishedFrame FinishedFrameOf(int width, int height, const CropAmounts& crop, bool bars, const PictureTurn& turn,
+                              const CropAmounts& m)
 {
     FinishedFrame f;
-    f.seen = TurnedSize(width, height, turn);
-    CropAmounts edges = crop;
-    if (bars) {
-        // The conversion pads what it cut back by half on each side, each rounded down to even.
-        const int x = (crop.left + crop.right) / 2 / 2 * 2, y = (crop.top + crop.bottom) / 2 / 2 * 2;
-        edges = {crop.top - y, crop.bottom - y, crop.left - x, crop.right - x};
-    }
+    f.seen = TurnedSize(width + m.left + m.right, height + m.top + m.bottom, turn);
+    const CropAmounts b = barsOf(crop, bars);
+    const CropAmounts edges{crop.top + m.top - b.top, crop.bottom + m.bottom - b.bottom, crop.left + m.left - b.left,
+                            crop.right + m.right - b.right};
     const CropAmounts seen = TurnCrop(edges, turn);
     f.area = QRectF(seen.left, seen.top, f.seen.width() - seen.left - seen.right,
                     f.seen.height() - seen.top - seen.bottom);
@@ -46,21 +66,24 @@ EdgeRect AreaOnDisplay(const FinishedFrame& f, const EdgeRect& videoR)
             videoR.left + int(std::lround(a.right())), videoR.top + int(std::lround(a.bottom()))};
 }
 
-FinishedFrame FinishedFrameOf(const TOutFileSet& task, const OptionEdits& e)
+CropAmounts CropOf(const OptionEdits& e)
 {
-    const CropAmounts crop = e.crop ? CropAmounts{e.cropTop.toInt(), e.cropBottom.toInt(), e.cropLeft.toInt(),
-                                                  e.cropRight.toInt()}
-                                    : CropAmounts{};
-    return FinishedFrameOf(task.IFP_VideoWidth, task.IFP_VideoHeight, crop, e.crop && e.cropAddBar,
-                           {e.rotateIndex, e.vertFlip, e.horiFlip});
+    return e.crop ? CropAmounts{e.cropTop.toInt(), e.cropBottom.toInt(), e.cropLeft.toInt(), e.cropRight.toInt()}
+                  : CropAmounts{};
 }
 
-double PreviewDisplayAspect(const TOutFileSet& task, const OptionEdits& e)
+FinishedFrame FinishedFrameOf(const TOutFileSet& task, const OptionEdits& e, const CropAmounts& margins)
+{
+    return FinishedFrameOf(task.IFP_VideoWidth, task.IFP_VideoHeight, CropOf(e), e.crop && e.cropAddBar,
+                           {e.rotateIndex, e.vertFlip, e.horiFlip}, margins);
+}
+
+double PreviewDisplayAspect(const TOutFileSet& task, const OptionEdits& e, const FinishedFrame& f)
 {
     const std::unique_ptr<TOutFileSet> shown = task.clone();
     shown->grpAspectRatioItemIndex = e.aspectRatio;
     shown->RotateDegree = e.rotateIndex;
-    const double seen = SeenAspectFor(FinishedFrameOf(task, e), AspectValue(OutputAspectText(*shown)));
+    const double seen = SeenAspectFor(f, AspectValue(OutputAspectText(*shown)));
     return seen > 0 ? seen : PreviewAspect(e.aspectRatio);
 }
 

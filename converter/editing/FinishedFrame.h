@@ -24,8 +24,14 @@ struct FinishedFrame {
 };
 
 // crop: the source's crop amounts (all 0 without a crop); bars: the crop's black bars, half the
-// cropped amount on each side rounded down to even, as the conversion adds them.
-FinishedFrame FinishedFrameOf(int width, int height, const CropAmounts& crop, bool bars, const PictureTurn& turn);
+// cropped amount on each side rounded down to even, as the conversion adds them; margins: the
+// black the preview adds around the source (PreviewMargins), part of the seen picture.
+FinishedFrame FinishedFrameOf(int width, int height, const CropAmounts& crop, bool bars, const PictureTurn& turn,
+                              const CropAmounts& margins = {});
+
+// The black the preview adds around the source (source pixels) so that the finished frame lies
+// inside its picture: where the output's bars reach beyond what the crop takes away.
+CropAmounts PreviewMargins(const CropAmounts& crop, bool bars);
 
 // The display aspect the whole seen picture is shown at so that the area shows at outputAspect
 // (width / height); 0, the picture's own, where the output's shape is not known or the area is
@@ -36,12 +42,16 @@ double SeenAspectFor(const FinishedFrame& f, double outputAspect);
 QRectF AreaOnPicture(const FinishedFrame& f, QSize pictureSize);
 EdgeRect AreaOnDisplay(const FinishedFrame& f, const EdgeRect& videoR);
 
-// The finished frame of the dialog's edits e on task (its source size).
-FinishedFrame FinishedFrameOf(const TOutFileSet& task, const OptionEdits& e);
+// The crop amounts of the dialog's edits e (all 0 with the crop off).
+CropAmounts CropOf(const OptionEdits& e);
 
-// The display aspect the preview shows its whole picture at for the edits e on task: the one
-// that gives the area the shape the output is written at ("-aspect"); else the Norm page's
-// item, 0 for the picture's own.
-double PreviewDisplayAspect(const TOutFileSet& task, const OptionEdits& e);
+// The finished frame of the dialog's edits e on task (its source size), on a preview showing the
+// margins.
+FinishedFrame FinishedFrameOf(const TOutFileSet& task, const OptionEdits& e, const CropAmounts& margins);
+
+// The display aspect the preview shows its whole picture (the finished frame f on it) at for the
+// edits e on task: the one that gives the area the shape the output is written at ("-aspect");
+// else the Norm page's item, 0 for the picture's own.
+double PreviewDisplayAspect(const TOutFileSet& task, const OptionEdits& e, const FinishedFrame& f);
 
 }  // namespace converter::editing

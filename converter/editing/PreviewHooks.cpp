@@ -55,7 +55,9 @@ void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts)
     f.OverlayFrameWidth = o.frameWidth;
     f.OverlayFrameHeight = o.frameHeight;
     const QRectF area =
-        o.area.isEmpty() ? QRectF() : AreaOnPicture({QSize(o.frameWidth, o.frameHeight), o.area}, picture.size());
+        o.area.isEmpty()
+            ? QRectF()
+            : AreaOnPicture({o.seen.isEmpty() ? QSize(o.frameWidth, o.frameHeight) : o.seen, o.area}, picture.size());
     ApplyOverlays(picture, f, pts, area);
 }
 

@@ -34,9 +34,11 @@ struct PreviewOverlays {
     bool negate = false;
     media::TMakerFields fields;   // the picture and text overlays as the conversion gets them
     int frameWidth = 0, frameHeight = 0;
-    // The part of the frame the conversion's finished frame shows (FinishedFrame), in frame
-    // pixels; empty: all of it.
+    // The part of the shown picture the conversion's finished frame covers (FinishedFrame), in
+    // pixels of the whole seen picture of size seen (the frame and the margins the preview adds
+    // around it); empty: all of the frame.
     QRectF area;
+    QSize seen;
 };
 // The overlay values of the dialog's working copy; the picture is the one browsed.
 PreviewOverlays OverlaysFromEdits(const OptionEdits& e, int frameWidth, int frameHeight);
@@ -73,6 +75,9 @@ public:
     CropAmounts crop;        // guarded by cropLock()
     PictureTurn turn;        // guarded by cropLock()
     int sourceWidth = 0, sourceHeight = 0;   // guarded by cropLock()
+    // The black the preview adds around the source so that the output's bars show (source
+    // pixels); crop and the source's size above count it in.
+    CropAmounts margins;                     // guarded by cropLock()
 
     // Player threads.
     void videoHook(QImage& picture, int64_t pts);

@@ -173,9 +173,14 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
     updateHooks();
 }
 
-FinishedFrame TfrmOption::finishedFrame() const
+FinishedFrame TfrmOption::finishedFrame()
 {
-    return FOutFileSet ? FinishedFrameOf(*FOutFileSet, edits()) : FinishedFrame{};
+    CropAmounts m;
+    {
+        std::lock_guard<std::mutex> hold(hooks_.cropLock());
+        m = hooks_.margins;
+    }
+    return FOutFileSet ? FinishedFrameOf(*FOutFileSet, edits(), m) : FinishedFrame{};
 }
 
 QSize TfrmOption::overlayFrame() const
@@ -229,15 +234,24 @@ void TfrmOption::cropMoved()
         turn = hooks_.turn;
         before = hooks_.crop;
     }
-    const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
-    const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
+    int w = 0, h = 0;
+    CropAmounts m;
+    {
+        // The picture shown holds the preview's margins around the source: the rectangle's
+        // amounts count them, the boxes do not.
+        std::lock_guard<std::mutex> hold(hooks_.cropLock());
+        w = hooks_.sourceWidth;
+        h = hooks_.sourceHeight;
+        m = hooks_.margins;
+    }
     if (videoR.empty() || w <= 0 || h <= 0)
         return;
-    const CropAmounts c = SourceCropAfterDrag(before, display, videoR, w, h, turn);
-    showCropAmounts(c);
+    const CropAmounts shown = SourceCropAfterDrag(before, display, videoR, w, h, turn);
+    showCropAmounts({std::max(0, shown.top - m.top), std::max(0, shown.bottom - m.bottom),
+                     std::max(0, shown.left - m.left), std::max(0, shown.right - m.right)});
     {
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
-        hooks_.crop = c;
+        hooks_.crop = shown;
     }
     emit previewSettingsChanged();
 }
@@ -723,22 +737,30 @@ void TfrmOption::updateHooks()
     const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
     const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
     const QSize f = overlayFrame();
-    PreviewOverlays overlays = OverlaysFromEdits(e, f.width(), f.height());
-    overlays.area = finishedFrame().area;
-    hooks_.setOverlays(overlays);
+    const CropAmounts c = CropOf(e);
+    // The output's bars that reach beyond what the crop takes are shown as margins around the
+    // source, so that what is drawn on them shows.
+    const CropAmounts m = PreviewMargins(c, e.crop && e.cropAddBar);
     hooks_.setAudioChannels(e.audioChannels);
     hooks_.setCropping(e.crop);
     {
         // The boxes hold the source's crop; the rectangle on the turned picture follows them.
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
-        const CropAmounts c{e.cropTop.toInt(), e.cropBottom.toInt(), e.cropLeft.toInt(), e.cropRight.toInt()};
-        hooks_.crop = e.crop ? c : CropAmounts{};
+        const CropAmounts shown{c.top + m.top, c.bottom + m.bottom, c.left + m.left, c.right + m.right};
+        hooks_.margins = m;
+        hooks_.crop = shown;
         hooks_.turn = {e.rotateIndex, e.vertFlip, e.horiFlip};
-        hooks_.sourceWidth = w;
-        hooks_.sourceHeight = h;
+        hooks_.sourceWidth = w + m.left + m.right;
+        hooks_.sourceHeight = h + m.top + m.bottom;
         if (e.crop && !hooks_.videoR.empty())
-            hooks_.cropDisplay = PlaceTurnedCrop(hooks_.videoR, w, h, c, hooks_.turn);
+            hooks_.cropDisplay =
+                PlaceTurnedCrop(hooks_.videoR, hooks_.sourceWidth, hooks_.sourceHeight, shown, hooks_.turn);
     }
+    PreviewOverlays overlays = OverlaysFromEdits(e, f.width(), f.height());
+    const FinishedFrame finished = FOutFileSet ? FinishedFrameOf(*FOutFileSet, e, m) : FinishedFrame{};
+    overlays.area = finished.area;
+    overlays.seen = finished.seen;
+    hooks_.setOverlays(overlays);
     if (cropControl_)
         cropControl_->follow();
     placeOverlays();

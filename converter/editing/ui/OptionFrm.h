@@ -85,7 +85,7 @@ public:
     EditPage currentPage() const;
     TOutFileSet* task() const { return FOutFileSet; }
     // Where the output's frame lies on the preview's picture, for the pages as they are now.
-    FinishedFrame finishedFrame() const;
+    FinishedFrame finishedFrame();
 
     // The clip list of the Trim page (the caller's hand-over).
     void clearClipList();

@@ -96,6 +96,9 @@ public:
     // The display aspect of the whole picture (0: its own); a changed shape places the
     // rectangles over the picture again (pictureMoved).
     void setAspect(double aspect);
+    // Black margins around the source (source pixels), after the colour and before the turn;
+    // the picture's new size places the rectangles again (pictureMoved).
+    void setMargins(const CropAmounts& margins);
     // The task's sound: a stream number (-1 the file's own choice), or none at all. Kept
     // over every open.
     void setAudioStream(int streamIndex, bool muted = false);
@@ -137,6 +140,8 @@ private:
     void showPlayPicture(bool pause, const QString& hintKey);
     // Announces where the player now shows the picture when that changed.
     void checkPlacement();
+    void checkPlacementSoon();
+    QString filterText() const;
 
     // UI-thread state.
     media::TFFPlayer* FFPlayer1 = nullptr;
@@ -163,6 +168,8 @@ private:
     bool vertFlip_ = false;
     bool horiFlip_ = false;
     double aspect_ = 0;
+    CropAmounts margins_;
+    int barRows_ = 0;
     int audioStream_ = -1;
     bool audioMuted_ = false;
 

@@ -124,7 +124,7 @@ void Binding::bind()
 
 void Binding::applySettings()
 {
-    const PreviewHooks& hooks = dialog_.previewHooks();
+    PreviewHooks& hooks = dialog_.previewHooks();
     preview_.setHooksOn(hooks.videoHookWanted(), hooks.frameHookWanted(), hooks.audioHookWanted());
     preview_.setVerticalFlip(dialog_.chkVertFlip->isChecked());
     preview_.setHorizontalFlip(dialog_.chkHoriFlip->isChecked());
@@ -132,8 +132,16 @@ void Binding::applySettings()
     // rectangle would move it away from the mouse.
     const TOutFileSet* task = dialog_.task();
     const OptionEdits e = dialog_.edits();
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        preview_.setAspect(task ? PreviewDisplayAspect(*task, e) : PreviewAspect(std::max(0, e.aspectRatio)));
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        CropAmounts margins;
+        {
+            std::lock_guard<std::mutex> hold(hooks.cropLock());
+            margins = hooks.margins;
+        }
+        preview_.setMargins(margins);
+        preview_.setAspect(task ? PreviewDisplayAspect(*task, e, dialog_.finishedFrame())
+                                : PreviewAspect(std::max(0, e.aspectRatio)));
+    }
     preview_.redraw();
 }
 

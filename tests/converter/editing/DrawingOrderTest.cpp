@@ -86,17 +86,26 @@ QImage output(const QImage& src, const std::string& options, const media::TMaker
     return img;
 }
 
-// The preview's picture (turned, then mirrored, as the player shows it, overlays by its video
-// hook), and the part of it the finished frame shows, brought to the output frame's size.
+// The preview's picture (the margins around the source, turned, then mirrored, as the player
+// shows it, overlays by its video hook), and the part of it the finished frame shows, brought to
+// the output frame's size.
 QImage previewPart(const QImage& src, const TOutFileSet& task, const media::TMakerFields& overlays, QSize frame)
 {
     const OptionEdits e = OptionEdits::InitOptions(task);
-    QImage seen = turned(src, e.rotateIndex).mirrored(e.horiFlip, e.vertFlip);
+    const CropAmounts m = PreviewMargins(CropOf(e), e.crop && e.cropAddBar);
+    QImage padded(src.width() + m.left + m.right, src.height() + m.top + m.bottom, QImage::Format_RGB32);
+    padded.fill(Qt::black);
+    QPainter(&padded).drawImage(m.left, m.top, src);
+    QImage seen = turned(padded, e.rotateIndex).mirrored(e.horiFlip, e.vertFlip);
     PreviewOverlays o;
     o.fields = overlays;
-    o.frameWidth = seen.width();
-    o.frameHeight = seen.height();
-    o.area = FinishedFrameOf(task, e).area;
+    const QSize positions = turned(src, e.rotateIndex).size();
+    o.frameWidth = positions.width();
+    o.frameHeight = positions.height();
+    const FinishedFrame finished = FinishedFrameOf(task, e, m);
+    o.area = finished.area;
+    o.seen = finished.seen;
+    EXPECT_EQ(o.seen, seen.size());
     DrawPreviewPicture(seen, o, 500000);
     QImage part(o.area.size().toSize(), QImage::Format_RGB32);
     part.fill(Qt::black);
@@ -181,8 +190,8 @@ TEST_P(DrawingOrder, ThePreviewShowsWhatTheOutputGets)
 
     // The finished frame's part of the preview is shown at the output's shape.
     const OptionEdits e = OptionEdits::InitOptions(task);
-    const FinishedFrame f = FinishedFrameOf(task, e);
-    double whole = PreviewDisplayAspect(task, e);
+    const FinishedFrame f = FinishedFrameOf(task, e, PreviewMargins(CropOf(e), e.crop && e.cropAddBar));
+    double whole = PreviewDisplayAspect(task, e, f);
     if (whole <= 0)
         whole = double(f.seen.width()) / f.seen.height();
     const double areaShape = whole * (f.area.width() / f.seen.width()) / (f.area.height() / f.seen.height());
@@ -201,6 +210,14 @@ const OrderCase kOrderCases[] = {
          t.chkCropChecked = t.chkCropAddBarChecked = true;
          t.edtCropTopText = QStringLiteral("40");
          t.edtCropLeftText = QStringLiteral("30");
+         t.RotateDegree = 1;
+         t.chkVertFlipChecked = true;
+     }},
+    // The text lies on a bar beyond the source's edge: the preview's margin shows it.
+    {"one_sided_crop_with_bars_turned_and_flipped",
+     [](TOutFileSet& t) {
+         t.chkCropChecked = t.chkCropAddBarChecked = true;
+         t.edtCropLeftText = QStringLiteral("60");
          t.RotateDegree = 1;
          t.chkVertFlipChecked = true;
      }},
