@@ -29,6 +29,17 @@ CropAmounts PreviewMargins(const CropAmounts& crop, bool bars)
             std::max(0, b.right - crop.right)};
 }
 
+CropAmounts AddMargins(const CropAmounts& c, const CropAmounts& m)
+{
+    return {c.top + m.top, c.bottom + m.bottom, c.left + m.left, c.right + m.right};
+}
+
+CropAmounts RemoveMargins(const CropAmounts& c, const CropAmounts& m)
+{
+    return {std::max(0, c.top - m.top), std::max(0, c.bottom - m.bottom), std::max(0, c.left - m.left),
+            std::max(0, c.right - m.right)};
+}
+
 FinishedFrame FinishedFrameOf(int width, int height, const CropAmounts& crop, bool bars, const PictureTurn& turn,
                               const CropAmounts& m)
 {

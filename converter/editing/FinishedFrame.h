@@ -32,6 +32,9 @@ FinishedFrame FinishedFrameOf(int width, int height, const CropAmounts& crop, bo
 // The black the preview adds around the source (source pixels) so that the finished frame lies
 // inside its picture: where the output's bars reach beyond what the crop takes away.
 CropAmounts PreviewMargins(const CropAmounts& crop, bool bars);
+// A source's crop amounts on the picture with the margins around it, and back (never below 0).
+CropAmounts AddMargins(const CropAmounts& crop, const CropAmounts& margins);
+CropAmounts RemoveMargins(const CropAmounts& shown, const CropAmounts& margins);
 
 // The display aspect the whole seen picture is shown at so that the area shows at outputAspect
 // (width / height); 0, the picture's own, where the output's shape is not known or the area is

@@ -110,8 +110,11 @@ void PreviewHooks::frameHook(AVFrame* frame)
         return;
     std::lock_guard<std::mutex> hold(cropLock_);
     const int fw = frame->width, fh = frame->height;
-    const QSize turned = sourceWidth > 0 && sourceHeight > 0 ? TurnedSize(sourceWidth, sourceHeight, turn) : QSize(fw, fh);
-    const CropAmounts c = TurnCrop(crop, turn);
+    const QSize turned = sourceWidth > 0 && sourceHeight > 0
+                             ? TurnedSize(sourceWidth + margins.left + margins.right,
+                                          sourceHeight + margins.top + margins.bottom, turn)
+                             : QSize(fw, fh);
+    const CropAmounts c = TurnCrop(AddMargins(crop, margins), turn);
     // The preview's frame may be smaller than the source: the amounts scale with it.
     const auto x = [&](int v) { return static_cast<int>(int64_t(v) * fw / std::max(1, turned.width())); };
     const auto y = [&](int v) { return static_cast<int>(int64_t(v) * fh / std::max(1, turned.height())); };

@@ -9,7 +9,8 @@
 // (the UI's drags only try it and skip a move while the frame hook holds it); the overlay
 // values are a snapshot swapped under their own short lock; the switches are atomics.
 // The crop amounts of the source are the truth: the frame hook draws them on the turned
-// picture, and the rectangle on the screen is placed from them (a drag writes them).
+// picture (the source with the preview's margins around it), and the rectangle on the screen is
+// placed from them (a drag writes them).
 
 #include "converter/editing/CropFrame.h"
 #include "converter/queue/preview/PreviewSubtitles.h"
@@ -76,7 +77,7 @@ public:
     PictureTurn turn;        // guarded by cropLock()
     int sourceWidth = 0, sourceHeight = 0;   // guarded by cropLock()
     // The black the preview adds around the source so that the output's bars show (source
-    // pixels); crop and the source's size above count it in.
+    // pixels): the rectangle lies on the source with these around it.
     CropAmounts margins;                     // guarded by cropLock()
 
     // Player threads.

@@ -234,24 +234,23 @@ void TfrmOption::cropMoved()
         turn = hooks_.turn;
         before = hooks_.crop;
     }
-    int w = 0, h = 0;
     CropAmounts m;
     {
-        // The picture shown holds the preview's margins around the source: the rectangle's
-        // amounts count them, the boxes do not.
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
-        w = hooks_.sourceWidth;
-        h = hooks_.sourceHeight;
         m = hooks_.margins;
     }
+    const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
+    const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
     if (videoR.empty() || w <= 0 || h <= 0)
         return;
-    const CropAmounts shown = SourceCropAfterDrag(before, display, videoR, w, h, turn);
-    showCropAmounts({std::max(0, shown.top - m.top), std::max(0, shown.bottom - m.bottom),
-                     std::max(0, shown.left - m.left), std::max(0, shown.right - m.right)});
+    // The picture shown holds the preview's margins around the source; the boxes do not.
+    const CropAmounts c = RemoveMargins(SourceCropAfterDrag(AddMargins(before, m), display, videoR, w + m.left + m.right,
+                                                            h + m.top + m.bottom, turn),
+                                        m);
+    showCropAmounts(c);
     {
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
-        hooks_.crop = shown;
+        hooks_.crop = c;
     }
     emit previewSettingsChanged();
 }
@@ -746,15 +745,14 @@ void TfrmOption::updateHooks()
     {
         // The boxes hold the source's crop; the rectangle on the turned picture follows them.
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
-        const CropAmounts shown{c.top + m.top, c.bottom + m.bottom, c.left + m.left, c.right + m.right};
         hooks_.margins = m;
-        hooks_.crop = shown;
+        hooks_.crop = c;
         hooks_.turn = {e.rotateIndex, e.vertFlip, e.horiFlip};
-        hooks_.sourceWidth = w + m.left + m.right;
-        hooks_.sourceHeight = h + m.top + m.bottom;
+        hooks_.sourceWidth = w;
+        hooks_.sourceHeight = h;
         if (e.crop && !hooks_.videoR.empty())
-            hooks_.cropDisplay =
-                PlaceTurnedCrop(hooks_.videoR, hooks_.sourceWidth, hooks_.sourceHeight, shown, hooks_.turn);
+            hooks_.cropDisplay = PlaceTurnedCrop(hooks_.videoR, w + m.left + m.right, h + m.top + m.bottom,
+                                                 AddMargins(c, m), hooks_.turn);
     }
     PreviewOverlays overlays = OverlaysFromEdits(e, f.width(), f.height());
     const FinishedFrame finished = FOutFileSet ? FinishedFrameOf(*FOutFileSet, e, m) : FinishedFrame{};
