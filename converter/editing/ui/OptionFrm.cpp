@@ -226,17 +226,13 @@ void TfrmOption::cropMoved()
 {
     EdgeRect display, videoR;
     PictureTurn turn;
-    CropAmounts before;
+    CropAmounts before, m;
     {
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
         display = hooks_.cropDisplay;
         videoR = hooks_.videoR;
         turn = hooks_.turn;
         before = hooks_.crop;
-    }
-    CropAmounts m;
-    {
-        std::lock_guard<std::mutex> hold(hooks_.cropLock());
         m = hooks_.margins;
     }
     const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
