@@ -375,6 +375,71 @@ TEST_F(Conversion, ProgressivePicturesAreNotDeinterlaced)
     }
 }
 
+// Turned a quarter clockwise at the source's size: the turned picture whole, with square pixels
+// and its corner where the ffmpeg tool puts it; a PNG logo over it keeps its transparent half.
+TEST_F(Conversion, AQuarterTurnWritesTheTurnedPictureUnderAKeptTransparency)
+{
+    const QString input = dir.filePath(QStringLiteral("corner.avi"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i",
+                        QStringLiteral("color=c=0x808080:size=%1x%2:rate=25,drawbox=x=0:y=0:w=24:h=16:c=white:t=fill")
+                            .arg(W)
+                            .arg(H),
+                        "-t", "0.4", "-c:v", "ffv1", input}));
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            logo.setPixel(x, y, qRgba(0, 200, 0, 255));
+    const QString png = dir.filePath(QStringLiteral("half.png"));
+    ASSERT_TRUE(logo.save(png));
+    auto rec = task(input, 5);
+    TOutFileSet& s = *rec->OutFileSet;
+    s.IFP_InputChannels = 0;
+    s.RotateDegree = 1;
+    s.chkAddImageChecked = true;
+    s.edtImageFileText = png;
+    s.sEdAddImageLeftValue = 20;
+    s.sEdAddImageTopValue = 100;
+    s.edtAlphaBlendValue = 255;
+    s.btnTransparentColorColorValue = 0xFF00FF;
+    s.AddImgStartTimeValue = 0;
+    s.AddImgEndTimeValue = 10000000;
+    convert(*rec);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString output = context.options.outputFolder + QStringLiteral("corner.avi");
+
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries",
+                                            "stream=width,height,sample_aspect_ratio", "-of", "csv=p=0", output});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString facts = QString::fromLatin1(probe.readAll()).trimmed();
+    EXPECT_TRUE(facts == QStringLiteral("%1,%2,1:1").arg(H).arg(W) || facts == QStringLiteral("%1,%2,0:1").arg(H).arg(W) ||
+                facts == QStringLiteral("%1,%2,N/A").arg(H).arg(W))
+        << facts.toStdString();
+
+    const QString tool = dir.filePath(QStringLiteral("tool.avi"));
+    ASSERT_TRUE(ffmpeg({"-i", input, "-vf", "transpose=1", "-c:v", "ffv1", tool}));
+    const std::vector<QImage> ours = frames(output, H, W), theirs = frames(tool, H, W);
+    ASSERT_FALSE(ours.empty());
+    ASSERT_FALSE(theirs.empty());
+    auto white = [](const QImage& f) {
+        QRect box;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x)
+                if (qRed(f.pixel(x, y)) > 220 && qGreen(f.pixel(x, y)) > 220)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    EXPECT_EQ(white(ours[0]), white(theirs[0]));
+    EXPECT_EQ(white(theirs[0]), QRect(H - 16, 0, 16, 24));
+    // The picture's window starts after the first frame (strictly after 0).
+    ASSERT_GT(ours.size(), 2u);
+    const Rgb green = at(ours[2], 30, 110), clear = at(ours[2], 50, 110);
+    EXPECT_TRUE(green.g > 170 && green.r < 40 && green.b < 40) << green.r << "," << green.g << "," << green.b;
+    EXPECT_TRUE(std::abs(clear.r - 128) < 10 && std::abs(clear.g - 128) < 10 && std::abs(clear.b - 128) < 10)
+        << clear.r << "," << clear.g << "," << clear.b;
+}
+
 TEST_F(Conversion, SubtitlesBurntInThroughTheScript)
 {
     const QString input = makeClip(QStringLiteral("talk.avi"), 0.4);
