@@ -1,6 +1,7 @@
 // Real conversions through the encoder with the task set-up: overlays land where and when
 // they should, a channel is silenced, failures become rejected-list lines, a film's own
-// picture subtitles are drawn and its picture is the one the list describes.
+// picture subtitles are drawn and its picture is the one the list describes; a song keeps its
+// cover and tags.
 #include "tests/converter/queue/setup/ConversionFixture.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/setup/OverlayHooks.h"
@@ -724,6 +725,85 @@ INSTANTIATE_TEST_SUITE_P(Mp4Profile, FlashAtItsTime,
                                            FlashCase{"NtscFrames", "30000/1001", 150},
                                            FlashCase{"FiftyFrames", "50", 250}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The audio list's profiles as the shipped list has them.
+const QString kMp3Profile = QStringLiteral("C||k||T||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&");
+const QString kM4aProfile = QStringLiteral("C||k||T||ipod||25&M4A@&&&0&44100&aac&2&160+&&&&&&&");
+const QString kFlacProfile = QStringLiteral("C||k||T||flac||28&FLAC@&&&0&44100&flac&2&900+&&&&&&&");
+const QString kWavProfile = QStringLiteral("C||k||T||wav||26&WAV@&&&0&44100&pcm_s16le&2&1411+&&&&&&&");
+
+struct SongCase {
+    const char* name;
+    const char* song;     // made by SongConversion::song()
+    const QString* profile;
+    const char* output;
+    const char* cover;    // the cover file whose bytes the output holds; nullptr: none
+};
+
+void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
+
+class SongConversion : public FilmConversion, public ::testing::WithParamInterface<SongCase> {
+protected:
+    // 2 s of 440 Hz titled "夜曲" by "周杰伦": a FLAC and an M4A with a JPEG cover, an MP3 (ID3v2.4)
+    // with a PNG one, an Opus song whose tags are its sound stream's.
+    QString song(const QString& name)
+    {
+        const QString jpeg = dir.filePath(QStringLiteral("cover.jpg")), png = dir.filePath(QStringLiteral("cover.png"));
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:size=64x64", "-frames:v", "1", jpeg}));
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=48x48", "-frames:v", "1", png}));
+        const QString path = dir.filePath(name);
+        const QStringList sound = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2"};
+        const QStringList tags = {"-metadata", "title=夜曲", "-metadata", "artist=周杰伦"};
+        const QStringList cover = {"-map", "0", "-map", "1", "-c:v", "copy", "-disposition:v", "attached_pic"};
+        const QString picture = name.endsWith(u".mp3") ? png : jpeg;
+        const QStringList codec = name.endsWith(u".m4a") ? QStringList{"-c:a", "aac"} : QStringList{};
+        const QStringList args = name.endsWith(u".opus") ? sound + tags + QStringList{"-c:a", "libopus", path}
+                                 : name.endsWith(u".mp3")
+                                     ? sound + QStringList{"-i", picture} + cover + tags +
+                                           QStringList{"-id3v2_version", "4", path}
+                                     : sound + QStringList{"-i", picture} + cover + tags + codec + QStringList{path};
+        EXPECT_TRUE(ffmpeg(args)) << name.toStdString();
+        return path;
+    }
+};
+
+// A song keeps its cover (its bytes as they are) and its tags, wherever its source kept them.
+TEST_P(SongConversion, KeepsItsCoverAndTags)
+{
+    const SongCase& c = GetParam();
+    const QString out = convertFilm(song(QString::fromUtf8(c.song)), {c.name, c.profile, c.output});
+    ASSERT_FALSE(HasFatalFailure());
+    AVFormatContext* ctx = nullptr;
+    ASSERT_GE(avformat_open_input(&ctx, out.toUtf8().constData(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(ctx, nullptr), 0);
+    for (const char* tag : {"title", "artist"}) {
+        const AVDictionaryEntry* e = av_dict_get(ctx->metadata, tag, nullptr, 0);
+        EXPECT_STREQ(e ? e->value : "", tag == std::string("title") ? "夜曲" : "周杰伦") << tag;
+    }
+    QByteArray cover;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            cover = QByteArray(reinterpret_cast<const char*>(ctx->streams[i]->attached_pic.data),
+                               ctx->streams[i]->attached_pic.size);
+    avformat_close_input(&ctx);
+    QByteArray expected;
+    if (c.cover) {
+        QFile f(dir.filePath(QString::fromUtf8(c.cover)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        expected = f.readAll();
+    }
+    EXPECT_EQ(cover.size(), expected.size());
+    EXPECT_TRUE(cover == expected) << "the cover's bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioProfiles, SongConversion,
+    ::testing::Values(SongCase{"FlacIntoMp3", "song.flac", &kMp3Profile, "song out.mp3", "cover.jpg"},
+                      SongCase{"Mp3IntoFlac", "song.mp3", &kFlacProfile, "song out.flac", "cover.png"},
+                      SongCase{"M4aIntoM4a", "song.m4a", &kM4aProfile, "song out.m4a", "cover.jpg"},
+                      SongCase{"OpusIntoMp3", "song.opus", &kMp3Profile, "opus out.mp3", nullptr},
+                      SongCase{"FlacIntoWavHoldsNoCover", "song.flac", &kWavProfile, "song out.wav", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Conversion, AChapteredFilmKeepsItsChaptersTitleAndCoverAsTheToolKeepsThem)
 {
