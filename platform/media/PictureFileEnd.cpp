@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace media {
 
@@ -15,7 +16,7 @@ namespace {
 // Bytes of a file in blocks, so a walk over a large photo reads it once and holds little.
 class PictureFileBytes {
 public:
-    explicit PictureFileBytes(QFile& file) : file_(file), size_(file.size()) {}
+    explicit PictureFileBytes(QIODevice& file) : file_(file), size_(file.size()) {}
 
     // The next byte, or -1 at the end.
     int get()
@@ -94,7 +95,7 @@ private:
         return len_ > 0;
     }
 
-    QFile& file_;
+    QIODevice& file_;
     qint64 size_;
     char buffer_[1 << 16];
     qint64 pos_ = 0;
@@ -109,11 +110,19 @@ bool jpegStandaloneMarker(int marker)
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
 }
 
+bool jpegFrameMarker(int marker)
+{
+    // Start-of-frame markers: 0xC0 to 0xCF, less DHT, JPG and DAC.
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 QString jpegEndProblem(PictureFileBytes& in)
 {
     if (in.get() != 0xFF || in.get() != 0xD8)
         return QStringLiteral("not a JPEG file");
     int pending = -1;  // a marker found at the end of entropy-coded data
+    bool sawFrame = false, sawScan = false;
+    unsigned defined = 0, needed = 0;  // quantization tables, one bit each
     for (;;) {
         int marker = pending;
         pending = -1;
@@ -137,10 +146,31 @@ QString jpegEndProblem(PictureFileBytes& in)
         const int length = hi << 8 | lo;
         if (length < 2)
             return QStringLiteral("a damaged JPEG segment");
-        if (!in.skip(length - 2))
+        // The decoder stops at a picture whose frame names a quantization table that no
+        // segment before its first scan defined (one lost to a damaged segment before it).
+        const bool tables = marker == 0xDB || jpegFrameMarker(marker);
+        if (tables && !sawScan) {
+            std::vector<char> body(size_t(length - 2) + 1);
+            if (!in.read(body.data(), length - 2))
+                return kPictureCut;
+            const auto* b = reinterpret_cast<const unsigned char*>(body.data());
+            if (marker == 0xDB) {
+                for (int at = 0; at < length - 2; at += 1 + ((b[at] >> 4) ? 128 : 64))
+                    defined |= 1u << (b[at] & 3);
+            } else if (length - 2 >= 6) {
+                needed = 0;
+                for (int c = 0, at = 6; c < b[5] && at + 2 < length - 2; ++c, at += 3)
+                    needed |= 1u << (b[at + 2] & 3);
+                sawFrame = true;
+            }
+        } else if (!in.skip(length - 2)) {
             return kPictureCut;
+        }
         if (marker != 0xDA)
             continue;
+        if (!sawScan && (!sawFrame || (needed & ~defined) != 0))
+            return QStringLiteral("a table or the frame header the picture needs is missing");
+        sawScan = true;
         // Entropy-coded data runs to the next marker that is neither a stuffed 0xFF nor a
         // restart marker.
         while (pending < 0) {
@@ -222,6 +252,11 @@ QString pictureFileEndProblem(const QString& file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return f.errorString();
+    return pictureFileEndProblem(f);
+}
+
+QString pictureFileEndProblem(QIODevice& f)
+{
     char magic[2] = {0, 0};
     if (f.peek(magic, 2) < 2)
         return {};
@@ -231,6 +266,112 @@ QString pictureFileEndProblem(const QString& file)
     if (magic[0] == '\x89' && magic[1] == 'P')
         return pngEndProblem(*in);
     return {};
+}
+
+namespace {
+
+enum class Walk { Scan, End, More };
+
+unsigned char byteAt(const QByteArray& d, qint64 i) { return static_cast<unsigned char>(d[i]); }
+
+// Whether a run of segments starting at q, each where the one before ends, reaches a scan.
+Walk segmentsReachScan(const QByteArray& d, qint64 q)
+{
+    for (int steps = 0; steps < 64; ++steps) {
+        if (q + 4 > d.size())
+            return Walk::More;
+        if (byteAt(d, q) != 0xFF)
+            return Walk::End;
+        const int marker = byteAt(d, q + 1);
+        if (marker == 0xDA)
+            return Walk::Scan;
+        if (marker < 0xC0 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD9))
+            return Walk::End;
+        q += 2 + (byteAt(d, q + 2) << 8 | byteAt(d, q + 3));
+    }
+    return Walk::End;
+}
+
+// Walks a JPEG's head to its first scan as the decoder does and notes each metadata segment
+// (APPn, COM) whose length runs past where the next segment starts: the decoder follows the
+// length into that segment and loses it. Such a segment ends at the last place within its
+// stated length where a run of segments begins that reaches the scan.
+struct JpegMend {
+    qint64 lengthAt;  // of the segment's length field
+    int length;       // what it should say
+};
+
+Walk jpegMends(const QByteArray& d, std::vector<JpegMend>& mends)
+{
+    mends.clear();
+    qint64 pos = 2;
+    for (;;) {
+        // Stray bytes before a marker are skipped, as the decoder does.
+        while (pos + 1 < d.size() && (byteAt(d, pos) != 0xFF || byteAt(d, pos + 1) == 0xFF ||
+                                      byteAt(d, pos + 1) == 0x00))
+            ++pos;
+        if (pos + 4 > d.size())
+            return Walk::More;
+        const int marker = byteAt(d, pos + 1);
+        if (marker == 0xDA)
+            return Walk::Scan;
+        if (marker == 0xD9)
+            return Walk::End;
+        if (jpegStandaloneMarker(marker)) {
+            pos += 2;
+            continue;
+        }
+        const qint64 end = pos + 2 + (byteAt(d, pos + 2) << 8 | byteAt(d, pos + 3));
+        if (end + 2 > d.size())
+            return Walk::More;
+        const bool metadata = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+        const bool atMarker = byteAt(d, end) == 0xFF && byteAt(d, end + 1) != 0x00;
+        qint64 next = end;
+        if (metadata && !atMarker) {
+            for (qint64 q = end - 1; q >= pos + 4; --q) {
+                if (byteAt(d, q) != 0xFF)
+                    continue;
+                const Walk w = segmentsReachScan(d, q);
+                if (w == Walk::More)
+                    return w;
+                if (w == Walk::Scan) {
+                    mends.push_back({pos + 2, int(q - pos - 2)});
+                    next = q;
+                    break;
+                }
+            }
+        }
+        pos = next;
+    }
+}
+
+}  // namespace
+
+QByteArray mendedJpeg(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray d = f.read(2);
+    if (d.size() < 2 || byteAt(d, 0) != 0xFF || byteAt(d, 1) != 0xD8)
+        return {};
+    // Only the head up to the first scan is walked; it is read in growing blocks.
+    std::vector<JpegMend> mends;
+    for (qint64 block = 1 << 16;; block *= 2) {
+        const QByteArray more = f.read(block);
+        d += more;
+        const Walk w = jpegMends(d, mends);
+        if (w != Walk::More || more.isEmpty())
+            break;
+    }
+    if (mends.empty())
+        return {};
+    d += f.readAll();
+    for (const JpegMend& m : mends) {
+        d[m.lengthAt] = char(m.length >> 8);
+        d[m.lengthAt + 1] = char(m.length & 0xFF);
+    }
+    return d;
 }
 
 }  // namespace media
