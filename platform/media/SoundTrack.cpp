@@ -95,6 +95,23 @@ SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const Par
     fifo_.reset(av_audio_fifo_alloc(ctx->sample_fmt, ctx->ch_layout.nb_channels, frameSize_ * 4));
     if (!fifo_)
         throw TaskFailure("Out of memory");
+    // The WMA encoders' first block never decodes, and ASF cannot mark it as the encoder's
+    // padding: it is silence, before the first sound on the output's time line, so the output
+    // starts where its source does.
+    if ((ctx->codec_id == AV_CODEC_ID_WMAV1 || ctx->codec_id == AV_CODEC_ID_WMAV2) && ctx->initial_padding > 0) {
+        const int lead = ctx->initial_padding;
+        uint8_t** planes = nullptr;
+        if (av_samples_alloc_array_and_samples(&planes, nullptr, ctx->ch_layout.nb_channels, lead, ctx->sample_fmt,
+                                               0) < 0)
+            throw TaskFailure("Out of memory");
+        av_samples_set_silence(planes, 0, lead, ctx->ch_layout.nb_channels, ctx->sample_fmt);
+        const int n = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), lead);
+        av_freep(&planes[0]);
+        av_freep(&planes);
+        if (n < lead)
+            throw TaskFailure("Out of memory");
+        encoded_ = -lead;
+    }
     if (options_.durationUs != AV_NOPTS_VALUE)
         limit_ = av_rescale(options_.durationUs, ctx->sample_rate, 1000000);
 }

@@ -86,7 +86,7 @@ private:
     AudioFifoPtr fifo_;
     int frameSize_ = 1024;
     int64_t position_ = 0;      // samples out of the first resampler so far
-    int64_t encoded_ = 0;       // samples handed to the encoder
+    int64_t encoded_ = 0;       // samples handed to the encoder, less a WMA encoder's lead of silence
     int64_t limit_ = -1;        // samples allowed by -t
     bool done_ = false;
     std::vector<uint8_t> pcm_;

@@ -333,8 +333,9 @@ DecodedSong DecodeSong(const QString& path) {
 }
 
 // Songs through the sound profiles keep what they are: a WMA song's first sound (its decoder
-// starts late on the container's clock) is the output's first sound, and a 24-bit FLAC stays
-// 24-bit in the FLAC profile, while the WAV profile keeps its 16-bit PCM.
+// starts late on the container's clock) is the output's first sound, into WMA too (whose
+// encoder's first block never decodes), and a 24-bit FLAC stays 24-bit in the FLAC profile,
+// while the WAV profile keeps its 16-bit PCM.
 TEST(SongProfiles, ASongKeepsItsStartAndItsDepth) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -348,6 +349,7 @@ TEST(SongProfiles, ASongKeepsItsStartAndItsDepth) {
     const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2,volume=4,adelay=500"};
     const Case cases[] = {
         {"song.wma", tone + QStringList{"-c:a", "wmav2", "-b:a", "128k"}, "WAV 无损音频 (PCM)", 0, AV_SAMPLE_FMT_S16},
+        {"song.wma", tone + QStringList{"-c:a", "wmav2", "-b:a", "128k"}, "WMA 音频", 0, AV_SAMPLE_FMT_FLTP},
         {"deep.flac",
          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=96000:duration=1,volume=4", "-c:a", "flac",
           "-sample_fmt", "s32"},
