@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -121,8 +122,10 @@ QString jpegEndProblem(PictureFileBytes& in)
     if (in.get() != 0xFF || in.get() != 0xD8)
         return QStringLiteral("not a JPEG file");
     int pending = -1;  // a marker found at the end of entropy-coded data
-    bool sawFrame = false, sawScan = false;
-    unsigned defined = 0, needed = 0;  // quantization tables, one bit each
+    unsigned defined = 1u << 4;  // quantization tables 0 to 3, one bit each; 4: none needed (lossless)
+    std::array<int, 256> tableOf;  // each component's table, by its id; -1 before its frame header
+    tableOf.fill(-1);
+    std::array<bool, 256> latched{};  // components a scan has read
     for (;;) {
         int marker = pending;
         pending = -1;
@@ -146,31 +149,35 @@ QString jpegEndProblem(PictureFileBytes& in)
         const int length = hi << 8 | lo;
         if (length < 2)
             return QStringLiteral("a damaged JPEG segment");
-        // The decoder stops at a picture whose frame names a quantization table that no
-        // segment before its first scan defined (one lost to a damaged segment before it).
-        const bool tables = marker == 0xDB || jpegFrameMarker(marker);
-        if (tables && !sawScan) {
-            std::vector<char> body(size_t(length - 2) + 1);
-            if (!in.read(body.data(), length - 2))
+        // The decoder stops at a scan of a component whose quantization table no segment
+        // before it defined (one lost to a damaged segment before it), or before any frame.
+        if (marker == 0xDB || marker == 0xDA || jpegFrameMarker(marker)) {
+            std::vector<unsigned char> b(size_t(length - 2) + 1);
+            if (!in.read(reinterpret_cast<char*>(b.data()), length - 2))
                 return kPictureCut;
-            const auto* b = reinterpret_cast<const unsigned char*>(body.data());
+            const int n = length - 2;
             if (marker == 0xDB) {
-                for (int at = 0; at < length - 2; at += 1 + ((b[at] >> 4) ? 128 : 64))
+                for (int at = 0; at < n; at += 1 + ((b[at] >> 4) ? 128 : 64))
                     defined |= 1u << (b[at] & 3);
-            } else if (length - 2 >= 6) {
-                needed = 0;
-                for (int c = 0, at = 6; c < b[5] && at + 2 < length - 2; ++c, at += 3)
-                    needed |= 1u << (b[at + 2] & 3);
-                sawFrame = true;
+            } else if (marker != 0xDA) {
+                const bool lossless = (marker & 3) == 3;
+                for (int c = 0, at = 6; n >= 6 && c < b[5] && at + 2 < n; ++c, at += 3)
+                    tableOf[b[at]] = lossless ? 4 : b[at + 2] & 3;
+            } else {
+                for (int c = 0, at = 1; n >= 1 && c < b[0] && at < n; ++c, at += 2) {
+                    const int table = tableOf[b[at]];
+                    if (latched[b[at]])
+                        continue;
+                    if (table < 0 || !(defined & (1u << table)))
+                        return QStringLiteral("a table or the frame header the picture needs is missing");
+                    latched[b[at]] = true;
+                }
             }
         } else if (!in.skip(length - 2)) {
             return kPictureCut;
         }
         if (marker != 0xDA)
             continue;
-        if (!sawScan && (!sawFrame || (needed & ~defined) != 0))
-            return QStringLiteral("a table or the frame header the picture needs is missing");
-        sawScan = true;
         // Entropy-coded data runs to the next marker that is neither a stuffed 0xFF nor a
         // restart marker.
         while (pending < 0) {
@@ -270,74 +277,75 @@ QString pictureFileEndProblem(QIODevice& f)
 
 namespace {
 
-enum class Walk { Scan, End, More };
-
 unsigned char byteAt(const QByteArray& d, qint64 i) { return static_cast<unsigned char>(d[i]); }
 
-// Whether a run of segments starting at q, each where the one before ends, reaches a scan.
-Walk segmentsReachScan(const QByteArray& d, qint64 q)
+// Where the decoder finds the next marker from `from` on: past stray bytes, at the last 0xFF
+// before a marker's code. -1: past what d holds.
+qint64 nextMarker(const QByteArray& d, qint64 from)
 {
-    for (int steps = 0; steps < 64; ++steps) {
-        if (q + 4 > d.size())
-            return Walk::More;
-        if (byteAt(d, q) != 0xFF)
-            return Walk::End;
+    for (qint64 i = from; i + 1 < d.size(); ++i)
+        if (byteAt(d, i) == 0xFF && byteAt(d, i + 1) != 0x00 && byteAt(d, i + 1) != 0xFF)
+            return i;
+    return -1;
+}
+
+// Whether segments that start at q, each where the one before ends, run past `end` onto the
+// marker at `resync`, where the decoder finds its way again: then they are the segments the
+// decoder, following a length to `end`, would lose. A run that meets a scan first is a
+// picture within the segment (an EXIF thumbnail), not the file's own.
+bool segmentsRunOnto(const QByteArray& d, qint64 q, qint64 end, qint64 resync)
+{
+    for (int steps = 0; steps < 64 && q < end; ++steps) {
+        if (q + 4 > d.size() || byteAt(d, q) != 0xFF)
+            return false;
         const int marker = byteAt(d, q + 1);
-        if (marker == 0xDA)
-            return Walk::Scan;
-        if (marker < 0xC0 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD9))
-            return Walk::End;
+        if (marker < 0xC0 || marker == 0xDA || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD9))
+            return false;
         q += 2 + (byteAt(d, q + 2) << 8 | byteAt(d, q + 3));
     }
-    return Walk::End;
+    return q == resync;
 }
 
 // Walks a JPEG's head to its first scan as the decoder does and notes each metadata segment
 // (APPn, COM) whose length runs past where the next segment starts: the decoder follows the
-// length into that segment and loses it. Such a segment ends at the last place within its
-// stated length where a run of segments begins that reaches the scan.
+// length into that segment, finds its way again at a later marker and loses what lies between.
+// Such a segment ends where the first run of segments begins that leads onto that marker.
 struct JpegMend {
     qint64 lengthAt;  // of the segment's length field
     int length;       // what it should say
 };
+
+enum class Walk { Done, More };
 
 Walk jpegMends(const QByteArray& d, std::vector<JpegMend>& mends)
 {
     mends.clear();
     qint64 pos = 2;
     for (;;) {
-        // Stray bytes before a marker are skipped, as the decoder does.
-        while (pos + 1 < d.size() && (byteAt(d, pos) != 0xFF || byteAt(d, pos + 1) == 0xFF ||
-                                      byteAt(d, pos + 1) == 0x00))
-            ++pos;
-        if (pos + 4 > d.size())
+        pos = nextMarker(d, pos);  // stray bytes before a marker are skipped, as the decoder does
+        if (pos < 0 || pos + 4 > d.size())
             return Walk::More;
         const int marker = byteAt(d, pos + 1);
-        if (marker == 0xDA)
-            return Walk::Scan;
-        if (marker == 0xD9)
-            return Walk::End;
+        if (marker == 0xDA || marker == 0xD9)
+            return Walk::Done;
         if (jpegStandaloneMarker(marker)) {
             pos += 2;
             continue;
         }
         const qint64 end = pos + 2 + (byteAt(d, pos + 2) << 8 | byteAt(d, pos + 3));
-        if (end + 2 > d.size())
-            return Walk::More;
         const bool metadata = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
-        const bool atMarker = byteAt(d, end) == 0xFF && byteAt(d, end + 1) != 0x00;
         qint64 next = end;
-        if (metadata && !atMarker) {
-            for (qint64 q = end - 1; q >= pos + 4; --q) {
-                if (byteAt(d, q) != 0xFF)
-                    continue;
-                const Walk w = segmentsReachScan(d, q);
-                if (w == Walk::More)
-                    return w;
-                if (w == Walk::Scan) {
-                    mends.push_back({pos + 2, int(q - pos - 2)});
-                    next = q;
-                    break;
+        if (metadata) {
+            const qint64 resync = nextMarker(d, end);
+            if (resync < 0)
+                return Walk::More;
+            if (resync != end) {
+                for (qint64 q = pos + 4; q < end; ++q) {
+                    if (byteAt(d, q) == 0xFF && segmentsRunOnto(d, q, end, resync)) {
+                        mends.push_back({pos + 2, int(q - pos - 2)});
+                        next = q;
+                        break;
+                    }
                 }
             }
         }
@@ -360,8 +368,7 @@ QByteArray mendedJpeg(const QString& file)
     for (qint64 block = 1 << 16;; block *= 2) {
         const QByteArray more = f.read(block);
         d += more;
-        const Walk w = jpegMends(d, mends);
-        if (w != Walk::More || more.isEmpty())
+        if (jpegMends(d, mends) == Walk::Done || more.isEmpty())
             break;
     }
     if (mends.empty())
