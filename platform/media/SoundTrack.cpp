@@ -96,9 +96,11 @@ SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const Par
     if (!fifo_)
         throw TaskFailure("Out of memory");
     // The WMA encoders' first block never decodes, and ASF cannot mark it as the encoder's
-    // padding: it is silence, before the first sound on the output's time line, so the output
-    // starts where its source does.
-    if ((ctx->codec_id == AV_CODEC_ID_WMAV1 || ctx->codec_id == AV_CODEC_ID_WMAV2) && ctx->initial_padding > 0) {
+    // padding: in a song it is silence, before the first sound on the output's time line, so
+    // the song starts where its source does. Beside a picture the file keeps the start the
+    // ffmpeg tool gives it.
+    if (!withPicture_ && (ctx->codec_id == AV_CODEC_ID_WMAV1 || ctx->codec_id == AV_CODEC_ID_WMAV2) &&
+        ctx->initial_padding > 0) {
         const int lead = ctx->initial_padding;
         uint8_t** planes = nullptr;
         if (av_samples_alloc_array_and_samples(&planes, nullptr, ctx->ch_layout.nb_channels, lead, ctx->sample_fmt,
