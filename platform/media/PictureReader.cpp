@@ -58,9 +58,17 @@ void convertToSrgb(QImage& image, const QByteArray& format, const QString& file)
 
 }  // namespace
 
-PictureReader::PictureReader(const QString& file) : reader_(file)
+PictureReader::PictureReader(const QString& file) : file_(file)
 {
     admitCameraPictures();
+    // A damaged metadata segment that would lose the next one is mended in memory first.
+    if (QByteArray mended = mendedJpeg(file); !mended.isEmpty()) {
+        mended_.setData(mended);
+        mended_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&mended_);
+    } else {
+        reader_.setFileName(file);
+    }
     // Qt 6 leaves the orientation unapplied unless asked.
     reader_.setAutoTransform(true);
 }
@@ -98,7 +106,7 @@ QImage PictureReader::read()
     const QByteArray format = reader_.format();
     QImage image = reader_.read();
     if (!image.isNull())
-        convertToSrgb(image, format, reader_.fileName());
+        convertToSrgb(image, format, file_);
     return image;
 }
 
@@ -112,7 +120,12 @@ QString PictureReader::problem()
             .arg(stored.width())
             .arg(stored.height())
             .arg(kPictureMemoryLimitMB);
-    return pictureFileEndProblem(reader_.fileName());
+    if (mended_.isOpen()) {
+        QBuffer whole(&mended_.buffer());
+        whole.open(QIODevice::ReadOnly);
+        return pictureFileEndProblem(whole);
+    }
+    return pictureFileEndProblem(file_);
 }
 
 QImage readPicture(const QString& file, QString* error)

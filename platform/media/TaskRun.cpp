@@ -773,19 +773,11 @@ void TaskRun::openAudio(int input, const StreamFacts& in)
     } else {
         av_channel_layout_default(&layout, channels);
     }
-    AVSampleFormat sf = o_.sampleFormat;
-    if (codec->sample_fmts) {
-        bool ok = false;
-        for (const AVSampleFormat* p = codec->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p)
-            ok |= *p == sf;
-        if (!ok)
-            sf = codec->sample_fmts[0];
-    } else if (sf == AV_SAMPLE_FMT_NONE) {
-        sf = AV_SAMPLE_FMT_S16;
-    }
+    const AVSampleFormat sf = nearestSampleFormat(codec, o_.sampleFormat, in.sampleFormat);
     ctx->sample_rate = rate;
     av_channel_layout_copy(&ctx->ch_layout, &layout);
     ctx->sample_fmt = sf;
+    ctx->bits_per_raw_sample = rawSampleBits(sf, in.bitsPerSample);
     ctx->time_base = {1, rate};
     ctx->thread_count = o_.threads >= 0 ? o_.threads : 0;
     if (o_.audioQuality) {
@@ -811,7 +803,8 @@ void TaskRun::openAudio(int input, const StreamFacts& in)
         outlet.hook = [this](int64_t pts, uint8_t* s16, int samples, int rate, int channels) {
             soundHook(pts, s16, samples, rate, channels);
         };
-    tracks_.push_back(std::make_unique<SoundTrack>(input, in.index, std::move(ctx), o_, std::move(outlet)));
+    tracks_.push_back(
+        std::make_unique<SoundTrack>(input, in.index, std::move(ctx), o_, std::move(outlet), vctx_ != nullptr));
 }
 
 void TaskRun::keepOwnStreams(const StreamPlan& plan)
