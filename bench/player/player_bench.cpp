@@ -44,6 +44,9 @@ double cpuSeconds()
 // The edits a picture carries, as stamp bits.
 enum EditBit { kColour = 1, kCrop = 2, kShape = 4 };
 constexpr double kEditShape = 4.0 / 3.0;
+// How often the screen is read back: often enough to time an edit, seldom enough to leave the
+// player its share of a busy machine.
+constexpr int kWatchMs = 20;
 
 // Every channel of a stamp pixel has its top bit set, so black bars never read as one.
 QRgb stampPixel(int value) // 21 bits
@@ -203,9 +206,12 @@ int main(int argc, char** argv)
     // Preview: make the edits on time and watch the screen for them.
     QTimer watch;
     size_t nextSample = 0;
+    qint64 firstShownMs = -1;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const qint64 now = wall.elapsed();
         const Shown shown = readScreen(screen);
+        if (shown.ok && firstShownMs < 0)
+            firstShownMs = now;
         for (Edit& e : edits) {
             if (e.madeMs < 0 && now >= qint64(e.atSeconds * 1000)) {
                 e.madeMs = now;
@@ -233,7 +239,7 @@ int main(int argc, char** argv)
         }
     });
     if (preview)
-        watch.start(5);
+        watch.start(kWatchMs);
     app.exec();
     const media::TPlayerStats s = player.Stats();
     const double played = wall.elapsed() / 1000.0;
@@ -248,6 +254,7 @@ int main(int argc, char** argv)
     std::printf("ended %d\n", ended ? 1 : 0);
     if (preview) {
         std::printf("shown_per_second %.1f\n", s.framesShown / played);
+        std::printf("first_picture_ms %lld\n", static_cast<long long>(firstShownMs));
         for (const Edit& e : edits)
             std::printf("edit_%s_ms %lld\n", e.name,
                         e.shownMs < 0 ? -1LL : static_cast<long long>(e.shownMs - e.madeMs));
