@@ -676,7 +676,9 @@ struct TFFPlayer::Engine {
                         f = std::move(pictures.front());
                         pictures.pop_front();
                         cv.notify_all();
-                        if (!first && superseded(nowUs())) {
+                        // Skipped before any work is spent on it when the next would be due
+                        // by the time it is ready.
+                        if (!first && nextDueBy(nowUs(), workUs)) {
                             ++dropped;
                             continue;
                         }
@@ -738,18 +740,18 @@ struct TFFPlayer::Engine {
         recentInputs.clear();
     }
 
-    // Wall time from taking a picture off the queue to its being ready to show (filters, hooks,
-    // scaling), smoothed, and when the picture in work was taken. Video thread only.
+    // Wall time from taking a picture off the queue to its coming out of the filters, smoothed,
+    // and when the picture in work was taken. Video thread only.
     int64_t workUs = 0;
     int64_t workStart = 0;
 
-    // Whether the picture waiting next is due by the time one taken now could be shown: the one
-    // taken is then skipped before any work is spent on it, so that a slow picture path catches
-    // up with the clock instead of working on pictures nobody would see. m held.
-    bool superseded(int64_t now) const
+    // Whether the picture waiting next is due within `ahead` of now. A picture whose successor
+    // is due by the time it could be ready is not worth its work: skipping it lets a slow picture
+    // path catch up with the clock instead of working on pictures nobody would see. m held.
+    bool nextDueBy(int64_t now, int64_t ahead) const
     {
         return !paused && !clockHeld && !pictures.empty() && pictures.front()->pts != AV_NOPTS_VALUE
-               && pictures.front()->pts + workUs <= clockNow(now);
+               && pictures.front()->pts <= clockNow(now) + ahead;
     }
 
     enum class Shown { Done, Stale, Quit };
@@ -760,13 +762,17 @@ struct TFFPlayer::Engine {
     Shown show(FramePtr frame, bool first, SwsContext*& sws, uint64_t epoch, bool timed = true)
     {
         const int64_t pts = frame->pts;
+        if (timed && workStart > 0) {
+            const int64_t took = nowUs() - workStart;
+            workUs = workUs == 0 ? took : (3 * workUs + took) / 4;
+        }
         {
             // A picture late by more than a frame gives way to the next when that one is due too.
             std::lock_guard lock(m);
             if (seekWanted != epoch)
                 return Shown::Stale;
             const int64_t now = nowUs();
-            if (!first && superseded(now) && clockNow(now) - pts > std::max<int64_t>(frameUs(), 40000)) {
+            if (!first && nextDueBy(now, 0) && clockNow(now) - pts > std::max<int64_t>(frameUs(), 40000)) {
                 ++dropped;
                 return Shown::Done;
             }
@@ -805,8 +811,6 @@ struct TFFPlayer::Engine {
             info.pts = pts;
             owner->OnVideoHook(info);
         }
-        if (timed && workStart > 0)
-            workUs = (3 * workUs + (nowUs() - workStart)) / 4;
         if (const Shown w = waitFor(pts, first, epoch); w != Shown::Done)
             return w;
         if (timed)
