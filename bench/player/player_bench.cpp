@@ -2,8 +2,8 @@
 // reports: pictures shown and dropped, the largest picture/clock drift and the CPU time used.
 // With --preview it plays as Quorvid's editing dialog does (its filter text with live colour
 // values, its crop frame hook), makes three edits while playing (colour, crop frame, shape) and
-// prints how long each takes to reach the screen, and which picture is on the screen at 2, 4, 6
-// and 8 s of playing against the player's clock. What is on the screen is read back from the
+// prints how long each takes to reach the screen, and which picture is on the screen at 2, 4 and
+// 6 s of playing (after its first picture) against the player's clock. What is on the screen is read back from the
 // screen itself: the video hook stamps each picture with its time and the edits it carries.
 // Usage: player_bench [--seconds N] [--size WxH] [--preview] FILE
 
@@ -174,8 +174,9 @@ int main(int argc, char** argv)
         };
         player.FrameHookEnabled = false;
     }
-    std::vector<Edit> edits = {{"colour", 2.0, kColour}, {"crop", 3.5, kCrop}, {"shape", 5.0, kShape}};
-    const std::vector<double> samples = {2, 4, 6, 8};
+    // Both counted from the first picture on the screen, when a user could start editing.
+    std::vector<Edit> edits = {{"colour", 1.0, kColour}, {"crop", 2.5, kCrop}, {"shape", 4.0, kShape}};
+    const std::vector<double> samples = {2, 4, 6};
     std::vector<std::pair<double, double>> sampled(samples.size(), {-1, -1});   // clock, picture
 
     bool ended = false;
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
         if (shown.ok && firstShownMs < 0)
             firstShownMs = now;
         for (Edit& e : edits) {
-            if (e.madeMs < 0 && now >= qint64(e.atSeconds * 1000)) {
+            if (e.madeMs < 0 && firstShownMs >= 0 && now >= firstShownMs + qint64(e.atSeconds * 1000)) {
                 e.madeMs = now;
                 if (e.bit == kColour) {
                     saturation.set(-100);
@@ -233,7 +234,8 @@ int main(int argc, char** argv)
             if (e.madeMs >= 0 && e.shownMs < 0 && shown.ok && (shown.edits & e.bit))
                 e.shownMs = now;
         }
-        if (nextSample < samples.size() && now >= qint64(samples[nextSample] * 1000)) {
+        if (nextSample < samples.size() && firstShownMs >= 0
+            && now >= firstShownMs + qint64(samples[nextSample] * 1000)) {
             sampled[nextSample] = {player.CurrentPosition() / 1e6, shown.ok ? shown.ms / 1e3 : -1};
             ++nextSample;
         }
