@@ -3,7 +3,8 @@
 // With --preview it plays as Quorvid's editing dialog does (its filter text with live colour
 // values, its crop frame hook), makes three edits while playing (colour, crop frame, shape) and
 // prints how long each takes to reach the screen, and which picture is on the screen at 2, 4 and
-// 6 s of playing (after its first picture) against the player's clock. What is on the screen is read back from the
+// 6 s of playing (after its first picture) against the player's clock; then it pauses and takes
+// the colour back, as a redraw of the paused picture. What is on the screen is read back from the
 // screen itself: the video hook stamps each picture with its time and the edits it carries.
 // Usage: player_bench [--seconds N] [--size WxH] [--preview] FILE
 
@@ -111,6 +112,7 @@ struct Edit {
     const char* name;
     double atSeconds;
     int bit;
+    bool paused = false;   // made while paused (the colour taken back): shown by a redraw
     qint64 madeMs = -1;    // wall time since open
     qint64 shownMs = -1;
 };
@@ -175,7 +177,12 @@ int main(int argc, char** argv)
         player.FrameHookEnabled = false;
     }
     // Both counted from the first picture on the screen, when a user could start editing.
-    std::vector<Edit> edits = {{"colour", 1.0, kColour}, {"crop", 2.5, kCrop}, {"shape", 4.0, kShape}};
+    std::vector<Edit> edits = {{"colour", 1.0, kColour},
+                               {"crop", 2.5, kCrop},
+                               {"shape", 4.0, kShape},
+                               {"paused_colour", 7.0, kColour, true}};
+    constexpr double kPauseSeconds = 6.5;
+    bool pausedYet = false;
     const std::vector<double> samples = {2, 4, 6};
     std::vector<std::pair<double, double>> sampled(samples.size(), {-1, -1});   // clock, picture
 
@@ -213,10 +220,18 @@ int main(int argc, char** argv)
         const Shown shown = readScreen(screen);
         if (shown.ok && firstShownMs < 0)
             firstShownMs = now;
+        if (!pausedYet && firstShownMs >= 0 && now >= firstShownMs + qint64(kPauseSeconds * 1000)) {
+            pausedYet = true;
+            if (!player.Paused())
+                player.TogglePause();
+        }
         for (Edit& e : edits) {
             if (e.madeMs < 0 && firstShownMs >= 0 && now >= firstShownMs + qint64(e.atSeconds * 1000)) {
                 e.madeMs = now;
-                if (e.bit == kColour) {
+                if (e.paused) {
+                    saturation.set(0);
+                    player.Redraw();   // as the dialog does for a paused picture
+                } else if (e.bit == kColour) {
                     saturation.set(-100);
                 } else if (e.bit == kCrop) {
                     {
@@ -231,7 +246,7 @@ int main(int argc, char** argv)
                     player.SetAspectRatio(kEditShape);
                 }
             }
-            if (e.madeMs >= 0 && e.shownMs < 0 && shown.ok && (shown.edits & e.bit))
+            if (e.madeMs >= 0 && e.shownMs < 0 && shown.ok && bool(shown.edits & e.bit) != e.paused)
                 e.shownMs = now;
         }
         if (nextSample < samples.size() && firstShownMs >= 0
