@@ -1,5 +1,7 @@
 #include "platform/media/PictureReader.h"
 
+#include "common/FileNameBytes.h"
+
 #include "platform/media/PictureFileEnd.h"
 
 #include <QColorSpace>
@@ -58,7 +60,8 @@ void convertToSrgb(QImage& image, const QByteArray& format, const QString& file)
 
 }  // namespace
 
-PictureReader::PictureReader(const QString& file) : reader_(file)
+// A name that is not UTF-8 is read through its bytes.
+PictureReader::PictureReader(const QString& file) : reader_(common::openablePath(file))
 {
     admitCameraPictures();
     // Qt 6 leaves the orientation unapplied unless asked.
