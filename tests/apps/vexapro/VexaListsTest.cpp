@@ -36,6 +36,7 @@
 
 #include <string>
 #include <cstdio>
+#include <unistd.h>
 
 using vexapro::TfrmVexto;
 
@@ -676,6 +677,9 @@ TEST_F(VexaLists, DroppedNamesThatAreNotUtf8JoinTheirLists)
     for (const QByteArray name : {QByteArray("caf\xe9.png"), QByteArray("caf\xe9.mp3"), QByteArray("r\xe9pertoire")})
         urls << QUrl::fromEncoded("file://" + (base + name).toPercentEncoding("/"));
     data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->PanelFG, &enter);
+    ASSERT_TRUE(enter.isAccepted());
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->PanelFG, &dropped);
     QStringList pictures, music;
@@ -686,4 +690,9 @@ TEST_F(VexaLists, DroppedNamesThatAreNotUtf8JoinTheirLists)
     EXPECT_EQ(pictures, QStringList({QString::fromUtf8("café.png"), "inner.png"}));
     EXPECT_EQ(music, QStringList{QString::fromUtf8("café.mp3")});
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // Qt cannot remove what it cannot name.
+    for (const char* name : {"caf\xe9.png", "caf\xe9.mp3", "r\xe9pertoire/inner.png", "r\xe9pertoire/.hidden.png",
+                             "r\xe9pertoire/root"})
+        ::unlink((base + name).constData());
+    ::rmdir((base + "r\xe9pertoire").constData());
 }

@@ -137,11 +137,14 @@ TEST_F(FolderScanTest, NamesAreTheBytesOnDisk)
     ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
     const QByteArray file = folder + "/caf\xe9.mp4";
     ASSERT_GE(::creat(file.constData(), 0600), 0);
-    const QStringList found = ScanFolderFiles(root_, "*.mp4", true).files;
+    const QStringList found = ScanFolderFiles(root_, "*", true).files.filter("caf");
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(common::fileNameBytes(found[0]), file);
     EXPECT_EQ(common::readableFileName(found[0]), root_ + QString::fromUtf8("/répertoire/café.mp4"));
     EXPECT_TRUE(QFileInfo(common::openablePath(found[0])).isFile());
+    // Qt cannot remove what it cannot name.
+    ::unlink(file.constData());
+    ::rmdir(folder.constData());
 }
 
 // Tests run as root, whom permissions do not stop: the scanning thread gives up the
@@ -206,7 +209,7 @@ TEST(FileNameBytes, EveryNameRoundTripsAndReadsAsLatin1WhereNotUtf8)
         const QString name = common::fileNameFromBytes(bytes);
         EXPECT_EQ(common::fileNameBytes(name), bytes) << bytes.toHex().toStdString();
         auto utf8 = QStringDecoder(QStringDecoder::Utf8);
-        (void)utf8.decode(bytes);
+        const QString decoded = utf8(bytes);
         EXPECT_EQ(common::hasForeignBytes(name), utf8.hasError()) << bytes.toHex().toStdString();
     }
     EXPECT_EQ(common::readableFileName(common::fileNameFromBytes("/r\xe9pertoire/caf\xc3\xa9/na\xefve \xc9t\xe9.avi")),

@@ -211,6 +211,9 @@ TEST_F(Batch, AFolderGivesTheMediaAFileManagerShows)
     QStringList rejected = controller_->lastRejected();
     rejected.sort();
     EXPECT_EQ(rejected, notes);
+    // Qt cannot remove what it cannot name.
+    std::error_code error;
+    std::filesystem::remove_all(top.toStdString(), error);
 }
 
 // Blanks belong to names, and a hidden file dropped by its own name is taken.
