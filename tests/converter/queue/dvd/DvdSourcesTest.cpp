@@ -416,7 +416,9 @@ TEST(DvdTasks, EveryDamagedDiscEndsInItsTitlesOrARefusal)
         QObject::connect(&batch, &AddFilesBatch::dvdAdded, [&](TaskNode* r) { root = r; });
         QObject::connect(&batch, &AddFilesBatch::finished, [&] { ended = true; });
         batch.start(AddFilesBatch::Source::Dvd, {QString::fromStdString(disc.folder) + "/"});
-        waitUntil([&] { return ended; }, 60000);
+        // A scrambled table makes the DVD library allocate the 1.5 GB it claims; under the
+        // address sanitizer that alone takes tens of seconds on a busy machine.
+        waitUntil([&] { return ended; }, 300000);
         ASSERT_TRUE(ended);
         if (!root) {
             EXPECT_EQ(batch.dvdRefusal(), "No DVD title(s) found. Maybe not a valid DVD.");
