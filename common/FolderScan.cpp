@@ -49,7 +49,7 @@ public:
             if (entry->d_name[0] == '.')
                 continue;
             const QString name = fileNameFromBytes(entry->d_name);
-            if (!matchAll_ && !pattern_.match(name).hasMatch())
+            if (!matchAll_ && !pattern_.match(readableFileName(name)).hasMatch())
                 continue;
             struct stat st {};
             if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
