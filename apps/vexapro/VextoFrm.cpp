@@ -106,6 +106,7 @@ TfrmVexto::~TfrmVexto()
     // A run still going is stopped as it is freed; its window goes with it.
     run_.reset();
     delete frmProgress.data();
+    delete retiredProgress_.data();
 }
 
 QAction* TfrmVexto::addAction(QMenu* menu, const char* name)

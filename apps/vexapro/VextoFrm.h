@@ -264,6 +264,9 @@ private:
     // question is open the window stays, and is freed once the question is answered.
     void freeProgressWindow();
     bool stopQuestionOpen_ = false;
+    // A freed progress window not yet gone: it owns no parent (it stays usable while the main
+    // window is disabled), so the main window frees it itself if it goes first.
+    QPointer<TPregressFrm> retiredProgress_;
     album::TemplateDraws pictureDraws_{std::random_device{}()};  // the picture list's template draws
     album::BackgroundListSave AutoSaveList_;
 

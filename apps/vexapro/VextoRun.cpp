@@ -300,6 +300,7 @@ void TfrmVexto::freeProgressWindow()
     if (!frmProgress)
         return;
     frmProgress->deleteLater();
+    retiredProgress_ = frmProgress;
     frmProgress = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "converter/editing/PreviewHooks.h"
 
+#include "converter/editing/FinishedFrame.h"
 #include "converter/editing/OptionEdits.h"
 #include "converter/queue/setup/OverlayHooks.h"
 
@@ -53,7 +54,11 @@ void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts)
     media::TMakerFields f = o.fields;
     f.OverlayFrameWidth = o.frameWidth;
     f.OverlayFrameHeight = o.frameHeight;
-    ApplyOverlays(picture, f, pts);
+    const QRectF area =
+        o.area.isEmpty()
+            ? QRectF()
+            : AreaOnPicture({o.seen.isEmpty() ? QSize(o.frameWidth, o.frameHeight) : o.seen, o.area}, picture.size());
+    ApplyOverlays(picture, f, pts, area);
 }
 
 PreviewHooks::PreviewHooks() : subtitles_(std::make_unique<PreviewSubtitles>()) {}
@@ -105,8 +110,11 @@ void PreviewHooks::frameHook(AVFrame* frame)
         return;
     std::lock_guard<std::mutex> hold(cropLock_);
     const int fw = frame->width, fh = frame->height;
-    const QSize turned = sourceWidth > 0 && sourceHeight > 0 ? TurnedSize(sourceWidth, sourceHeight, turn) : QSize(fw, fh);
-    const CropAmounts c = TurnCrop(crop, turn);
+    const QSize turned = sourceWidth > 0 && sourceHeight > 0
+                             ? TurnedSize(sourceWidth + margins.left + margins.right,
+                                          sourceHeight + margins.top + margins.bottom, turn)
+                             : QSize(fw, fh);
+    const CropAmounts c = TurnCrop(AddMargins(crop, margins), turn);
     // The preview's frame may be smaller than the source: the amounts scale with it.
     const auto x = [&](int v) { return static_cast<int>(int64_t(v) * fw / std::max(1, turned.width())); };
     const auto y = [&](int v) { return static_cast<int>(int64_t(v) * fh / std::max(1, turned.height())); };

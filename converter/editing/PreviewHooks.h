@@ -9,13 +9,15 @@
 // (the UI's drags only try it and skip a move while the frame hook holds it); the overlay
 // values are a snapshot swapped under their own short lock; the switches are atomics.
 // The crop amounts of the source are the truth: the frame hook draws them on the turned
-// picture, and the rectangle on the screen is placed from them (a drag writes them).
+// picture (the source with the preview's margins around it), and the rectangle on the screen is
+// placed from them (a drag writes them).
 
 #include "converter/editing/CropFrame.h"
 #include "converter/queue/preview/PreviewSubtitles.h"
 #include "platform/media/Encoder.h"
 
 #include <QImage>
+#include <QRectF>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -33,12 +35,18 @@ struct PreviewOverlays {
     bool negate = false;
     media::TMakerFields fields;   // the picture and text overlays as the conversion gets them
     int frameWidth = 0, frameHeight = 0;
+    // The part of the shown picture the conversion's finished frame covers (FinishedFrame), in
+    // pixels of the whole seen picture of size seen (the frame and the margins the preview adds
+    // around it); empty: all of the frame.
+    QRectF area;
+    QSize seen;
 };
 // The overlay values of the dialog's working copy; the picture is the one browsed.
 PreviewOverlays OverlaysFromEdits(const OptionEdits& e, int frameWidth, int frameHeight);
 
 // The video hook body: negate, picture, text, on a picture of any size showing a frame of
-// frameWidth x frameHeight (positions, sizes and the font scale with it).
+// frameWidth x frameHeight (positions, sizes and the font scale with it); the overlays are drawn
+// by the conversion's routine into the area, where the conversion draws them.
 void DrawPreviewPicture(QImage& picture, const PreviewOverlays& o, int64_t pts);
 
 class PreviewHooks {
@@ -68,6 +76,9 @@ public:
     CropAmounts crop;        // guarded by cropLock()
     PictureTurn turn;        // guarded by cropLock()
     int sourceWidth = 0, sourceHeight = 0;   // guarded by cropLock()
+    // The black the preview adds around the source so that the output's bars show (source
+    // pixels): the rectangle lies on the source with these around it.
+    CropAmounts margins;                     // guarded by cropLock()
 
     // Player threads.
     void videoHook(QImage& picture, int64_t pts);

@@ -8,7 +8,7 @@
 namespace converter::editing {
 
 QString PreviewFilterText(int brightness, int contrast, int hue, int saturation, const LiveTokens& live,
-                          int degree, int barRows)
+                          int degree, int barRows, const CropAmounts& m)
 {
     QString text = QStringLiteral("nativeeq=%1:%2:%3:%4, nativehue=%5:%6:%7:%8")
                        .arg(brightness)
@@ -21,6 +21,12 @@ QString PreviewFilterText(int brightness, int contrast, int hue, int saturation,
                        .arg(live.saturation);
     if (barRows > 0)
         text += QStringLiteral(", pad=iw:ih+%1:0:%2:black").arg(2 * barRows).arg(barRows);
+    if (m.any())
+        text += QStringLiteral(", pad=iw+%1:ih+%2:%3:%4:black")
+                    .arg(m.left + m.right)
+                    .arg(m.top + m.bottom)
+                    .arg(m.left)
+                    .arg(m.top);
     if (degree == 1 || degree == 2)
         text += QStringLiteral(", transpose=%1").arg(degree);
     return text;

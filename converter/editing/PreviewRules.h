@@ -3,6 +3,7 @@
 // the slider's range, what a position or state event changes, what Play does and what the
 // dialog offers while the preview loads, plays or has failed. The preview applies each result.
 
+#include "converter/editing/CropFrame.h"
 #include "platform/media/player/Player.h"
 
 #include <QString>
@@ -17,10 +18,11 @@ struct LiveTokens {
     int64_t brightness = 0, contrast = 0, hue = 0, saturation = 0;
 };
 
-// "nativeeq=b:c:tb:tc, nativehue=h:s:th:ts", then black bars of barRows above and below (after
-// the colour, which never reaches them), then ", transpose=d" for a rotation 1 or 2.
+// "nativeeq=b:c:tb:tc, nativehue=h:s:th:ts", then black bars of barRows above and below and the
+// margins around (after the colour, which never reaches them), then ", transpose=d" for a
+// rotation 1 or 2.
 QString PreviewFilterText(int brightness, int contrast, int hue, int saturation, const LiveTokens& live,
-                          int degree, int barRows = 0);
+                          int degree, int barRows = 0, const CropAmounts& margins = {});
 
 // The position slider counts whole seconds; a clip shorter than a second still gets 1.
 int PreviewSliderMaximum(int64_t duration);

@@ -1,8 +1,10 @@
 #include "platform/media/AttachedFiles.h"
 
+#include "platform/media/FileTags.h"
 #include "platform/media/SubtitleTrack.h"
 #include "platform/media/TaskRun.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace media {
@@ -19,12 +21,33 @@ bool isCover(const StreamFacts& s)
     return s.type == AVMEDIA_TYPE_VIDEO && (s.disposition & AV_DISPOSITION_ATTACHED_PIC);
 }
 
-// The muxers of the MP4 family that write a cover picture (iTunes' "covr").
-bool holdsCoverPicture(const AVOutputFormat* container, AVCodecID codec)
+// The muxers that write a cover picture as it is: the MP4 family (iTunes' "covr"), MP3 (an ID3v2
+// APIC frame) and FLAC (a picture block).
+bool holdsCoverPicture(const AVOutputFormat* container)
 {
-    if (!container || (std::strcmp(container->name, "mp4") != 0 && std::strcmp(container->name, "ipod") != 0))
+    if (!container)
         return false;
-    return codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_PNG;
+    for (const char* name : {"mp4", "ipod", "mp3", "flac"})
+        if (std::strcmp(container->name, name) == 0)
+            return true;
+    return false;
+}
+
+// The covers of the inputs whose sound is written that go with it: a song's always (it has no
+// film), a film's when the output has no picture of its own.
+std::vector<std::pair<int, int>> withSongCovers(std::vector<std::pair<int, int>> chosen, bool picture,
+                                                const std::vector<const InputSource*>& sources,
+                                                const std::vector<int>& sounded)
+{
+    for (const int input : sounded) {
+        const InputSource* source = input >= 0 && input < static_cast<int>(sources.size()) ? sources[input] : nullptr;
+        if (!source || (picture && source->facts().defaultStream(AVMEDIA_TYPE_VIDEO)))
+            continue;
+        for (const StreamFacts& s : source->facts().streams)
+            if (isCover(s) && std::find(chosen.begin(), chosen.end(), std::pair{input, s.index}) == chosen.end())
+                chosen.emplace_back(input, s.index);
+    }
+    return chosen;
 }
 
 // A cover's file name where its source gives none (MP4's covers have none).
@@ -51,28 +74,27 @@ using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersDeleter>;
 
 AttachedFiles::AttachedFiles(const AVOutputFormat* container, bool picture,
                              const std::vector<std::pair<int, int>>& chosen,
-                             const std::vector<const InputSource*>& sources)
+                             const std::vector<const InputSource*>& sources, const std::vector<int>& sounded)
 {
     const char* noPicture = "the output has no picture";
     ParametersPtr par(avcodec_parameters_alloc());
     if (!par)
         throw TaskFailure("Out of memory");
-    for (const auto& [input, stream] : chosen) {
+    for (const auto& [input, stream] : withSongCovers(chosen, picture, sources, sounded)) {
         const InputSource* source = input >= 0 && input < static_cast<int>(sources.size()) ? sources[input] : nullptr;
         const StreamFacts* s = source ? source->facts().stream(stream) : nullptr;
         if (!s)
             continue;
         if (isCover(*s)) {
-            if (!picture) {
-                leftOut("Cover picture", input, *s, noPicture);
-            } else if (keepsAttachments(container)) {
+            if (keepsAttachments(container))
                 kept_.push_back({source, s, true});
-            } else if (source->streamParameters(s->index, par.get()) >= 0 &&
-                       holdsCoverPicture(container, par->codec_id)) {
-                kept_.push_back({source, s, false});
-            } else {
+            else if (!holdsCoverPicture(container))
                 leftOut("Cover picture", input, *s, "the container holds no cover picture");
-            }
+            else if (source->streamParameters(s->index, par.get()) < 0 ||
+                     (par->codec_id != AV_CODEC_ID_MJPEG && par->codec_id != AV_CODEC_ID_PNG))
+                leftOut("Cover picture", input, *s, "the container holds JPEG and PNG covers only");
+            else
+                kept_.push_back({source, s, false});
             continue;
         }
         if (!picture)
@@ -128,6 +150,8 @@ void AttachedFiles::addStreams(AVFormatContext* out)
         } else {
             st->codecpar->codec_tag = 0;
             st->disposition = AV_DISPOSITION_ATTACHED_PIC;
+            // Its type ("comment": "Cover (front)") and description ("title") go with it.
+            copyStreamTags(st, *k.facts);
             st->time_base = AVRational{1, 90000};
         }
         k.output = st;

@@ -75,17 +75,42 @@ AVChapter* newChapter(AVFormatContext* out, int64_t id, int64_t startUs, int64_t
     return ch;
 }
 
+// A stream's tag that no longer holds for a written stream: its coder, its length, its turn and
+// Matroska's statistics (BPS, NUMBER_OF_FRAMES, ... with their language forms).
+bool staleStreamTag(const std::string& key)
+{
+    for (const char* prefix : {"duration", "bps", "number_of_", "_statistics"})
+        if (strncasecmp(key.c_str(), prefix, std::strlen(prefix)) == 0)
+            return true;
+    return isTag(key, "encoder") || isTag(key, "rotate");
+}
+
 }  // namespace
+
+Tags songTags(const SourceFacts& facts)
+{
+    Tags tags;
+    for (const auto& [key, value] : facts.tags)
+        // The muxer names its own coder; a length may no longer hold.
+        if (!isTag(key, "encoder") && !isTag(key, "duration"))
+            tags.emplace_back(key, value);
+    const StreamFacts* sound = facts.defaultStream(AVMEDIA_TYPE_AUDIO);
+    if (!tags.empty() || !sound)
+        return tags;
+    for (const auto& [key, value] : sound->tags)
+        // What describes the stream itself stays with it.
+        if (!staleStreamTag(key) && !isTag(key, "language") && !isTag(key, "handler_name") &&
+            !isTag(key, "vendor_id"))
+            tags.emplace_back(key, value);
+    return tags;
+}
 
 Tags outputTags(const std::vector<TaggedInput>& inputs, const ParsedOutputOptions& o)
 {
     Tags tags;
     const int from = chosenInput(o.metadataFrom, static_cast<int>(inputs.size()), inputs.empty() ? -1 : 0);
     if (from >= 0 && inputs[from].facts)
-        for (const auto& [key, value] : inputs[from].facts->tags)
-            // The muxer names its own coder; a length may no longer hold.
-            if (!isTag(key, "encoder") && !isTag(key, "duration"))
-                tags.emplace_back(key, value);
+        tags = songTags(*inputs[from].facts);
     for (const auto& [key, value] : o.metadata) {
         tags.erase(std::remove_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == key; }),
                    tags.end());
@@ -150,16 +175,8 @@ void writeFileTags(AVFormatContext* out, const Tags& tags, const std::vector<Cha
 
 void copyStreamTags(AVStream* st, const StreamFacts& from)
 {
-    // Matroska's statistics (BPS, NUMBER_OF_FRAMES, ... with their language forms) counted the
-    // source stream.
-    auto stale = [](const std::string& key) {
-        for (const char* prefix : {"duration", "bps", "number_of_", "_statistics"})
-            if (strncasecmp(key.c_str(), prefix, std::strlen(prefix)) == 0)
-                return true;
-        return isTag(key, "encoder") || isTag(key, "rotate");
-    };
     for (const auto& [key, value] : from.tags)
-        if (!stale(key))
+        if (!staleStreamTag(key))
             av_dict_set(&st->metadata, key.c_str(), value.c_str(), AV_DICT_DONT_OVERWRITE);
 }
 

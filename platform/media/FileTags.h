@@ -1,12 +1,13 @@
 #pragma once
 // What an output says of itself beside its streams, as the ffmpeg tool writes it by default:
-// the tags of the first input (of the input -map_metadata names; none for -1) with the
-// -metadata ones over them, and the chapters of the first input that has any (of the input
-// -map_chapters names; none for -1) on the output's time line: shifted and cut with the starts
-// (-ss) and lengths (-t) of the input and of the output. A join places each part's chapters
-// where the part falls in the whole. Unlike the tool, the file's creation time stays: a
-// converted film still says when it was taken. Each written stream carries its source
-// stream's own tags. Decided on the task's worker thread before the header is written.
+// the tags of the first input (of the input -map_metadata names; none for -1; a file without
+// tags gives those of its sound stream) with the -metadata ones over them, and the chapters of
+// the first input that has any (of the input -map_chapters names; none for -1) on the output's
+// time line: shifted and cut with the starts (-ss) and lengths (-t) of the input and of the
+// output. A join places each part's chapters where the part falls in the whole. Unlike the
+// tool, the file's creation time stays: a converted film still says when it was taken. Each
+// written stream carries its source stream's own tags. Decided on the task's worker thread
+// before the header is written.
 
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/InputSource.h"
@@ -25,6 +26,10 @@ struct TaggedInput {
     int64_t startUs = AV_NOPTS_VALUE;     // -ss of the input
     int64_t durationUs = AV_NOPTS_VALUE;  // -t of the input
 };
+
+// The tags of a source as a file's: its own, or where it holds none (Ogg Vorbis, Opus, Ogg
+// FLAC, some MKA) those its sound stream keeps, but what describes only that stream.
+Tags songTags(const SourceFacts& facts);
 
 // The output's own tags.
 Tags outputTags(const std::vector<TaggedInput>& inputs, const ParsedOutputOptions& options);

@@ -825,7 +825,10 @@ void TaskRun::keepOwnStreams(const StreamPlan& plan)
     std::vector<std::pair<int, int>> files;
     for (const StreamChoice& c : plan.attachments)
         files.emplace_back(c.input, c.stream);
-    attached_ = std::make_unique<AttachedFiles>(plan_.format, picture, files, sources());
+    std::vector<int> sounded;
+    for (const auto& t : tracks_)
+        sounded.push_back(t->input());
+    attached_ = std::make_unique<AttachedFiles>(plan_.format, picture, files, sources(), sounded);
     std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> par(
         avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
     if (!par)

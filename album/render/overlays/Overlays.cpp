@@ -1,6 +1,7 @@
 #include "album/render/overlays/Overlays.h"
 
 #include "album/render/overlays/TextPaths.h"
+#include "platform/media/PictureBlend.h"
 #include "platform/media/PictureReader.h"
 
 #include <QFileInfo>
@@ -235,8 +236,6 @@ OverlayResult DrawAddImages(QImage& bitmap, const QString& images, bool preview,
     if (bodies.isEmpty() || bitmap.isNull())
         return result;
     const double s = preview && state && state->PreviewScale > 0 ? state->PreviewScale : 1.0;
-    QPainter p(&bitmap);
-    preparePainter(p);
     int counter = -1;
     for (const QString& body : bodies) {
         ++counter;
@@ -271,8 +270,9 @@ OverlayResult DrawAddImages(QImage& bitmap, const QString& images, bool preview,
                                    : QRect(e.left, e.top, W, H);
         if (dest.width() <= 0 || dest.height() <= 0)
             continue;
-        p.setOpacity(std::clamp(e.alpha, 0, 100) / 100.0);
-        p.drawImage(dest, img, img.rect());
+        // The converter's picture overlay is laid by the same routine.
+        media::blendPicture(bitmap, img, dest, std::clamp(e.alpha, 0, 100) * 255 / 100, std::nullopt,
+                            media::PictureScaling::Smooth);
         ++result.drawn;
     }
     return result;
@@ -284,9 +284,7 @@ OverlayResult DrawEdgeImage(QImage& bitmap, const QString& pngFile, PictureFileC
     const QImage rim = readPicture(pngFile, result.error, cache);
     if (rim.isNull() || bitmap.isNull())
         return result;
-    QPainter p(&bitmap);
-    preparePainter(p);
-    p.drawImage(QRect(0, 0, bitmap.width(), bitmap.height()), rim, rim.rect());
+    media::blendPicture(bitmap, rim, bitmap.rect(), 255, std::nullopt, media::PictureScaling::Smooth);
     result.drawn = 1;
     return result;
 }

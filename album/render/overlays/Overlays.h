@@ -120,8 +120,10 @@ struct OverlayResult {
 OverlayResult DrawAddTexts(QImage& canvas, const QString& texts, double scale = 1.0,
                            EditorOverlayState* state = nullptr);
 
-// Draws the enabled added pictures; in preview mode positions and sizes are divided by
-// PreviewScale, the selection is tracked and the image being moved or resized is left out.
+// Draws the enabled added pictures, each with its own transparency times its opacity
+// (media::blendPicture, as the converter lays its picture overlay); in preview mode positions and
+// sizes are divided by PreviewScale, the selection is tracked and the image being moved or
+// resized is left out.
 OverlayResult DrawAddImages(QImage& bitmap, const QString& images, bool preview = false,
                             EditorOverlayState* state = nullptr, PictureFileCache* cache = nullptr);
 

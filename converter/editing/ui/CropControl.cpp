@@ -52,6 +52,8 @@ void CropControl::mouseMoveEvent(QMouseEvent* e)
 void CropControl::mouseReleaseEvent(QMouseEvent*)
 {
     iResizing = 0;
+    if (hooks_.cropping())
+        emit released();
 }
 
 void CropControl::drag(QPoint p, bool overPreview)
@@ -99,6 +101,7 @@ bool CropControl::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (e->type() == QEvent::MouseButtonRelease) {
         iResizing = 0;
+        emit released();
     }
     return QWidget::eventFilter(watched, e);
 }

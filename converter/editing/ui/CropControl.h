@@ -26,6 +26,8 @@ public:
 signals:
     // The mouse moved the rectangle (hooks' cropDisplay).
     void moved();
+    // The mouse let go of it: the crop rests.
+    void released();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

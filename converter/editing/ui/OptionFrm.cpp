@@ -151,6 +151,7 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
         delete imageControl_;
         cropControl_ = new CropControl(hooks_, screen);
         connect(cropControl_, &CropControl::moved, this, &TfrmOption::cropMoved);
+        connect(cropControl_, &CropControl::released, this, &TfrmOption::updateHooks);
         textControl_ = new OverlayControl(hooks_, screen, "TextRect");
         imageControl_ = new OverlayControl(hooks_, screen, "ImageRect");
         const auto drop = [this](QSpinBox* left, QSpinBox* top) {
@@ -161,7 +162,7 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
                     v = hooks_.videoR;
                 }
                 const QSize f = overlayFrame();
-                const QPoint p = OverlayPositionFromDisplay(topLeft, v, f.width(), f.height());
+                const QPoint p = OverlayPositionFromDisplay(topLeft, AreaOnDisplay(finishedFrame(), v), f.width(), f.height());
                 left->setValue(std::max(0, p.x()));
                 top->setValue(std::max(0, p.y()));
             };
@@ -170,6 +171,16 @@ void TfrmOption::previewPlaced(QWidget* screen, const QRect& videoR)
         connect(imageControl_, &OverlayControl::dropped, this, drop(sEdAddImageLeft, sEdAddImageTop));
     }
     updateHooks();
+}
+
+FinishedFrame TfrmOption::finishedFrame()
+{
+    CropAmounts m;
+    {
+        std::lock_guard<std::mutex> hold(hooks_.cropLock());
+        m = hooks_.margins;
+    }
+    return FOutFileSet ? FinishedFrameOf(*FOutFileSet, edits(), m) : FinishedFrame{};
 }
 
 QSize TfrmOption::overlayFrame() const
@@ -191,6 +202,8 @@ void TfrmOption::placeOverlays()
     const QSize f = overlayFrame();
     const int w = f.width(), h = f.height();
     const bool known = !v.empty() && w > 0 && h > 0;
+    // The rectangles lie where the output draws: on the part of the picture its frame shows.
+    v = AreaOnDisplay(finishedFrame(), v);
     // The text's size as the conversion draws it (points of a 96 dpi screen).
     QFont font(textFont_.name);
     font.setPixelSize(std::max(1, int(std::lround(textFont_.size * 96.0 / 72.0))));
@@ -213,19 +226,23 @@ void TfrmOption::cropMoved()
 {
     EdgeRect display, videoR;
     PictureTurn turn;
-    CropAmounts before;
+    CropAmounts before, m;
     {
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
         display = hooks_.cropDisplay;
         videoR = hooks_.videoR;
         turn = hooks_.turn;
         before = hooks_.crop;
+        m = hooks_.margins;
     }
     const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
     const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
     if (videoR.empty() || w <= 0 || h <= 0)
         return;
-    const CropAmounts c = SourceCropAfterDrag(before, display, videoR, w, h, turn);
+    // The picture shown holds the preview's margins around the source; the boxes do not.
+    const CropAmounts c = RemoveMargins(SourceCropAfterDrag(AddMargins(before, m), display, videoR, w + m.left + m.right,
+                                                            h + m.top + m.bottom, turn),
+                                        m);
     showCropAmounts(c);
     {
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
@@ -715,20 +732,29 @@ void TfrmOption::updateHooks()
     const int w = FOutFileSet ? FOutFileSet->IFP_VideoWidth : 0;
     const int h = FOutFileSet ? FOutFileSet->IFP_VideoHeight : 0;
     const QSize f = overlayFrame();
-    hooks_.setOverlays(OverlaysFromEdits(e, f.width(), f.height()));
+    const CropAmounts c = CropOf(e);
+    // The output's bars that reach beyond what the crop takes are shown as margins around the
+    // source, so that what is drawn on them shows.
+    const CropAmounts m = PreviewMargins(c, e.crop && e.cropAddBar);
     hooks_.setAudioChannels(e.audioChannels);
     hooks_.setCropping(e.crop);
     {
         // The boxes hold the source's crop; the rectangle on the turned picture follows them.
         std::lock_guard<std::mutex> hold(hooks_.cropLock());
-        const CropAmounts c{e.cropTop.toInt(), e.cropBottom.toInt(), e.cropLeft.toInt(), e.cropRight.toInt()};
-        hooks_.crop = e.crop ? c : CropAmounts{};
+        hooks_.margins = m;
+        hooks_.crop = c;
         hooks_.turn = {e.rotateIndex, e.vertFlip, e.horiFlip};
         hooks_.sourceWidth = w;
         hooks_.sourceHeight = h;
         if (e.crop && !hooks_.videoR.empty())
-            hooks_.cropDisplay = PlaceTurnedCrop(hooks_.videoR, w, h, c, hooks_.turn);
+            hooks_.cropDisplay = PlaceTurnedCrop(hooks_.videoR, w + m.left + m.right, h + m.top + m.bottom,
+                                                 AddMargins(c, m), hooks_.turn);
     }
+    PreviewOverlays overlays = OverlaysFromEdits(e, f.width(), f.height());
+    const FinishedFrame finished = FOutFileSet ? FinishedFrameOf(*FOutFileSet, e, m) : FinishedFrame{};
+    overlays.area = finished.area;
+    overlays.seen = finished.seen;
+    hooks_.setOverlays(overlays);
     if (cropControl_)
         cropControl_->follow();
     placeOverlays();
@@ -847,7 +873,7 @@ void TfrmOption::btnImageFileClick()
         message(QStringLiteral("The picture \"%1\" cannot be read: %2").arg(QFileInfo(file).fileName(), reason));
         return;
     }
-    addBitmap_ = picture.convertToFormat(QImage::Format_RGB32);
+    addBitmap_ = picture.convertToFormat(QImage::Format_ARGB32);   // with its transparency
     updateHooks();
 }
 

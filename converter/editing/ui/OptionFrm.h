@@ -8,6 +8,7 @@
 // and EditFileIndex, fills the clip list and calls InitOptions. UI thread only; the preview's
 // hooks read PreviewHooks, which says how it is shared.
 
+#include "converter/editing/FinishedFrame.h"
 #include "converter/editing/OptionEdits.h"
 #include "converter/editing/PreviewHooks.h"
 #include "converter/editing/TrimClipList.h"
@@ -83,6 +84,8 @@ public:
     OptionEdits edits() const;
     EditPage currentPage() const;
     TOutFileSet* task() const { return FOutFileSet; }
+    // Where the output's frame lies on the preview's picture, for the pages as they are now.
+    FinishedFrame finishedFrame();
 
     // The clip list of the Trim page (the caller's hand-over).
     void clearClipList();
@@ -98,7 +101,7 @@ public:
     int64_t FDuration = 0;
 
     // The preview shows the picture inside screen at videoR (at the first position after each
-    // open): the crop rectangle is placed again from the boxes and takes the mouse there.
+    // open, and after it moved): the crop rectangle is placed again from the boxes and takes the mouse there.
     void previewPlaced(QWidget* screen, const QRect& videoR);
 
     // Areas the preview player and the time track under it are laid into.

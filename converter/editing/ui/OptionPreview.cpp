@@ -237,10 +237,52 @@ void OptionPreview::redraw()
         FFPlayer1->Redraw();
 }
 
-void OptionPreview::setAspectIndex(int index)
+void OptionPreview::setAspect(double aspect)
 {
-    aspect_ = PreviewAspect(index);
+    if (aspect == aspect_)
+        return;
+    aspect_ = aspect;
     FFPlayer1->SetAspectRatio(aspect_);
+    // The picture takes its new shape with the next one shown; a resting one is shown again.
+    redraw();
+    checkPlacementSoon();
+}
+
+void OptionPreview::setMargins(const CropAmounts& margins)
+{
+    if (margins == margins_)
+        return;
+    margins_ = margins;
+    if (!FFPlayer1->IsOpen())
+        return;
+    FFPlayer1->SetVideoFilters(filterText());
+    redraw();
+    checkPlacementSoon();
+}
+
+void OptionPreview::checkPlacementSoon()
+{
+    for (int ms : {100, 400})
+        QTimer::singleShot(ms, this, &OptionPreview::checkPlacement);
+}
+
+QString OptionPreview::filterText() const
+{
+    return PreviewFilterText(
+        live_.brightness->get(), live_.contrast->get(), live_.hue->get(), live_.saturation->get(),
+        {live_.brightness->token(), live_.contrast->token(), live_.hue->token(), live_.saturation->token()}, Degree,
+        barRows_, margins_);
+}
+
+void OptionPreview::checkPlacement()
+{
+    if (!placed_)
+        return;   // the first position after the open places it
+    const QRect r = FFPlayer1->DisplayRect();
+    if (!r.isEmpty() && r != VideoR) {
+        VideoR = r;
+        emit pictureMoved(VideoR);
+    }
 }
 
 void OptionPreview::setAudioStream(int streamIndex, bool muted)
@@ -287,10 +329,8 @@ void OptionPreview::seek(int64_t position)
 void OptionPreview::openPreview(int64_t seekTo)
 {
     const PreviewSource src = previewFile ? previewFile() : source_;
-    FFPlayer1->SetVideoFilters(PreviewFilterText(
-        live_.brightness->get(), live_.contrast->get(), live_.hue->get(), live_.saturation->get(),
-        {live_.brightness->token(), live_.contrast->token(), live_.hue->token(), live_.saturation->token()}, Degree,
-        src.barRows));
+    barRows_ = src.barRows;
+    FFPlayer1->SetVideoFilters(filterText());
     FFPlayer1->SetDeinterlace(true);
     FFPlayer1->SetVerticalFlip(vertFlip_);
     FFPlayer1->SetHorizontalFlip(horiFlip_);
@@ -363,8 +403,10 @@ void OptionPreview::FFPlayer1Position(qint64 position)
         VideoR = FFPlayer1->DisplayRect();
         if (!VideoR.isEmpty()) {
             placed_ = true;
-            emit firstPosition(VideoR);
+            emit pictureMoved(VideoR);
         }
+    } else {
+        checkPlacement();
     }
     const bool mouseDown = QGuiApplication::mouseButtons() & Qt::LeftButton;
     const PositionView v = ReactToPosition(position, FDuration, track_->sliderMaximum(), track_->slider()->value(),

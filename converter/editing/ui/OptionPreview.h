@@ -93,7 +93,12 @@ public:
     // The paused picture is filtered and hooked again at once (the next frame does it while
     // playing).
     void redraw();
-    void setAspectIndex(int index);         // the Norm page's aspect item
+    // The display aspect of the whole picture (0: its own); a changed shape places the
+    // rectangles over the picture again (pictureMoved).
+    void setAspect(double aspect);
+    // Black margins around the source (source pixels), after the colour and before the turn;
+    // the picture's new size places the rectangles again (pictureMoved).
+    void setMargins(const CropAmounts& margins);
     // The task's sound: a stream number (-1 the file's own choice), or none at all. Kept
     // over every open.
     void setAudioStream(int streamIndex, bool muted = false);
@@ -118,8 +123,9 @@ signals:
     // SetPreviewReady: the dialog enables its buttons as the readiness says.
     void readinessChanged(const converter::editing::Readiness& readiness);
     void fileOpened(qint64 duration);
-    // First position after an open: the rectangles over the picture are placed again.
-    void firstPosition(const QRect& videoR);
+    // The picture was placed in the panel (first position after an open) or moved there (a new
+    // shape): the rectangles over it are placed again.
+    void pictureMoved(const QRect& videoR);
     void positionChanged(qint64 pts);
 
 protected:
@@ -132,6 +138,10 @@ private:
     void FFPlayer1Position(qint64 position);
     void FFPlayer1State(media::TPlayState state);
     void showPlayPicture(bool pause, const QString& hintKey);
+    // Announces where the player now shows the picture when that changed.
+    void checkPlacement();
+    void checkPlacementSoon();
+    QString filterText() const;
 
     // UI-thread state.
     media::TFFPlayer* FFPlayer1 = nullptr;
@@ -158,6 +168,8 @@ private:
     bool vertFlip_ = false;
     bool horiFlip_ = false;
     double aspect_ = 0;
+    CropAmounts margins_;
+    int barRows_ = 0;
     int audioStream_ = -1;
     bool audioMuted_ = false;
 

@@ -1,6 +1,7 @@
 #include "converter/editing/ui/OptionPreviewBinding.h"
 
 #include "common/TimeText.h"
+#include "converter/editing/FinishedFrame.h"
 #include "converter/editing/PreviewScript.h"
 #include "converter/editing/TimeBoxes.h"
 #include "converter/editing/ui/OptionFrm.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -75,7 +77,7 @@ void Binding::bind()
         else if (preview_.player()->IsOpen())
             preview_.replay();
     });
-    connect(&preview_, &OptionPreview::firstPosition, this,
+    connect(&preview_, &OptionPreview::pictureMoved, this,
             [this](const QRect& videoR) { dialog_.previewPlaced(preview_.screen(), videoR); });
     connect(&preview_, &OptionPreview::readinessChanged, this, [this](const Readiness& r) {
         for (QPushButton* b : {dialog_.btnOk, dialog_.btnCancel, dialog_.btnSaveAsDefault, dialog_.btnApplyToAlls})
@@ -122,11 +124,24 @@ void Binding::bind()
 
 void Binding::applySettings()
 {
-    const PreviewHooks& hooks = dialog_.previewHooks();
+    PreviewHooks& hooks = dialog_.previewHooks();
     preview_.setHooksOn(hooks.videoHookWanted(), hooks.frameHookWanted(), hooks.audioHookWanted());
     preview_.setVerticalFlip(dialog_.chkVertFlip->isChecked());
     preview_.setHorizontalFlip(dialog_.chkHoriFlip->isChecked());
-    preview_.setAspectIndex(std::max(0, dialog_.edits().aspectRatio));
+    // The shape follows the crop when it rests: a picture changing its shape under a dragged
+    // rectangle would move it away from the mouse.
+    const TOutFileSet* task = dialog_.task();
+    const OptionEdits e = dialog_.edits();
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        CropAmounts margins;
+        {
+            std::lock_guard<std::mutex> hold(hooks.cropLock());
+            margins = hooks.margins;
+        }
+        preview_.setMargins(margins);
+        preview_.setAspect(task ? PreviewDisplayAspect(*task, e, dialog_.finishedFrame())
+                                : PreviewAspect(std::max(0, e.aspectRatio)));
+    }
     preview_.redraw();
 }
 

@@ -8,7 +8,10 @@
 //   rotation and the subtitle style follow replayRequested.
 // - Showing the dialog clears the preview and starts it after 500 ms (at the trim start when
 //   trimming is on); hiding it stops the preview. Entering a trim time box pauses it.
-// - The first position after each open places the dialog's rectangles (previewPlaced).
+// - The first position after each open, and every move of the picture in the panel (a new
+//   shape), place the dialog's rectangles (previewPlaced).
+// - The picture is shown at the shape the output is written at: a crop without bars stretches
+//   it as the output does (PreviewDisplayAspect), once the crop rests.
 // - While the preview loads, Finish, Cancel, Save as default and Apply to All wait; a preview
 //   that fails gives them back with its reason on the panel.
 // - Dragging a trim marker writes its box; releasing it applies the box as if it was left.

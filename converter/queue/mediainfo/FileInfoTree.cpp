@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace converter {
 
 namespace {
@@ -147,14 +149,25 @@ FileInfoTree BuildFileInfos(const QString& fileName)
         g.lines << line(settings("BitRate"), general("OverallBitRate/String"));
     tree << g;
 
+    std::optional<media::FileStreamInfo> streams;  // read only for a rate the media facts lack
     for (int i = 0; i < videoCount; ++i) {
         auto v = [&](const char* f) { return mi.get(Kind::Video, i, QString::fromLatin1(f)); };
+        QString rate = v("FrameRate");
+        if (rate.isEmpty()) {
+            // H.264 in an MPEG transport stream: its stream says what the media facts do not.
+            if (!streams) {
+                media::Decoder decoder;
+                streams = decoder.loadFile(fileName) ? decoder.fileStreamInfo() : media::FileStreamInfo{};
+            }
+            if (const auto fps = StreamFrameRate(*streams, i))
+                rate = QString::asprintf("%.3f", *fps);
+        }
         FileInfoNode n{streamTitle(settings("Video"), i, videoCount), {}};
         n.lines << QStringLiteral("%1 %2 x %3 ( DAR: %4 , PAR: %5 )")
                        .arg(settings("Resolution"), sizeValue(mi, i, "Width", "Width_Original"),
                             sizeValue(mi, i, "Height", "Height_Original"), v("DisplayAspectRatio/String"),
                             mi.get(Kind::Video, 0, QStringLiteral("PixelAspectRatio")));
-        n.lines << line(settings("FrameRate"), v("FrameRate"));
+        n.lines << line(settings("FrameRate"), rate);
         n.lines << line(settings("Encoder"), CodecText(codecFields(mi, Kind::Video, i), true));
         if (!v("BitRate/String").isEmpty())
             n.lines << line(settings("BitRate"), v("BitRate/String")) + QLatin1Char(' ');

@@ -31,8 +31,9 @@ struct CodecFields {
 // named by version and layer.
 QString CodecText(const CodecFields& f, bool video);
 
-// SetFileInfos: the tree of a media file from the media facts; empty when the file does not
-// exist or cannot be read. Missing values give empty texts, never a failure.
+// SetFileInfos: the tree of a media file from the media facts (a frame rate they lack from the
+// decoder); empty when the file does not exist or cannot be read. Missing values give empty
+// texts, never a failure.
 FileInfoTree BuildFileInfos(const QString& fileName);
 
 // SetDVDInfos: the tree of a DVD title or trimmed clips from the decoder's facts of the

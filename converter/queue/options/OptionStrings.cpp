@@ -110,7 +110,7 @@ void CopyOverlaySettings(media::TOutputOptions& options, TOutFileSet& task)
         if (picture.isNull() && !task.edtImageFileText.isEmpty())
             picture = media::readPicture(task.edtImageFileText);
         if (!picture.isNull())
-            options.FBitmapImg = picture.convertToFormat(QImage::Format_RGB32);
+            options.FBitmapImg = picture.convertToFormat(QImage::Format_ARGB32);   // with its transparency
         if (options.FBitmapImg.isNull()) {
             task.chkAddImageChecked = false;
             task.edtImageFileText.clear();
@@ -174,6 +174,38 @@ QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const Output
     return name;
 }
 
+QString OutputAspectText(const TOutFileSet& task)
+{
+    switch (task.grpAspectRatioItemIndex) {
+    case 1: return QStringLiteral("4:3");
+    case 2: return QStringLiteral("16:9");
+    case 3: return QStringLiteral("37:20");
+    case 4: return QStringLiteral("47:20");
+    default: break;
+    }
+    if (task.grpAspectRatioItemIndex > 0)
+        return {};
+    QString aspect;
+    const double dar = numberOrZero(task.IFP_DisplayAspectRatio);
+    if (dar > 0) {
+        aspect = task.ChangeToDisplayAspectRatio;
+        if (task.RotateDegree == 1 || task.RotateDegree == 2)
+            aspect = ShortestDecimal(1.0 / dar);
+    }
+    if (task.DARChanged)
+        aspect = QStringLiteral("16:9");
+    return aspect;
+}
+
+double AspectValue(const QString& text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return numberOrZero(text);
+    const double num = numberOrZero(text.left(colon)), den = numberOrZero(text.mid(colon + 1));
+    return num > 0 && den > 0 ? num / den : 0;
+}
+
 void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const OutputOptionContext& context)
 {
     const TOutputProfileOptions& profile = task.ProfileStr.options();
@@ -211,23 +243,7 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         roundEven(numberOrZero(p.V_FrameRate) * 1000) > roundEven(task.IFP_VideoFrameRate * 1000))
         p.V_FrameRate = fixed3(task.IFP_VideoFrameRate);
     fps = !p.V_FrameRate.isEmpty() ? p.V_FrameRate : fixed3(task.IFP_VideoFrameRate);
-    switch (task.grpAspectRatioItemIndex) {
-    case 1: aspect = QStringLiteral("4:3"); break;
-    case 2: aspect = QStringLiteral("16:9"); break;
-    case 3: aspect = QStringLiteral("37:20"); break;
-    case 4: aspect = QStringLiteral("47:20"); break;
-    default: break;
-    }
-    if (task.grpAspectRatioItemIndex <= 0) {
-        const double dar = numberOrZero(task.IFP_DisplayAspectRatio);
-        if (dar > 0) {
-            aspect = task.ChangeToDisplayAspectRatio;
-            if (task.RotateDegree == 1 || task.RotateDegree == 2)
-                aspect = ShortestDecimal(1.0 / dar);
-        }
-        if (task.DARChanged)
-            aspect = QStringLiteral("16:9");
-    }
+    aspect = OutputAspectText(task);
     if (p.V_BitRate > 0) {
         options.mVideoBitrate = p.V_BitRate * 1000;
         add(QStringLiteral("-b:v ") + QString::number(p.V_BitRate) + QLatin1Char('k'));
@@ -443,7 +459,11 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
             add(QStringLiteral("-s ") + size);
             size.clear();
         } else if (task.IFP_VideoWidth > 0 && task.IFP_VideoHeight > 0) {
-            add(QString::asprintf("-s %dx%d", task.IFP_VideoWidth, task.IFP_VideoHeight));
+            // The source's size is that of the picture written: a quarter turn turns it too,
+            // so the turned picture is not squeezed into the unturned frame.
+            const bool quarter = task.RotateDegree == 1 || task.RotateDegree == 2;
+            add(QString::asprintf("-s %dx%d", quarter ? task.IFP_VideoHeight : task.IFP_VideoWidth,
+                                  quarter ? task.IFP_VideoWidth : task.IFP_VideoHeight));
         }
     }
     // The picture is turned, then mirrored, as the preview shows it.

@@ -30,6 +30,12 @@ struct OutputOptionContext {
 
 void SetInputOptions(media::TInputOptions& options, const TOutFileSet& task);
 
+// The display aspect the task's picture is written at ("-aspect", before the automatic bars or
+// side crop choose their own): the Norm page's item, else the source's shape, turned with a
+// quarter turn; empty: the picture keeps its own. AspectValue reads "4:3" or "1.333" (0: none).
+QString OutputAspectText(const TOutFileSet& task);
+double AspectValue(const QString& text);
+
 // Fills options from the task; may change the task's OutputFileName, edtPadTopText,
 // edtPadBottomText, chkAddImageChecked, edtImageFileText and AddBitmap.
 void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const OutputOptionContext& context);

@@ -1,5 +1,7 @@
 #include "converter/queue/setup/OverlayHooks.h"
 
+#include "platform/media/PictureBlend.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -9,38 +11,18 @@
 
 namespace converter {
 
-void BlendOverlayBitmap(QImage& frame, const QImage& overlayIn, int left, int top, int alpha, uint32_t keyColour)
-{
-    if (frame.isNull() || overlayIn.isNull())
-        return;
-    if (frame.depth() != 32)
-        frame = frame.convertToFormat(QImage::Format_RGB32);
-    const QImage overlay = overlayIn.depth() == 32 ? overlayIn : overlayIn.convertToFormat(QImage::Format_RGB32);
-    const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
-    const uint32_t keyR = keyColour & 0xFF, keyG = (keyColour >> 8) & 0xFF, keyB = (keyColour >> 16) & 0xFF;
+namespace {
 
-    // The overlap of the overlay with the frame, in overlay coordinates.
-    const int u0 = std::max(0, -left), v0 = std::max(0, -top);
-    const int u1 = std::min(overlay.width(), frame.width() - left);
-    const int v1 = std::min(overlay.height(), frame.height() - top);
-    if (u0 >= u1 || v0 >= v1)
-        return;
-    for (int v = v0; v < v1; ++v) {
-        const auto* o = reinterpret_cast<const uint32_t*>(overlay.constScanLine(v));
-        auto* f = reinterpret_cast<uint32_t*>(frame.scanLine(top + v)) + left;
-        for (int u = u0; u < u1; ++u) {
-            const uint32_t op = o[u];
-            const uint32_t ob = op & 0xFF, og = (op >> 8) & 0xFF, orr = (op >> 16) & 0xFF;
-            if (ob == keyB && og == keyG && orr == keyR)
-                continue;
-            const uint32_t fp = f[u];
-            const uint32_t fb = fp & 0xFF, fg = (fp >> 8) & 0xFF, fr = (fp >> 16) & 0xFF;
-            const uint32_t nb = (a * ob + (255 - a) * fb) / 255;
-            const uint32_t ng = (a * og + (255 - a) * fg) / 255;
-            const uint32_t nr = (a * orr + (255 - a) * fr) / 255;
-            f[u] = (fp & 0xFF000000u) | (nr << 16) | (ng << 8) | nb;
-        }
-    }
+QRgb keyOf(uint32_t windowsColour)
+{
+    return qRgb(int(windowsColour & 0xFF), int((windowsColour >> 8) & 0xFF), int((windowsColour >> 16) & 0xFF));
+}
+
+}  // namespace
+
+void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top, int alpha, uint32_t keyColour)
+{
+    media::blendPicture(frame, overlay, QRect(QPoint(left, top), overlay.size()), alpha, keyOf(keyColour));
 }
 
 void DrawOverlayText(QImage& frame, const media::TMakerFields& t, double stretch)
@@ -71,35 +53,35 @@ void DrawOverlayText(QImage& frame, const media::TMakerFields& t, double stretch
                      t.AddTxet);
 }
 
-void ApplyOverlays(QImage& frame, const media::TMakerFields& given, int64_t pts)
+void ApplyOverlays(QImage& frame, const media::TMakerFields& given, int64_t pts, const QRectF& area)
 {
     const bool imageShown = given.AddImgEnabled && given.AddImgStartTime < pts && pts < given.AddImgEndTime;
     const bool textShown = given.AddTxetEnabled && given.AddTextStartTime < pts && pts < given.AddTextEndTime;
     if (frame.isNull() || (!imageShown && !textShown))
         return;
     media::TMakerFields t = given;
-    // Positions, the picture and the font scale from the picture they were given on.
+    // Positions, the picture and the font scale from the picture they were given on to the
+    // area it covers.
+    const QRectF a = area.isEmpty() ? QRectF(0, 0, frame.width(), frame.height()) : area;
     const int fw = t.OverlayFrameWidth > 0 ? t.OverlayFrameWidth : frame.width();
     const int fh = t.OverlayFrameHeight > 0 ? t.OverlayFrameHeight : frame.height();
-    const double sx = double(frame.width()) / fw, sy = double(frame.height()) / fh;
-    if (sx != 1.0 || sy != 1.0) {
-        t.AddImageLeft = static_cast<int>(std::nearbyint(t.AddImageLeft * sx));
-        t.AddImageTop = static_cast<int>(std::nearbyint(t.AddImageTop * sy));
-        t.AddTextLeft = static_cast<int>(std::nearbyint(t.AddTextLeft * sx));
-        t.AddTextTop = static_cast<int>(std::nearbyint(t.AddTextTop * sy));
-        t.AddTextFontDalogSize = std::max(1, static_cast<int>(std::nearbyint(t.AddTextFontDalogSize * sy)));
-        if (imageShown && !t.FBitmapImg.isNull()) {
-            const int w = std::max(1, static_cast<int>(t.FBitmapImg.width() * sx));
-            const int h = std::max(1, static_cast<int>(t.FBitmapImg.height() * sy));
-            // Nearest pixels: the transparent colour stays exact.
-            t.FBitmapImg = t.FBitmapImg.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        }
+    const double sx = a.width() / fw, sy = a.height() / fh;
+    const auto x = [&](int v) { return static_cast<int>(std::nearbyint(a.left() + v * sx)); };
+    const auto y = [&](int v) { return static_cast<int>(std::nearbyint(a.top() + v * sy)); };
+    if (imageShown && !t.FBitmapImg.isNull()) {
+        const QSize size(std::max(1, static_cast<int>(t.FBitmapImg.width() * sx)),
+                         std::max(1, static_cast<int>(t.FBitmapImg.height() * sy)));
+        // Nearest pixels: the transparent colour stays exact.
+        media::blendPicture(frame, t.FBitmapImg, QRect(QPoint(x(t.AddImageLeft), y(t.AddImageTop)), size),
+                            t.AlphaBlendValue, keyOf(t.TransparentColor), media::PictureScaling::Nearest);
     }
-    if (imageShown)
-        BlendOverlayBitmap(frame, t.FBitmapImg, t.AddImageLeft, t.AddImageTop, t.AlphaBlendValue,
-                           t.TransparentColor);
-    if (textShown)
+    if (textShown) {
+        t.AddTextLeft = x(t.AddTextLeft);
+        t.AddTextTop = y(t.AddTextTop);
+        if (sy != 1.0)
+            t.AddTextFontDalogSize = std::max(1, static_cast<int>(std::nearbyint(t.AddTextFontDalogSize * sy)));
         DrawOverlayText(frame, t, sx / sy);
+    }
 }
 
 void FilterChannel(uint8_t* buffer, int sizeBytes, int channels, AVSampleFormat format, uint8_t mode)

@@ -7,13 +7,15 @@
 #include "platform/media/Encoder.h"
 
 #include <QImage>
+#include <QRectF>
 #include <cstdint>
 
 namespace converter {
 
 // Blends overlay into frame with its top-left corner at (left, top): alpha 0..255 (values
-// outside are clamped); overlay pixels of the key colour (a Windows colour value, low byte
-// red) are not drawn; only the part inside the frame is touched. Both become 32-bit.
+// outside are clamped) times each pixel's own transparency; overlay pixels of the key colour
+// (a Windows colour value, low byte red) are not drawn; only the part inside the frame is
+// touched (media::blendPicture).
 void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top, int alpha, uint32_t keyColour);
 
 // Draws the task's overlay text at its position, anti-aliased, without a background;
@@ -22,8 +24,10 @@ void DrawOverlayText(QImage& frame, const media::TMakerFields& task, double stre
 
 // The video hook body for one frame of a task: picture then text, each only while
 // start < pts < end, scaled from OverlayFrameWidth x OverlayFrameHeight (the turned source, as
-// the preview shows it) to the frame, the text as wide as it will look.
-void ApplyOverlays(QImage& frame, const media::TMakerFields& task, int64_t pts);
+// the preview shows it) to the area of the frame they lie on (empty: the whole frame, as the
+// output has it; the preview gives the part of its picture the output's frame shows), the text
+// as wide as it will look.
+void ApplyOverlays(QImage& frame, const media::TMakerFields& task, int64_t pts, const QRectF& area = QRectF());
 
 // The audio output hook body: with 2 channels of 16-bit samples, channel mode 2 silences the
 // left channel, any other mode the right one. Other layouts are left alone.

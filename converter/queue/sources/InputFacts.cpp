@@ -71,6 +71,15 @@ int64_t ParseTimeText(const QString& text)
     return (int64_t(h) * 3600 + int64_t(m) * 60 + s) * 1000000 + int64_t(ms) * 1000;
 }
 
+std::optional<double> StreamFrameRate(const media::FileStreamInfo& decoder, int videoNumber)
+{
+    int n = 0;
+    for (const media::StreamInfo& s : decoder.streams)
+        if (s.kind == media::StreamKind::Video && !s.attachedPicture && n++ == videoNumber)
+            return s.frameRate.isValid() ? std::optional<double>(s.frameRate.value()) : std::nullopt;
+    return std::nullopt;
+}
+
 bool GetMediaInfo(const QString& fileName, TOutFileSet& set, const media::FileStreamInfo* decoder)
 {
     MediaFacts::option(QStringLiteral("Complete"), QString());
@@ -101,8 +110,11 @@ bool GetMediaInfo(const QString& fileName, TOutFileSet& set, const media::FileSt
     set.IFP_ScanType = mi.get(Kind::Video, v, QStringLiteral("ScanType/String"));
     set.IFP_Format = mi.get(Kind::Video, v, QStringLiteral("Format"));
 
-    // Decimal facts are read in the C locale: "29.970" is never 29970.
-    const auto fps = number(mi, Kind::Video, "FrameRate", v);
+    // Decimal facts are read in the C locale: "29.970" is never 29970. H.264 in an MPEG transport
+    // stream has none there; its stream still says it.
+    auto fps = number(mi, Kind::Video, "FrameRate", v);
+    if ((!fps || *fps <= 0) && decoder)
+        fps = StreamFrameRate(*decoder, v);
     set.IFP_VideoFrameRate = fps && *fps > 0 ? *fps : 25.0;
 
     const auto vbr = number(mi, Kind::Video, "BitRate", v);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace media {
 struct FileStreamInfo;
@@ -16,10 +17,15 @@ namespace converter {
 // "hh:mm:ss.zzz" in microseconds; a text that does not read gives 1 (one microsecond).
 int64_t ParseTimeText(const QString& text);
 
+// The rate of a picture stream as libavformat reads it, for the media facts' video stream of
+// that number (they list no cover); nothing when it gives none.
+std::optional<double> StreamFrameRate(const media::FileStreamInfo& decoder, int videoNumber);
+
 // Reads the media-facts fields of the first general and audio stream and of the film's
 // picture (the decoder's firstVideoStream; without the decoder's facts the first video
-// stream) into set, with their defaults. Gives false (and leaves the fields at 0) when the
-// facts library cannot read the file, e.g. because it is not a local file.
+// stream) into set, with their defaults; a frame rate they lack is the decoder's. Gives false
+// (and leaves the fields at 0) when the facts library cannot read the file, e.g. because it is
+// not a local file.
 bool GetMediaInfo(const QString& fileName, TOutFileSet& set, const media::FileStreamInfo* decoder = nullptr);
 
 // Fills what the media facts left open from the decoder: frame size, stream numbers,

@@ -188,6 +188,31 @@ protected:
             whileRunning();
         return waitUntil([&] { return finished; });
     }
+
+    // Starts a run and ends it while the progress window's Stop question is open, answered No.
+    // Nothing has run the event loop since: the window freed after the question is still there.
+    bool endRunWhileStopQuestionIsOpen(TfrmVexto& w, QPointer<vexapro::TPregressFrm>& window, bool& aliveWhileAsked)
+    {
+        fill(w);
+        onStartDialog = [](album::TfrmSelect& d) {
+            setTimes(d, 200, 1);
+            d.btnOkClick();
+        };
+        return startAndWait(w, [&] {
+            ASSERT_TRUE(waitUntil([&] { return w.makingRun() && w.makingRun()->running(); }));
+            window = w.frmProgress.data();
+            modal.answerYes = false;
+            modal.whileAsking = [&] {
+                w.makingRun()->stop(true);
+                ASSERT_TRUE(waitUntil([&] { return !w.makingRun(); }));
+                // Whatever is waiting to be freed is freed now, as a nested loop may do.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                aliveWhileAsked = !window.isNull();
+            };
+            w.frmProgress->btnOK->click();
+            modal.whileAsking = nullptr;
+        });
+    }
 };
 
 }  // namespace
@@ -289,33 +314,32 @@ TEST_F(VexaMaking, AStopAsksAndTheChosenActionStillRunsWithoutTheMessage)
 TEST_F(VexaMaking, TheProgressWindowOutlivesItsStopQuestion)
 {
     auto w = open();
-    fill(*w);
-    onStartDialog = [](album::TfrmSelect& d) {
-        setTimes(d, 200, 1);
-        d.btnOkClick();
-    };
+    QPointer<vexapro::TPregressFrm> window;
     bool aliveWhileAsked = false;
-    ASSERT_TRUE(startAndWait(*w, [&] {
-        ASSERT_TRUE(waitUntil([&] { return w->makingRun() && w->makingRun()->running(); }));
-        QPointer<vexapro::TPregressFrm> window = w->frmProgress.data();
-        modal.answerYes = false;
-        modal.whileAsking = [&] {
-            w->makingRun()->stop(true);
-            ASSERT_TRUE(waitUntil([&] { return !w->makingRun(); }));
-            // Whatever is waiting to be freed is freed now, as a nested loop may do.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            aliveWhileAsked = !window.isNull();
-        };
-        w->frmProgress->btnOK->click();
-        modal.whileAsking = nullptr;
-        // Freed once control is back in the main loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(window.isNull());
-    }));
+    ASSERT_TRUE(endRunWhileStopQuestionIsOpen(*w, window, aliveWhileAsked));
     EXPECT_TRUE(aliveWhileAsked);
+    // Freed once control is back in the main loop.
+    ASSERT_FALSE(window.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(w->frmProgress);
     EXPECT_TRUE(w->isEnabled());
     w->close();
+}
+
+// The main window goes before the progress window it freed is gone: it takes that window
+// with it, which must not reach back into a main window that no longer exists.
+TEST_F(VexaMaking, AProgressWindowWaitingToBeFreedGoesWithTheMainWindow)
+{
+    auto w = open();
+    QPointer<vexapro::TPregressFrm> window;
+    bool aliveWhileAsked = false;
+    ASSERT_TRUE(endRunWhileStopQuestionIsOpen(*w, window, aliveWhileAsked));
+    ASSERT_FALSE(window.isNull());
+    w->close();
+    w.reset();
+    EXPECT_TRUE(window.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(VexaMaking, AFailedRunShowsItsErrorAndNoAction)

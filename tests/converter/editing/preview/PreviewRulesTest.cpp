@@ -21,6 +21,9 @@ TEST(PreviewRules, FilterTextNamesLiveValuesAndRotation)
     // Bars after the colour, before the turn.
     EXPECT_EQ(PreviewFilterText(20, 0, 0, 0, {}, 1, 70),
               "nativeeq=20:0:0:0, nativehue=0:0:0:0, pad=iw:ih+140:0:70:black, transpose=1");
+    // So are the margins that show a crop's bars beyond the source (top, bottom, left, right).
+    EXPECT_EQ(PreviewFilterText(0, 0, 0, 0, {}, 2, 0, {0, 10, 0, 50}),
+              "nativeeq=0:0:0:0, nativehue=0:0:0:0, pad=iw+50:ih+10:0:0:black, transpose=2");
 }
 
 TEST(PreviewRules, SliderCountsWholeSecondsButNeverLessThanOne)

@@ -114,6 +114,7 @@ TEST_F(FileInfo, KindsAndMpegCodecTexts)
         const char* type;
         const char* videoCodec;   // "" when not checked
         const char* audioCodec;
+        const char* frameRate = "";
     };
     const Case cases[] = {
         {"tone.wav", {"General", "Audio"}, "Type : Audio", "", ""},
@@ -121,6 +122,8 @@ TEST_F(FileInfo, KindsAndMpegCodecTexts)
         {"clip.mpg", {"General", "Video", "Audio"}, "Type : Video", "Encoder: MPEG-2 Video", "Encoder: MP2"},
         {"mute.mp4", {"General", "Video"}, "Type : Video", "", ""},
         {"still.jpg", {"General"}, "Type : Image", "", ""},
+        // The stream's rate where the media facts give none.
+        {"h264.m2ts", {"General", "Video", "Audio"}, "Type : Video", "", "", "FrameRate: 50.000"},
     };
     for (const Case& c : cases) {
         const FileInfoTree t = BuildFileInfos(sourcemedia::file(c.file));
@@ -130,6 +133,8 @@ TEST_F(FileInfo, KindsAndMpegCodecTexts)
             EXPECT_EQ(lineStarting(t[1], "Encoder: "), c.videoCodec) << c.file;
         if (*c.audioCodec)
             EXPECT_EQ(lineStarting(t.last(), "Encoder: "), c.audioCodec) << c.file;
+        if (*c.frameRate)
+            EXPECT_EQ(lineStarting(t[1], "FrameRate: "), c.frameRate) << c.file;
         if (QString(c.type) == "Type : Image") {
             EXPECT_TRUE(lineStarting(t[0], "Duration").isEmpty());
             EXPECT_TRUE(lineStarting(t[0], "BitRate").isEmpty());

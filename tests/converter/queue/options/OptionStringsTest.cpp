@@ -163,6 +163,22 @@ const OptionCase kCases[] = {
      },
      {"-vf \"negate,nativeeq=10:0,nativehue=0:-20,transpose=1,vflip,hflip\"", "-aspect 0.625"},
      {}},
+    // Where the profile keeps the source's size, a quarter turn writes the turned size, square
+    // as the source was; a profile that names a size keeps it.
+    {"quarter_turn_at_the_source_size",
+     [](TOutFileSet& s) {
+         s.RotateDegree = 1;
+         s.IFP_DisplayAspectRatio = QStringLiteral("1.7777777777777777");
+     },
+     {"-s 720x1280", "transpose=1", "-aspect 0.5625"},
+     {"-s 1280x720"}},
+    {"quarter_turn_keeps_a_named_size",
+     [](TOutFileSet& s) {
+         s.RotateDegree = 2;
+         s.ProfileStr = profile("mp4", "MP4", "640*480&mpeg4&&1000&44100&mp3&2&128");
+     },
+     {"-s 640x480", "transpose=2"},
+     {"-s 480x640"}},
     {"colour_before_the_bars",
      [](TOutFileSet& s) {
          s.chkCropChecked = true;

@@ -1,6 +1,7 @@
 // Real conversions through the encoder with the task set-up: overlays land where and when
 // they should, a channel is silenced, failures become rejected-list lines, a film's own
-// picture subtitles are drawn and its picture is the one the list describes.
+// picture subtitles are drawn and its picture is the one the list describes; a song keeps its
+// cover and tags.
 #include "tests/converter/queue/setup/ConversionFixture.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/setup/OverlayHooks.h"
@@ -375,6 +376,71 @@ TEST_F(Conversion, ProgressivePicturesAreNotDeinterlaced)
     }
 }
 
+// Turned a quarter clockwise at the source's size: the turned picture whole, with square pixels
+// and its corner where the ffmpeg tool puts it; a PNG logo over it keeps its transparent half.
+TEST_F(Conversion, AQuarterTurnWritesTheTurnedPictureUnderAKeptTransparency)
+{
+    const QString input = dir.filePath(QStringLiteral("corner.avi"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i",
+                        QStringLiteral("color=c=0x808080:size=%1x%2:rate=25,drawbox=x=0:y=0:w=24:h=16:c=white:t=fill")
+                            .arg(W)
+                            .arg(H),
+                        "-t", "0.4", "-c:v", "ffv1", input}));
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            logo.setPixel(x, y, qRgba(0, 200, 0, 255));
+    const QString png = dir.filePath(QStringLiteral("half.png"));
+    ASSERT_TRUE(logo.save(png));
+    auto rec = task(input, 5);
+    TOutFileSet& s = *rec->OutFileSet;
+    s.IFP_InputChannels = 0;
+    s.RotateDegree = 1;
+    s.chkAddImageChecked = true;
+    s.edtImageFileText = png;
+    s.sEdAddImageLeftValue = 20;
+    s.sEdAddImageTopValue = 100;
+    s.edtAlphaBlendValue = 255;
+    s.btnTransparentColorColorValue = 0xFF00FF;
+    s.AddImgStartTimeValue = 0;
+    s.AddImgEndTimeValue = 10000000;
+    convert(*rec);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString output = context.options.outputFolder + QStringLiteral("corner.avi");
+
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries",
+                                            "stream=width,height,sample_aspect_ratio", "-of", "csv=p=0", output});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString facts = QString::fromLatin1(probe.readAll()).trimmed();
+    EXPECT_TRUE(facts == QStringLiteral("%1,%2,1:1").arg(H).arg(W) || facts == QStringLiteral("%1,%2,0:1").arg(H).arg(W) ||
+                facts == QStringLiteral("%1,%2,N/A").arg(H).arg(W))
+        << facts.toStdString();
+
+    const QString tool = dir.filePath(QStringLiteral("tool.avi"));
+    ASSERT_TRUE(ffmpeg({"-i", input, "-vf", "transpose=1", "-c:v", "ffv1", tool}));
+    const std::vector<QImage> ours = frames(output, H, W), theirs = frames(tool, H, W);
+    ASSERT_FALSE(ours.empty());
+    ASSERT_FALSE(theirs.empty());
+    auto white = [](const QImage& f) {
+        QRect box;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x)
+                if (qRed(f.pixel(x, y)) > 220 && qGreen(f.pixel(x, y)) > 220)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    EXPECT_EQ(white(ours[0]), white(theirs[0]));
+    EXPECT_EQ(white(theirs[0]), QRect(H - 16, 0, 16, 24));
+    // The picture's window starts after the first frame (strictly after 0).
+    ASSERT_GT(ours.size(), 2u);
+    const Rgb green = at(ours[2], 30, 110), clear = at(ours[2], 50, 110);
+    EXPECT_TRUE(green.g > 170 && green.r < 40 && green.b < 40) << green.r << "," << green.g << "," << green.b;
+    EXPECT_TRUE(std::abs(clear.r - 128) < 10 && std::abs(clear.g - 128) < 10 && std::abs(clear.b - 128) < 10)
+        << clear.r << "," << clear.g << "," << clear.b;
+}
+
 TEST_F(Conversion, SubtitlesBurntInThroughTheScript)
 {
     const QString input = makeClip(QStringLiteral("talk.avi"), 0.4);
@@ -610,6 +676,85 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PictureCase{"TwoFilmsTheFirst", "two.mp4", 160, 120, "4:3", 2.0, true},
                       PictureCase{"ACoverAfterTheFilm", "cover second.mp4", 640, 360, "16:9", 4.0, false},
                       PictureCase{"ACoverBeforeTheFilm", "cover first.mkv", 640, 360, "16:9", 4.0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The audio list's profiles as the shipped list has them.
+const QString kMp3Profile = QStringLiteral("C||k||T||mp3||24&MP3@&&&0&44100&mp3&2&192+&&&&&&&");
+const QString kM4aProfile = QStringLiteral("C||k||T||ipod||25&M4A@&&&0&44100&aac&2&160+&&&&&&&");
+const QString kFlacProfile = QStringLiteral("C||k||T||flac||28&FLAC@&&&0&44100&flac&2&900+&&&&&&&");
+const QString kWavProfile = QStringLiteral("C||k||T||wav||26&WAV@&&&0&44100&pcm_s16le&2&1411+&&&&&&&");
+
+struct SongCase {
+    const char* name;
+    const char* song;     // made by SongConversion::song()
+    const QString* profile;
+    const char* output;
+    const char* cover;    // the cover file whose bytes the output holds; nullptr: none
+};
+
+void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
+
+class SongConversion : public FilmConversion, public ::testing::WithParamInterface<SongCase> {
+protected:
+    // 2 s of 440 Hz titled "夜曲" by "周杰伦": a FLAC and an M4A with a JPEG cover, an MP3 (ID3v2.4)
+    // with a PNG one, an Opus song whose tags are its sound stream's.
+    QString song(const QString& name)
+    {
+        const QString jpeg = dir.filePath(QStringLiteral("cover.jpg")), png = dir.filePath(QStringLiteral("cover.png"));
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:size=64x64", "-frames:v", "1", jpeg}));
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=48x48", "-frames:v", "1", png}));
+        const QString path = dir.filePath(name);
+        const QStringList sound = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2"};
+        const QStringList tags = {"-metadata", "title=夜曲", "-metadata", "artist=周杰伦"};
+        const QStringList cover = {"-map", "0", "-map", "1", "-c:v", "copy", "-disposition:v", "attached_pic"};
+        const QString picture = name.endsWith(u".mp3") ? png : jpeg;
+        const QStringList codec = name.endsWith(u".m4a") ? QStringList{"-c:a", "aac"} : QStringList{};
+        const QStringList args = name.endsWith(u".opus") ? sound + tags + QStringList{"-c:a", "libopus", path}
+                                 : name.endsWith(u".mp3")
+                                     ? sound + QStringList{"-i", picture} + cover + tags +
+                                           QStringList{"-id3v2_version", "4", path}
+                                     : sound + QStringList{"-i", picture} + cover + tags + codec + QStringList{path};
+        EXPECT_TRUE(ffmpeg(args)) << name.toStdString();
+        return path;
+    }
+};
+
+// A song keeps its cover (its bytes as they are) and its tags, wherever its source kept them.
+TEST_P(SongConversion, KeepsItsCoverAndTags)
+{
+    const SongCase& c = GetParam();
+    const QString out = convertFilm(song(QString::fromUtf8(c.song)), {c.name, c.profile, c.output});
+    ASSERT_FALSE(HasFatalFailure());
+    AVFormatContext* ctx = nullptr;
+    ASSERT_GE(avformat_open_input(&ctx, out.toUtf8().constData(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(ctx, nullptr), 0);
+    for (const char* tag : {"title", "artist"}) {
+        const AVDictionaryEntry* e = av_dict_get(ctx->metadata, tag, nullptr, 0);
+        EXPECT_STREQ(e ? e->value : "", tag == std::string("title") ? "夜曲" : "周杰伦") << tag;
+    }
+    QByteArray cover;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            cover = QByteArray(reinterpret_cast<const char*>(ctx->streams[i]->attached_pic.data),
+                               ctx->streams[i]->attached_pic.size);
+    avformat_close_input(&ctx);
+    QByteArray expected;
+    if (c.cover) {
+        QFile f(dir.filePath(QString::fromUtf8(c.cover)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        expected = f.readAll();
+    }
+    EXPECT_EQ(cover.size(), expected.size());
+    EXPECT_TRUE(cover == expected) << "the cover's bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioProfiles, SongConversion,
+    ::testing::Values(SongCase{"FlacIntoMp3", "song.flac", &kMp3Profile, "song out.mp3", "cover.jpg"},
+                      SongCase{"Mp3IntoFlac", "song.mp3", &kFlacProfile, "song out.flac", "cover.png"},
+                      SongCase{"M4aIntoM4a", "song.m4a", &kM4aProfile, "song out.m4a", "cover.jpg"},
+                      SongCase{"OpusIntoMp3", "song.opus", &kMp3Profile, "opus out.mp3", nullptr},
+                      SongCase{"FlacIntoWavHoldsNoCover", "song.flac", &kWavProfile, "song out.wav", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Conversion, AChapteredFilmKeepsItsChaptersTitleAndCoverAsTheToolKeepsThem)

@@ -1,6 +1,8 @@
 #include "converter/queue/setup/OverlayHooks.h"
+#include "converter/queue/options/OptionStrings.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -52,6 +54,57 @@ TEST(BlendOverlayBitmap, KeyColourAndAlpha)
     QImage target = untouched.copy();
     BlendOverlayBitmap(target, red, 0, 0, 255, 0x0000FF);
     EXPECT_EQ(changedPixels(target, untouched), 0);
+}
+
+// A PNG logo read as the conversion reads it keeps its transparency: each pixel counts with its
+// own alpha times the opacity, and the key colour stays out. Pixels: opaque green, red at half
+// transparency, fully transparent, opaque white; laid over grey 100.
+TEST(BlendOverlayBitmap, AlphaPictureOpacityAndKeyColour)
+{
+    static int argc = 1;
+    static char name[] = "hooks";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+    QTemporaryDir dir;
+    QImage logo(4, 1, QImage::Format_ARGB32);
+    logo.setPixel(0, 0, qRgba(0, 200, 0, 255));
+    logo.setPixel(1, 0, qRgba(200, 0, 0, 128));
+    logo.setPixel(2, 0, qRgba(0, 0, 0, 0));
+    logo.setPixel(3, 0, qRgba(255, 255, 255, 255));
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logo.save(png));
+
+    struct Row {
+        int opacity;
+        uint32_t key;
+        QRgb expected[4];
+    };
+    const QRgb grey = qRgb(100, 100, 100);
+    const Row rows[] = {
+        {255, 0xFFFFFF, {qRgb(0, 200, 0), qRgb(150, 49, 49), grey, grey}},
+        {128, 0x030201, {qRgb(49, 150, 49), qRgb(125, 74, 74), grey, qRgb(177, 177, 177)}},
+        {0, 0x030201, {grey, grey, grey, grey}},
+    };
+    for (const Row& r : rows) {
+        TOutFileSet task;
+        task.chkAddImageChecked = true;
+        task.edtImageFileText = png;
+        task.sEdAddImageLeftValue = 1;
+        task.sEdAddImageTopValue = 1;
+        task.edtAlphaBlendValue = r.opacity;
+        task.btnTransparentColorColorValue = r.key;
+        task.AddImgStartTimeValue = 0;
+        task.AddImgEndTimeValue = 1000000;
+        media::TOutputOptions o;
+        CopyOverlaySettings(o, task);
+        QImage frame = filled(6, 3, grey);
+        ApplyOverlays(frame, o, 500000);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(frame.pixel(1 + x, 1), r.expected[x]) << "opacity " << r.opacity << ", pixel " << x;
+        EXPECT_EQ(frame.pixel(0, 1), grey);
+        EXPECT_EQ(frame.pixel(5, 1), grey);
+    }
 }
 
 TEST(BlendOverlayBitmap, OnlyTheOverlapInsideTheFrameIsDrawn)

@@ -45,6 +45,7 @@ struct ProbeCase {
     bool hasVideo;        // as the media facts see it (a still picture is no video to them)
     const char* flag;     // the one container flag expected, or ""
     int subtitleCount;
+    double frameRate = 25;  // of a video
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.file; }
@@ -96,6 +97,7 @@ TEST_P(ProbeTable, QueuedOrRejectedWithFactsAndFlags)
         EXPECT_EQ(s.IFP_VideoWidth, 160);
         EXPECT_EQ(s.IFP_VideoHeight, 120);
         EXPECT_GE(s.IFP_FirstVideoStreamIndex, 0);
+        EXPECT_NEAR(s.IFP_VideoFrameRate, c.frameRate, 0.01);
     } else {
         // No video stream for the media facts: their defaults.
         EXPECT_EQ(s.IFP_VideoWidth, 640);
@@ -131,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"mute.mp4", true, 1, true, "", 0},
                       ProbeCase{"still.jpg", true, 2, false, "", 0},
                       ProbeCase{"still.png", true, 2, false, "", 0},
-                      ProbeCase{"h264.m2ts", true, 1, true, "mts", 0},
-                      ProbeCase{"h264.mts", true, 1, true, "mts", 0},
-                      ProbeCase{"h264.ts", true, 1, true, "", 0},
+                      // The media facts give no rate for H.264 in a transport stream.
+                      ProbeCase{"h264.m2ts", true, 1, true, "mts", 0, 50},
+                      ProbeCase{"h264.mts", true, 1, true, "mts", 0, 50},
+                      ProbeCase{"h264.ts", true, 1, true, "", 0, 50},
                       ProbeCase{"empty.mp4", false, 0, false, "", 0},
                       ProbeCase{"truncated.mp4", false, 0, false, "", 0},
                       ProbeCase{"no_such_file.mp4", false, 0, false, "", 0}));

@@ -76,8 +76,9 @@ bool make(const QString& name, const QString& out)
                                   "-i", "testsrc2=size=640x360:rate=25"}
                       + kAudio + kSecond + kX264
                       + QStringList{"-map", "0", "-map", "1", "-map", "2", "-c:v:0", "mjpeg", "-c:a", "aac", out});
-    if (name == "h264.m2ts" || name == "h264.mts" || name == "h264.ts")
-        return ffmpeg(kVideo + kAudio + kSecond + kX264 + QStringList{"-c:a", "aac", "-f", "mpegts", out});
+    if (name == "h264.m2ts" || name == "h264.mts" || name == "h264.ts")  // a camcorder's 50 fps
+        return ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=50"} + kAudio + kSecond + kX264 +
+                      QStringList{"-c:a", "aac", "-f", "mpegts", out});
     if (name == "empty.mp4")
         return touch(out, {});
     if (name == "truncated.mp4") {

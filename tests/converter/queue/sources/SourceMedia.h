@@ -18,7 +18,7 @@ bool touch(const QString& path, const QByteArray& bytes = "x");
 // Known names: "clip.mp4", "clip.mkv" (two subtitle streams), "clip.avi", "clip.mpg"
 // (MPEG program stream), "tone.wav", "tone.mp3", "still.jpg", "still.png", "tone.m4a",
 // "mute.mp4" (no audio), "ntsc.mp4" (29.97 fps, no audio), "two_audio.mkv" (languages "eng" and "fra", one titled),
-// "h264.m2ts", "h264.mts", "h264.ts", "empty.mp4" (zero bytes), "truncated.mp4", "two_pictures.mkv"
+// "h264.m2ts", "h264.mts", "h264.ts" (50 fps), "empty.mp4" (zero bytes), "truncated.mp4", "two_pictures.mkv"
 // (160x120 blue, then 1280x720), "cover_first.mkv" (a lone 1000x1000 picture, then 640x360).
 QString file(const QString& name);
 QString dir();

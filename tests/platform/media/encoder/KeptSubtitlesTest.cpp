@@ -197,6 +197,11 @@ TEST_F(KeptSubtitles, WhatAnOutputLeavesOutIsLogged)
     const QString camera =
         makeClip("camera.mov", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-t", "1", "-timecode",
                                 "10:00:00:00", "-c:v", "libx264", "-preset", "ultrafast"});
+    // A song with a JPEG cover.
+    const QString cover = makeClip("cover.jpg", {"-f", "lavfi", "-i", "color=c=red:size=64x64", "-frames:v", "1"});
+    const QString song = makeClip("song.flac", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-i", cover,
+                                                "-map", "0", "-map", "1", "-c:v", "copy", "-disposition:v",
+                                                "attached_pic"});
     struct Case {
         QString input;
         const char* output;
@@ -204,6 +209,7 @@ TEST_F(KeptSubtitles, WhatAnOutputLeavesOutIsLogged)
     } cases[] = {
         {camera, "camera.mp4", "Data stream #0:1 (tmcd) left out: the output keeps no data streams"},
         {film(), "film.avi", "Cover picture #0:5 (mjpeg) left out: the container holds no cover picture"},
+        {song, "song.wav", "Cover picture #0:1 (mjpeg) left out: the container holds no cover picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
