@@ -1,5 +1,7 @@
 #include "platform/media/PictureReader.h"
 
+#include "common/FileNameBytes.h"
+
 #include "platform/media/PictureFileEnd.h"
 
 #include <QColorSpace>
@@ -58,16 +60,17 @@ void convertToSrgb(QImage& image, const QByteArray& format, const QString& file)
 
 }  // namespace
 
-PictureReader::PictureReader(const QString& file) : file_(file)
+// A name that is not UTF-8 is read through its bytes.
+PictureReader::PictureReader(const QString& file) : file_(common::openablePath(file))
 {
     admitCameraPictures();
     // A damaged metadata segment that would lose the next one is mended in memory first.
-    if (QByteArray mended = mendedJpeg(file); !mended.isEmpty()) {
+    if (QByteArray mended = mendedJpeg(file_); !mended.isEmpty()) {
         mended_.setData(mended);
         mended_.open(QIODevice::ReadOnly);
         reader_.setDevice(&mended_);
     } else {
-        reader_.setFileName(file);
+        reader_.setFileName(file_);
     }
     // Qt 6 leaves the orientation unapplied unless asked.
     reader_.setAutoTransform(true);

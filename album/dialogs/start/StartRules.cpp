@@ -24,7 +24,7 @@ QString formatted(const char* section, const char* key, const common::FormatArgs
 
 QString outputFolder(const QString& setting, const QString& fallback)
 {
-    QString folder = setting.trimmed();
+    QString folder = setting;
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         folder = fallback;
     folder = QDir::cleanPath(folder);

@@ -1,5 +1,6 @@
 #include "converter/queue/view/TaskListLogic.h"
 
+#include "common/FileNameBytes.h"
 #include "common/FileNameFit.h"
 #include "common/TextChecks.h"
 #include "common/TimeText.h"
@@ -263,7 +264,7 @@ bool ResetTrimNode(TaskTree& tree, TaskNode* node, const QString& outputFolder)
     if (r.OutFileSet)
         r.OutFileSet->FileName = r.InputFileName;
 
-    QString name = OutputPath(outputFolder, common::FitFileName(QFileInfo(r.InputFileName).completeBaseName(), r.FileExt));
+    QString name = OutputPath(outputFolder, common::FitFileName(QFileInfo(common::readableFileName(r.InputFileName)).completeBaseName(), r.FileExt));
     for (int k = 1; QFileInfo::exists(name) || isFileInList(tree, outputFolder, QFileInfo(name).fileName()); ++k)
         name = OutputPath(outputFolder, common::FitFileName(QFileInfo(name).completeBaseName(),
                                                             QLatin1Char('_') + QString::number(k) + r.FileExt));

@@ -6,6 +6,7 @@
 
 #include "platform/media/player/Player.h"
 
+#include "common/FileNameBytes.h"
 #include "common/MainThreadHandOff.h"
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/FilterChain.h"
@@ -1032,7 +1033,7 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
     Engine& e = *engine_;
     std::string error;
     InputRequest req;
-    req.url = url_.toStdString();
+    req.url = common::fileNameBytes(url_).toStdString();
     // A place sought past the last picture shows that picture, as a viewer expects.
     req.lastPictureStays = true;
     if (!inputOptions_.isEmpty() && !parseInputOptions(inputOptions_.toStdString(), req.options, error)) {
