@@ -1,37 +1,93 @@
 #include "common/FolderScan.h"
 
+#include "common/FileNameBytes.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
 
 namespace common {
 
 namespace {
 
-constexpr QDir::Filters kAnyAttribute = QDir::Hidden | QDir::System;
+class Scan {
+public:
+    Scan(const QString& mask, bool recursive, const std::atomic<bool>* cancel)
+        : recursive_(recursive), cancel_(cancel)
+    {
+        matchAll_ = mask.isEmpty() || mask == u"*" || mask == u"*.*";
+        if (!matchAll_)
+            pattern_ = QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+                                          QRegularExpression::CaseInsensitiveOption);
+    }
 
-void scan(const QString& folder, const QStringList& filters, bool recursive,
-          QStringList& ancestors, QStringList& found)
-{
-    const QDir dir(folder);
-    for (const QFileInfo& info :
-         dir.entryInfoList(filters, QDir::Files | kAnyAttribute, QDir::Unsorted)) {
-        if (!info.isDir())
-            found << folder + info.fileName();
+    // folder ends with "/".
+    void folder(const QString& folder)
+    {
+        DIR* dir = ::opendir(fileNameBytes(folder).constData());
+        if (!dir) {
+            result.unreadable << folder.chopped(1);
+            return;
+        }
+        struct stat self {};
+        if (::fstat(::dirfd(dir), &self) != 0 || !read_.insert({self.st_dev, self.st_ino}).second) {
+            ::closedir(dir);
+            return;
+        }
+        QStringList subfolders;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (stopped())
+                break;
+            // Hidden entries, "." and ".." among them, stay out.
+            if (entry->d_name[0] == '.')
+                continue;
+            const QString name = fileNameFromBytes(entry->d_name);
+            if (!matchAll_ && !pattern_.match(readableFileName(name)).hasMatch())
+                continue;
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISLNK(st.st_mode)) {
+                // A link to a file is taken; a link to a folder is not followed.
+                if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+                    result.files << folder + name;
+            } else if (S_ISREG(st.st_mode)) {
+                result.files << folder + name;
+            } else if (S_ISDIR(st.st_mode) && recursive_) {
+                subfolders << name;
+            }
+        }
+        ::closedir(dir);
+        for (const QString& name : subfolders) {
+            if (stopped())
+                return;
+            this->folder(folder + name + u'/');
+        }
     }
-    if (!recursive)
-        return;
-    const QStringList subfolders =
-        dir.entryList(filters, QDir::Dirs | QDir::NoDotAndDotDot | kAnyAttribute, QDir::Unsorted);
-    for (const QString& name : subfolders) {
-        const QString sub = folder + name + u'/';
-        const QString canonical = QFileInfo(sub).canonicalFilePath();
-        if (canonical.isEmpty() || ancestors.contains(canonical))
-            continue;
-        ancestors << canonical;
-        scan(sub, filters, recursive, ancestors, found);
-        ancestors.removeLast();
+
+    FolderScanResult result;
+
+private:
+    bool stopped()
+    {
+        if (cancel_ && cancel_->load())
+            result.cancelled = true;
+        return result.cancelled;
     }
-}
+
+    bool matchAll_ = true;
+    QRegularExpression pattern_;
+    bool recursive_;
+    const std::atomic<bool>* cancel_;
+    std::set<std::pair<dev_t, ino_t>> read_;
+};
 
 // The end of the run of digits that starts at i.
 qsizetype digitsEnd(const QString& s, qsizetype i)
@@ -94,24 +150,20 @@ bool FileManagerOrderLess(const QString& a, const QString& b)
     return a < b;
 }
 
-QStringList ScanFolderFiles(const QString& folder, const QString& mask, bool recursive)
+FolderScanResult ScanFolderFiles(const QString& folder, const QString& mask, bool recursive,
+                                 const std::atomic<bool>* cancel)
 {
-    QString root = folder.trimmed();
-    if (root.isEmpty() || !QFileInfo(root).isDir())
+    struct stat st {};
+    if (folder.isEmpty() || ::stat(fileNameBytes(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    if (!root.endsWith(u'/'))
-        root += u'/';
-    const QString pattern = mask.trimmed();
-    const QStringList filters{pattern.isEmpty() || pattern == u"*.*" ? QStringLiteral("*") : pattern};
-    QStringList ancestors{QFileInfo(root).canonicalFilePath()};
-    QStringList found;
-    scan(root, filters, recursive, ancestors, found);
-    return found;
+    Scan scan(mask, recursive, cancel);
+    scan.folder(folder.endsWith(u'/') ? folder : folder + u'/');
+    return scan.result;
 }
 
 QString existingFolder(const QString& folder)
 {
-    QString f = QDir::cleanPath(folder.trimmed());
+    QString f = QDir::cleanPath(folder);
     while (!f.isEmpty() && !QFileInfo(f).isDir()) {
         const QString parent = QFileInfo(f).path();
         if (parent == f || parent == QLatin1String("."))
@@ -124,8 +176,8 @@ QString existingFolder(const QString& folder)
 QString existingFolder(const QStringList& folders)
 {
     for (const QString& folder : folders)
-        if (!folder.trimmed().isEmpty() && QFileInfo(folder.trimmed()).isDir())
-            return QDir::cleanPath(folder.trimmed());
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir::cleanPath(folder);
     return existingFolder(folders.value(0));
 }
 

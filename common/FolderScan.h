@@ -1,18 +1,30 @@
 #pragma once
-// Lists the files of a folder that match a file mask, optionally descending into subfolders.
+// Lists the files of a folder that match a file mask, optionally descending into subfolders;
+// orders names as a file manager shows them.
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace common {
 
-// Every entry that is not a folder and matches mask (case-insensitive wildcards; "*.*" and an
-// empty mask match every name), as folder + "/" + name, in the order the file system gives
-// them; then, when recursive, the same for every subfolder whose name matches the mask.
-// Blanks around the folder are ignored. A missing (or empty) folder gives an empty list.
-// The list is neither sorted nor stripped of duplicates. A folder reached again through a
-// symbolic link on the way down is not entered a second time, so link loops end.
-QStringList ScanFolderFiles(const QString& folder, const QString& mask, bool recursive);
+struct FolderScanResult {
+    QStringList files;        // folder + "/" + name, in the order the file system gives them
+    QStringList unreadable;   // folders found (or given) that could not be read
+    bool cancelled = false;   // the scan stopped when asked; files holds what was found so far
+};
+
+// The files of a folder that match mask (case-insensitive wildcards; "*.*" and an empty mask
+// match every name): regular files and links to them, as folder + "/" + name; then, when
+// recursive, the same for every subfolder whose name matches the mask. As a file manager and
+// `find` see a folder: names beginning with "." are left out, a link to a folder is not
+// followed (the folder given may itself be one), each real folder is read once. The folder name
+// is taken as it is (blanks included); names are bytes (see FileNameBytes.h). A missing folder
+// gives nothing. The list is neither sorted nor stripped of duplicates. cancel, when set, stops
+// the scan at the next entry; it is read from the scanning thread only.
+FolderScanResult ScanFolderFiles(const QString& folder, const QString& mask, bool recursive,
+                                 const std::atomic<bool>* cancel = nullptr);
 
 // Whether name a comes before name b as a file manager lists them: letters without regard to
 // case, runs of digits by their value ("photo (2)" before "photo (10)"). Names equal by that

@@ -366,12 +366,16 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         lines_.push_back(head);
         s = lines_.size() - 1;
     }
-    Line entry = parseLine(key + QLatin1Char('=') + value);
+    // Blanks at either end belong to the value (a folder "Trip "): quoted, they survive the
+    // reading, which trims; so does a value that is itself quoted.
+    const bool quote = value.trimmed() != value || unquote(value) != value;
+    const QString stored = quote ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+    Line entry = parseLine(key + QLatin1Char('=') + stored);
     entry.section = lines_[s].section;
     const int k = findKey(s, key);
     if (k >= 0) {
         entry.key = lines_[k].key;  // keep the stored spelling of the name
-        entry.text = entry.key + QLatin1Char('=') + value;
+        entry.text = entry.key + QLatin1Char('=') + stored;
         lines_[k] = entry;
     } else {
         // After the section's last key, before any blank lines that close it.

@@ -1,5 +1,7 @@
 #include "album/lists/AlbumItem.h"
 
+#include "common/FileNameBytes.h"
+
 #include "album/lists/MusicFacts.h"
 
 #include <QFileInfo>
@@ -30,7 +32,7 @@ int pictureImageIndex(const QString& fileName)
 
 QString fileNameOnly(const QString& path)
 {
-    return QFileInfo(path).fileName();
+    return QFileInfo(common::readableFileName(path)).fileName();
 }
 
 TMyRec preparedPicture(const QString& fileName, int imageIndex, int width, int height)

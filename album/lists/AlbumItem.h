@@ -58,7 +58,7 @@ struct TMyRec {
 // file (not accepted into the list).
 int pictureImageIndex(const QString& fileName);
 
-// The file name without its folder.
+// The file name without its folder, as a person reads it (common::readableFileName).
 QString fileNameOnly(const QString& path);
 
 // The prepared record of a picture file of the given size (no Id number yet).

@@ -2,6 +2,7 @@
 
 #include "album/render/texts/AlbumTexts.h"
 #include "common/FolderScan.h"
+#include "common/FileNameBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,27 +39,32 @@ DroppedFiles sortDroppedFiles(const QStringList& files)
     return d;
 }
 
-QStringList droppedFilesInOrder(const QStringList& paths)
+QStringList droppedFilesInOrder(const QStringList& paths, QStringList* unreadable)
 {
     QStringList files;
     for (const QString& p : paths) {
-        if (!QFileInfo(p).isDir()) {
+        // A name that is not UTF-8 is reached through its bytes.
+        if (!QFileInfo(common::openablePath(p)).isDir()) {
             files << p;
             continue;
         }
-        const QDir dir(p);
-        QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::NoSort);
-        std::stable_sort(names.begin(), names.end(), common::FileManagerOrderLess);
-        for (const QString& name : names)
-            files << dir.filePath(name);
+        const common::FolderScanResult scan = common::ScanFolderFiles(p, QStringLiteral("*"), false);
+        QStringList found = scan.files;
+        std::stable_sort(found.begin(), found.end(), common::FileManagerOrderLess);
+        files += found;
+        if (unreadable)
+            *unreadable += scan.unreadable;
     }
     return files;
 }
 
 QString refusedPicturesText(const QStringList& files)
 {
+    QStringList names;
+    for (const QString& f : files)
+        names << common::readableFileName(f);
     return albumText(QStringLiteral("Dialog"), QStringLiteral("NotSupImage")) + QLatin1Char('\n') +
-           files.join(QLatin1Char('\n'));
+           names.join(QLatin1Char('\n'));
 }
 
 int songForLyric(const QList<TMyRec>& music, const QString& lyricFile)

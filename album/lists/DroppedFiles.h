@@ -21,12 +21,14 @@ struct DroppedFiles {
 
 DroppedFiles sortDroppedFiles(const QStringList& files);
 
-// The files a drop brings, in the order they join: a dropped folder's files (not its subfolders)
-// in the order a file manager shows them (common::FileManagerOrderLess), files dropped one by one
-// in the order of the drop.
-QStringList droppedFilesInOrder(const QStringList& paths);
+// The files a drop brings, in the order they join: a dropped folder's files (not its subfolders,
+// links to folders or hidden files; see common::ScanFolderFiles) in the order a file manager
+// shows them (common::FileManagerOrderLess), files dropped one by one in the order of the drop.
+// Dropped folders that cannot be read join unreadable.
+QStringList droppedFilesInOrder(const QStringList& paths, QStringList* unreadable = nullptr);
 
-// The unsupported-picture message naming the pictures refused, one a line.
+// The unsupported-picture message naming the pictures refused, one a line, as a person reads
+// them (common::readableFileName).
 QString refusedPicturesText(const QStringList& files);
 
 // The row of the song a lyric file belongs to: the same file name but for the extension, in

@@ -1,5 +1,7 @@
 #include "album/lists/MusicFacts.h"
 
+#include "common/FileNameBytes.h"
+
 #include "album/render/texts/AlbumTexts.h"
 #include "platform/media/Decoder.h"
 
@@ -80,7 +82,7 @@ MusicProbe probeMusic(const QString& fileName)
     media::Decoder decoder;
     if (std::optional<MusicProbe> refused = openAudio(decoder, fileName))
         return *refused;
-    const QFileInfo info(fileName);
+    const QFileInfo info(common::openablePath(fileName));
     const int64_t size = info.size();
     const int64_t time = info.lastModified().toMSecsSinceEpoch();
     const media::FileStreamInfo streams = decoder.fileStreamInfo();
@@ -120,8 +122,9 @@ QString musicRefusalText(const MusicProbe& probe, const QString& fileName)
 {
     const Refusal r = refusalOf(probe);
     if (probe.failure == MusicProbe::Failure::NoAudio)
-        return r.headline + QLatin1Char('\n') + fileName;
-    QString text = dialogText("Error") + QStringLiteral(" : ") + r.headline + QLatin1Char('\n') + fileName;
+        return r.headline + QLatin1Char('\n') + common::readableFileName(fileName);
+    QString text = dialogText("Error") + QStringLiteral(" : ") + r.headline + QLatin1Char('\n') +
+                   common::readableFileName(fileName);
     if (!r.detail.isEmpty())
         text += QStringLiteral("\n\n") + r.detail;
     return text;
@@ -132,7 +135,7 @@ QString refusedSongsText(const QList<RefusedSong>& refused)
     QString text = makingText("SongsNotAdded");
     for (const RefusedSong& song : refused) {
         const Refusal r = refusalOf(song.probe);
-        text += QStringLiteral("\n\n") + song.file + QLatin1Char('\n') + r.headline;
+        text += QStringLiteral("\n\n") + common::readableFileName(song.file) + QLatin1Char('\n') + r.headline;
         if (!r.detail.isEmpty())
             text += QLatin1Char(' ') + r.detail;
     }
@@ -152,7 +155,7 @@ QList<SongProblem> checkSongs(const QList<TMyRec>& music)
         if (!song.checked())
             continue;
         const QString& file = song.ImageFileName;
-        const QFileInfo info(file);
+        const QFileInfo info(common::openablePath(file));
         if (!info.isFile()) {
             problems << SongProblem{file, albumText(QStringLiteral("Making"), QStringLiteral("SongGone"))};
             continue;

@@ -14,6 +14,7 @@
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/MainThreadHandOff.h"
+#include "common/UnfinishedOutput.h"
 #include "platform/media/Encoder.h"
 #include "platform/media/InputAdapters.h"
 
@@ -101,6 +102,9 @@ MakingRun::~MakingRun()
     QObject::disconnect(&e_->encoder, nullptr, this, nullptr);
     if (e_->encoder.Working())
         e_->encoder.Stop(true);
+    // Cut off before its end: what it wrote goes.
+    if (started_)
+        common::RemoveUnfinishedFile(unfinishedFile_);
 }
 
 MakingPrepared MakingRun::fail(const QString& logLine, const QString& message)
@@ -131,6 +135,7 @@ struct MakingRun::Setup {
     QString discAspect;  // a disc's display aspect; the frames are drawn at it
     QSize drawn;         // the size the frames are drawn at
     MakingPrepared result;  // the failure, when a step returns false
+    QString unfinishedFile;  // what the encoder writes until the video is finished
 };
 
 MakingPrepared MakingRun::prepare(const MakingJob& job)
@@ -344,8 +349,10 @@ bool MakingRun::setOutput(Setup& s)
     // encoder then hands them on without the hook's copy of each.
     out.VideoOutputHook = s.job.extras.FrameImageEnabled || !s.lyricBuild.timeline.isEmpty();
     out.VideoHookBitsPixel = 32;
-    if (s.e->encoder.SetOutput(s.task, s.job.outputFile, out) < 0) {
-        const QString last = s.e->encoder.LastErrMsg();
+    // The video takes its name only when it is finished: until then it is written beside it.
+    s.unfinishedFile = common::UnfinishedOutputName(s.job.outputFile);
+    if (s.e->encoder.SetOutput(s.task, s.unfinishedFile, out) < 0) {
+        const QString last = s.e->encoder.LastErrMsg().replace(s.unfinishedFile, s.job.outputFile);
         return failStep(s, QStringLiteral("***Cannot do convert, error: ") + last,
                         failureText("MakeFailed", s.job.outputFile, last));
     }
@@ -476,10 +483,10 @@ void MakingRun::adopt(Setup& s)
     }
     e_ = std::move(s.e);
     table_ = std::move(s.table);
-    const QFileInfo before(s.job.outputFile);
-    outputBefore_ = before.isFile() ? std::optional<QDateTime>(before.lastModified()) : std::nullopt;
+    replacesOldOutput_ = QFileInfo(s.job.outputFile).isFile();
     figures_ = s.f;
     outputFile_ = s.job.outputFile;
+    unfinishedFile_ = s.unfinishedFile;
     started_ = false;
     userStop_ = false;
     failure_.clear();
@@ -619,10 +626,10 @@ void MakingRun::onTerminate(const media::TTerminateInfo& info)
         failure_ = failureText("SongFailed", a.file, a.message);
     }
     MakingOutcome o;
-    o.outputFile = outputFile_;
     o.userStopped = userStop_;
-    o.succeeded = !userStop_ && failure_.isEmpty();
-    if (!o.succeeded && !o.userStopped && removeFailedOutput())
+    o.succeeded = !userStop_ && failure_.isEmpty() && publishOutput();
+    o.outputFile = outputFile_;
+    if (!o.succeeded && common::RemoveUnfinishedFile(unfinishedFile_) && !o.userStopped)
         failure_ += QStringLiteral("\n\n") + makingText("OutputRemoved");
     o.message = userStop_ ? QString() : failure_;
     if (!failure_.isEmpty())
@@ -654,16 +661,31 @@ void MakingRun::taskFailed(const QString& engineText, const QString& cause)
                                  : failureText("PictureFailed", picture, detail);
 }
 
-// A failed run leaves no broken file under the album's name. A file that was there before and
-// that the run never touched stays.
-bool MakingRun::removeFailedOutput()
+// The finished video under the album's name. It replaces a file of that name only when one was
+// there at the start (the start dialog asked before writing over it); one that appeared
+// meanwhile stays, and the video takes the next free name. A rename the system refuses fails
+// the run with its words.
+bool MakingRun::publishOutput()
 {
-    const QFileInfo info(outputFile_);
-    if (!info.exists() && !info.isSymLink())
-        return false;
-    if (outputBefore_ && info.lastModified() == *outputBefore_)
-        return false;
-    return QFile::remove(outputFile_);
+    const QFileInfo final(outputFile_);
+    const QString folder = final.path() + QLatin1Char('/');
+    QString error;
+    bool replace = replacesOldOutput_;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        switch (common::PublishOutput(unfinishedFile_, outputFile_, replace, &error)) {
+        case common::Publish::Done:
+            return true;
+        case common::Publish::Failed:
+            failure_ = failureText("MakeFailed", outputFile_, error);
+            return false;
+        case common::Publish::NameTaken:
+            outputFile_ = folder + FreeOutputFileName(folder, final.completeBaseName(), QLatin1Char('.') + final.suffix());
+            replace = false;
+            break;
+        }
+    }
+    failure_ = failureText("MakeFailed", outputFile_, error);
+    return false;
 }
 
 void markRunStart(const AlbumSettings& settings, AlbumOptions& options, BackgroundListSave& save,

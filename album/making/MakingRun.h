@@ -26,9 +26,11 @@
 // read or changed since they were measured; it refuses an output folder that takes no file.
 // Failures end the run as a failure with a text from the text table and the engine's words as
 // the detail: a picture that cannot be decoded, a song that cannot be decoded or ends before
-// its measured length, an encoder error (a full disk). A failed run removes the output file it
-// wrote and says so. A user stop ends it as stopped and leaves the closed, playable file. The log() keeps the run's lines
-// ("***..."), as the hidden log memo did.
+// its measured length, an encoder error (a full disk). The video is written under a scratch
+// name beside the output, "<name>.unfinished<.ext>" (common/UnfinishedOutput.h), and renamed to
+// the output's name only when it is finished, so a kill or a power cut leaves nothing under
+// that name. A failed run removes what it wrote and says so; a user stop ends it as stopped and
+// removes it too. The log() keeps the run's lines ("***..."), as the hidden log memo did.
 //
 // Threads: every member is called on the main thread; progress() may be called from any
 // thread and gives one whole snapshot, its times read from the run's own clock at the call,
@@ -176,7 +178,7 @@ private:
     void onTerminate(const media::TTerminateInfo& info);
     void audioFailed(const QString& file, const QString& text);
     void taskFailed(const QString& engineText, const QString& cause);
-    bool removeFailedOutput();
+    bool publishOutput();
     void setProgress(const std::function<void(MakingProgress&)>& change);
 
     std::unique_ptr<Engine> e_;  // the prepared run; replaced by the next prepare()
@@ -184,7 +186,8 @@ private:
     MakingFigures figures_;
     QStringList log_;
     QString outputFile_;
-    std::optional<QDateTime> outputBefore_;  // the output file's time before the run, when it existed
+    QString unfinishedFile_;  // what the encoder writes, renamed to outputFile_ when finished
+    bool replacesOldOutput_ = false;  // a file was under the output's name at the start: the video replaces it
     bool started_ = false;
     bool userStop_ = false;
     QString failure_;  // main thread

@@ -1,6 +1,9 @@
 #include "album/profiles/OutputOptions.h"
 
 #include "album/lists/DurationText.h"
+#include "common/FileNameFit.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -225,6 +228,14 @@ OptionTextResult AppendOutputOptionText(OutputOptionsRecord& p, OutputFields& f,
     if (contains(p.Options, "libx264") || contains(p.Options, "libvpx"))
         AppendOutputOption(p, QStringLiteral("-threads %1").arg(in.CPUCount));
     return result;
+}
+
+QString FreeOutputFileName(const QString& folder, const QString& base, const QString& ext)
+{
+    QString name = common::FitFileName(base, ext);
+    for (int n = 1; QFileInfo::exists(folder + name) || QFileInfo(folder + name).isSymLink(); ++n)
+        name = common::FitFileName(base, QString::number(n) + ext);
+    return name;
 }
 
 }  // namespace album

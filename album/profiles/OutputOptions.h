@@ -45,6 +45,10 @@ QString AspectRatioText(double x);
 // "." + the profile's file extension.
 QString GetOutputFileExt(const QString& line);
 
+// The first name "<base><n><ext>" (n omitted for the first) that nothing in the folder (with
+// its "/") has, fitted to the file system's 255 bytes.
+QString FreeOutputFileName(const QString& folder, const QString& base, const QString& ext);
+
 // What the option text depends on besides the fields.
 struct OptionTextInputs {
     int64_t timeLength = 0;  // T, microseconds

@@ -1,5 +1,7 @@
 #include "apps/quorvid/MainFrm.h"
 
+#include "common/FileNameBytes.h"
+
 #include "apps/quorvid/InterfaceLanguage.h"
 #include "apps/quorvid/Welcome.h"
 #include "common/ProfileScramble.h"
@@ -869,10 +871,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
         return true;
     } else if (e->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(e);
-        QStringList files;
-        for (const QUrl& url : drop->mimeData()->urls())
-            if (url.isLocalFile())
-                files << url.toLocalFile();
+        const QStringList files = common::localFilesFromUrls(drop->mimeData()->urls());
         if (!Converting && !files.isEmpty()) {
             drop->acceptProposedAction();
             DropFiles(files);

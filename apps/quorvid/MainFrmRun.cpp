@@ -399,7 +399,14 @@ converter::TaskConclusion TfrmMain::concludeTask(media::TFFEncoder& encoder, int
     const media::TEncoderTask* task = encoder.Task(taskIndex);
     end.outputFile = task && !task->FfileName.isEmpty() ? task->FfileName : r.OutputFileName;
     end.engineTookIt = encoder.TaskTaken(taskIndex);
-    return converter::EndTask(end, converter::StoppedItemName(r), queueInputs_);
+    if (r.OutFileSet) {
+        end.unfinishedFile = r.OutFileSet->UnfinishedFileName;
+        end.replacesOldOutput = r.OutFileSet->ReplacesOldOutput;
+    }
+    std::lock_guard lock(runOutputsMutex_);
+    const converter::TaskConclusion c = converter::EndTask(end, converter::StoppedItemName(r), queueInputs_, runOutputs_);
+    runOutputs_.add(c.outputFile);
+    return c;
 }
 
 converter::AudioListTexts TfrmMain::audioListTexts() const
@@ -568,6 +575,7 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     if (added) {
         std::lock_guard lock(runOutputsMutex_);
         runOutputs_.add(rec.OutFileSet->OutputFileName);
+        runOutputs_.add(rec.OutFileSet->UnfinishedFileName);
         return;
     }
     if (c.stopped())

@@ -1,5 +1,7 @@
 #include "apps/vexapro/AlbumListView.h"
 
+#include "common/FileNameBytes.h"
+
 #include "album/lists/AlbumListModel.h"
 
 #include <QDragEnterEvent>
@@ -113,10 +115,7 @@ void AlbumListView::dropEvent(QDropEvent* e)
         return;
     }
     if (e->source() != this) {
-        QStringList paths;
-        for (const QUrl& url : e->mimeData()->urls())
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
+        const QStringList paths = common::localFilesFromUrls(e->mimeData()->urls());
         e->setDropAction(Qt::CopyAction);
         e->accept();
         if (!paths.isEmpty())

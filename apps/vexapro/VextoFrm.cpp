@@ -1,5 +1,7 @@
 #include "apps/vexapro/VextoFrm.h"
 
+#include "common/FileNameBytes.h"
+
 #include "album/render/settings/AlbumProfileLine.h"
 #include "album/render/settings/ProfileTable.h"
 #include "album/render/startup/StartupDecisions.h"
@@ -664,10 +666,7 @@ bool TfrmVexto::eventFilter(QObject* watched, QEvent* e)
     }
     if (watched == PanelFG && e->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(e);
-        QStringList paths;
-        for (const QUrl& url : drop->mimeData()->urls())
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
+        const QStringList paths = common::localFilesFromUrls(drop->mimeData()->urls());
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         if (!Converting && !inLongLoop())

@@ -4,6 +4,7 @@
 
 #include "album/dialogs/editor/EditedPicture.h"
 #include "album/lists/DroppedFiles.h"
+#include "common/FileNameBytes.h"
 #include "album/lists/ListCommands.h"
 #include "album/lists/MusicFacts.h"
 #include "album/render/overlays/PictureComposition.h"
@@ -262,7 +263,7 @@ int TfrmVexto::AddImageFiles(const QStringList& files, QStringList* refused)
             QApplication::processEvents();
             if (CancelAdd)
                 break;
-            lblAdd->setText(text("Main", "AddCapton") + QStringLiteral(" : ") + QFileInfo(file).fileName());
+            lblAdd->setText(text("Main", "AddCapton") + QStringLiteral(" : ") + QFileInfo(common::readableFileName(file)).fileName());
             PanelFG->hide();
             const int row = appendPicture(file);
             GaugeAdd->setValue(GaugeAdd->value() + 1);
@@ -349,7 +350,8 @@ int TfrmVexto::AddAudioFiles(const QStringList& files, QList<album::RefusedSong>
 void TfrmVexto::AddDroppedFiles(const QStringList& paths)
 {
     // Every readable file of a drop joins its list; one message per list names the refused.
-    const album::DroppedFiles dropped = album::sortDroppedFiles(album::droppedFilesInOrder(paths));
+    QStringList unreadableFolders;
+    const album::DroppedFiles dropped = album::sortDroppedFiles(album::droppedFilesInOrder(paths, &unreadableFolders));
     QStringList refusedPictures = dropped.unsupportedPictures;
     AddImageFiles(dropped.pictures, &refusedPictures);
     if (!refusedPictures.isEmpty() && env_.showMessage)
@@ -361,6 +363,11 @@ void TfrmVexto::AddDroppedFiles(const QStringList& paths)
             sounds << f;
     QList<album::RefusedSong> refusedSongs;
     AddAudioFiles(sounds, &refusedSongs);
+    // A folder that cannot be read could not be opened, as a song that cannot be.
+    album::MusicProbe unreadable;
+    unreadable.failure = album::MusicProbe::Failure::CannotOpen;
+    for (const QString& folder : unreadableFolders)
+        refusedSongs << album::RefusedSong{folder, unreadable};
     if (!refusedSongs.isEmpty() && env_.showMessage)
         env_.showMessage(album::refusedSongsText(refusedSongs), kApplicationTitle, true);
     AttachLyricFiles(dropped.lyrics);

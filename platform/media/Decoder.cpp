@@ -1,4 +1,6 @@
 #include "platform/media/Decoder.h"
+
+#include "common/FileNameBytes.h"
 #include "platform/media/NumericLocale.h"
 #include "platform/media/FFmpegUtil.h"
 #include "platform/media/FilmPicture.h"
@@ -212,6 +214,15 @@ void countStreams(FileStreamInfo& info)
         info.firstVideoStream = pictures[size_t(film)];
 }
 
+// FFmpeg's text-art readers ("tty" and its kin) open release notes and text files as a picture
+// of their text: such a file is no media.
+bool isTextArt(const AVInputFormat* f)
+{
+    static const char* const kTextArt[] = {"tty", "bin", "xbin", "adf", "idf"};
+    return f && f->name && std::any_of(std::begin(kTextArt), std::end(kTextArt),
+                                       [f](const char* name) { return std::strcmp(f->name, name) == 0; });
+}
+
 bool isImagePipe(const AVInputFormat* f)
 {
     // Single pictures probe as "png_pipe", "jpeg_pipe" ...; the program knows them as the
@@ -345,7 +356,7 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
         s_->lastError.clear();
         return true;
     }
-    const QFileInfo fi(fileName);
+    const QFileInfo fi(common::openablePath(fileName));
     if (fi.exists()) {
         if (fi.isDir()) {
             setError(QStringLiteral("Not a file: %1").arg(fileName));
@@ -376,7 +387,7 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
 
     // FFmpeg reads "name:" at the start of a path as a protocol; a local file whose name
     // holds a colon ("Live: 1999.mp3") is named through the file protocol instead.
-    QByteArray path = fileName.toUtf8();
+    QByteArray path = common::fileNameBytes(fileName);
     if (fi.exists() && fileName.contains(':'))
         path.prepend("file:");
     auto open = [&](const AVInputFormat* f, InputFormatPtr& out) -> int {
@@ -390,6 +401,10 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
     int r = open(forced, fmt);
     if (r < 0) {
         setError(QStringLiteral("Cannot open %1: %2").arg(fileName, errorText(r)));
+        return false;
+    }
+    if (!forced && isTextArt(fmt->iformat)) {
+        setError(QStringLiteral("Not a media file: %1").arg(fileName));
         return false;
     }
     if (!forced && fi.exists() && isImagePipe(fmt->iformat)) {

@@ -1,5 +1,7 @@
 #include "platform/media/Encoder.h"
 
+#include "common/FileNameBytes.h"
+
 #include "common/MainThreadHandOff.h"
 #include "platform/media/MainThreadCall.h"
 #include "platform/media/NumericLocale.h"
@@ -94,7 +96,7 @@ static bool openInput(const QString& fileName, const TInputOptions& options, Tas
         error = QString::fromStdString(err);
         return false;
     }
-    InputRequest req{fileName.toStdString(), parsed, cancel};
+    InputRequest req{common::fileNameBytes(fileName).toStdString(), parsed, cancel};
     auto source = openInputSource(req, err);
     if (!source) {
         error = QString::fromStdString(err);

@@ -8,7 +8,62 @@ extern "C" {
 #include <libavutil/parseutils.h>
 }
 
+#include <deque>
+#include <mutex>
+
 namespace media {
+
+namespace {
+
+// Pools whose owners are gone, kept for the next pool of the same shape: a picture path set up
+// anew for one picture (a paused picture filtered again) then writes into memory it already
+// has, instead of fresh pages that cost more than the filtering. A few, the oldest let go.
+struct ParkedPool {
+    AVBufferPool* pool;
+    AVPixelFormat format;
+    int width, height;
+};
+constexpr size_t kParkedPools = 4;
+struct ParkedPools : std::deque<ParkedPool> {
+    ~ParkedPools()
+    {
+        for (ParkedPool& p : *this)
+            av_buffer_pool_uninit(&p.pool);
+    }
+};
+std::mutex parkedMutex;
+ParkedPools parked;   // guarded by parkedMutex, newest last
+
+void park(AVBufferPool*& pool, AVPixelFormat format, int width, int height)
+{
+    if (!pool)
+        return;
+    AVBufferPool* dropped = nullptr;
+    {
+        std::lock_guard lock(parkedMutex);
+        parked.push_back({pool, format, width, height});
+        if (parked.size() > kParkedPools) {
+            dropped = parked.front().pool;
+            parked.pop_front();
+        }
+    }
+    pool = nullptr;
+    av_buffer_pool_uninit(&dropped);   // freed once the last frame lets go of its buffer
+}
+
+AVBufferPool* unpark(AVPixelFormat format, int width, int height)
+{
+    std::lock_guard lock(parkedMutex);
+    for (auto it = parked.rbegin(); it != parked.rend(); ++it)
+        if (it->format == format && it->width == width && it->height == height) {
+            AVBufferPool* pool = it->pool;
+            parked.erase(std::next(it).base());
+            return pool;
+        }
+    return nullptr;
+}
+
+}  // namespace
 
 std::string avErrorText(int errnum)
 {
@@ -29,7 +84,7 @@ void AVFormatOutputDeleter::operator()(AVFormatContext* c) const
 
 FramePool::~FramePool()
 {
-    av_buffer_pool_uninit(&pool_);  // freed once the last frame lets go of its buffer
+    park(pool_, format_, width_, height_);
 }
 
 FramePtr FramePool::get(AVPixelFormat format, int width, int height)
@@ -45,7 +100,7 @@ FramePtr FramePool::get(AVPixelFormat format, int width, int height)
         width <= 0 || height <= 0)
         return av_frame_get_buffer(f.get(), 0) < 0 ? nullptr : std::move(f);
     if (!pool_ || format != format_ || width != width_ || height != height_) {
-        av_buffer_pool_uninit(&pool_);
+        park(pool_, format_, width_, height_);
         // Lines aligned for the widest vector code, planes one after the other, and some room
         // past the last line for readers that overshoot it, as av_frame_get_buffer gives.
         int lines[4] = {};
@@ -62,7 +117,9 @@ FramePtr FramePool::get(AVPixelFormat format, int width, int height)
             offset_[p] = total;
             total += FFALIGN(sizes[p], 64);
         }
-        pool_ = av_buffer_pool_init(total + 64 + AV_INPUT_BUFFER_PADDING_SIZE, nullptr);
+        pool_ = unpark(format, width, height);
+        if (!pool_)
+            pool_ = av_buffer_pool_init(total + 64 + AV_INPUT_BUFFER_PADDING_SIZE, nullptr);
         if (!pool_)
             return nullptr;
         format_ = format;

@@ -71,7 +71,9 @@ FramePtr cloneFrame(const AVFrame* f);
 
 // Video frames of one format and size whose buffers are used again once the frames holding them
 // are freed: after the first few, a frame costs no allocation and the memory no new pages. A
-// frame may outlive the pool. Paletted and hardware formats get buffers of their own each time.
+// frame may outlive the pool. A pool that goes keeps its memory for the next of the same format
+// and size (a few are kept process-wide). Paletted and hardware formats get buffers of their own
+// each time.
 // One thread at a time asks for frames; frames are freed on any thread.
 class FramePool {
 public:

@@ -242,6 +242,7 @@ public:
                 f.sampleRate = p->sample_rate;
                 f.channels = p->ch_layout.nb_channels;
                 f.sampleFormat = static_cast<AVSampleFormat>(p->format);
+                f.bitsPerSample = p->bits_per_raw_sample;
             } else if (p->codec_type == AVMEDIA_TYPE_ATTACHMENT) {
                 if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "filename", nullptr, 0))
                     f.fileName = e->value;

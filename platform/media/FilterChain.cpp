@@ -217,13 +217,9 @@ public:
         FramePtr converted;
         const AVFrame* src = frame;
         if (sws_) {
-            converted = makeFrame();
-            converted->format = work_;
-            converted->width = width_;
-            converted->height = height_;
-            int r = av_frame_get_buffer(converted.get(), 0);
-            if (r < 0)
-                return r;
+            converted = converted_.get(work_, width_, height_);
+            if (!converted)
+                return AVERROR(ENOMEM);
             av_frame_copy_props(converted.get(), frame);
             sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, converted->data,
                       converted->linesize);
@@ -261,6 +257,7 @@ private:
     AVPixelFormat work_ = AV_PIX_FMT_NONE;
     int width_ = 0, height_ = 0;
     SwsPtr sws_;
+    FramePool converted_;   // fresh memory for every frame costs more than converting it
     std::deque<FramePtr> pending_;
     bool ended_ = false;
 };

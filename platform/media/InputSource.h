@@ -54,6 +54,7 @@ struct StreamFacts {
     int sampleRate = 0;
     int channels = 0;
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+    int bitsPerSample = 0;    // a sound stream's real depth (24 for a 24-bit FLAC in s32); 0 when not said
     std::string language, title;  // the stream's own tags; empty when it has none
     int disposition = 0;          // its own marks (AV_DISPOSITION_DEFAULT, _FORCED, ..., _ATTACHED_PIC for a cover)
     std::string fileName, mimeType;  // an attached file's (AVMEDIA_TYPE_ATTACHMENT) or a cover's

@@ -1,5 +1,7 @@
 #include "platform/media/MediaFacts.h"
 
+#include "common/FileNameBytes.h"
+
 #include <QFileInfo>
 #include <QLocale>
 
@@ -53,7 +55,7 @@ bool MediaFacts::open(const QString& fileName)
     const QFileInfo fi(fileName);
     if (!fi.isFile())
         return false;
-    d_->open = d_->info.Open(toMi(fileName)) != 0;
+    d_->open = d_->info.Open(toMi(common::openablePath(fileName))) != 0;
     return d_->open;
 }
 

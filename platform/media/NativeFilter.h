@@ -23,7 +23,7 @@ public:
     virtual std::vector<AVPixelFormat> acceptedFormats() const = 0;
     // Called once before the first frame with the format, size of the frames to come.
     virtual int configure(AVPixelFormat format, int width, int height) = 0;
-    // Filters one frame: fills out (allocated by the stage with av_frame_get_buffer, props
+    // Filters one frame: fills out (allocated by the stage, its memory used again, props
     // copied from in). Returns 0 or a negative AVERROR.
     virtual int filter(const AVFrame* in, AVFrame* out) = 0;
 };

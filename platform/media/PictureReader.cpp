@@ -1,5 +1,7 @@
 #include "platform/media/PictureReader.h"
 
+#include "common/FileNameBytes.h"
+
 #include "platform/media/PictureFileEnd.h"
 
 #include <QColorSpace>
@@ -58,9 +60,18 @@ void convertToSrgb(QImage& image, const QByteArray& format, const QString& file)
 
 }  // namespace
 
-PictureReader::PictureReader(const QString& file) : reader_(file)
+// A name that is not UTF-8 is read through its bytes.
+PictureReader::PictureReader(const QString& file) : file_(common::openablePath(file))
 {
     admitCameraPictures();
+    // A damaged metadata segment that would lose the next one is mended in memory first.
+    if (QByteArray mended = mendedJpeg(file_); !mended.isEmpty()) {
+        mended_.setData(mended);
+        mended_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&mended_);
+    } else {
+        reader_.setFileName(file_);
+    }
     // Qt 6 leaves the orientation unapplied unless asked.
     reader_.setAutoTransform(true);
 }
@@ -98,7 +109,7 @@ QImage PictureReader::read()
     const QByteArray format = reader_.format();
     QImage image = reader_.read();
     if (!image.isNull())
-        convertToSrgb(image, format, reader_.fileName());
+        convertToSrgb(image, format, file_);
     return image;
 }
 
@@ -112,7 +123,12 @@ QString PictureReader::problem()
             .arg(stored.width())
             .arg(stored.height())
             .arg(kPictureMemoryLimitMB);
-    return pictureFileEndProblem(reader_.fileName());
+    if (mended_.isOpen()) {
+        QBuffer whole(&mended_.buffer());
+        whole.open(QIODevice::ReadOnly);
+        return pictureFileEndProblem(whole);
+    }
+    return pictureFileEndProblem(file_);
 }
 
 QImage readPicture(const QString& file, QString* error)

@@ -15,12 +15,16 @@
 // - A decode may take up to kPictureMemoryLimitMB (Qt's own limit, 128 MB, refuses what phones
 //   and raw converters make). A reader that scales while it decodes (JPEG) is asked for the size
 //   the picture is drawn at, so it holds only that.
+// - A JPEG is read as viewers read it: stray bytes before a marker are skipped, and a metadata
+//   segment (a damaged EXIF block) that says it is longer than it is ends where the next one
+//   begins (mendedJpeg in PictureFileEnd.h), so the segment after it is not lost.
 // - problem() finds, without decoding, a picture that cannot be read whole: callers that list
 //   pictures refuse it then, never half-way through a run.
 // Any thread; a reader belongs to one thread.
 
 #include "platform/media/DisplayTurn.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
@@ -57,6 +61,8 @@ public:
 private:
     bool quarterTurned();
 
+    QString file_;
+    QBuffer mended_;  // a JPEG's bytes with a damaged segment mended (PictureFileEnd.h)
     QImageReader reader_;
 };
 

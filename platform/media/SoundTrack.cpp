@@ -11,6 +11,71 @@ extern "C" {
 
 namespace media {
 
+namespace {
+
+// Bytes a sample takes; formats are packed unless said.
+int depthOf(AVSampleFormat f)
+{
+    return av_get_bytes_per_sample(av_get_packed_sample_fmt(f));
+}
+
+bool floating(AVSampleFormat f)
+{
+    const AVSampleFormat p = av_get_packed_sample_fmt(f);
+    return p == AV_SAMPLE_FMT_FLT || p == AV_SAMPLE_FMT_DBL;
+}
+
+template <typename T, typename Wide>
+void scaleSamples(uint8_t* data, int count, int volume, Wide lo, Wide hi)
+{
+    auto* p = reinterpret_cast<T*>(data);
+    for (int i = 0; i < count; ++i) {
+        const Wide v = (Wide(p[i]) * volume + 128) >> 8;
+        p[i] = static_cast<T>(std::clamp(v, lo, hi));
+    }
+}
+
+template <typename T>
+void scaleFloats(uint8_t* data, int count, int volume)
+{
+    auto* p = reinterpret_cast<T*>(data);
+    for (int i = 0; i < count; ++i)
+        p[i] = static_cast<T>(p[i] * (volume / T(256)));
+}
+
+}  // namespace
+
+AVSampleFormat nearestSampleFormat(const AVCodec* codec, AVSampleFormat wanted, AVSampleFormat source)
+{
+    if (!codec->sample_fmts)
+        return wanted != AV_SAMPLE_FMT_NONE ? wanted : AV_SAMPLE_FMT_S16;
+    for (const AVSampleFormat* p = codec->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p)
+        if (*p == wanted)
+            return wanted;
+    if (source == AV_SAMPLE_FMT_NONE)
+        return codec->sample_fmts[0];
+    // The source's own format (packed or planar) first, else the nearest as deep or deeper,
+    // else the deepest below; a float source keeps to float where it can.
+    const int depth = depthOf(source);
+    AVSampleFormat best = AV_SAMPLE_FMT_NONE;
+    long bestScore = 0;
+    for (const AVSampleFormat* p = codec->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p) {
+        if (av_get_packed_sample_fmt(*p) == av_get_packed_sample_fmt(source))
+            return *p;
+        const int d = depthOf(*p);
+        long score = d >= depth ? 1000 - (d - depth) : 500 - (depth - d);
+        score = score * 2 + (floating(*p) == floating(source) ? 1 : 0);
+        if (best == AV_SAMPLE_FMT_NONE || score > bestScore) {
+            best = *p;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int rawSampleBits(AVSampleFormat encoderFormat, int sourceBits)
+{
+    return sourceBits > 0 ? std::min(sourceBits, depthOf(encoderFormat) * 8) : 0;
 CodecContextPtr openSoundEncoder(const AVCodec* codec, const AVOutputFormat* format, const StreamFacts& in,
                                  const ParsedOutputOptions& o)
 {
@@ -43,19 +108,11 @@ CodecContextPtr openSoundEncoder(const AVCodec* codec, const AVOutputFormat* for
     } else {
         av_channel_layout_default(&layout, channels);
     }
-    AVSampleFormat sf = o.sampleFormat;
-    if (codec->sample_fmts) {
-        bool ok = false;
-        for (const AVSampleFormat* p = codec->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p)
-            ok |= *p == sf;
-        if (!ok)
-            sf = codec->sample_fmts[0];
-    } else if (sf == AV_SAMPLE_FMT_NONE) {
-        sf = AV_SAMPLE_FMT_S16;
-    }
+    const AVSampleFormat sf = nearestSampleFormat(codec, o.sampleFormat, in.sampleFormat);
     ctx->sample_rate = rate;
     av_channel_layout_copy(&ctx->ch_layout, &layout);
     ctx->sample_fmt = sf;
+    ctx->bits_per_raw_sample = rawSampleBits(sf, in.bitsPerSample);
     ctx->time_base = {1, rate};
     ctx->thread_count = o.threads >= 0 ? o.threads : 0;
     if (o.audioQuality) {
@@ -79,17 +136,42 @@ CodecContextPtr openSoundEncoder(const AVCodec* codec, const AVOutputFormat* for
 }
 
 SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const ParsedOutputOptions& options,
-                       Outlet outlet)
-    : input_(input), stream_(stream), encoder_(std::move(encoder)), options_(options), outlet_(std::move(outlet))
+                       Outlet outlet, bool withPicture)
+    : input_(input), stream_(stream), encoder_(std::move(encoder)), options_(options), outlet_(std::move(outlet)),
+      withPicture_(withPicture)
 {
     AVCodecContext* ctx = encoder_.get();
     av_channel_layout_copy(&layout_, &ctx->ch_layout);
+    // The sound stays as deep as the encoder takes it; the audio hook takes 16 bits.
+    const AVSampleFormat packed = av_get_packed_sample_fmt(ctx->sample_fmt);
+    if (!outlet_.hook && (packed == AV_SAMPLE_FMT_S32 || packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL))
+        work_ = packed;
+    workBytes_ = av_get_bytes_per_sample(work_);
     frameSize_ = (ctx->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || ctx->frame_size <= 0
                      ? 1024
                      : ctx->frame_size;
     fifo_.reset(av_audio_fifo_alloc(ctx->sample_fmt, ctx->ch_layout.nb_channels, frameSize_ * 4));
     if (!fifo_)
         throw TaskFailure("Out of memory");
+    // The WMA encoders' first block never decodes, and ASF cannot mark it as the encoder's
+    // padding: in a song it is silence, before the first sound on the output's time line, so
+    // the song starts where its source does. Beside a picture the file keeps the start the
+    // ffmpeg tool gives it.
+    if (!withPicture_ && (ctx->codec_id == AV_CODEC_ID_WMAV1 || ctx->codec_id == AV_CODEC_ID_WMAV2) &&
+        ctx->initial_padding > 0) {
+        const int lead = ctx->initial_padding;
+        uint8_t** planes = nullptr;
+        if (av_samples_alloc_array_and_samples(&planes, nullptr, ctx->ch_layout.nb_channels, lead, ctx->sample_fmt,
+                                               0) < 0)
+            throw TaskFailure("Out of memory");
+        av_samples_set_silence(planes, 0, lead, ctx->ch_layout.nb_channels, ctx->sample_fmt);
+        const int n = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), lead);
+        av_freep(&planes[0]);
+        av_freep(&planes);
+        if (n < lead)
+            throw TaskFailure("Out of memory");
+        encoded_ = -lead;
+    }
     if (options_.durationUs != AV_NOPTS_VALUE)
         limit_ = av_rescale(options_.durationUs, ctx->sample_rate, 1000000);
 }
@@ -115,7 +197,7 @@ void SoundTrack::take(const AVFrame* frame)
         // Joined inputs of other audio formats: flush the old converter and start a new one.
         flushResampler();
         SwrContext* s = nullptr;
-        int r = swr_alloc_set_opts2(&s, &layout_, AV_SAMPLE_FMT_S16, outRate, &inLayout,
+        int r = swr_alloc_set_opts2(&s, &layout_, work_, outRate, &inLayout,
                                     static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
         for (const auto& o : options_.avOptions)  // resampler options of the option string
             if (r >= 0 && o.target == OptionTarget::Resampler)
@@ -132,8 +214,12 @@ void SoundTrack::take(const AVFrame* frame)
         av_channel_layout_copy(&swrInLayout_, &inLayout);
     }
     av_channel_layout_uninit(&inLayout);
+    // A song starts with its first sound, whatever its first stamp says (a decoder's delay, a
+    // start the container gives); beside a picture the sound keeps its time.
+    if (originUs_ == AV_NOPTS_VALUE)
+        originUs_ = withPicture_ ? 0 : frame->pts;
     // Keep sound and picture in step: a gap in the input's audio becomes silence.
-    const int64_t expected = av_rescale(frame->pts, outRate, 1000000);
+    const int64_t expected = av_rescale(frame->pts - originUs_, outRate, 1000000);
     const int64_t reached = position_ + swr_get_delay(inSwr_.get(), outRate);
     int64_t gap = expected - reached;
     if (gap > outRate / 20) {
@@ -141,7 +227,7 @@ void SoundTrack::take(const AVFrame* frame)
         swr_inject_silence(inSwr_.get(), static_cast<int>(av_rescale(gap, swrInRate_, outRate)));
     }
     const int maxOut = swr_get_out_samples(inSwr_.get(), frame->nb_samples);
-    pcm_.resize(size_t(std::max(maxOut, 0)) * layout_.nb_channels * 2 + 64);
+    pcm_.resize(size_t(std::max(maxOut, 0)) * layout_.nb_channels * workBytes_ + 64);
     uint8_t* outPtr = pcm_.data();
     const int n = swr_convert(inSwr_.get(), &outPtr, maxOut, const_cast<const uint8_t**>(frame->extended_data),
                               frame->nb_samples);
@@ -151,21 +237,31 @@ void SoundTrack::take(const AVFrame* frame)
     push(pcm_.data(), n, ptsUs);
 }
 
-void SoundTrack::push(uint8_t* s16, int samples, int64_t ptsUs)
+void SoundTrack::push(uint8_t* pcm, int samples, int64_t ptsUs)
 {
     if (samples <= 0 || done_)
         return;
     AVCodecContext* ctx = encoder_.get();
     const int ch = layout_.nb_channels;
     if (options_.volume != 256) {
-        auto* p = reinterpret_cast<int16_t*>(s16);
-        for (int i = 0; i < samples * ch; ++i) {
-            const int v = (p[i] * options_.volume + 128) >> 8;
-            p[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+        const int n = samples * ch;
+        switch (work_) {
+        case AV_SAMPLE_FMT_S32:
+            scaleSamples<int32_t, int64_t>(pcm, n, options_.volume, INT32_MIN, INT32_MAX);
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            scaleFloats<float>(pcm, n, options_.volume);
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            scaleFloats<double>(pcm, n, options_.volume);
+            break;
+        default:
+            scaleSamples<int16_t, int>(pcm, n, options_.volume, -32768, 32767);
+            break;
         }
     }
     if (outlet_.hook)
-        outlet_.hook(ptsUs, s16, samples, ctx->sample_rate, ch);
+        outlet_.hook(ptsUs, pcm, samples, ctx->sample_rate, ch);
     if (limit_ >= 0) {
         const int64_t room = limit_ - (encoded_ + av_audio_fifo_size(fifo_.get()));
         if (room <= 0) {
@@ -175,15 +271,15 @@ void SoundTrack::push(uint8_t* s16, int samples, int64_t ptsUs)
         samples = static_cast<int>(std::min<int64_t>(samples, room));
     }
     // To the encoder's own sample format.
-    if (ctx->sample_fmt == AV_SAMPLE_FMT_S16) {
-        void* planes[1] = {s16};
+    if (ctx->sample_fmt == work_) {
+        void* planes[1] = {pcm};
         if (av_audio_fifo_write(fifo_.get(), planes, samples) < samples)
             throw TaskFailure("Out of memory");
     } else {
         if (!outSwr_) {
             SwrContext* s = nullptr;
-            if (swr_alloc_set_opts2(&s, &ctx->ch_layout, ctx->sample_fmt, ctx->sample_rate, &layout_,
-                                    AV_SAMPLE_FMT_S16, ctx->sample_rate, 0, nullptr) < 0 ||
+            if (swr_alloc_set_opts2(&s, &ctx->ch_layout, ctx->sample_fmt, ctx->sample_rate, &layout_, work_,
+                                    ctx->sample_rate, 0, nullptr) < 0 ||
                 swr_init(s) < 0) {
                 swr_free(&s);
                 throw TaskFailure("Cannot convert audio for the encoder");
@@ -195,7 +291,7 @@ void SoundTrack::push(uint8_t* s16, int samples, int64_t ptsUs)
         if (av_samples_alloc_array_and_samples(&planes, &linesize, ctx->ch_layout.nb_channels, samples,
                                                ctx->sample_fmt, 0) < 0)
             throw TaskFailure("Out of memory");
-        const uint8_t* in[1] = {s16};
+        const uint8_t* in[1] = {pcm};
         const int n = swr_convert(outSwr_.get(), planes, samples, in, samples);
         if (n > 0)
             av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), n);
@@ -215,7 +311,7 @@ void SoundTrack::flushResampler()
     const int maxOut = swr_get_out_samples(inSwr_.get(), 0);
     if (maxOut <= 0)
         return;
-    pcm_.resize(size_t(maxOut) * layout_.nb_channels * 2 + 64);
+    pcm_.resize(size_t(maxOut) * layout_.nb_channels * workBytes_ + 64);
     uint8_t* outPtr = pcm_.data();
     const int n = swr_convert(inSwr_.get(), &outPtr, maxOut, nullptr, 0);
     if (n > 0) {

@@ -207,7 +207,7 @@ void TaskRun::openSound(int input, const StreamFacts& in)
             soundHook(pts, s16, samples, rate, channels);
         };
     tracks_.push_back(std::make_unique<SoundTrack>(input, in.index, openSoundEncoder(plan_.audio, plan_.format, in, o_),
-                                                   o_, std::move(outlet)));
+                                                   o_, std::move(outlet), picture_ != nullptr));
 }
 
 void TaskRun::keepOwnStreams(const StreamPlan& plan)

@@ -11,10 +11,9 @@ namespace platform::os {
 
 int64_t GetDiskFreeSize(const QString& path)
 {
-    const QString trimmed = path.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(u'@'))
+    if (path.isEmpty() || path.startsWith(u'@'))
         return 0;
-    QString existing = QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     while (!QFileInfo::exists(existing)) {
         const QString parent = QFileInfo(existing).path();
         if (parent == existing)

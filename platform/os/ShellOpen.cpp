@@ -7,8 +7,8 @@ namespace platform::os {
 
 bool OpenFolder(const QString& folder)
 {
-    const QFileInfo info(folder.trimmed());
-    if (folder.trimmed().isEmpty() || !info.isDir())
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }

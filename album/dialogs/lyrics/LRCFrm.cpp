@@ -441,7 +441,7 @@ void TLRCFrm::btnDeleteClick()
 
 void TLRCFrm::btnOKClick()
 {
-    const QString file = edtLRCFile->text().trimmed();
+    const QString file = edtLRCFile->text();
     if (!file.isEmpty() && !SetLRC(file)) {
         showMessage(text("Dialog", "ErrorLRC"));
         return;

@@ -1,6 +1,7 @@
 #include "album/dialogs/start/StartRules.h"
 
 #include "album/lists/DurationText.h"
+#include "album/profiles/OutputOptions.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/RegularFile.h"
 #include "common/SameFile.h"
@@ -23,7 +24,7 @@ QString formatted(const char* section, const char* key, const common::FormatArgs
 
 QString outputFolder(const QString& setting, const QString& fallback)
 {
-    QString folder = setting.trimmed();
+    QString folder = setting;
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         folder = fallback;
     folder = QDir::cleanPath(folder);
@@ -70,10 +71,7 @@ QString GetOutputFile(const QString& folder, const QString& ext)
 
 QString GetOutputFile(const QString& folder, const QString& base, const QString& ext)
 {
-    QString name = base + ext;
-    for (int n = 1; QFileInfo::exists(folder + name) || QFileInfo(folder + name).isSymLink(); ++n)
-        name = base + QString::number(n) + ext;
-    return name;
+    return FreeOutputFileName(folder, base, ext);
 }
 
 QString bareOutputName(const QString& text, const QString& ext)

@@ -1,5 +1,7 @@
 #include "album/render/overlays/PictureComposition.h"
 
+#include "common/FileNameBytes.h"
+
 #include "album/render/overlays/Transforms.h"
 
 #include <QFileInfo>
@@ -8,7 +10,7 @@ namespace album::overlays {
 
 bool rimInForce(bool enabled, const QString& file)
 {
-    return enabled && !file.isEmpty() && QFileInfo(file).isFile();
+    return enabled && !file.isEmpty() && QFileInfo(common::openablePath(file)).isFile();
 }
 
 OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool preview, double scale,

@@ -1,5 +1,7 @@
 #include "album/render/pictures/PictureLoading.h"
 
+#include "common/FileNameBytes.h"
+
 #include "platform/media/PictureReader.h"
 
 #include <QFileInfo>
@@ -51,7 +53,7 @@ PictureError::PictureError(const QString& message) : std::runtime_error(message.
 
 PictureError::PictureError(const QString& file, const QString& readerText)
     : std::runtime_error(QStringLiteral("Cannot read the picture \"%1\": %2")
-                             .arg(QFileInfo(file).fileName(), readerText)
+                             .arg(QFileInfo(common::readableFileName(file)).fileName(), readerText)
                              .toStdString()),
       file_(file),
       detail_(readerText)
@@ -218,7 +220,7 @@ bool LoadBGImage(const QString& fn, int W, int H, QImage& background)
 
 std::optional<QImage> LoadFrameImage(const QString& fn)
 {
-    if (fn.isEmpty() || !QFileInfo::exists(fn))
+    if (fn.isEmpty() || !QFileInfo::exists(common::openablePath(fn)))
         return std::nullopt;
     const QImage image = media::readPicture(fn);
     if (image.isNull())

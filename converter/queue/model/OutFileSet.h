@@ -136,6 +136,11 @@ public:
     bool toAVSFile = false;
     bool EnabledCBR = false;
     TAVSFileRec AVSFile;
+    // Set by a run's set-up: the engine writes the task under UnfinishedFileName beside
+    // OutputFileName, and the task's end renames it; ReplacesOldOutput when that rename may
+    // replace an old file under OutputFileName (the run was allowed to write over it).
+    QString UnfinishedFileName;
+    bool ReplacesOldOutput = false;
 
 private:
     TOutFileSet(const TOutFileSet&) = default;

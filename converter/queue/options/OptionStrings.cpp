@@ -1,5 +1,6 @@
 #include "converter/queue/options/OptionStrings.h"
 
+#include "common/FileNameFit.h"
 #include "common/SameFile.h"
 #include "common/TimeText.h"
 #include "converter/queue/options/ProfileReaders.h"
@@ -7,7 +8,6 @@
 #include "platform/media/PictureReader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -160,16 +160,14 @@ QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const Output
     const bool input = isInput(out);
     const bool mayOverwrite = context.overwriteConfirmed && !input;
     const bool exists = QFileInfo::exists(out);
-    if (exists && mayOverwrite) {
-        QFile::remove(out);  // a file that cannot be deleted is written over by the encoder
+    // The old file stays until the new one is finished, which then replaces it.
+    task.ReplacesOldOutput = exists && mayOverwrite;
+    if (task.ReplacesOldOutput || (!exists && !input))
         return out;
-    }
-    if (!exists && !input)
-        return out;
-    const QString base = folder + QFileInfo(out).completeBaseName();
-    QString name = base + ext;
+    const QString base = QFileInfo(out).completeBaseName();
+    QString name = folder + common::FitFileName(base, ext);
     for (int n = 1; QFileInfo::exists(name) || isInput(name); ++n)
-        name = base + QLatin1Char('_') + QString::number(n) + ext;
+        name = folder + common::FitFileName(base, QLatin1Char('_') + QString::number(n) + ext);
     task.OutputFileName = name;
     return name;
 }

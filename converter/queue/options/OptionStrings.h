@@ -46,8 +46,9 @@ void CopyOverlaySettings(media::TOutputOptions& options, TOutFileSet& task);
 
 // The output file of a task: the output folder with the task's file name, made free unless
 // overwriting was confirmed; an input of the task or of any task of the queue is never the
-// result, nor deleted. Stores a new name back
-// into task.OutputFileName.
+// result, nor replaced. Stores a new name back into task.OutputFileName, and in
+// task.ReplacesOldOutput whether the finished output is to replace an old file of that name
+// (nothing is deleted here).
 QString ChooseOutputFileName(TOutFileSet& task, const QString& ext, const OutputOptionContext& context);
 
 // Shortest decimal text of a number (up to 15 significant digits), C locale.

@@ -1,5 +1,7 @@
 #include "converter/queue/options/SourceFit.h"
 
+#include "common/FileNameBytes.h"
+
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
@@ -36,9 +38,9 @@ QString TaskSourceName(const TMyRec& rec)
 {
     const TOutFileSet* s = rec.OutFileSet.get();
     if (rec.ImageIndex == TaskKind::MediaFile && s && !s->FileName.isEmpty() && !rec.Trimed)
-        return QFileInfo(s->FileName).fileName();
+        return QFileInfo(common::readableFileName(s->FileName)).fileName();
     if (rec.ImageIndex == TaskKind::MediaFile && !rec.InputFileName.isEmpty())
-        return QFileInfo(rec.InputFileName).fileName();
+        return QFileInfo(common::readableFileName(rec.InputFileName)).fileName();
     return rec.Caption;
 }
 

@@ -1,5 +1,7 @@
 #include "converter/queue/profiles/UniqueOutputName.h"
 
+#include "common/FileNameFit.h"
+
 #include <QFileInfo>
 
 namespace converter {
@@ -12,8 +14,6 @@ bool isFree(const QString& path, const OutputNameInUse& inUse) {
 }  // namespace
 
 QString MakeUniqueOutputName(const QString& fullPath, const OutputNameInUse& inUse) {
-    if (isFree(fullPath, inUse)) return fullPath;
-
     // Split at the last "/" and the last "." of the file name (a leading dot is the
     // extension, as the program always did).
     const qsizetype slash = fullPath.lastIndexOf(QLatin1Char('/'));
@@ -23,9 +23,11 @@ QString MakeUniqueOutputName(const QString& fullPath, const OutputNameInUse& inU
     const QString base = dot < 0 ? name : name.left(dot);
     const QString ext = dot < 0 ? QString() : name.mid(dot);
 
+    const QString first = folder + common::FitFileName(base, ext);
+    if (isFree(first, inUse)) return first;
     for (qint64 n = 1;; ++n) {
         const QString candidate =
-            folder + base + QLatin1Char('_') + QString::number(n) + ext;
+            folder + common::FitFileName(base, QLatin1Char('_') + QString::number(n) + ext);
         if (isFree(candidate, inUse)) return candidate;
     }
 }

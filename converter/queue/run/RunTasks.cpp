@@ -1,5 +1,7 @@
 #include "converter/queue/run/RunTasks.h"
 
+#include "common/FileNameBytes.h"
+
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/setup/TaskProgress.h"
 
@@ -184,7 +186,7 @@ int GetTaskId(const TaskTree& tree, const QString& outputFile)
 QString StoppedItemName(const TMyRec& r)
 {
     if (r.ImageIndex == TaskKind::MediaFile)
-        return QFileInfo(r.InputFileName).fileName();
+        return QFileInfo(common::readableFileName(r.InputFileName)).fileName();
     return r.Caption;
 }
 

@@ -1,6 +1,8 @@
 #include "converter/queue/run/TaskOutcome.h"
 
 #include "converter/queue/UiTextTable.h"
+#include "common/UnfinishedOutput.h"
+#include "converter/queue/profiles/UniqueOutputName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,35 +36,86 @@ QString DescribeEngineError(const QString& sourceName, const QString& error, con
     return runText("Failure", {sourceName, text});
 }
 
+namespace {
+
+// The file the engine wrote: its scratch file, or the output itself.
+QString writtenFile(const TaskEnd& end)
+{
+    return end.unfinishedFile.isEmpty() ? end.outputFile : end.unfinishedFile;
+}
+
+// The finished scratch file under the output's name, or under the next free "_N" name when a
+// file that may not be replaced appeared there; empty with the system's words when it cannot.
+QString publish(const TaskEnd& end, const InputPaths& queueInputs, const InputPaths& taken, QString& error)
+{
+    const auto inUse = [&](const QString& path) {
+        return QFileInfo(path).isSymLink() || queueInputs.contains(path) || taken.contains(path);
+    };
+    QString target = end.outputFile;
+    bool replace = end.replacesOldOutput;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        switch (common::PublishOutput(end.unfinishedFile, target, replace, &error)) {
+        case common::Publish::Done:
+            return target;
+        case common::Publish::Failed:
+            return {};
+        case common::Publish::NameTaken:
+            target = MakeUniqueOutputName(end.outputFile, inUse);
+            replace = false;
+            break;
+        }
+    }
+    error = QStringLiteral("File exists");
+    return {};
+}
+
+}  // namespace
+
 TaskConclusion ConcludeTask(const TaskEnd& end, const QString& sourceName)
 {
     TaskConclusion c;
+    const QString written = writtenFile(end);
     if (!end.finished) {
         // Whatever closed it, a part of a film looks finished: it goes. A task the engine
         // never began wrote nothing, and what is under its name is not its work.
         c.removeOutput = end.engineTookIt;
-        if (end.userStopped)
+        if (end.userStopped) {
             c.outcome = TaskOutcome::Stopped;
-        else
-            c.reason = DescribeEngineError(sourceName, end.error, end.outputFile);
+        } else {
+            QString error = end.error;
+            if (written != end.outputFile)
+                error.replace(written, end.outputFile);
+            c.reason = DescribeEngineError(sourceName, error, end.outputFile);
+        }
         return c;
     }
-    const QFileInfo out(end.outputFile);
-    if (end.outputFile.isEmpty() || !out.isFile() || out.size() <= 0) {
+    const QFileInfo out(written);
+    if (written.isEmpty() || !out.isFile() || out.size() <= 0) {
         c.reason = runText("OutputMissing", {sourceName});
         c.removeOutput = true;
         return c;
     }
     c.outcome = TaskOutcome::Done;
     c.outputBytes = out.size();
+    c.outputFile = end.outputFile;
     return c;
 }
 
-TaskConclusion EndTask(const TaskEnd& end, const QString& sourceName, const InputPaths& queueInputs)
+TaskConclusion EndTask(const TaskEnd& end, const QString& sourceName, const InputPaths& queueInputs,
+                       const InputPaths& taken)
 {
-    const TaskConclusion c = ConcludeTask(end, sourceName);
+    TaskConclusion c = ConcludeTask(end, sourceName);
+    if (c.outcome == TaskOutcome::Done && !end.unfinishedFile.isEmpty()) {
+        QString error;
+        c.outputFile = publish(end, queueInputs, taken, error);
+        if (c.outputFile.isEmpty()) {
+            c = TaskConclusion{};
+            c.reason = DescribeEngineError(sourceName, error, end.outputFile);
+            c.removeOutput = true;
+        }
+    }
     if (c.removeOutput)
-        RemoveUnfinishedOutput(end.outputFile, queueInputs);
+        RemoveUnfinishedOutput(writtenFile(end), queueInputs);
     return c;
 }
 
@@ -84,6 +137,11 @@ void ApplyConclusion(TMyRec& rec, const TaskConclusion& c)
         rec.Progress = 100;
         rec.FailReason.clear();
         rec.OutputSize = OutputSizeText(c.outputBytes);
+        if (!c.outputFile.isEmpty()) {
+            rec.OutputFileName = c.outputFile;
+            if (rec.OutFileSet)
+                rec.OutFileSet->OutputFileName = c.outputFile;
+        }
         break;
     case TaskOutcome::Failed:
         MarkTaskFailed(rec, c.reason);

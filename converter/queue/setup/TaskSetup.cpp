@@ -1,6 +1,7 @@
 #include "converter/queue/setup/TaskSetup.h"
 
 #include "common/TimeText.h"
+#include "common/UnfinishedOutput.h"
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/scripts/FinishedSubtitles.h"
 #include "converter/queue/scripts/MergeScript.h"
@@ -110,6 +111,8 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         return false;
     TOutFileSet& s = *rec.OutFileSet;
     QString input = s.FileName;
+    s.UnfinishedFileName.clear();
+    s.ReplacesOldOutput = false;
     s.hasAutoPadBlackBar = false;
     s.hasAutoCropLeftRight = false;
     s.ChangeToDisplayAspectRatio = s.IFP_DisplayAspectRatio;
@@ -230,14 +233,22 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         return finish();
     rec.TaskIndex = index;
     rec.BakupTaskInex = rec.TaskID;
-    if (encoder.SetOutput(index, out.FileName, out) < 0) {
+    // The engine makes the file only when it runs the task: nothing is on disk until then.
+    const QString written = c.unfinishedName
+                                ? common::UnfinishedOutputName(out.FileName,
+                                                               [&c](const QString& p) { return c.options.queueInputs.contains(p); })
+                                : out.FileName;
+    if (encoder.SetOutput(index, written, out) < 0) {
         const QString error = encoder.LastErrMsg();
         if (media::TEncoderTask* t = encoder.Task(index))
             t->FBitmapImg = QImage();
         encoder.RemoveTask(index);
-        reject(c, s, QStringLiteral("    Cannot convert, error: %1").arg(QString(error).replace(input, s.FileName)));
+        reject(c, s, QStringLiteral("    Cannot convert, error: %1")
+                         .arg(QString(error).replace(input, s.FileName).replace(written, out.FileName)));
         return finish();
     }
+    if (c.unfinishedName)
+        s.UnfinishedFileName = written;
     if (c.stopped())
         return finish();
     if (media::TEncoderTask* t = encoder.Task(index))

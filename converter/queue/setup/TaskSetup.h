@@ -20,6 +20,10 @@ struct TaskSetupContext {
     bool hideOwnSubtitles = false;        // Matroska subtitle streams are not burnt in
     RejectedList* rejected = nullptr;
     const std::atomic<bool>* userStoppedAll = nullptr;
+    // The engine writes the output under a scratch name beside it (the task's
+    // UnfinishedFileName), which the task's end renames or removes (EndTask); names the
+    // run's other tasks took (options.queueInputs) are not chosen.
+    bool unfinishedName = true;
     // Why the last set-up could not add its task (the rejected-list detail, unindented).
     QString failure;
     // The last set-up could not open the task's input (its "File open error" line): the file is

@@ -1,5 +1,6 @@
 #include "converter/queue/sources/AddFileWindow.h"
 
+#include "common/FileNameBytes.h"
 #include "converter/queue/UiTextTable.h"
 
 #include <QCloseEvent>
@@ -48,7 +49,7 @@ void TfrmAddFile::UpdateLanguage()
 
 void TfrmAddFile::showFile(const QString& name)
 {
-    llbFile->setText(uiText(QStringLiteral("AddFile"), QStringLiteral("File")) + name);
+    llbFile->setText(uiText(QStringLiteral("AddFile"), QStringLiteral("File")) + common::readableFileName(name));
 }
 
 void TfrmAddFile::setGauge(int value, int maximum)

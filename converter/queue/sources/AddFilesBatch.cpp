@@ -1,5 +1,7 @@
 #include "converter/queue/sources/AddFilesBatch.h"
 
+#include "common/FileNameBytes.h"
+
 #include "common/MainThreadHandOff.h"
 #include "common/FolderScan.h"
 #include "converter/queue/sources/DvdSources.h"
@@ -13,9 +15,9 @@
 
 namespace converter {
 
-QStringList FolderToListNames(const QString& folder, bool recursive)
+common::FolderScanResult FolderToListNames(const QString& folder, bool recursive, const std::atomic<bool>* cancel)
 {
-    return common::ScanFolderFiles(folder, QStringLiteral("*.*"), recursive);
+    return common::ScanFolderFiles(folder, QStringLiteral("*.*"), recursive, cancel);
 }
 
 AddFilesBatch::AddFilesBatch(TaskTree& tree, ProbeContext context, QObject* parent)
@@ -66,13 +68,7 @@ void AddFilesBatch::run(Source source, QStringList names)
         return;
     }
     if (source == Source::Folder || source == Source::FolderWithSubfolders) {
-        const QString folder = names.value(0);
-        names = FolderToListNames(folder, source == Source::FolderWithSubfolders);
-        const int count = int(names.size());
-        post([this, count] {
-            maximum_ += count;
-            emit maximumChanged(maximum_);
-        });
+        names = takeScan(scanner_(names.value(0), source == Source::FolderWithSubfolders, &cancel_));
     }
 
     for (const QString& name : names) {
@@ -82,15 +78,11 @@ void AddFilesBatch::run(Source source, QStringList names)
             probeOne(name, encoder);
             continue;
         }
-        const QFileInfo fi(name);
+        // A name that is not UTF-8 is reached through its bytes.
+        const QFileInfo fi(common::openablePath(name));
         if (fi.isDir()) {
             // The folder's own files join the batch; it does not count as a file itself.
-            const QStringList files = FolderToListNames(name, false);
-            const int count = int(files.size());
-            post([this, count] {
-                maximum_ += count;
-                emit maximumChanged(maximum_);
-            });
+            const QStringList files = takeScan(scanner_(name, false, &cancel_));
             for (const QString& f : files) {
                 if (cancel_)
                     break;
@@ -101,6 +93,18 @@ void AddFilesBatch::run(Source source, QStringList names)
         }
     }
     post([this] { finish(); });
+}
+
+QStringList AddFilesBatch::takeScan(const common::FolderScanResult& scan)
+{
+    const int count = int(scan.files.size());
+    const QStringList unreadable = scan.unreadable;
+    common::postToMainThread(this, [this, count, unreadable] {
+        rejected_ += unreadable;
+        maximum_ += count;
+        emit maximumChanged(maximum_);
+    });
+    return scan.files;
 }
 
 void AddFilesBatch::probeOne(const QString& name, media::TFFEncoder& encoder)

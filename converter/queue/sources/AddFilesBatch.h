@@ -4,6 +4,7 @@
 // owns the tree, in the order of the names. A batch can be cancelled between two files and
 // ends cleanly when its owner goes away.
 
+#include "common/FolderScan.h"
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/sources/SourceProbe.h"
 #include "platform/media/Encoder.h"
@@ -12,14 +13,20 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
 namespace converter {
 
 // The names a folder gives (every file, "*.*"; with subfolders files of a folder come before
-// those of its subfolders).
-QStringList FolderToListNames(const QString& folder, bool recursive);
+// those of its subfolders), and the folders that could not be read; cancel stops the scan.
+common::FolderScanResult FolderToListNames(const QString& folder, bool recursive,
+                                           const std::atomic<bool>* cancel = nullptr);
+
+// How a batch reads a folder (FolderToListNames unless replaced); called on the batch's worker.
+using FolderScanner =
+    std::function<common::FolderScanResult(const QString& folder, bool recursive, const std::atomic<bool>* cancel)>;
 
 class AddFilesBatch : public QObject {
     Q_OBJECT
@@ -35,9 +42,12 @@ public:
     // applied are dropped.
     ~AddFilesBatch() override;
 
+    // Before start.
+    void setFolderScanner(FolderScanner scanner) { scanner_ = std::move(scanner); }
     // Starts the worker; names is the file list, the folder (one name) or the dropped names.
     void start(Source source, const QStringList& names);
-    // Between two files, and a probe still opening its file gives up.
+    // Between two files; a folder scan stops at its next entry, and a probe still opening its
+    // file gives up.
     void cancel();
     bool isRunning() const { return running_; }
     bool isCancelled() const { return cancel_; }
@@ -61,12 +71,17 @@ signals:
 private:
     void run(Source source, QStringList names);
     void probeOne(const QString& name, media::TFFEncoder& encoder);
+    // The files of a scan join the batch; its unreadable folders join the rejected list.
+    QStringList takeScan(const common::FolderScanResult& scan);
     void probeDvd(const QString& path);
     void applyResult(std::shared_ptr<ProbedSource> result);
     void finish();
 
     TaskTree& tree_;
     ProbeContext context_;
+    FolderScanner scanner_ = [](const QString& folder, bool recursive, const std::atomic<bool>* cancel) {
+        return FolderToListNames(folder, recursive, cancel);
+    };
     // Made on this thread, used by the worker only; cancel() reaches a probe in progress.
     std::unique_ptr<media::TFFEncoder> probeEncoder_;
     std::thread worker_;

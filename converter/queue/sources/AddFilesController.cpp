@@ -1,5 +1,7 @@
 #include "converter/queue/sources/AddFilesController.h"
 
+#include "common/FileNameBytes.h"
+
 #include "converter/queue/ConverterSettings.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/sources/AddFileWindow.h"
@@ -198,6 +200,8 @@ void AddFilesController::runBatch(const Request& request)
     ProbeContext context = contextProvider_ ? contextProvider_() : ProbeContext{};
     batch_ = std::make_unique<AddFilesBatch>(tree_, std::move(context));
     AddFilesBatch* batch = batch_.get();
+    if (scanner_)
+        batch->setFolderScanner(scanner_);
     emit batchStarted();
 
     if (owner_) {
@@ -230,7 +234,7 @@ void AddFilesController::batchEnded(AddFilesBatch* batch)
     const QString dvdRefusal = batch_->dvdRefusal();
     if (window_) {
         for (const QString& name : lastRejected_)
-            window_->addRejected(name);
+            window_->addRejected(common::readableFileName(name));
         if (!lastRejected_.isEmpty())
             window_->showRejectedModal();
         window_->FCanClose = true;

@@ -46,6 +46,8 @@ public:
     void setOpenOutputFolderPreferences(std::function<void()> open);
     // Where the dialogs keep their state; null keeps it in memory only.
     void setSettings(const ConverterSettings* settings, AddDialogState state);
+    // How folders are read (tests replace it).
+    void setFolderScanner(FolderScanner scanner) { scanner_ = std::move(scanner); }
     // Drops are refused while a run is going.
     void setConverting(bool converting) { converting_ = converting; }
 
@@ -105,6 +107,7 @@ private:
     std::deque<Request> pending_;   // requests that came while a batch was under way
     QPointer<TfrmAddFile> window_;
     QStringList lastRejected_;
+    FolderScanner scanner_;
 };
 
 }  // namespace converter

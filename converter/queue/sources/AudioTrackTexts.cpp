@@ -1,5 +1,7 @@
 #include "converter/queue/sources/AudioTrackTexts.h"
 
+#include "common/FileNameBytes.h"
+
 #include "converter/queue/sources/InputFacts.h"
 #include "platform/media/Decoder.h"
 #include "platform/media/MediaFacts.h"
@@ -11,7 +13,7 @@ namespace converter {
 void GetMediaInfoAudioLang(const QString& fileName, int count, double& lengthUs,
                            QStringList& list)
 {
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo(common::openablePath(fileName)).isFile())
         return;
     media::MediaFacts mi;
     if (!mi.open(fileName))

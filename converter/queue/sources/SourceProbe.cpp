@@ -1,5 +1,7 @@
 #include "converter/queue/sources/SourceProbe.h"
 
+#include "common/FileNameBytes.h"
+
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/profiles/ProfileLine.h"
@@ -45,7 +47,7 @@ ProbedSource ProbeSource(const QString& fn, const ProbeContext& context,
 
     // A profile that cannot convert this source is refused in the user's terms, before the
     // engine would name its scratch output.
-    const QString mismatch = ProfileMismatch(*set, QFileInfo(fn).fileName());
+    const QString mismatch = ProfileMismatch(*set, QFileInfo(common::readableFileName(fn)).fileName());
     if (!mismatch.isEmpty()) {
         result.outcome = ProbedSource::Outcome::Refused;
         result.errorText = mismatch;
@@ -114,7 +116,8 @@ TaskNode* AddProbedFileNode(TaskTree& tree, ProbedSource&& probed, const QString
     QString folder = outputFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString wanted = folder + QFileInfo(rec.InputFileName).completeBaseName() + rec.FileExt;
+    // A name that is not UTF-8 is read as Latin-1 for its output ("caf\xe9" gives "café").
+    const QString wanted = folder + QFileInfo(common::readableFileName(rec.InputFileName)).completeBaseName() + rec.FileExt;
     rec.OutputFileName = MakeUniqueOutputName(
         wanted, [&tree](const QString& path) { return tree.isOutputFileInList(path); });
 

@@ -1,5 +1,7 @@
 #include "converter/queue/sources/SubtitleBeside.h"
 
+#include "common/FileNameBytes.h"
+
 #include <QFileInfo>
 
 namespace converter {
@@ -8,7 +10,7 @@ QString FindSubtitleBeside(const QString& videoFile)
 {
     const QFileInfo fi(videoFile);
     const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
-    auto exists = [](const QString& path) { return QFileInfo(path).isFile(); };
+    auto exists = [](const QString& path) { return QFileInfo(common::openablePath(path)).isFile(); };
     for (const char* ext : {".srt", ".ssa", ".ass"}) {
         const QString candidate = base + QLatin1String(ext);
         if (exists(candidate))

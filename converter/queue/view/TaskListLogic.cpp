@@ -1,5 +1,7 @@
 #include "converter/queue/view/TaskListLogic.h"
 
+#include "common/FileNameBytes.h"
+#include "common/FileNameFit.h"
 #include "common/TextChecks.h"
 #include "common/TimeText.h"
 #include "converter/queue/UiTextTable.h"
@@ -205,7 +207,7 @@ RenameResult RenameOutput(TaskTree& tree, TaskNode* node, const QString& text, c
         return result;
     }
     TMyRec& r = node->data();
-    const QString name = text + r.FileExt;
+    const QString name = common::FitFileName(text, r.FileExt);
     const QString path = OutputPath(outputFolder, name);
     if (!isFileInList(tree, outputFolder, name) && !QFileInfo::exists(path)) {
         r.OutputFileName = path;
@@ -262,10 +264,10 @@ bool ResetTrimNode(TaskTree& tree, TaskNode* node, const QString& outputFolder)
     if (r.OutFileSet)
         r.OutFileSet->FileName = r.InputFileName;
 
-    QString name = OutputPath(outputFolder, QFileInfo(r.InputFileName).completeBaseName() + r.FileExt);
+    QString name = OutputPath(outputFolder, common::FitFileName(QFileInfo(common::readableFileName(r.InputFileName)).completeBaseName(), r.FileExt));
     for (int k = 1; QFileInfo::exists(name) || isFileInList(tree, outputFolder, QFileInfo(name).fileName()); ++k)
-        name = OutputPath(outputFolder, QFileInfo(name).completeBaseName() + QLatin1Char('_')
-                                            + QString::number(k) + r.FileExt);
+        name = OutputPath(outputFolder, common::FitFileName(QFileInfo(name).completeBaseName(),
+                                                            QLatin1Char('_') + QString::number(k) + r.FileExt));
     r.OutputFileName = name;
     // The settings carry the name the task is written to; they follow the record.
     if (r.OutFileSet)

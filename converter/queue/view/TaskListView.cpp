@@ -1,5 +1,7 @@
 #include "converter/queue/view/TaskListView.h"
 
+#include "common/FileNameBytes.h"
+
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/view/ColumnFit.h"
 #include "converter/queue/view/ProgressDelegate.h"
@@ -26,11 +28,7 @@ namespace {
 
 QStringList localFiles(const QMimeData* mime)
 {
-    QStringList files;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
+    return common::localFilesFromUrls(mime->urls());
 }
 
 int cropPadTag(const QAction* a)

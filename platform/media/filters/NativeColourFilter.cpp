@@ -192,11 +192,10 @@ int NativeColourFilter::filter(const AVFrame* in, AVFrame* out)
             return AVERROR(EINVAL);
 
     av_frame_unref(out);
-    out->format = in->format;
-    out->width = in->width;
-    out->height = in->height;
-    if (av_frame_get_buffer(out, 0) < 0)
+    FramePtr pooled = frames_.get(format, in->width, in->height);
+    if (!pooled)
         return AVERROR(ENOMEM);
+    av_frame_move_ref(out, pooled.get());
     if (const int ret = av_frame_copy_props(out, in); ret < 0) {
         av_frame_unref(out);
         return ret;

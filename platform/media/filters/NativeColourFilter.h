@@ -3,6 +3,7 @@
 // the two values (own or live), their clamping and logging, the output frame and plane copies.
 // The subclasses only say which planes change and how.
 
+#include "platform/media/FFmpegUtil.h"
 #include "platform/media/NativeFilter.h"
 #include "platform/media/filters/LiveValues.h"
 
@@ -79,6 +80,9 @@ private:
     int lastA_ = 0;
     int lastB_ = 0;
     bool routineInstalled_ = false;
+    // The output frames' memory, used again once the next stage lets go of a frame: a picture
+    // the size of a film frame in fresh memory costs more than the colour routine itself.
+    FramePool frames_;
 };
 
 }  // namespace media

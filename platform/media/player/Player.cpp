@@ -6,6 +6,7 @@
 
 #include "platform/media/player/Player.h"
 
+#include "common/FileNameBytes.h"
 #include "common/MainThreadHandOff.h"
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/FilterChain.h"
@@ -48,6 +49,8 @@ constexpr int64_t kClockHoldUs = 500000;
 // decoded ones behind it, so both start together however slowly the decoder gets going.
 constexpr int64_t kPictureHoldUs = 2000000;
 constexpr size_t kStartPictures = kMaxQueuedPictures / 2;
+// Decoding threads of a player: enough for HD and 4K pictures in real time.
+constexpr int kDecoderThreads = 3;
 constexpr const char* kDeinterlaceFilter = "yadif=mode=send_frame:parity=auto:deint=interlaced";
 
 int64_t nowUs()
@@ -544,7 +547,8 @@ struct TFFPlayer::Engine {
 
     // --- video ---
     // The last decoded pictures before the filters, and the time of the one shown, so that a
-    // paused picture can be filtered again. Video thread only.
+    // paused picture can be filtered again: the one shown and those the filters hold behind it,
+    // no more, since each holds a buffer the decoder must then make anew. Video thread only.
     std::deque<FramePtr> recentInputs;
     int64_t shownPts = AV_NOPTS_VALUE;
     SwsContext* redrawSws = nullptr;
@@ -553,7 +557,7 @@ struct TFFPlayer::Engine {
     {
         if (FramePtr c = cloneFrame(f)) {
             recentInputs.push_back(std::move(c));
-            if (recentInputs.size() > kMaxQueuedPictures)
+            if (recentInputs.size() > size_t(kFilterPicturesHeldBack) + 2)
                 recentInputs.pop_front();
         }
     }
@@ -673,9 +677,16 @@ struct TFFPlayer::Engine {
                         f = std::move(pictures.front());
                         pictures.pop_front();
                         cv.notify_all();
+                        // Skipped before any work is spent on it when the next would be due
+                        // by the time it is ready.
+                        if (!first && nextDueBy(nowUs(), workUs)) {
+                            ++dropped;
+                            continue;
+                        }
                     }
                 }
                 if (f) {
+                    workStart = nowUs();
                     const VideoFormat in = formatOf(f.get());
                     const int version = settingsVersion.load();
                     if (!configured || version != configuredVersion || !(in == configuredFor)) {
@@ -730,6 +741,20 @@ struct TFFPlayer::Engine {
         recentInputs.clear();
     }
 
+    // Wall time from taking a picture off the queue to its coming out of the filters, smoothed,
+    // and when the picture in work was taken. Video thread only.
+    int64_t workUs = 0;
+    int64_t workStart = 0;
+
+    // Whether the picture waiting next is due within `ahead` of now. A picture whose successor
+    // is due by the time it could be ready is not worth its work: skipping it lets a slow picture
+    // path catch up with the clock instead of working on pictures nobody would see. m held.
+    bool nextDueBy(int64_t now, int64_t ahead) const
+    {
+        return !paused && !clockHeld && !pictures.empty() && pictures.front()->pts != AV_NOPTS_VALUE
+               && pictures.front()->pts <= clockNow(now) + ahead;
+    }
+
     enum class Shown { Done, Stale, Quit };
 
     // Hooks, timing and hand-over of one filtered picture of the seek epoch. Quit: the session
@@ -738,13 +763,17 @@ struct TFFPlayer::Engine {
     Shown show(FramePtr frame, bool first, SwsContext*& sws, uint64_t epoch, bool timed = true)
     {
         const int64_t pts = frame->pts;
+        if (timed && workStart > 0) {
+            const int64_t took = nowUs() - workStart;
+            workUs = workUs == 0 ? took : (3 * workUs + took) / 4;
+        }
         {
-            // Late pictures are skipped while later ones wait, before any work is spent on them.
+            // A picture late by more than a frame gives way to the next when that one is due too.
             std::lock_guard lock(m);
             if (seekWanted != epoch)
                 return Shown::Stale;
-            if (!first && !paused && !clockHeld && !pictures.empty()
-                && clockNow(nowUs()) - pts > std::max<int64_t>(frameUs(), 40000)) {
+            const int64_t now = nowUs();
+            if (!first && nextDueBy(now, 0) && clockNow(now) - pts > std::max<int64_t>(frameUs(), 40000)) {
                 ++dropped;
                 return Shown::Done;
             }
@@ -1004,13 +1033,20 @@ bool TFFPlayer::openSession(int64_t start, TSeekMode mode, bool paused)
     Engine& e = *engine_;
     std::string error;
     InputRequest req;
-    req.url = url_.toStdString();
+    req.url = common::fileNameBytes(url_).toStdString();
     // A place sought past the last picture shows that picture, as a viewer expects.
     req.lastPictureStays = true;
     if (!inputOptions_.isEmpty() && !parseInputOptions(inputOptions_.toStdString(), req.options, error)) {
         lastError_ = QString::fromStdString(error);
         return false;
     }
+    // Playing needs real time, not the decoder's full speed. Every frame thread holds pictures
+    // and tables of its own, each new one costing fresh memory: with one per core a 10-bit HD
+    // film took seconds to show its first picture on a busy machine.
+    const bool threadsGiven = std::any_of(req.options.avOptions.begin(), req.options.avOptions.end(),
+                                          [](const AVOptionValue& o) { return o.name == "threads"; });
+    if (!threadsGiven)
+        req.options.avOptions.push_back({"threads", std::to_string(kDecoderThreads), 0, OptionTarget::Codec});
     if (start > 0) {
         req.options.startUs = start;
         req.options.startAtKeyFrame = mode == TSeekMode::KeyFrame;

@@ -8,15 +8,21 @@
 #include "tests/album/making/MakingTestSupport.h"
 #include "tests/support/EventWait.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 #include <QThread>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <optional>
+#include <sys/resource.h>
 
 using namespace album;
 using namespace album::making;
@@ -361,29 +367,39 @@ TEST_F(MakingRunTest, FailedRunsSayWhyAndLeaveNoFile)
     damaged.ImageFileName = damaged.OriginalImageFileName = junk.fileName();
     TMyRec deleted = picture("deleted.png", Qt::blue);
     ASSERT_TRUE(QFile::remove(deleted.ImageFileName));
-    // Every write to /dev/full fails with "No space left on device".
-    ASSERT_TRUE(QFile::link("/dev/full", path("full.mp4")));
     struct Case {
         const char* name;
         TMyRec second;
         QString output;
         QString expected;
         QString expectedToo;
+        bool writeRefused = false;
     };
     const Case cases[] = {
         // The picture on a line of its own, under the interface's words; the reader's words after.
         {"damaged picture", damaged, "damaged.mp4", '\n' + damaged.ImageFileName + '\n', {}},
         {"deleted picture", deleted, "deleted.mp4", '\n' + deleted.ImageFileName + '\n', {}},
         // The system's words alone as the detail, never the encoder's own sentence around them.
-        {"full disk", picture("blue.png", Qt::blue), "full.mp4", albumText("Making", "MakeFailed"),
-         path("full.mp4") + "\n\nNo space left on device\n\n"},
+        {"writes refused", picture("blue.png", Qt::blue), "full.mp4", albumText("Making", "MakeFailed"),
+         path("full.mp4") + "\n\nFile too large\n\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakingJob j = job(c.output);
         j.pictures << picture("green.png", Qt::green) << c.second;
         MakingRun run;
+        // A write past the process's file size limit fails as a write to a full disk does.
+        rlimit unlimited {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto noSignal = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.writeRefused) {
+            rlimit small = unlimited;
+            small.rlim_cur = 1024;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
         const std::optional<MakingOutcome> o = make(run, j);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, noSignal);
         ASSERT_TRUE(o);
         EXPECT_FALSE(o->succeeded);
         EXPECT_FALSE(o->userStopped);
@@ -393,7 +409,7 @@ TEST_F(MakingRunTest, FailedRunsSayWhyAndLeaveNoFile)
         EXPECT_FALSE(o->message.contains("Writing the output failed")) << o->message.toStdString();
         EXPECT_TRUE(o->message.contains(albumText("Making", "OutputRemoved"))) << o->message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(j.outputFile));
-        EXPECT_FALSE(QFileInfo(j.outputFile).isSymLink());
+        EXPECT_EQ(QDir(path({})).entryList({"*.unfinished*"}, QDir::Files | QDir::System), QStringList());
     }
 }
 
@@ -440,6 +456,9 @@ TEST_F(MakingRunTest, PauseResumeAndStop)
     EXPECT_TRUE(outcome->userStopped);
     EXPECT_FALSE(outcome->succeeded);
     EXPECT_TRUE(outcome->message.isEmpty());
+    // Only a finished video has the album's name; what the stopped one wrote is gone.
+    EXPECT_FALSE(QFileInfo::exists(j.outputFile));
+    EXPECT_EQ(QDir(path({})).entryList({"*.unfinished*"}, QDir::Files), QStringList());
     const MakingProgress p = run.progress();
     EXPECT_GT(p.timeLength, 0);
     EXPECT_LT(p.percent, 100);
@@ -451,6 +470,46 @@ TEST_F(MakingRunTest, PauseResumeAndStop)
     const std::optional<MakingOutcome> again = make(run, j);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->succeeded) << again->message.toStdString();
+}
+
+// A run cut off by a kill leaves its part under a name that says it is unfinished, beside the
+// album's, and nothing under the album's own name. The test program runs itself as the child
+// that is killed.
+TEST_F(MakingRunTest, AKilledRunLeavesNothingUnderTheAlbumsName)
+{
+    const QByteArray childFolder = qgetenv("MAKING_KILLED_IN");
+    if (!childFolder.isEmpty()) {
+        MakingJob j = job("unused.mp4");
+        j.outputFile = QFile::decodeName(childFolder) + "/album.mp4";
+        j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green);
+        j.pictureDelayTime = 600.0 * S;  // far from done when killed
+        MakingRun run;
+        ASSERT_TRUE(run.prepare(j).ok);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitUntil([&] { return run.progress().currentSize > 0; }, 60000));
+        std::printf("writing\n");
+        std::fflush(stdout);
+        waitUntil([] { return false; }, 60000);
+        return;
+    }
+    const QString out = path("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MAKING_KILLED_IN", out);
+    env.insert("TMPDIR", path({}));  // what the child leaves goes with this test's folder
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=MakingRunTest.AKilledRunLeavesNothingUnderTheAlbumsName"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray said;
+    while (!said.contains("writing") && child.waitForReadyRead(60000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("writing")) << said.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList({"album.unfinished.mp4"}));
 }
 
 TEST_F(MakingRunTest, TheAbnormalExitMarkAndTheListSave)

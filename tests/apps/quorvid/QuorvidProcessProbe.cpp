@@ -1,6 +1,8 @@
 // Quorvid's program main with a test environment, as a real process. Modes:
 //   run:  queues the clip, starts a run with live preview, prints "closing" and closes the
 //         main window (answering Yes) once the run's first slot has started.
+//   convert: queues the clip, starts a run and prints "writing" once a file in out/ has
+//         content; then converts on until it ends or is killed.
 //   show: prints "shown" once its main window is shown, then ends.
 // Arguments: mode root instanceFolder [clip]
 // root holds bin/ (program folder), data/ (with Options.kts), out/.
@@ -13,6 +15,7 @@
 #include "tests/support/ModalDoubles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -47,11 +50,20 @@ int main(int argc, char* argv[])
         w.catalog()->setProfileIndex(2);
         w.adder()->addFiles({clip});
         auto* poll = new QTimer(&w);
-        QObject::connect(poll, &QTimer::timeout, &w, [&w, &out, poll] {
+        QObject::connect(poll, &QTimer::timeout, &w, [&w, &out, poll, &mode, &root] {
             if (w.adder()->isAdding())
                 return;
             if (!w.Converting) {
                 w.btnStartClick();
+                return;
+            }
+            if (mode == QLatin1String("convert")) {
+                for (const QFileInfo& f : QDir(root.filePath(QStringLiteral("out"))).entryInfoList(QDir::Files))
+                    if (f.size() > 0) {
+                        poll->stop();
+                        out << "writing" << Qt::endl;
+                        return;
+                    }
                 return;
             }
             if (!w.progressWindow() || !w.progressWindow()->Showed)

@@ -85,4 +85,17 @@ TEST_F(QuorvidProcess, CloseDuringARunWithLivePreviewEndsTheProgramAndTheNextSta
         running->kill();
 }
 
+// A conversion cut off by a kill leaves its part under a name that says it is unfinished, in
+// the output folder, and nothing under the output's own name.
+TEST_F(QuorvidProcess, AKilledConversionLeavesNothingUnderTheOutputsName)
+{
+    auto running = start(QStringLiteral("convert"), clip(90));
+    ASSERT_EQ(firstLine(*running), QByteArray("writing"));
+    running->kill();
+    ASSERT_TRUE(running->waitForFinished(20000));
+    const QStringList left = QDir(root.filePath("out")).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+    EXPECT_TRUE(left[0].startsWith("clip.unfinished.")) << left[0].toStdString();
+}
+
 }  // namespace

@@ -289,8 +289,8 @@ TEST_F(QuorvidRun, StopSelectedListsOnlyARunningTaskAndNoPowerActionFollows)
     EXPECT_TRUE(powerActions.isEmpty());
 }
 
-// A part of a film looks finished: a stopped task leaves nothing under its name and keeps
-// its last percent; the task beside it converts to its end.
+// A part of a film looks finished: a stopped task, written beside its output, leaves nothing
+// and keeps its last percent; the task beside it converts to its end.
 TEST_F(QuorvidRun, StoppingOneOfTwoRunningTasksLeavesNothingUnderItsNameAndTheOtherFinishes)
 {
     const QStringList files{clip("first.mp4", 30, "320x240"), clip("second.mp4", 30, "320x240")};
@@ -299,13 +299,15 @@ TEST_F(QuorvidRun, StoppingOneOfTwoRunningTasksLeavesNothingUnderItsNameAndTheOt
     w->btnStartClick();
     // Progress events say that both are writing.
     ASSERT_TRUE(waitUntil([&] { return task(0).Progress > 0 && task(1).Progress > 0; }));
-    const QString stopped = task(0).OutputFileName;
-    ASSERT_TRUE(QFile::exists(stopped));
+    const QString stopped = task(0).OutputFileName, part = task(0).OutFileSet->UnfinishedFileName;
+    ASSERT_TRUE(QFile::exists(part));
+    EXPECT_FALSE(QFile::exists(stopped));
     w->taskList()->selectNode(w->taskTree().topLevel(0));
     w->menuMainStopSelectedClick();
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
 
     EXPECT_FALSE(QFile::exists(stopped));
+    EXPECT_FALSE(QFile::exists(part));
     EXPECT_GT(task(0).Progress, 0);
     EXPECT_LT(task(0).Progress, 100);
     EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. first.mp4 -- ") + converter::uiText("Finished", "UserStop")});
@@ -324,12 +326,13 @@ TEST_F(QuorvidRun, ClosingMidRunKeepsFinishedOutputsAndLeavesNoUnfinishedOne)
     w->btnStartClick();
     ASSERT_TRUE(waitUntil([&] { return task(0).Progress == 100 && task(1).Progress > 0 && task(2).Progress > 0; }));
     const QString done = task(0).OutputFileName, cut1 = task(1).OutputFileName, cut2 = task(2).OutputFileName;
-    ASSERT_TRUE(QFile::exists(cut1) && QFile::exists(cut2));
+    const QString part1 = task(1).OutFileSet->UnfinishedFileName, part2 = task(2).OutFileSet->UnfinishedFileName;
+    ASSERT_TRUE(QFile::exists(part1) && QFile::exists(part2));
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(questions.contains(converter::uiText("Dialog", "BeforeExit")));
     EXPECT_NEAR(probe(done).seconds, 1.0, 0.2);
-    EXPECT_FALSE(QFile::exists(cut1));
-    EXPECT_FALSE(QFile::exists(cut2));
+    for (const QString& gone : {cut1, cut2, part1, part2})
+        EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
     for (const QString& f : files)
         EXPECT_TRUE(QFile::exists(f));
 }
@@ -755,7 +758,7 @@ TEST_F(QuorvidRun, AnOutputThatVanishesMidRunFailsTheTaskAndTheEndSaysSo)
     queue({input});
     switchOutputFolder(folder);
     w->btnStartClick();
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(folder + QStringLiteral("long.mp4")) || finished > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(folder + QStringLiteral("long.unfinished.mp4")) || finished > 0; }));
     ASSERT_EQ(finished, 0) << "the conversion ended before its folder could be removed";
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));

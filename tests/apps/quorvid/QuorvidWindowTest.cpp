@@ -7,11 +7,14 @@
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
+#include "common/FolderScan.h"
+#include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
 #include "converter/queue/view/TaskListModel.h"
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/InputSource.h"
 #include "platform/net/Addresses.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/ModalDoubles.h"
 
@@ -25,6 +28,7 @@
 #include <QMenu>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -648,4 +652,40 @@ TEST_F(QuorvidWindow, ALanguageOrProfileFileThatIsAFifoNeitherHangsNorBreaksTheS
     EXPECT_TRUE(messages[0].startsWith("The profile data file " + profiles + " cannot be read"))
         << messages[0].toStdString();
     EXPECT_TRUE(w->close());
+}
+
+// The add window's Cancel stops a folder scan at once, and so does closing the program: the
+// scan here would never end by itself.
+TEST_F(QuorvidWindow, CancelAndCloseStopAFolderScanUnderWay)
+{
+    auto w = std::make_unique<TfrmMain>(environment());
+    w->show();
+    std::atomic<int> stopped{0};
+    w->adder()->setFolderScanner([&](const QString&, bool, const std::atomic<bool>* cancel) {
+        while (!cancel->load())
+            QThread::msleep(1);
+        ++stopped;
+        return common::FolderScanResult{{}, {}, true};
+    });
+    auto addWindow = [&] {
+        auto* shown = w->findChild<converter::TfrmAddFile*>();
+        return shown && shown->isVisible() ? shown : nullptr;
+    };
+
+    ASSERT_TRUE(w->adder()->addFolder(root.path(), true));
+    ASSERT_TRUE(waitUntil([&] { return addWindow() != nullptr; }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(addWindow(), &escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding(); }));
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(w->taskTree().topLevelCount(), 0);
+
+    ASSERT_TRUE(w->adder()->addFolder(root.path(), true));
+    ASSERT_TRUE(waitUntil([&] { return addWindow() != nullptr; }));
+    {
+        HangGuard guard("closing during a folder scan", std::chrono::seconds(60));
+        EXPECT_TRUE(w->close());
+        w.reset();
+    }
+    EXPECT_EQ(stopped, 2);
 }

@@ -35,6 +35,8 @@
 #include "tests/support/TestPaths.h"
 
 #include <string>
+#include <cstdio>
+#include <unistd.h>
 
 using vexapro::TfrmVexto;
 
@@ -649,4 +651,48 @@ TEST_F(VexaLists, OpenCommandsOpenTheirFolderAndOneNoFileManagerOpensIsNamed)
     w->findChild<QAction*>("popupOpenFilePath")->trigger();
     EXPECT_EQ(asked, QStringList(3, w->edtOutput->text()));
     EXPECT_FALSE(w->edtOutput->text().isEmpty());
+}
+
+// A file manager drops names as percent-encoded bytes: a picture, a song and a folder whose
+// names are not UTF-8 join their lists under their Latin-1 reading; in the folder, hidden
+// files and a link to / stay out.
+TEST_F(VexaLists, DroppedNamesThatAreNotUtf8JoinTheirLists)
+{
+    const QByteArray base = QFile::encodeName(media);
+    auto rename = [&](const QString& made, const QByteArray& bytes) {
+        return ::rename(QFile::encodeName(made).constData(), (base + bytes).constData()) == 0;
+    };
+    ASSERT_TRUE(rename(picture("a.png", 30, 20), "caf\xe9.png"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", media + "s.mp3"}));
+    ASSERT_TRUE(rename(media + "s.mp3", "caf\xe9.mp3"));
+    QDir().mkpath(media + "folder");
+    picture("folder/inner.png", 20, 30);
+    picture("folder/.hidden.png", 20, 30);
+    ASSERT_TRUE(QFile::link("/", media + "folder/root"));
+    ASSERT_TRUE(rename(media + "folder", "r\xe9pertoire"));
+
+    auto w = open();
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QByteArray name : {QByteArray("caf\xe9.png"), QByteArray("caf\xe9.mp3"), QByteArray("r\xe9pertoire")})
+        urls << QUrl::fromEncoded("file://" + (base + name).toPercentEncoding("/"));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->PanelFG, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->PanelFG, &dropped);
+    QStringList pictures, music;
+    for (const album::TMyRec& r : w->pictureModel->items())
+        pictures << r.Text;
+    for (const album::TMyRec& r : w->musicModel->items())
+        music << r.Text;
+    EXPECT_EQ(pictures, QStringList({QString::fromUtf8("café.png"), "inner.png"}));
+    EXPECT_EQ(music, QStringList{QString::fromUtf8("café.mp3")});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // Qt cannot remove what it cannot name.
+    for (const char* name : {"caf\xe9.png", "caf\xe9.mp3", "r\xe9pertoire/inner.png", "r\xe9pertoire/.hidden.png",
+                             "r\xe9pertoire/root"})
+        ::unlink((base + name).constData());
+    ::rmdir((base + "r\xe9pertoire").constData());
 }

@@ -134,6 +134,24 @@ TEST_F(IniFileTest, ValueRulesAsProfileFiles)
     EXPECT_FALSE(ini.valueExists("s", "none"));
 }
 
+// Blanks at either end belong to a value written (a folder "Trip "), as do quotes around it.
+TEST_F(IniFileTest, WrittenValuesComeBackWithTheirBlanksAndQuotes)
+{
+    const QString p = path("blanks.ini");
+    const QStringList values = {"/home/me/Trip ", " lead", "\"quoted\"", "'x'", "plain"};
+    {
+        IniFile ini(p);
+        for (int i = 0; i < values.size(); ++i)
+            ASSERT_TRUE(ini.writeString("S", QString::number(i), values[i]));
+        for (int i = 0; i < values.size(); ++i)
+            EXPECT_EQ(ini.readString("S", QString::number(i)), values[i]);
+    }
+    IniFile again(p);
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(again.readString("S", QString::number(i)), values[i]);
+    EXPECT_TRUE(IniFile::decodeText(readAll(p)).contains("4=plain\r\n"));
+}
+
 TEST_F(IniFileTest, NumbersIgnoreTheUserLocale)
 {
     const char* old = std::setlocale(LC_ALL, nullptr);

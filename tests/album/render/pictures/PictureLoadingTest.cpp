@@ -360,12 +360,29 @@ TEST_F(Pictures, APictureThatWouldReadOnlyInPartIsFoundBeforeDecoding)
     ASSERT_GT(idat, 0);
     badData[idat + 40] = char(badData[idat + 40] ^ 0x55);
 
+    // An EXIF block that says it is 40 bytes longer than it is would swallow the start of the
+    // segments after it; stray bytes before a marker are skipped; a lost quantization table
+    // stops the decoder.
+    const QByteArray exif = withExifOrientation(jpegBytes, 1);
+    QByteArray damagedExif = exif;
+    const int exifLength = (uchar(exif[4]) << 8 | uchar(exif[5])) + 40;
+    damagedExif[4] = char(exifLength >> 8);
+    damagedExif[5] = char(exifLength & 0xff);
+    const qsizetype dqt = jpegBytes.indexOf("\xFF\xDB");
+    ASSERT_GT(dqt, 0);
+    const QByteArray strayBytes = jpegBytes.left(dqt) + QByteArray(7, '\x00') + jpegBytes.mid(dqt);
+    const QByteArray noTable = jpegBytes.left(dqt) + jpegBytes.mid(dqt + 2 + (uchar(jpegBytes[dqt + 2]) << 8 |
+                                                                              uchar(jpegBytes[dqt + 3])));
+
     struct Case {
         QString file;
         bool whole;
     };
     const Case cases[] = {
         {jpeg, true},
+        {write("damagedexif.jpg", damagedExif), true},
+        {write("straybytes.jpg", strayBytes), true},
+        {write("notable.jpg", noTable), false},
         {dir.filePath(QStringLiteral("progressive.jpg")), true},
         {write("trailer.jpg", jpegBytes + QByteArray(5000, '\x11') + QByteArray("\xFF\xD8\xFF", 3)), true},
         {write("cut.jpg", jpegBytes.left(jpegBytes.size() / 2)), false},
@@ -380,6 +397,13 @@ TEST_F(Pictures, APictureThatWouldReadOnlyInPartIsFoundBeforeDecoding)
         const QString problem = media::PictureReader(c.file).problem();
         EXPECT_EQ(problem.isEmpty(), c.whole) << QFileInfo(c.file).fileName().toStdString() << ": "
                                               << problem.toStdString();
+        // What passes reads, and a JPEG read through its damage reads as the whole one.
+        if (c.whole && c.file.endsWith(QStringLiteral(".jpg"))) {
+            std::optional<QImage> seen;
+            EXPECT_NO_THROW(seen = loadPicture(c.file)) << QFileInfo(c.file).fileName().toStdString();
+            if (!c.file.endsWith(QStringLiteral("progressive.jpg")))
+                EXPECT_TRUE(seen && *seen == *loadPicture(jpeg)) << QFileInfo(c.file).fileName().toStdString();
+        }
     }
 }
 

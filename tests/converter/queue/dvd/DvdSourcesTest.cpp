@@ -65,6 +65,8 @@ struct SetupInFolder {
         setup.options.outputFolder = folder + "/";
         setup.rejected = &rejected;
         setup.userStoppedAll = &stopped;
+        // These runs have no task end to rename a scratch file: the engine writes the output.
+        setup.unfinishedName = false;
         setup.scriptFiles = &scripts;
         programMade = QDir().mkpath(folder + "/program/Plugins");
         setup.scriptSettings.programFolder = folder + "/program/";

@@ -51,14 +51,18 @@ TEST_F(OutputName, AnExistingFileGetsTheNextFreeNumberStoredBack)
     EXPECT_TRUE(QFile::exists(path("movie.mp4")));
 }
 
-TEST_F(OutputName, AConfirmedRunDeletesTheOldOutput)
+// The old output stays whole until the new one is finished, which then replaces it.
+TEST_F(OutputName, AConfirmedRunReplacesTheOldOutputOnlyOnceFinished)
 {
     touch("movie.mp4");
     TOutFileSet s;
     s.FileName = QStringLiteral("/elsewhere/movie.avi");
     s.OutputFileName = QStringLiteral("movie.mp4");
     EXPECT_EQ(ChooseOutputFileName(s, QStringLiteral(".mp4"), context(true)), path("movie.mp4"));
-    EXPECT_FALSE(QFile::exists(path("movie.mp4")));
+    EXPECT_TRUE(s.ReplacesOldOutput);
+    EXPECT_EQ(read("movie.mp4"), "x");
+    EXPECT_EQ(ChooseOutputFileName(s, QStringLiteral(".mp4"), context(false)), path("movie_1.mp4"));
+    EXPECT_FALSE(s.ReplacesOldOutput);
 }
 
 TEST_F(OutputName, TheInputIsNeverDeletedNorChosen)

@@ -39,6 +39,43 @@ TEST(MakeUniqueOutputName, SkipsFilesOnDiskAndNamesOfTasks) {
     EXPECT_EQ(MakeUniqueOutputName(folder + "clip_1.mp4", inUse), folder + "clip_1_1.mp4");
 }
 
+// A name longer than the file system's 255 bytes is shortened at a character boundary, before
+// its extension and any "_N"; one that fits is left alone.
+TEST(MakeUniqueOutputName, NamesFitTheFileSystem) {
+    QTemporaryDir dir;
+    const QString chinese = QString(84, QChar(0x4E2D));              // 252 bytes
+    const QString latin = QString(251, QLatin1Char('a'));            // 251 bytes
+    const QString marks = QString("e\u0301").repeated(63);           // 63 letters with their accent: 189 bytes
+    const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(64);  // 256 bytes
+    struct Case {
+        const char* name;
+        QString base, ext;
+        int taken;          // names already on disk before
+        QString expected;
+    } cases[] = {
+        {"Chinese .ts to .mp4", chinese, ".mp4", 0, QString(83, QChar(0x4E2D)) + ".mp4"},
+        {"Chinese, second", chinese, ".mp4", 1, QString(83, QChar(0x4E2D)) + "_1.mp4"},
+        {"Chinese, eleventh", chinese, ".mp4", 10, QString(82, QChar(0x4E2D)) + "_10.mp4"},
+        {"Latin that fits", latin, ".mp4", 0, latin + ".mp4"},
+        {"Latin, second", latin, ".mp4", 1, latin.left(249) + "_1.mp4"},
+        {"Latin, longer extension", latin, ".webm", 0, latin.left(250) + ".webm"},
+        {"letters keep their marks", marks + "x" + marks, ".mp4", 0, marks + "x" + marks.left(40) + ".mp4"},
+        {"no half characters", faces, ".mp4", 0, faces.left(2 * 62) + ".mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(c.name) + "/";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QString made;
+        for (int i = 0; i <= c.taken; ++i) {
+            made = MakeUniqueOutputName(folder + c.base + c.ext, {});
+            touch(made);
+        }
+        EXPECT_EQ(made, folder + c.expected);
+        EXPECT_LE(QFile::encodeName(QFileInfo(made).fileName()).size(), 255);
+    }
+}
+
 // A queue of tasks and a loaded catalog with an MP4 and an AVI profile.
 class ApplyProfile : public ::testing::Test {
 protected:

@@ -191,6 +191,11 @@ QString MakeTestClip(const QString& path) {
                     "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le", path});
 }
 
+QString MakeWithTool(const QStringList& options, const QString& path) {
+    return runTool(QStringLiteral("ffmpeg"),
+                   QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + options + QStringList{path});
+}
+
 // Through the program's own media engine, as a task of a slot encoder.
 QString ConvertWithEngine(const QString& input, const QString& output, const QString& options) {
     static int argc = 1;

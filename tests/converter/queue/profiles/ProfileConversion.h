@@ -27,6 +27,8 @@ QString SweepOptions(const TOutputProfileOptions& o, bool withDiscTarget = false
 
 // A 2-second 320x240, 25 fps clip with a stereo 44.1 kHz tone; an error text or empty.
 QString MakeTestClip(const QString& path);
+// Makes path with the ffmpeg tool's options (inputs, codecs); an error text or empty.
+QString MakeWithTool(const QStringList& options, const QString& path);
 // Converts input into output with SweepOptions(o) through the media engine; an error text
 // or empty.
 QString ConvertForProfile(const QString& input, const QString& output,

@@ -13,9 +13,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/samplefmt.h>
 }
 
 using namespace converter;
@@ -232,6 +236,145 @@ TEST_P(ShippedDiscProfile, ConvertsWithTheOptionsTheConverterBuilds) {
         EXPECT_EQ(got.sampleRate, want.sampleRate);
         EXPECT_EQ(got.channels, want.channels);
         EXPECT_EQ(got.audioBitRate, qRound64(o.A_BitRate * 1000));
+    }
+}
+
+// The shipped profile of that title.
+ShippedProfile ShippedProfileTitled(const QString& title) {
+    for (const ShippedProfile& p : LoadShippedProfiles())
+        if (ProfileLineTitle(p.line) == title) return p;
+    return {};
+}
+
+// The options the converter builds for a song (no picture) of the given channels.
+QString SongOptions(const ShippedProfile& p, const QString& song, int channels, const QString& folder,
+                    QString& outputFile) {
+    TOutFileSet task;
+    task.FileName = song;
+    task.ProfileStr = p.line;
+    task.IFP_InputChannels = uint8_t(channels);
+    task.IFP_FirstVideoStreamIndex = -1;
+    task.IFP_VideoFrameRate = 25;
+    task.OutputFileName = QFileInfo(song).completeBaseName() + QStringLiteral("_out") +
+                          GetProfileExt(task.ProfileStr.options());
+    OutputOptionContext context;
+    context.outputFolder = folder + QLatin1Char('/');
+    context.aacEncoderName = QStringLiteral("aac");
+    media::TOutputOptions options;
+    SetOutputOptions(options, task, context);
+    outputFile = options.FileName;
+    return QString::fromStdString(options.Options);
+}
+
+// What a song's first sound track decodes to: the index of its first sample above a quarter of
+// full scale, counting every decoded sample from the first as a player plays them (-1: none),
+// and its sample format and real depth.
+struct DecodedSong {
+    QString error;
+    int64_t firstSound = -1;
+    int sampleFormat = -1;
+    int bitsPerSample = 0;
+    int sampleRate = 0;
+};
+
+DecodedSong DecodeSong(const QString& path) {
+    DecodedSong d;
+    AVFormatContext* fc = nullptr;
+    if (avformat_open_input(&fc, path.toUtf8().constData(), nullptr, nullptr) < 0) return {"cannot open"};
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> closeFc(fc, [](AVFormatContext* f) {
+        avformat_close_input(&f);
+    });
+    if (avformat_find_stream_info(fc, nullptr) < 0) return {"no stream info"};
+    const int si = av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (si < 0) return {"no sound"};
+    const AVCodecParameters* par = fc->streams[si]->codecpar;
+    d.sampleFormat = par->format;
+    d.bitsPerSample = par->bits_per_raw_sample;
+    d.sampleRate = par->sample_rate;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> freeCtx(ctx, [](AVCodecContext* c) {
+        avcodec_free_context(&c);
+    });
+    if (avcodec_parameters_to_context(ctx, par) < 0 || avcodec_open2(ctx, codec, nullptr) < 0) return {"no decoder"};
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int64_t seen = 0;
+    auto scan = [&] {
+        while (d.firstSound < 0 && avcodec_receive_frame(ctx, frame) >= 0) {
+            const AVSampleFormat f = static_cast<AVSampleFormat>(frame->format);
+            const bool planar = av_sample_fmt_is_planar(f);
+            const int step = planar ? 1 : frame->ch_layout.nb_channels;
+            for (int i = 0; i < frame->nb_samples && d.firstSound < 0; ++i) {
+                const uint8_t* at = frame->extended_data[0] + size_t(i) * step * av_get_bytes_per_sample(f);
+                double v = 0;
+                switch (av_get_packed_sample_fmt(f)) {
+                case AV_SAMPLE_FMT_S16: v = *reinterpret_cast<const int16_t*>(at) / 32768.0; break;
+                case AV_SAMPLE_FMT_S32: v = *reinterpret_cast<const int32_t*>(at) / 2147483648.0; break;
+                case AV_SAMPLE_FMT_FLT: v = *reinterpret_cast<const float*>(at); break;
+                case AV_SAMPLE_FMT_DBL: v = *reinterpret_cast<const double*>(at); break;
+                default: break;
+                }
+                if (std::abs(v) > 0.25) d.firstSound = seen + i;
+            }
+            seen += frame->nb_samples;
+            av_frame_unref(frame);
+        }
+    };
+    while (d.firstSound < 0 && av_read_frame(fc, pkt) >= 0) {
+        if (pkt->stream_index == si && avcodec_send_packet(ctx, pkt) >= 0) scan();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    scan();
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    return d;
+}
+
+// Songs through the sound profiles keep what they are: a WMA song's first sound (its decoder
+// starts late on the container's clock) is the output's first sound, into WMA too (whose
+// encoder's first block never decodes), and a 24-bit FLAC stays 24-bit in the FLAC profile,
+// while the WAV profile keeps its 16-bit PCM.
+TEST(SongProfiles, ASongKeepsItsStartAndItsDepth) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        QStringList make;  // the ffmpeg tool's options that make the song
+        const char* profile;
+        int bits;          // the output's depth; 0: not checked
+        int sampleFormat;
+    };
+    const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2,volume=4,adelay=500"};
+    const Case cases[] = {
+        {"song.wma", tone + QStringList{"-c:a", "wmav2", "-b:a", "128k"}, "WAV 无损音频 (PCM)", 0, AV_SAMPLE_FMT_S16},
+        {"song.wma", tone + QStringList{"-c:a", "wmav2", "-b:a", "128k"}, "WMA 音频", 0, AV_SAMPLE_FMT_FLTP},
+        {"deep.flac",
+         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=96000:duration=1,volume=4", "-c:a", "flac",
+          "-sample_fmt", "s32"},
+         "FLAC 无损音频", 24, AV_SAMPLE_FMT_S32},
+        {"deep.wav", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-c:a", "pcm_s24le"},
+         "WAV 无损音频 (PCM)", 0, AV_SAMPLE_FMT_S16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString song = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_EQ(MakeWithTool(c.make, song), QString());
+        const ShippedProfile p = ShippedProfileTitled(QString::fromUtf8(c.profile));
+        ASSERT_FALSE(p.line.isEmpty());
+        QString output;
+        const QString options = SongOptions(p, song, 1, dir.path(), output);
+        const QString error = ConvertWithEngine(song, output, options);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString() << " with " << options.toStdString();
+        const DecodedSong in = DecodeSong(song), out = DecodeSong(output);
+        ASSERT_TRUE(in.error.isEmpty() && out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(out.sampleFormat, c.sampleFormat);
+        if (c.bits) {
+            EXPECT_EQ(out.bitsPerSample, c.bits);
+        }
+        EXPECT_NEAR(double(out.firstSound), double(in.firstSound) * out.sampleRate / in.sampleRate, 64)
+            << "source at " << in.firstSound;
     }
 }
 

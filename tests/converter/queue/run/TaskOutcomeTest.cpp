@@ -87,6 +87,57 @@ TEST(TaskOutcome, OnlyAFinishedTaskKeepsItsOutputAndAStoppedOrFailedOneLeavesNon
     EXPECT_TRUE(QFile::exists(full));
 }
 
+// The engine writes beside the output: a finished task's file takes the output's name,
+// replacing an old file only where the run was allowed to; any other end removes it.
+TEST(TaskOutcome, OnlyAFinishedTaskGivesItsFileTheOutputsName)
+{
+    QTemporaryDir dir;
+    const QString source = QStringLiteral("holiday.avi");
+    const QString out = dir.filePath("holiday.mp4"), scratch = dir.filePath("holiday.unfinished.mp4");
+    const InputPaths noInputs;
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.size() : -1;
+    };
+    struct Case {
+        const char* name;
+        bool finished, userStopped;
+        qint64 old;        // an old file under the output's name; -1: none
+        bool replacesOld;  // the run was allowed to write over it
+        TaskOutcome outcome;
+        QString finalName; // where the new file is afterwards; empty: nowhere
+        qint64 oldAfter;   // what is under the output's name afterwards
+    } cases[] = {
+        {"finished", true, false, -1, false, TaskOutcome::Done, "holiday.mp4", 4096},
+        {"finished over an allowed old file", true, false, 7, true, TaskOutcome::Done, "holiday.mp4", 4096},
+        {"finished beside a file that appeared", true, false, 7, false, TaskOutcome::Done, "holiday_1.mp4", 7},
+        {"stopped", false, true, 7, true, TaskOutcome::Stopped, {}, 7},
+        {"failed", false, false, -1, true, TaskOutcome::Failed, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(out);
+        QFile::remove(dir.filePath("holiday_1.mp4"));
+        if (c.old >= 0)
+            write(out, c.old);
+        write(scratch, 4096);
+        TaskEnd end{c.finished, c.userStopped, QStringLiteral("Could not write '%1'").arg(scratch), out, true};
+        end.unfinishedFile = scratch;
+        end.replacesOldOutput = c.replacesOld;
+        const TaskConclusion r = EndTask(end, source, noInputs);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_FALSE(QFile::exists(scratch));
+        EXPECT_EQ(read(out), c.oldAfter);
+        if (!c.finalName.isEmpty()) {
+            EXPECT_EQ(r.outputFile, dir.filePath(c.finalName));
+            EXPECT_EQ(read(r.outputFile), 4096);
+            EXPECT_EQ(r.outputBytes, 4096);
+        }
+        // The user reads the output's name, never the scratch file's.
+        EXPECT_FALSE(r.reason.contains(QLatin1String("unfinished"))) << r.reason.toStdString();
+    }
+}
+
 TEST(TaskOutcome, EngineErrorsNameTheSourceNotOurScratchFiles)
 {
     const QString text = DescribeEngineError(QStringLiteral("clip.avi"),

@@ -38,6 +38,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(context.options.outputFolder));
         context.rejected = &rejected;
         context.userStoppedAll = &stopped;
+        // These runs have no task end to rename a scratch file: the engine writes the output.
+        context.unfinishedName = false;
     }
 
     // Tasks that need a script get one, written into the test's own temp folder.

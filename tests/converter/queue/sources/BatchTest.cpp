@@ -2,6 +2,7 @@
 // and a main thread that keeps serving events while files are probed.
 #include "SourceMedia.h"
 
+#include "common/FileNameBytes.h"
 #include "converter/queue/sources/AddFileWindow.h"
 #include "converter/queue/sources/AddFilesController.h"
 
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace converter;
 using sourcemedia::kProfile;
@@ -81,15 +84,15 @@ TEST_F(Batch, FolderFilesComeBeforeTheirSubfolders)
 {
     for (const char* f : {"a.txt", "z.txt", "sub/b.txt", "sub/deeper/c.txt", "other/d.txt"})
         ASSERT_TRUE(touch(in_.path() + "/" + f));
-    const QStringList all = FolderToListNames(in_.path(), true);
+    const QStringList all = FolderToListNames(in_.path(), true).files;
     ASSERT_EQ(all.size(), 5);
     auto pos = [&](const char* f) { return all.indexOf(in_.path() + "/" + f); };
     for (const char* top : {"a.txt", "z.txt"})
         for (const char* below : {"sub/b.txt", "sub/deeper/c.txt", "other/d.txt"})
             EXPECT_LT(pos(top), pos(below)) << top << " " << below;
     EXPECT_LT(pos("sub/b.txt"), pos("sub/deeper/c.txt"));
-    EXPECT_EQ(FolderToListNames(in_.path(), false).size(), 2);
-    EXPECT_TRUE(FolderToListNames(in_.path() + "/missing", true).isEmpty());
+    EXPECT_EQ(FolderToListNames(in_.path(), false).files.size(), 2);
+    EXPECT_TRUE(FolderToListNames(in_.path() + "/missing", true).files.isEmpty());
 }
 
 TEST_F(Batch, FilesQueuedInOrderAndFailuresListed)
@@ -168,6 +171,62 @@ TEST_F(Batch, FolderWithSubfoldersAddsEveryLevel)
     ASSERT_TRUE(controller_->addFolder(in_.path(), true));
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(inputNames(tree_), QStringList({"top.mp4", "mid.wav", "low.mp3"}));
+}
+
+// A folder as a file manager shows it, added with its subfolders: links to folders (/ among
+// them) are not followed, hidden entries stay out, text files read as text art are no media,
+// and names that are not UTF-8 are read through their bytes and named as Latin-1.
+TEST_F(Batch, AFolderGivesTheMediaAFileManagerShows)
+{
+    const QByteArray top = QFile::encodeName(in_.path());
+    auto copyBytes = [](const char* name, const QByteArray& path) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path.toStdString()).parent_path(), error);
+        return std::filesystem::copy_file(QFile::encodeName(sourcemedia::file(name)).toStdString(),
+                                          path.toStdString(), error);
+    };
+    ASSERT_TRUE(copyBytes("clip.mp4", top + "/one.mp4"));
+    ASSERT_TRUE(copyBytes("clip.avi", top + "/two.avi"));
+    ASSERT_TRUE(copyBytes("clip.mp4", top + "/caf\xe9.mp4"));
+    ASSERT_TRUE(copyBytes("tone.wav", top + "/r\xe9pertoire/inner.wav"));
+    ASSERT_TRUE(copyBytes("clip.mp4", top + "/.x.mp4"));
+    ASSERT_TRUE(copyBytes("clip.mp4", top + "/.thumbnails/t.mp4"));
+    ASSERT_TRUE(QFile::link("/", in_.path() + "/root"));
+    QStringList notes;
+    for (const char* name : {"a.nfo", "b.nfo", "c.nfo", "d.nfo", "e.nfo", "file_id.diz", "key.asc", "readme.txt"}) {
+        notes << in_.path() + "/" + name;
+        ASSERT_TRUE(touch(notes.back(), "Release notes\r\nGroup: somebody\r\n\r\nEnjoy!\r\n"));
+    }
+
+    ASSERT_TRUE(controller_->addFolder(in_.path(), true));
+    ASSERT_TRUE(waitForEnd());
+    QStringList outputs;
+    for (int i = 0; i < tree_.topLevelCount(); ++i)
+        outputs << QFileInfo(tree_.topLevel(i)->data().OutputFileName).fileName();
+    outputs.sort();
+    EXPECT_EQ(outputs, QStringList({QString::fromUtf8("café.mp4"), "inner.mp4", "one.mp4", "two.mp4"}));
+    for (TaskNode* node : tree_.nodes())
+        if (node->data().InputFileName.contains("caf"))
+            EXPECT_EQ(common::fileNameBytes(node->data().InputFileName), top + "/caf\xe9.mp4");
+    QStringList rejected = controller_->lastRejected();
+    rejected.sort();
+    EXPECT_EQ(rejected, notes);
+    // Qt cannot remove what it cannot name.
+    std::error_code error;
+    std::filesystem::remove_all(top.toStdString(), error);
+}
+
+// Blanks belong to names, and a hidden file dropped by its own name is taken.
+TEST_F(Batch, ADroppedNameIsTakenAsItIs)
+{
+    ASSERT_TRUE(sourcemedia::copyTo("clip.mp4", in_.path() + "/Holiday/home.mp4"));
+    ASSERT_TRUE(sourcemedia::copyTo("clip.mp4", in_.path() + "/Holiday /beach.mp4"));
+    ASSERT_TRUE(sourcemedia::copyTo("clip.mp4", in_.path() + "/Trip /.hidden.mp4"));
+    ASSERT_TRUE(sourcemedia::copyTo("clip.mp4", in_.path() + "/Trip /trip.mp4"));
+    controller_->HandleDroppedFiles({in_.path() + "/Holiday ", in_.path() + "/Trip ", in_.path() + "/Trip /.hidden.mp4"});
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(inputNames(tree_), QStringList({"beach.mp4", "trip.mp4", ".hidden.mp4"}));
+    EXPECT_TRUE(controller_->lastRejected().isEmpty());
 }
 
 TEST_F(Batch, DropsRefusedDuringARunAndWithoutAnOutputFolder)

@@ -288,6 +288,27 @@ TEST(FramePoolTest, BuffersComeBackAndFramesOutliveThePool)
     std::memset(kept->data[0], 1, size_t(kept->linesize[0]) * 17);
 }
 
+// A pool that goes leaves its memory to the next of the same format and size (a chain set up
+// anew for one picture), not to another shape.
+TEST(FramePoolTest, AGonePoolsMemoryServesTheNextOfItsShape)
+{
+    const uint8_t* first = nullptr;
+    {
+        FramePool pool;
+        first = pool.get(AV_PIX_FMT_GRAY8, 37, 21)->data[0];
+    }
+    // Blocks of that size, which take the memory wherever it was freed.
+    std::vector<std::unique_ptr<void, void (*)(void*)>> squatters;
+    for (int i = 0; i < 4; ++i)
+        squatters.emplace_back(av_malloc(37 * 64), av_free);
+    FramePool other;
+    FramePtr elsewhere = other.get(AV_PIX_FMT_GRAY8, 38, 21);
+    FramePool same;
+    FramePtr again = same.get(AV_PIX_FMT_GRAY8, 37, 21);
+    EXPECT_EQ(again->data[0], first);
+    EXPECT_NE(elsewhere->data[0], first);
+}
+
 // The drawn pictures' fast colour conversion: luma as the scaler gives it (within rounding),
 // chroma the BT.601 limited-range value of each colour field (the 2x2 average, where the scaler
 // filters bicubic taps), planes in the right order, the last odd column and row converted too

@@ -356,6 +356,28 @@ TEST_F(NativeColourFilters, LiveValuesChangeTheOutputBetweenFrames)
     EXPECT_EQ(planeBytes(out.get(), l, 0), filled(l, 0, 100));
 }
 
+// The stages use their output memory again: a frame still held downstream keeps its picture
+// while the next is filtered, and after the stage is gone.
+TEST_F(NativeColourFilters, HeldOutputsKeepTheirPicturesWhileMemoryIsReused)
+{
+    const Layout& l = kYuva420p;
+    FramePtr in = makeFrame(l, [](int p, int x, int y) -> std::uint8_t { return p == 0 ? 100 : pattern(p, x, y); });
+    LiveValue brightness(0);
+    auto eq = create("nativeeq", "0:0:" + brightness.tokenText() + ":0");
+    ASSERT_TRUE(eq);
+    FramePtr first = run(*eq, in.get());
+    for (int value : {100, -100, 100}) {
+        brightness.set(value);
+        run(*eq, in.get());   // released at once: its memory comes back for the next
+    }
+    FramePtr last = run(*eq, in.get());
+    eq.reset();
+    EXPECT_EQ(planeBytes(first.get(), l, 0), filled(l, 0, 100));
+    EXPECT_EQ(planeBytes(last.get(), l, 0), filled(l, 0, 255));
+    EXPECT_EQ(planeBytes(first.get(), l, 3), planeBytes(in.get(), l, 3));
+    EXPECT_EQ(first->pts, in->pts);
+}
+
 TEST_F(NativeColourFilters, ReleasedTokensNoLongerResolve)
 {
     LiveValues::Token token = LiveValues::create(40);

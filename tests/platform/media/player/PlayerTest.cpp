@@ -7,6 +7,7 @@
 #include "tests/support/ToolRun.h"
 #include "platform/avs/ScriptInput.h"
 #include "platform/media/InputAdapters.h"
+#include "platform/media/NativeFilter.h"
 #include "platform/media/player/Player.h"
 
 #include <QApplication>
@@ -715,6 +716,40 @@ TEST_F(Player, FiltersFlipAndAspectReachThePicture)
                qGreen(g.pixel(44, 32)) < 10;
     }));
     EXPECT_TRUE(p.Paused());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// A stage that copies each picture slower than the frame rate, as the colour stages on a 10-bit
+// HD film on a busy machine.
+class SlowCopy : public media::NativeFilter {
+public:
+    std::vector<AVPixelFormat> acceptedFormats() const override { return {AV_PIX_FMT_YUV420P}; }
+    int configure(AVPixelFormat, int, int) override { return 0; }
+    int filter(const AVFrame* in, AVFrame* out) override
+    {
+        QThread::msleep(100);
+        return av_frame_ref(out, in);
+    }
+};
+
+// Pictures that could not be ready before the next is due are skipped before their filters, so
+// the screen follows the clock at a lower rate instead of resting on its first picture.
+TEST_F(Player, ASlowFilterSkipsPicturesAndThePictureFollowsTheClock)
+{
+    media::registerNativeFilter("slowcopy", [](const std::string&, std::string&) {
+        return std::unique_ptr<media::NativeFilter>(new SlowCopy);
+    });
+    TFFPlayer p;
+    watch(p);
+    p.SetVideoFilters(QStringLiteral("slowcopy"));
+    ASSERT_TRUE(p.Open(ramp(), screen.get()));
+    ASSERT_TRUE(waitUntil([&] { return p.CurrentPosition() >= 1200000 || hasState(TPlayState::psEnd); }));
+    const int64_t clock = p.CurrentPosition();
+    QImage f;
+    ASSERT_TRUE(p.CurrentFrame(f));
+    ASSERT_LT(clock, 1800000) << "played to the end before it could be looked at";
+    EXPECT_GE(frameIndex(f) * 40000, clock - 700000) << "clock " << clock;
+    EXPECT_GT(p.Stats().framesDropped, 0);
     EXPECT_TRUE(errors.isEmpty());
 }
 

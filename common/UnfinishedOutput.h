@@ -1,0 +1,36 @@
+#pragma once
+// Only a finished output has its final name. A program writes an output under a scratch name
+// beside it, "<name>.unfinished<.ext>" (the extension kept, so the muxer the extension chooses
+// is the same), and renames it to its final name when it is finished; a stop or a failure
+// removes the scratch file. A kill, a crash or a power cut therefore leaves at most a file
+// that says it is unfinished, never one under a final name.
+
+#include <QString>
+
+#include <functional>
+
+namespace common {
+
+// Whether some task of the program already writes to a path (beside what is on disk).
+using PathTaken = std::function<bool(const QString& path)>;
+
+// The scratch name for finalPath, in its folder: "<base>.unfinished<ext>", then
+// "<base>.unfinished-2<ext>", ... the first that is neither on disk nor taken. It fits the
+// file system's 255 bytes (the base is shortened).
+QString UnfinishedOutputName(const QString& finalPath, const PathTaken& taken = {});
+
+enum class Publish {
+    Done,       // the file is under its final name now
+    NameTaken,  // a file appeared under the final name that may not be replaced: choose another
+    Failed,     // the system refused (its words in error); the scratch file is still there
+};
+
+// Renames a finished scratch file to its final name. replace: an old file under the final name
+// is replaced (only where the program would have deleted it before writing); otherwise no file
+// is ever replaced.
+Publish PublishOutput(const QString& scratch, const QString& finalPath, bool replace, QString* error = nullptr);
+
+// Removes a scratch file: only a regular file, never through a link.
+bool RemoveUnfinishedFile(const QString& scratch);
+
+}  // namespace common
