@@ -76,6 +76,8 @@ AVSampleFormat nearestSampleFormat(const AVCodec* codec, AVSampleFormat wanted, 
 int rawSampleBits(AVSampleFormat encoderFormat, int sourceBits)
 {
     return sourceBits > 0 ? std::min(sourceBits, depthOf(encoderFormat) * 8) : 0;
+}
+
 CodecContextPtr openSoundEncoder(const AVCodec* codec, const AVOutputFormat* format, const StreamFacts& in,
                                  const ParsedOutputOptions& o)
 {
