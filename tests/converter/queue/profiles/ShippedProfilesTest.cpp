@@ -169,6 +169,17 @@ DiscStandard DiscStandardOf(const QString& key) {
     return {9000000, 1835008};
 }
 
+// The option string the converter writes for the task into the folder, and the file it names.
+QString BuiltOptions(TOutFileSet& task, const QString& folder, QString& outputFile) {
+    OutputOptionContext context;
+    context.outputFolder = folder + QLatin1Char('/');
+    context.aacEncoderName = QStringLiteral("aac");
+    media::TOutputOptions options;
+    SetOutputOptions(options, task, context);
+    outputFile = options.FileName;
+    return QString::fromStdString(options.Options);
+}
+
 // The options the converter itself builds for the profile, for a 320x240 25 fps stereo source
 // in the given video norm (0 PAL, 2 NTSC).
 QString ConverterOptions(const ShippedProfile& p, const QString& clip, int norm, const QString& folder,
@@ -184,13 +195,7 @@ QString ConverterOptions(const ShippedProfile& p, const QString& clip, int norm,
     task.grpNormItemIndex = norm;
     task.OutputFileName =
         QStringLiteral("disc_%1_%2_%3").arg(p.category).arg(p.row).arg(norm) + GetProfileExt(task.ProfileStr.options());
-    OutputOptionContext context;
-    context.outputFolder = folder + QLatin1Char('/');
-    context.aacEncoderName = QStringLiteral("aac");
-    media::TOutputOptions options;
-    SetOutputOptions(options, task, context);
-    outputFile = options.FileName;
-    return QString::fromStdString(options.Options);
+    return BuiltOptions(task, folder, outputFile);
 }
 
 // Every disc profile with the option string the converter writes (bit rates before the
@@ -257,13 +262,7 @@ QString SongOptions(const ShippedProfile& p, const QString& song, int channels, 
     task.IFP_VideoFrameRate = 25;
     task.OutputFileName = QFileInfo(song).completeBaseName() + QStringLiteral("_out") +
                           GetProfileExt(task.ProfileStr.options());
-    OutputOptionContext context;
-    context.outputFolder = folder + QLatin1Char('/');
-    context.aacEncoderName = QStringLiteral("aac");
-    media::TOutputOptions options;
-    SetOutputOptions(options, task, context);
-    outputFile = options.FileName;
-    return QString::fromStdString(options.Options);
+    return BuiltOptions(task, folder, outputFile);
 }
 
 // What a song's first sound track decodes to: the index of its first sample above a quarter of
