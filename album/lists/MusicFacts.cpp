@@ -4,6 +4,7 @@
 
 #include "album/render/texts/AlbumTexts.h"
 #include "platform/media/Decoder.h"
+#include "platform/os/TextLoading.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -186,7 +187,8 @@ std::optional<QString> lyricFileBeside(const QString& musicFile)
     const QString suffix = QFileInfo(musicFile).suffix();
     const QString lrc = suffix.isEmpty() ? musicFile + QStringLiteral(".lrc")
                                          : musicFile.left(musicFile.size() - suffix.size()) + QStringLiteral("lrc");
-    if (QFileInfo(lrc).isFile())
+    // Found by the bytes of its name; a file that is no text is not lyrics.
+    if (QFileInfo(common::openablePath(lrc)).isFile() && platform::os::isTextFile(lrc))
         return lrc;
     return std::nullopt;
 }

@@ -65,7 +65,8 @@ struct SongProblem {
 // unreadable (no sound, or its first block does not decode). Quick: no song is decoded whole.
 QList<SongProblem> checkSongs(const QList<TMyRec>& music);
 
-// The lyric file beside a music file (its extension replaced by ".lrc"), when it exists.
+// The lyric file beside a music file (its extension replaced by ".lrc"), when it exists and is
+// text (platform::os::isTextFile).
 std::optional<QString> lyricFileBeside(const QString& musicFile);
 
 }  // namespace album

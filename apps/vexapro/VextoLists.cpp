@@ -14,6 +14,7 @@
 #include "common/FolderScan.h"
 #include "platform/media/PictureReader.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/os/TextLoading.h"
 #include "apps/vexapro/WindowText.h"
 
 #include <QAction>
@@ -375,8 +376,12 @@ void TfrmVexto::AddDroppedFiles(const QStringList& paths)
 
 void TfrmVexto::AttachLyricFiles(const QStringList& lyrics)
 {
-    QStringList orphans;
+    QStringList orphans, notText;
     for (const QString& lrc : lyrics) {
+        if (!platform::os::isTextFile(lrc)) {
+            notText << lrc;
+            continue;
+        }
         const int row = album::songForLyric(musicModel->items(), lrc);
         if (row < 0) {
             orphans << lrc;
@@ -390,6 +395,8 @@ void TfrmVexto::AttachLyricFiles(const QStringList& lyrics)
     if (!orphans.isEmpty() && env_.showMessage)
         env_.showMessage(text("Making", "LyricNoSong") + QLatin1Char('\n') + orphans.join('\n'), kApplicationTitle,
                          true);
+    if (!notText.isEmpty() && env_.showMessage)
+        env_.showMessage(text("Dialog", "ErrorLRC") + QLatin1Char('\n') + notText.join('\n'), kApplicationTitle, true);
 }
 
 void TfrmVexto::RemoveSelectedClick()

@@ -1,8 +1,10 @@
 #include "platform/os/TextLoading.h"
 
 #include "platform/os/CodePages.h"
+#include "common/FileNameBytes.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -84,7 +86,8 @@ bool similar(const QByteArray& a, const QByteArray& b)
 // larger than a text file can sensibly be.
 QByteArray readFile(const QString& fileName, qint64 limit = -1)
 {
-    QFile f(fileName);
+    // A name that is not UTF-8 is opened by its bytes.
+    QFile f(common::openablePath(fileName));
     if (!f.open(QIODevice::ReadOnly))
         throw TextLoadError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString()));
     if (limit < 0 && f.size() > kMaxTextFileSize)
@@ -369,6 +372,22 @@ int DetectTextEncoding(const QByteArray& bytes, bool deepCheck, const TextSystem
     if (system.chinese == ChineseVariant::Traditional)
         return similar(bytes, GB2Big(Big2GB(bytes))) ? kTextBig5 : kTextGB;
     return similar(bytes, Big2GB(GB2Big(bytes))) ? kTextGB : kTextBig5;
+}
+
+bool isTextFile(const QString& fileName)
+{
+    QByteArray head;
+    try {
+        head = readFile(fileName, kEncodingSampleSize);
+        if (QFileInfo(common::openablePath(fileName)).size() > kMaxTextFileSize)
+            return false;
+    } catch (const TextLoadError&) {
+        return false;
+    }
+    // As LoadTextFile decides: a byte-order mark, else the sample's detection.
+    if (head.startsWith("\xEF\xBB\xBF") || head.startsWith(kUtf16Mark) || head.startsWith("\xFE\xFF"))
+        return true;
+    return DetectTextEncoding(head, false) != kTextBinary;
 }
 
 LoadedText LoadTextFile(const QString& fileName, bool detect, bool deepCheck, const TextSystem& system)

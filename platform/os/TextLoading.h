@@ -12,6 +12,7 @@
 // - One rule for every text both programs read: bytes that are valid UTF-8 and hold a
 //   character beyond ASCII are UTF-8, with or without a mark; the GB/Big5 statistics decide
 //   only for text that is not valid UTF-8 (isUtf8Text, markedOrUtf8Text).
+// A file name that is not UTF-8 (common/FileNameBytes.h) is read by its bytes.
 // Throws TextLoadError for a file that cannot be read and for UTF-32 text. Any thread.
 
 #include <QByteArray>
@@ -69,6 +70,10 @@ std::optional<QString> markedOrUtf8Text(const QByteArray& bytes);
 
 // The encoding code of a sample (0..7, never 5).
 int DetectTextEncoding(const QByteArray& sample, bool deepCheck, const TextSystem& system = systemTextSystem());
+
+// Whether LoadTextFile with detection reads the file as text: it can be read, is not too large,
+// and has a byte-order mark or a sample that is not kTextBinary. Reads only the sample.
+bool isTextFile(const QString& fileName);
 
 struct LoadedText {
     int encoding = kTextAnsi;

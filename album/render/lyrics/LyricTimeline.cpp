@@ -1,6 +1,7 @@
 #include "album/render/lyrics/LyricTimeline.h"
 
 #include "album/render/lyrics/LrcFile.h"
+#include "common/FileNameBytes.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -35,7 +36,11 @@ std::optional<QString> LyricTimeline::LyricAt(int64_t t) const
 
 QStringList readLyricFile(const QString& fileName, const platform::os::TextSystem& system)
 {
-    QStringList lines = platform::os::LoadTextToMemo(fileName, system);
+    const platform::os::LoadedText loaded = platform::os::LoadTextFile(fileName, true, true, system);
+    // Bytes that are no text would draw as garbage lines over the video.
+    if (loaded.encoding == platform::os::kTextBinary)
+        throw platform::os::TextLoadError(QStringLiteral("\"%1\" is not a text file.").arg(common::readableFileName(fileName)));
+    QStringList lines = platform::os::streamLines(loaded.stream, system);
     if (lines.isEmpty())
         lines = platform::os::loadLinesAs(fileName, platform::os::DetectLrcFileEncoding(fileName));
     return lines;

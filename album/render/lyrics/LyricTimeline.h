@@ -66,7 +66,8 @@ LyricTimelineBuild buildLyricTimeline(const QList<LyricMusicItem>& ticked,
 // timed line.
 void appendLyricFile(LyricTimeline& timeline, const QStringList& fileLines, int64_t musicDuration, int64_t base);
 
-// The lines of a lyric file in any common encoding. Throws platform::os::TextLoadError.
+// The lines of a lyric file in any common encoding. Throws platform::os::TextLoadError, also for
+// a file that is not text.
 QStringList readLyricFile(const QString& fileName, const platform::os::TextSystem& system);
 
 // The per-frame lookup of the output. Owned by the one thread that draws the frames.

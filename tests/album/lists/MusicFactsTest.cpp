@@ -1,5 +1,6 @@
 #include "album/lists/MusicFacts.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "common/FileNameBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace album;
 
@@ -193,10 +196,36 @@ TEST(MusicFacts, TickedSongsAreOpenedAgain)
     EXPECT_FALSE(problems[2].detail.isEmpty());
 }
 
+// The lyric file beside a song is found by the bytes of its name, and only when it is text: an
+// MP3's head saved as ".lrc" is not attached.
 TEST(MusicFacts, LyricFileBesideTheMusic)
 {
     QTemporaryDir dir;
-    QFile(dir.filePath("a.b.lrc")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(lyricFileBeside(dir.filePath("a.b.mp3")), dir.filePath("a.b.lrc"));
+    const QString mp3 = dir.filePath("song.mp3");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=5", "-c:a", "libmp3lame", mp3}));
+    QFile song(mp3);
+    ASSERT_TRUE(song.open(QIODevice::ReadOnly));
+    const QByteArray songHead = song.read(300 * 1024);
+    const QString latin1 = common::fileNameFromBytes(QFile::encodeName(dir.path()) + "/chanson \xe9t\xe9");
+    const struct {
+        QString lrc;  // written beside the song
+        QByteArray bytes;
+        bool attached;
+    } cases[] = {
+        {dir.filePath("a.b.lrc"), "[00:01.00]la\n", true},
+        {latin1 + ".lrc", "[00:01.00]la\n", true},
+        {dir.filePath("empty.lrc"), {}, true},
+        {dir.filePath("song.lrc"), songHead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lrc.toStdString());
+        QFile f;
+        ASSERT_TRUE(f.open(std::fopen(common::fileNameBytes(c.lrc).constData(), "wb"), QIODevice::WriteOnly,
+                           QFileDevice::AutoCloseHandle));
+        f.write(c.bytes);
+        f.close();
+        const QString music = c.lrc.left(c.lrc.size() - 3) + QStringLiteral("mp3");
+        EXPECT_EQ(lyricFileBeside(music), c.attached ? std::optional<QString>(c.lrc) : std::nullopt);
+    }
     EXPECT_FALSE(lyricFileBeside(dir.filePath("other.mp3")));
 }

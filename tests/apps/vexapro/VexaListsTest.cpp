@@ -3,6 +3,7 @@
 #include "platform/ui/PicShow.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/IniFile.h"
+#include "common/FileNameBytes.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
 #include "tests/support/ExifJpeg.h"
 #include "tests/support/ModalDoubles.h"
@@ -160,21 +161,35 @@ TEST_F(VexaLists, DroppedPicturesOfEveryKindAndLyricFiles)
     psd.close();
     const QString song = media + "tune.wav";
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", song}));
-    for (const char* name : {"tune.lrc", "orphan.lrc"}) {
-        QFile lrc(media + name);
-        ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
-        lrc.write("[00:00.10]la\n");
+    // A song whose name is Latin-1 bytes finds the lyric file beside it by those bytes.
+    const QByteArray latin1 = QFile::encodeName(media) + "chanson \xe9t\xe9";
+    const QString latin1Song = common::fileNameFromBytes(latin1 + ".wav");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", media + "latin1.wav"}));
+    ASSERT_EQ(::rename(QFile::encodeName(media + "latin1.wav").constData(), (latin1 + ".wav").constData()), 0);
+    for (const QByteArray& lrc : {QFile::encodeName(media + "tune.lrc"), QFile::encodeName(media + "orphan.lrc"),
+                                  latin1 + ".lrc"}) {
+        QFile f;
+        ASSERT_TRUE(f.open(std::fopen(lrc.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        f.write("[00:00.10]la\n");
     }
+    // Bytes that are no text are not lyrics, whatever the name says.
+    QFile noise(media + "noise.lrc");
+    ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+    noise.write(QByteArray("ID3\x04\0\0\0\0\x01\x0f", 10) + QByteArray(4096, '\0'));
+    noise.close();
     auto w = open();
     messages.clear();
-    w->AddDroppedFiles({webp, tif, media + "layers.psd", song, media + "tune.lrc", media + "orphan.lrc"});
+    w->AddDroppedFiles({webp, tif, media + "layers.psd", song, latin1Song, media + "tune.lrc", media + "orphan.lrc",
+                        media + "noise.lrc"});
     ASSERT_EQ(w->pictureModel->count(), 2);
     EXPECT_EQ(w->pictureModel->at(0).ImageFileName, webp);
     EXPECT_EQ(w->pictureModel->at(1).ImageFileName, tif);
-    ASSERT_EQ(w->musicModel->count(), 1);
+    ASSERT_EQ(w->musicModel->count(), 2);
     EXPECT_EQ(w->musicModel->at(0).LrcFileName, media + "tune.lrc");
     EXPECT_FALSE(w->musicModel->at(0).LrcTextProperty.isEmpty());
-    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(w->musicModel->at(1).LrcFileName, common::fileNameFromBytes(latin1 + ".lrc"));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[2], album::albumText("Dialog", "ErrorLRC") + "\n" + media + "noise.lrc");
     EXPECT_TRUE(messages[0].startsWith(album::albumText("Dialog", "NotSupImage"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains("layers.psd"));
     EXPECT_TRUE(messages[1].startsWith(album::albumText("Making", "LyricNoSong"))) << messages[1].toStdString();

@@ -1,5 +1,6 @@
 #include "album/render/lyrics/LyricTimeline.h"
 #include "platform/os/CodePages.h"
+#include "common/FileNameBytes.h"
 #include "tests/support/ByteFileFolder.h"
 
 #include <QFile>
@@ -124,6 +125,21 @@ TEST_F(LyricFiles, TwoSongsFollowEachOtherAndABrokenFileIsSkipped)
     EXPECT_EQ(b.preMusicDurations, (QList<int64_t>{0, 100 * kSecond, 150 * kSecond, 160 * kSecond}));
     EXPECT_EQ(b.allAudioDuration, 340 * kSecond);
     EXPECT_EQ(b.timeline.times.first(), 161 * kSecond);
+}
+
+// A name is bytes: a Latin-1 name is read. Bytes that are no text (an MP3's head saved as
+// ".lrc") are skipped, though a run of them looks like a timed line.
+TEST_F(LyricFiles, ALatin1NameIsReadAndAFileThatIsNoTextIsSkipped)
+{
+    const QString latin1 = write(common::fileNameFromBytes("chanson \xe9t\xe9.lrc"), "[00:01.00]la\n");
+    const QByteArray head = QByteArray("ID3\x04\0\0\0\0\x01\x0f", 10) + QByteArray(600, '\0') +
+                            "\n[00:02.00]garbage\n" + QByteArray(600, '\xff');
+    const QString binary = write(QStringLiteral("song.lrc"), head);
+    const LyricTimelineBuild b =
+        buildLyricTimeline({{10 * kSecond, latin1, 0}, {10 * kSecond, binary, 0}}, kSystem);
+    EXPECT_EQ(b.timeline.texts, (QStringList{"la", ""}));
+    ASSERT_EQ(b.problems.size(), 1);
+    EXPECT_TRUE(b.problems.first().contains(QStringLiteral("song.lrc"))) << b.problems.first().toStdString();
 }
 
 TEST(LyricLookup, PreviewLookupByTime)
