@@ -2,7 +2,8 @@
 // Only a finished output has its final name. A program writes an output under a scratch name
 // beside it, "<name>.unfinished<.ext>" (the extension kept, so the muxer the extension chooses
 // is the same), and renames it to its final name when it is finished; a stop or a failure
-// removes the scratch file. A kill, a crash or a power cut therefore leaves at most a file
+// removes the scratch file. A finished output whose rename the system refuses is never removed:
+// it stays whole under its scratch name, and the user is told that name and the system's words. A kill, a crash or a power cut therefore leaves at most a file
 // that says it is unfinished, never one under a final name.
 
 #include <QString>
@@ -22,7 +23,7 @@ QString UnfinishedOutputName(const QString& finalPath, const PathTaken& taken = 
 enum class Publish {
     Done,       // the file is under its final name now
     NameTaken,  // a file appeared under the final name that may not be replaced: choose another
-    Failed,     // the system refused (its words in error); the scratch file is still there
+    Failed,     // the system refused (its words in error); the finished scratch file is kept
 };
 
 // Renames a finished scratch file to its final name. replace: an old file under the final name

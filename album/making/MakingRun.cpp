@@ -13,6 +13,7 @@
 #include "album/render/overlays/PictureComposition.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "common/FileNameBytes.h"
 #include "common/MainThreadHandOff.h"
 #include "common/UnfinishedOutput.h"
 #include "platform/media/Encoder.h"
@@ -34,9 +35,11 @@ QString makingText(const char* key) { return albumText(QStringLiteral("Making"),
 
 // A failure as the user reads it: "Error : " and the interface text, then what it is about,
 // then the engine's own words.
-QString failureText(const char* key, const QString& subject, const QString& detail = {})
+QString failureText(const char* key, const QString& subject, const QString& detail = {},
+                    const common::FormatArgs& args = {})
 {
-    QString text = dialogText("Error") + QStringLiteral(" : ") + makingText(key);
+    QString text = dialogText("Error") + QStringLiteral(" : ") +
+                   albumTexts().format(QStringLiteral("Making"), QString::fromLatin1(key), args);
     if (!subject.isEmpty())
         text += QLatin1Char('\n') + subject;
     if (!detail.isEmpty())
@@ -489,6 +492,7 @@ void MakingRun::adopt(Setup& s)
     unfinishedFile_ = s.unfinishedFile;
     started_ = false;
     userStop_ = false;
+    keptOutput_ = false;
     failure_.clear();
     setProgress([&](MakingProgress& p) {
         p = MakingProgress();
@@ -629,7 +633,7 @@ void MakingRun::onTerminate(const media::TTerminateInfo& info)
     o.userStopped = userStop_;
     o.succeeded = !userStop_ && failure_.isEmpty() && publishOutput();
     o.outputFile = outputFile_;
-    if (!o.succeeded && common::RemoveUnfinishedFile(unfinishedFile_) && !o.userStopped)
+    if (!o.succeeded && !keptOutput_ && common::RemoveUnfinishedFile(unfinishedFile_) && !o.userStopped)
         failure_ += QStringLiteral("\n\n") + makingText("OutputRemoved");
     o.message = userStop_ ? QString() : failure_;
     if (!failure_.isEmpty())
@@ -664,7 +668,7 @@ void MakingRun::taskFailed(const QString& engineText, const QString& cause)
 // The finished video under the album's name. It replaces a file of that name only when one was
 // there at the start (the start dialog asked before writing over it); one that appeared
 // meanwhile stays, and the video takes the next free name. A rename the system refuses fails
-// the run with its words.
+// the run with its words, the whole video kept under its scratch name.
 bool MakingRun::publishOutput()
 {
     const QFileInfo final(outputFile_);
@@ -676,7 +680,10 @@ bool MakingRun::publishOutput()
         case common::Publish::Done:
             return true;
         case common::Publish::Failed:
-            failure_ = failureText("MakeFailed", outputFile_, error);
+            // The video is whole: it stays under its scratch name, and the user learns where.
+            failure_ = failureText("NotRenamed", common::readableFileName(unfinishedFile_), error,
+                                   {common::readableFileName(final.fileName())});
+            keptOutput_ = true;
             return false;
         case common::Publish::NameTaken:
             outputFile_ = folder + FreeOutputFileName(folder, final.completeBaseName(), QLatin1Char('.') + final.suffix());

@@ -397,6 +397,7 @@ constexpr UiTextEntry kEntries[] = {
     {"RunResult", "DiskFull", "%s: there is no space left on the output disk; the unfinished output was removed."},
     {"RunResult", "OutputMissing", "%s: the output file is missing or empty (was the output folder removed?)."},
     {"RunResult", "Failure", "%0:s: conversion failed (%1:s)."},
+    {"RunResult", "NotRenamed", "%0:s: the converted file could not be renamed to %2:s (%3:s); the whole output is kept as %1:s."},
 };
 
 }  // namespace

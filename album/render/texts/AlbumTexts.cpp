@@ -289,6 +289,7 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Making", "PictureFailed", "This picture could not be read, so the video was not made:"},
     {"Making", "MakeFailed", "The video could not be made:"},
     {"Making", "OutputRemoved", "The incomplete video file was deleted."},
+    {"Making", "NotRenamed", "The video is finished, but it could not be renamed to %s. The whole video is kept as:"},
     {"Making", "FolderNotWritable", "The output folder cannot be written to. Choose another folder:"},
     {"Making", "CannotFit", "The pictures cannot be fitted to the music: the transitions of the %d pictures alone run longer than the music. Choose another length policy, shorter transitions or fewer pictures."},
     {"Making", "FrameTooSmall", "The video cannot be made at a frame size of %d x %d: it needs at least 2 x 2 pixels. Choose another profile or check the pictures."},

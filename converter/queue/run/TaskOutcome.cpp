@@ -1,6 +1,7 @@
 #include "converter/queue/run/TaskOutcome.h"
 
 #include "converter/queue/UiTextTable.h"
+#include "common/FileNameBytes.h"
 #include "common/UnfinishedOutput.h"
 #include "converter/queue/profiles/UniqueOutputName.h"
 
@@ -109,9 +110,10 @@ TaskConclusion EndTask(const TaskEnd& end, const QString& sourceName, const Inpu
         QString error;
         c.outputFile = publish(end, queueInputs, taken, error);
         if (c.outputFile.isEmpty()) {
+            // The output is whole: it stays under its scratch name, and the user learns where.
             c = TaskConclusion{};
-            c.reason = DescribeEngineError(sourceName, error, end.outputFile);
-            c.removeOutput = true;
+            c.reason = runText("NotRenamed", {sourceName, common::readableFileName(end.unfinishedFile),
+                                              common::readableFileName(QFileInfo(end.outputFile).fileName()), error});
         }
     }
     if (c.removeOutput)

@@ -7,6 +7,7 @@
 #include "platform/media/Encoder.h"
 #include "tests/album/making/MakingTestSupport.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/NoPermissionOverride.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -411,6 +414,39 @@ TEST_F(MakingRunTest, FailedRunsSayWhyAndLeaveNoFile)
         EXPECT_FALSE(QFileInfo::exists(j.outputFile));
         EXPECT_EQ(QDir(path({})).entryList({"*.unfinished*"}, QDir::Files | QDir::System), QStringList());
     }
+}
+
+// The output folder made read-only while the video is made (and this thread holding no right to
+// override that, as a user's): the finished video cannot take its name, so it is kept whole
+// under its scratch name and the failure names it with the system's words.
+TEST_F(MakingRunTest, AnOutputFolderMadeReadOnlyMidRunKeepsTheWholeVideoAndNamesIt)
+{
+    const QString out = path("readonly");
+    ASSERT_TRUE(QDir().mkpath(out));
+    MakingJob j = job("unused.mp4");
+    j.outputFile = out + "/album.mp4";
+    j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green);
+    j.pictureDelayTime = 150.0 * S;  // a few seconds of making: long enough to change the folder
+    MakingRun run;
+    ASSERT_TRUE(run.prepare(j).ok);
+    std::optional<MakingOutcome> outcome;
+    QObject::connect(&run, &MakingRun::finished, [&](const MakingOutcome& o) { outcome = o; });
+    const NoPermissionOverride asAUser;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitUntil([&] { return run.progress().currentSize > 0 || outcome; }, 60000));
+    ASSERT_FALSE(outcome) << "the video was made before its folder could be made read-only: "
+                          << outcome->message.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 120000));
+    QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString kept = out + "/album.unfinished.mp4";
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(outcome->message, albumText("Dialog", "Error") + " : " +
+                                    albumTexts().format("Making", "NotRenamed", {QStringLiteral("album.mp4")}) + '\n' +
+                                    kept + "\n\n" + QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"album.unfinished.mp4"});
+    EXPECT_GT(probe(kept).videoDuration, 290.0);
 }
 
 TEST_F(MakingRunTest, AnOutputFolderThatTakesNoFileIsRefusedAtStart)

@@ -18,6 +18,7 @@
 #include "converter/queue/view/TaskListView.h"
 #include "platform/media/Encoder.h"
 #include "tests/support/ModalDoubles.h"
+#include "tests/support/NoPermissionOverride.h"
 #include "tests/support/SlowPipe.h"
 
 #include <QApplication>
@@ -36,6 +37,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using quorvid::TfrmMain;
 
@@ -767,6 +771,36 @@ TEST_F(QuorvidRun, AnOutputThatVanishesMidRunFailsTheTaskAndTheEndSaysSo)
     EXPECT_EQ(task(0).Progress, converter::kProgressFailed);
     EXPECT_EQ(task(0).FailReason, reason);
     EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. ") + reason});
+    EXPECT_FALSE(claimedSuccess());
+}
+
+// The output folder made read-only during the conversion (and the window's thread holding no
+// right to override that, as a user's): the finished output cannot take its name, so it is kept
+// whole under its scratch name and the reason names it.
+TEST_F(QuorvidRun, AnOutputFolderMadeReadOnlyMidRunKeepsTheWholeOutputAndNamesIt)
+{
+    const QString folder = root.filePath(QStringLiteral("readonly/"));
+    QDir().mkpath(folder);
+    const QString input = clip("long.mp4", 20, "320x240");
+    openWindow(1, false, 1);
+    queue({input});
+    switchOutputFolder(folder);
+    const NoPermissionOverride asAUser;
+    w->btnStartClick();
+    const QString kept = folder + QStringLiteral("long.unfinished.mp4");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(kept) || finished > 0; }));
+    ASSERT_EQ(finished, 0) << "the conversion ended before its folder could be made read-only";
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString reason = runText("NotRenamed", {QStringLiteral("long.mp4"), kept, QStringLiteral("long.mp4"),
+                                                  QString::fromLocal8Bit(std::strerror(EACCES))});
+    EXPECT_EQ(task(0).Progress, converter::kProgressFailed);
+    EXPECT_EQ(task(0).FailReason, reason);
+    EXPECT_EQ(dialogLines, QStringList{QStringLiteral("1. ") + reason});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("long.unfinished.mp4")});
+    EXPECT_NEAR(probe(kept).seconds, 20.0, 0.5);
     EXPECT_FALSE(claimedSuccess());
 }
 

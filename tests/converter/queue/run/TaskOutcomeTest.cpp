@@ -11,8 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace converter;
 
@@ -136,6 +140,24 @@ TEST(TaskOutcome, OnlyAFinishedTaskGivesItsFileTheOutputsName)
         // The user reads the output's name, never the scratch file's.
         EXPECT_FALSE(r.reason.contains(QLatin1String("unfinished"))) << r.reason.toStdString();
     }
+}
+
+// A finished output the system refuses its name (a folder with a file in it stands under that
+// name) is kept whole under its scratch name; the reason names it and the system's words.
+TEST(TaskOutcome, AFinishedOutputRefusedItsNameIsKeptAndNamed)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("holiday.mp4"), scratch = write(dir.filePath("holiday.unfinished.mp4"), 4096);
+    ASSERT_TRUE(QDir().mkpath(out));
+    write(out + "/inside", 1);
+    TaskEnd end{true, false, {}, out, true};
+    end.unfinishedFile = scratch;
+    end.replacesOldOutput = true;
+    const TaskConclusion r = EndTask(end, QStringLiteral("holiday.avi"), InputPaths{});
+    EXPECT_EQ(r.outcome, TaskOutcome::Failed);
+    EXPECT_EQ(QFileInfo(scratch).size(), 4096);
+    EXPECT_EQ(r.reason, runText("NotRenamed", {QStringLiteral("holiday.avi"), scratch, QStringLiteral("holiday.mp4"),
+                                               QString::fromLocal8Bit(std::strerror(EISDIR))}));
 }
 
 TEST(TaskOutcome, EngineErrorsNameTheSourceNotOurScratchFiles)
