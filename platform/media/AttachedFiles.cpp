@@ -5,6 +5,7 @@
 #include "platform/media/TaskRun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace media {
@@ -14,6 +15,30 @@ namespace {
 bool isCover(const StreamFacts& s)
 {
     return s.type == AVMEDIA_TYPE_VIDEO && (s.disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+// The picture type ID3 and FLAC give the front cover (type 3), as the demuxers and muxers name it.
+constexpr char kFrontCoverType[] = "Cover (front)";
+
+// A picture's type from ID3 or FLAC, when its source says one.
+const std::string* pictureType(const StreamFacts& s)
+{
+    for (const auto& [key, value] : s.tags)
+        if (key == "comment")
+            return &value;
+    return nullptr;
+}
+
+// The front cover: ID3's and FLAC's type 3, or Matroska's attached "cover.jpg" ("cover.png").
+bool isFrontCover(const StreamFacts& s)
+{
+    if (!isCover(s))
+        return false;
+    if (const std::string* type = pictureType(s))
+        return *type == kFrontCoverType;
+    std::string name = s.fileName;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return name == "cover.jpg" || name == "cover.png";
 }
 
 // The muxers that write a cover picture as it is: the MP4 family (iTunes' "covr"), MP3 (an ID3v2
@@ -45,12 +70,15 @@ std::vector<std::pair<int, int>> withSongCovers(std::vector<std::pair<int, int>>
     return chosen;
 }
 
-// A cover's file name where its source gives none (MP4's covers have none).
+// A cover's file name where its source gives none (MP4's and ID3's covers have none). Matroska's
+// "cover" is the front cover: a picture whose type says otherwise takes another name.
 std::string coverName(const StreamFacts& s, const AVCodecParameters* p)
 {
     if (!s.fileName.empty())
         return s.fileName;
-    return p->codec_id == AV_CODEC_ID_PNG ? "cover.png" : "cover.jpg";
+    const std::string* type = pictureType(s);
+    return std::string(type && *type != kFrontCoverType ? "picture" : "cover") +
+           (p->codec_id == AV_CODEC_ID_PNG ? ".png" : ".jpg");
 }
 
 std::string coverType(const StreamFacts& s, const AVCodecParameters* p)
@@ -101,6 +129,8 @@ AttachedFiles::AttachedFiles(const AVOutputFormat* container, bool picture,
         else
             kept_.push_back({source, s, true});
     }
+    // The first picture is the one players show: the front cover goes first, the rest keep their order.
+    std::stable_partition(kept_.begin(), kept_.end(), [](const Kept& k) { return isFrontCover(*k.facts); });
     for (size_t i = 0; i < sources.size(); ++i)
         if (sources[i])
             for (const StreamFacts& s : sources[i]->facts().streams)
@@ -145,8 +175,11 @@ void AttachedFiles::addStreams(AVFormatContext* out)
         } else {
             st->codecpar->codec_tag = 0;
             st->disposition = AV_DISPOSITION_ATTACHED_PIC;
-            // Its type ("comment": "Cover (front)") and description ("title") go with it.
+            // Its type ("comment": "Cover (front)") and description ("title") go with it; Matroska's
+            // front cover, which has no type, becomes one of type 3.
             copyStreamTags(st, *k.facts);
+            if (isFrontCover(*k.facts))
+                av_dict_set(&st->metadata, "comment", kFrontCoverType, AV_DICT_DONT_OVERWRITE);
             st->time_base = AVRational{1, 90000};
         }
         k.output = st;

@@ -805,6 +805,72 @@ INSTANTIATE_TEST_SUITE_P(
                       SongCase{"FlacIntoWavHoldsNoCover", "song.flac", &kWavProfile, "song out.wav", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A song with several pictures: the front cover goes first (the picture players show) with its
+// type, the others follow in their order. An MP3's artist, back and front pictures (ID3 types 8,
+// 4 and 3); an MKA's attached "back.png" and "cover.jpg" (Matroska's front cover).
+TEST_F(FilmConversion, TheFrontCoverGoesFirstAndKeepsItsType)
+{
+    const QString artist = dir.filePath(QStringLiteral("artist.jpg")), back = dir.filePath(QStringLiteral("back.png")),
+                  front = dir.filePath(QStringLiteral("front.jpg"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:size=64x64", "-frames:v", "1", artist}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=48x48", "-frames:v", "1", back}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=green:size=32x32", "-frames:v", "1", front}));
+    const QStringList sound = {"-f", "lavfi", "-i", "sine=frequency=440:duration=1"};
+    const QString mp3 = dir.filePath(QStringLiteral("pictures.mp3")), mka = dir.filePath(QStringLiteral("pictures.mka"));
+    ASSERT_TRUE(ffmpeg(sound + QStringList{"-i", artist, "-i", back, "-i", front, "-map", "0", "-map", "1", "-map", "2",
+                                           "-map", "3", "-c:v", "copy", "-disposition:v", "attached_pic",
+                                           "-metadata:s:v:0", "comment=Artist/performer",
+                                           "-metadata:s:v:1", "comment=Cover (back)", "-metadata:s:v:2",
+                                           "comment=Cover (front)", "-id3v2_version", "3", mp3}));
+    ASSERT_TRUE(ffmpeg(sound + QStringList{"-c:a", "libvorbis", "-attach", back, "-metadata:s:t:0", "mimetype=image/png",
+                                           "-attach", front, "-metadata:s:t:1", "mimetype=image/jpeg",
+                                           "-metadata:s:t:1", "filename=cover.jpg", mka}));
+    const auto bytes = [&](const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    struct Picture {
+        QByteArray bytes;
+        std::string type;  // "comment"; empty where the output keeps none
+        bool operator==(const Picture&) const = default;
+    };
+    const struct {
+        const char* name;
+        const QString* input;
+        const QString* profile;
+        const char* output;
+        std::vector<Picture> pictures;
+    } cases[] = {
+        {"MP3 into M4A", &mp3, &kM4aProfile, "mp3 pictures.m4a", {{bytes(front), ""}, {bytes(artist), ""}, {bytes(back), ""}}},
+        {"MP3 into FLAC", &mp3, &kFlacProfile, "mp3 pictures.flac",
+         {{bytes(front), "Cover (front)"}, {bytes(artist), "Artist/performer"}, {bytes(back), "Cover (back)"}}},
+        {"MKA into MP3", &mka, &kMp3Profile, "mka pictures.mp3", {{bytes(front), "Cover (front)"}, {bytes(back), "Other"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = convertFilm(*c.input, {c.name, c.profile, c.output});
+        ASSERT_FALSE(HasFatalFailure());
+        AVFormatContext* ctx = nullptr;
+        ASSERT_GE(avformat_open_input(&ctx, out.toUtf8().constData(), nullptr, nullptr), 0);
+        std::vector<Picture> pictures;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream* st = ctx->streams[i];
+            if (!(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                continue;
+            const AVDictionaryEntry* type = av_dict_get(st->metadata, "comment", nullptr, 0);
+            pictures.push_back({QByteArray(reinterpret_cast<const char*>(st->attached_pic.data), st->attached_pic.size),
+                                type ? type->value : ""});
+        }
+        avformat_close_input(&ctx);
+        ASSERT_EQ(pictures.size(), c.pictures.size());
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_TRUE(pictures[i].bytes == c.pictures[i].bytes) << "picture " << i;
+            EXPECT_EQ(pictures[i].type, c.pictures[i].type) << "picture " << i;
+        }
+    }
+}
+
 TEST_F(Conversion, AChapteredFilmKeepsItsChaptersTitleAndCoverAsTheToolKeepsThem)
 {
     // 4 s with the chapters "Opening" (0 to 2 s) and "Ending", the title "My Film" and a JPEG
