@@ -202,10 +202,11 @@ TEST(MusicFacts, LyricFileBesideTheMusic)
 {
     QTemporaryDir dir;
     const QString mp3 = dir.filePath("song.mp3");
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=5", "-c:a", "libmp3lame", mp3}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=30", "-c:a", "libmp3lame", "-b:a", "128k", mp3}));
     QFile song(mp3);
     ASSERT_TRUE(song.open(QIODevice::ReadOnly));
     const QByteArray songHead = song.read(300 * 1024);
+    ASSERT_EQ(songHead.size(), 300 * 1024);
     const QString latin1 = common::fileNameFromBytes(QFile::encodeName(dir.path()) + "/chanson \xe9t\xe9");
     const struct {
         QString lrc;  // written beside the song
