@@ -3,8 +3,9 @@
 // beside it, "<name>.unfinished<.ext>" (the extension kept, so the muxer the extension chooses
 // is the same), and renames it to its final name when it is finished; a stop or a failure
 // removes the scratch file. A finished output whose rename the system refuses is never removed:
-// it stays whole under its scratch name, and the user is told that name and the system's words. A kill, a crash or a power cut therefore leaves at most a file
-// that says it is unfinished, never one under a final name.
+// it stays whole under its scratch name, and the user is told that name and the system's words.
+// A kill, a crash or a power cut therefore leaves at most a file that says it is unfinished,
+// never one under a final name.
 
 #include <QString>
 

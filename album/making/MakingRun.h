@@ -31,7 +31,8 @@
 // the output's name only when it is finished, so a kill or a power cut leaves nothing under
 // that name. A failed run removes what it wrote and says so; a user stop ends it as stopped and
 // removes it too. A finished video the system refuses its name is kept whole under the scratch
-// name, and the failure names it with the system's words. The log() keeps the run's lines ("***..."), as the hidden log memo did.
+// name, and the failure names it with the system's words. The log() keeps the run's lines
+// ("***..."), as the hidden log memo did.
 //
 // Threads: every member is called on the main thread; progress() may be called from any
 // thread and gives one whole snapshot, its times read from the run's own clock at the call,
@@ -188,8 +189,8 @@ private:
     QStringList log_;
     QString outputFile_;
     QString unfinishedFile_;  // what the encoder writes, renamed to outputFile_ when finished
-    bool replacesOldOutput_ = false;
-    bool keptOutput_ = false;  // the finished video was refused its name: it stays under unfinishedFile_  // a file was under the output's name at the start: the video replaces it
+    bool replacesOldOutput_ = false;  // a file was under the output's name at the start: the video replaces it
+    bool keptOutput_ = false;  // the finished video was refused its name: it stays under unfinishedFile_
     bool started_ = false;
     bool userStop_ = false;
     QString failure_;  // main thread

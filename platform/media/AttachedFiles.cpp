@@ -129,7 +129,8 @@ AttachedFiles::AttachedFiles(const AVOutputFormat* container, bool picture,
         else
             kept_.push_back({source, s, true});
     }
-    // The first picture is the one players show: the front cover goes first, the rest keep their order.
+    // The first picture is the one players show: the front cover goes first, the rest keep
+    // their order.
     std::stable_partition(kept_.begin(), kept_.end(), [](const Kept& k) { return isFrontCover(*k.facts); });
     for (size_t i = 0; i < sources.size(); ++i)
         if (sources[i])

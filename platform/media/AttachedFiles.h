@@ -4,9 +4,9 @@
 // FLAC (picture block) and the MP4 family (mp4, ipod: "covr") keep a JPEG or PNG cover as it
 // is, with its type and description; elsewhere they are left out. The front cover (ID3's and
 // FLAC's type 3, Matroska's "cover.jpg") goes first, for the first picture is the one players
-// show, and keeps its type; the other pictures follow in their order. A cover is a song's picture,
-// not a film: it goes with the song's sound into outputs with or without a picture, where fonts
-// go only with a picture. Data streams (timecode, GPS, a camera's telemetry) are never written:
+// show, and keeps its type; the other pictures follow in their order. A cover is a song's
+// picture, not a film: it goes with the song's sound into outputs with or without a picture,
+// where fonts go only with a picture. Data streams (timecode, GPS, a camera's telemetry) are never written:
 // each read input's gets a log line. A task run holds one, on its worker thread; failures throw
 // TaskFailure.
 

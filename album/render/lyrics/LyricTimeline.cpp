@@ -39,7 +39,8 @@ QStringList readLyricFile(const QString& fileName, const platform::os::TextSyste
     const platform::os::LoadedText loaded = platform::os::LoadTextFile(fileName, true, true, system);
     // Bytes that are no text would draw as garbage lines over the video.
     if (loaded.encoding == platform::os::kTextBinary)
-        throw platform::os::TextLoadError(QStringLiteral("\"%1\" is not a text file.").arg(common::readableFileName(fileName)));
+        throw platform::os::TextLoadError(
+            QStringLiteral("\"%1\" is not a text file.").arg(common::readableFileName(fileName)));
     QStringList lines = platform::os::streamLines(loaded.stream, system);
     if (lines.isEmpty())
         lines = platform::os::loadLinesAs(fileName, platform::os::DetectLrcFileEncoding(fileName));

@@ -1,6 +1,7 @@
 #include "album/lists/MusicFacts.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "common/FileNameBytes.h"
+#include "tests/support/ByteFileFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <cstdio>
 
 using namespace album;
 
@@ -220,11 +219,7 @@ TEST(MusicFacts, LyricFileBesideTheMusic)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lrc.toStdString());
-        QFile f;
-        ASSERT_TRUE(f.open(std::fopen(common::fileNameBytes(c.lrc).constData(), "wb"), QIODevice::WriteOnly,
-                           QFileDevice::AutoCloseHandle));
-        f.write(c.bytes);
-        f.close();
+        ASSERT_TRUE(writeFileBytes(c.lrc, c.bytes));
         const QString music = c.lrc.left(c.lrc.size() - 3) + QStringLiteral("mp3");
         EXPECT_EQ(lyricFileBeside(music), c.attached ? std::optional<QString>(c.lrc) : std::nullopt);
     }

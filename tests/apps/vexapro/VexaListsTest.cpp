@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/FileNameBytes.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
+#include "tests/support/ByteFileFolder.h"
 #include "tests/support/ExifJpeg.h"
 #include "tests/support/ModalDoubles.h"
 #include "tests/support/QuarterPicture.h"
@@ -151,7 +152,8 @@ TEST_F(VexaLists, PicturesAndMusicJoinTheirListsWithIdsDurationsAndLyrics)
 }
 
 // Dropped files: TIFF and WebP join the pictures, a picture kind no plugin reads is refused
-// as a picture (never tried as music), a lyric file joins the song of its name or is refused.
+// as a picture (never tried as music), a lyric file joins the song of its name (by the bytes of
+// the name) or is refused, as is one that is no text.
 TEST_F(VexaLists, DroppedPicturesOfEveryKindAndLyricFiles)
 {
     const QString webp = picture("w.webp", 30, 20), tif = picture("t.tif", 20, 30);
@@ -166,17 +168,10 @@ TEST_F(VexaLists, DroppedPicturesOfEveryKindAndLyricFiles)
     const QString latin1Song = common::fileNameFromBytes(latin1 + ".wav");
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", media + "latin1.wav"}));
     ASSERT_EQ(::rename(QFile::encodeName(media + "latin1.wav").constData(), (latin1 + ".wav").constData()), 0);
-    for (const QByteArray& lrc : {QFile::encodeName(media + "tune.lrc"), QFile::encodeName(media + "orphan.lrc"),
-                                  latin1 + ".lrc"}) {
-        QFile f;
-        ASSERT_TRUE(f.open(std::fopen(lrc.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
-        f.write("[00:00.10]la\n");
-    }
+    for (const QString& lrc : {media + "tune.lrc", media + "orphan.lrc", common::fileNameFromBytes(latin1 + ".lrc")})
+        ASSERT_TRUE(writeFileBytes(lrc, "[00:00.10]la\n"));
     // Bytes that are no text are not lyrics, whatever the name says.
-    QFile noise(media + "noise.lrc");
-    ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
-    noise.write(QByteArray("ID3\x04\0\0\0\0\x01\x0f", 10) + QByteArray(4096, '\0'));
-    noise.close();
+    ASSERT_TRUE(writeFileBytes(media + "noise.lrc", QByteArray("ID3\x04\0\0\0\0\x01\x0f", 10) + QByteArray(4096, '\0')));
     auto w = open();
     messages.clear();
     w->AddDroppedFiles({webp, tif, media + "layers.psd", song, latin1Song, media + "tune.lrc", media + "orphan.lrc",

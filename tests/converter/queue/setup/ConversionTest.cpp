@@ -833,7 +833,6 @@ TEST_F(FilmConversion, TheFrontCoverGoesFirstAndKeepsItsType)
     struct Picture {
         QByteArray bytes;
         std::string type;  // "comment"; empty where the output keeps none
-        bool operator==(const Picture&) const = default;
     };
     const struct {
         const char* name;
