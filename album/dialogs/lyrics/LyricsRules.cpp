@@ -1,6 +1,7 @@
 #include "album/dialogs/lyrics/LyricsRules.h"
 
 #include "album/render/lyrics/LrcFile.h"
+#include "common/FileNameBytes.h"
 
 #include <QFileInfo>
 #include <array>
@@ -11,8 +12,9 @@ FileBoxState fileBoxState(const QString& text)
 {
     FileBoxState s;
     s.removeEnabled = !text.isEmpty();
-    const QFileInfo info(text);
-    if (!text.isEmpty() && info.isFile() && info.suffix().toLower() == QLatin1String("lrc")) {
+    // Found by the bytes of its name.
+    if (!text.isEmpty() && QFileInfo(common::openablePath(text)).isFile() &&
+        QFileInfo(text).suffix().toLower() == QLatin1String("lrc")) {
         s.lyricsMode = kLyricsModeLrc;
         s.okEnabled = true;
     }

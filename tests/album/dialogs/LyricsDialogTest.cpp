@@ -67,6 +67,10 @@ TEST_F(LyricsRules, FileBoxAllowsOkOnlyForAnExistingLrcFile)
     const QString txt = write(QStringLiteral("song.txt"), utf8("[00:01.00]a\n"));
     EXPECT_TRUE(fileBoxState(lrc).okEnabled);
     EXPECT_EQ(fileBoxState(lrc).lyricsMode, kLyricsModeLrc);
+    // A name is bytes: a Latin-1 one is found and read.
+    const QString latin1 = write(common::fileNameFromBytes("chanson \xe9t\xe9.lrc"), utf8("[00:01.00]a\n"));
+    EXPECT_TRUE(fileBoxState(latin1).okEnabled);
+    EXPECT_TRUE(parsePreviewLyrics(latin1, kSong, kChinese).ok);
     EXPECT_FALSE(fileBoxState(txt).okEnabled);
     EXPECT_EQ(fileBoxState(txt).lyricsMode, kLyricsModeOther);
     EXPECT_TRUE(fileBoxState(txt).removeEnabled);
