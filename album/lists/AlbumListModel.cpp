@@ -196,7 +196,7 @@ QString AlbumListModel::cellText(const TMyRec& r, int column)
         case 2:
             return FormatDuration(0, r.MusicDuration);
         case 3:
-            return QFileInfo(r.LrcFileName).fileName();
+            return fileNameOnly(r.LrcFileName);
         default:
             return {};
         }

@@ -183,6 +183,7 @@ TEST_F(VexaLists, DroppedPicturesOfEveryKindAndLyricFiles)
     EXPECT_EQ(w->musicModel->at(0).LrcFileName, media + "tune.lrc");
     EXPECT_FALSE(w->musicModel->at(0).LrcTextProperty.isEmpty());
     EXPECT_EQ(w->musicModel->at(1).LrcFileName, common::fileNameFromBytes(latin1 + ".lrc"));
+    EXPECT_EQ(w->musicModel->data(w->musicModel->index(1, 3), Qt::DisplayRole).toString(), "chanson été.lrc");
     ASSERT_EQ(messages.size(), 3);
     EXPECT_EQ(messages[2], album::albumText("Dialog", "ErrorLRC") + "\n" + media + "noise.lrc");
     EXPECT_TRUE(messages[0].startsWith(album::albumText("Dialog", "NotSupImage"))) << messages[0].toStdString();
