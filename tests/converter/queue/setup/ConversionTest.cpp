@@ -832,7 +832,7 @@ TEST_F(FilmConversion, TheFrontCoverGoesFirstAndKeepsItsType)
     };
     struct Picture {
         QByteArray bytes;
-        std::string type;  // "comment"; empty where the output keeps none
+        std::string type;  // its "comment" (ID3, FLAC), else its file name (Matroska); empty: neither
     };
     const struct {
         const char* name;
@@ -845,6 +845,9 @@ TEST_F(FilmConversion, TheFrontCoverGoesFirstAndKeepsItsType)
         {"MP3 into FLAC", &mp3, &kFlacProfile, "mp3 pictures.flac",
          {{bytes(front), "Cover (front)"}, {bytes(artist), "Artist/performer"}, {bytes(back), "Cover (back)"}}},
         {"MKA into MP3", &mka, &kMp3Profile, "mka pictures.mp3", {{bytes(front), "Cover (front)"}, {bytes(back), "Other"}}},
+        // Matroska's name for the front cover is "cover": no other picture takes it.
+        {"MP3 into MKV", &mp3, &kMkvProfile, "mp3 pictures.mkv",
+         {{bytes(front), "cover.jpg"}, {bytes(artist), "picture.jpg"}, {bytes(back), "picture.png"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -858,6 +861,8 @@ TEST_F(FilmConversion, TheFrontCoverGoesFirstAndKeepsItsType)
             if (!(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
                 continue;
             const AVDictionaryEntry* type = av_dict_get(st->metadata, "comment", nullptr, 0);
+            if (!type)
+                type = av_dict_get(st->metadata, "filename", nullptr, 0);
             pictures.push_back({QByteArray(reinterpret_cast<const char*>(st->attached_pic.data), st->attached_pic.size),
                                 type ? type->value : ""});
         }
