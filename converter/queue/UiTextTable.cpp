@@ -397,6 +397,8 @@ constexpr UiTextEntry kEntries[] = {
     {"RunResult", "DiskFull", "%s: there is no space left on the output disk; the unfinished output was removed."},
     {"RunResult", "OutputMissing", "%s: the output file is missing or empty (was the output folder removed?)."},
     {"RunResult", "Failure", "%0:s: conversion failed (%1:s)."},
+    {"RunResult", "PictureFilter",
+     "%0:s: its edits leave no picture to convert. Change its crop, scale or rotation in the editing dialog (%1:s)."},
 };
 
 }  // namespace

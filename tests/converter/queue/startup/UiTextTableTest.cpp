@@ -30,10 +30,10 @@ TEST(UiTextTable, HoldsEverySectionWithItsKeyCount)
         {"OutputSettings", 91}, {"AddFile", 6}, {"RunningMode", 4}, {"ProgressTexts", 5}, {"Saveas", 5},
         {"Finished", 4}, {"Update", 7},   {"FileInfo", 10},
         // Our own texts beyond the original 323.
-        {"Startup", 6 + 6}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 4}, {"RunResult", 8},
+        {"Startup", 6 + 6}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 4}, {"RunResult", 9},
         {"UpdateCheck", 2 + 4}};  // Dialog: 4 of the profile editor and preferences
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(uiTextEntries().size(), 323u + 37u);
+    EXPECT_EQ(uiTextEntries().size(), 323u + 38u);
 }
 
 TEST(UiTextTable, WithoutALanguageFileEveryTextIsEnglish)
