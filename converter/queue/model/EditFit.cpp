@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,10 @@ CopiedEditFit FitCopiedEdits(const TOutFileSet& t, QSize madeOn)
         return QPoint(FitOverlayPosition(p.x(), size.width(), frame.width()),
                       FitOverlayPosition(p.y(), size.height(), frame.height()));
     };
-    const QPoint text = place(fit.text, OverlayTextSize(t.TextFontDalog, t.edtAddTextText));
+    // Fonts are measured through the application's font database: without one (a program
+    // with no screen) only the text's corner is brought inside.
+    const bool fonts = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    const QPoint text = place(fit.text, fonts ? OverlayTextSize(t.TextFontDalog, t.edtAddTextText) : QSize(0, 0));
     const QPoint image = place(fit.image, t.AddBitmap.isNull() ? QSize(0, 0) : t.AddBitmap.size());
     fit.textMoved = text != fit.text;
     fit.imageMoved = image != fit.image;
