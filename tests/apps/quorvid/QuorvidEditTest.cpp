@@ -943,3 +943,46 @@ TEST_F(QuorvidEdit, EditsThatLeaveNoPictureAreRefusedByNameBeforeTheTaskRuns)
         << r.FailReason.toStdString();
     EXPECT_FALSE(QFile::exists(r.OutputFileName));
 }
+
+// A crop saved as the default on a 1280x720 clip: a 320x240 clip added later starts with it
+// shrunk to leave half its picture (the defaults know no picture of their own), its dialog
+// shows that, and it converts.
+TEST_F(QuorvidEdit, ACropSavedAsDefaultFitsTheClipsAddedLater)
+{
+    const QString wide = clip("wide.mp4", 1, QStringLiteral("1280x720"));
+    const QString small = clip("small.mp4", 1, QStringLiteral("320x240"));
+    openWindow();
+    queue({wide});
+    editInDialog = [](TfrmOption& d) {
+        for (int i = 0; i < d.pcOptions->count(); ++i)
+            if (d.pcOptions->widget(i)->isAncestorOf(d.chkCrop))
+                d.pcOptions->setCurrentIndex(i);
+        d.chkCrop->click();
+        typeInto(d.edtCropLeft, "400");
+        typeInto(d.edtCropRight, "400");
+        typeInto(d.edtCropTop, "100");
+        typeInto(d.edtCropBottom, "100");
+        d.btnSaveAsDefault->click();
+        d.btnCancel->click();
+    };
+    w->btnEditClick();
+    ASSERT_TRUE(w->adder()->addFiles({small}));
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && w->taskTree().topLevelCount() == 2; }));
+    QString shown;
+    editInDialog = [&shown](TfrmOption& d) {
+        shown = QStringList{d.edtCropLeft->text(), d.edtCropRight->text(), d.edtCropTop->text(), d.edtCropBottom->text()}
+                    .join('/');
+        EXPECT_TRUE(d.chkCrop->isChecked());
+        d.btnOk->click();
+    };
+    w->taskList()->selectNode(w->taskTree().topLevel(1));
+    w->btnEditClick();
+    std::printf("the 320x240 clip's dialog shows crop %s\n", qPrintable(shown));
+    EXPECT_EQ(shown, QStringLiteral("80/80/100/100"));
+    w->taskTree().setCheckState(w->taskTree().topLevel(0), converter::TCheckState::csUncheckedNormal);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    ASSERT_EQ(task(1).Progress, 100) << task(1).FailReason.toStdString();
+    const VideoFacts f = probe(task(1).OutputFileName);
+    EXPECT_EQ(QSize(f.width, f.height), QSize(640, 480));
+}
