@@ -129,6 +129,23 @@ int greenPixels(const QImage& img)
     return n;
 }
 
+// The crop switched on and typed into the dialog's boxes.
+void typeCrop(TfrmOption& d, const char* left, const char* right, const char* top, const char* bottom)
+{
+    d.chkCrop->click();
+    typeInto(d.edtCropLeft, left);
+    typeInto(d.edtCropRight, right);
+    typeInto(d.edtCropTop, top);
+    typeInto(d.edtCropBottom, bottom);
+}
+
+// What the crop boxes show: "left/right/top/bottom".
+QString cropShown(const TfrmOption& d)
+{
+    return QStringList{d.edtCropLeft->text(), d.edtCropRight->text(), d.edtCropTop->text(), d.edtCropBottom->text()}
+        .join('/');
+}
+
 class QuorvidEdit : public QuorvidWindowFixture {
 protected:
     QString output = root.filePath(QStringLiteral("out/"));
@@ -843,11 +860,7 @@ TEST_F(QuorvidEdit, ApplyToAllFitsTheCropAndOverlaysToEveryTasksPictureAndEachCo
     source.sEdAddImageLeftValue = 1000;
     source.sEdAddImageTopValue = 300;
     editInDialog = [](TfrmOption& d) {
-        d.chkCrop->click();
-        typeInto(d.edtCropLeft, "400");
-        typeInto(d.edtCropRight, "400");
-        typeInto(d.edtCropTop, "100");
-        typeInto(d.edtCropBottom, "100");
+        typeCrop(d, "400", "400", "100", "100");
         d.chkAddTxt->click();
         d.edtAddText->setText("RIGHT");
         d.sEdAddTextLeft->setValue(1100);
@@ -867,9 +880,7 @@ TEST_F(QuorvidEdit, ApplyToAllFitsTheCropAndOverlaysToEveryTasksPictureAndEachCo
     const auto shownBy = [&](converter::TaskNode* node) {
         Shown s;
         editInDialog = [&s](TfrmOption& d) {
-            s.crop = QStringList{d.edtCropLeft->text(), d.edtCropRight->text(), d.edtCropTop->text(),
-                                 d.edtCropBottom->text()}
-                         .join('/');
+            s.crop = cropShown(d);
             s.text = {d.sEdAddTextLeft->value(), d.sEdAddTextTop->value()};
             s.image = {d.sEdAddImageLeft->value(), d.sEdAddImageTop->value()};
             d.btnCancel->click();
@@ -926,9 +937,7 @@ TEST_F(QuorvidEdit, EditsThatLeaveNoPictureAreRefusedByNameBeforeTheTaskRuns)
     openWindow();
     queue({source});
     editInDialog = [](TfrmOption& d) {
-        d.chkCrop->click();
-        typeInto(d.edtCropLeft, "400");
-        typeInto(d.edtCropRight, "400");
+        typeCrop(d, "400", "400", "0", "0");
         d.btnOk->click();
     };
     w->btnEditClick();
@@ -957,11 +966,7 @@ TEST_F(QuorvidEdit, ACropSavedAsDefaultFitsTheClipsAddedLater)
         for (int i = 0; i < d.pcOptions->count(); ++i)
             if (d.pcOptions->widget(i)->isAncestorOf(d.chkCrop))
                 d.pcOptions->setCurrentIndex(i);
-        d.chkCrop->click();
-        typeInto(d.edtCropLeft, "400");
-        typeInto(d.edtCropRight, "400");
-        typeInto(d.edtCropTop, "100");
-        typeInto(d.edtCropBottom, "100");
+        typeCrop(d, "400", "400", "100", "100");
         d.btnSaveAsDefault->click();
         d.btnCancel->click();
     };
@@ -970,8 +975,7 @@ TEST_F(QuorvidEdit, ACropSavedAsDefaultFitsTheClipsAddedLater)
     ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && w->taskTree().topLevelCount() == 2; }));
     QString shown;
     editInDialog = [&shown](TfrmOption& d) {
-        shown = QStringList{d.edtCropLeft->text(), d.edtCropRight->text(), d.edtCropTop->text(), d.edtCropBottom->text()}
-                    .join('/');
+        shown = cropShown(d);
         EXPECT_TRUE(d.chkCrop->isChecked());
         d.btnOk->click();
     };
