@@ -402,7 +402,7 @@ constexpr UiTextEntry kEntries[] = {
     {"RunResult", "OutputMissing", "%s: the output file is missing or empty (was the output folder removed?)."},
     {"RunResult", "Failure", "%0:s: conversion failed (%1:s)."},
     {"RunResult", "PictureFilter",
-     "%0:s: its edits leave no picture to convert. Change its crop, scale or rotation in the editing dialog (%1:s)."},
+     "%0:s: its edits leave no picture to convert. Change its crop in the editing dialog (%1:s)."},
 };
 
 }  // namespace

@@ -97,11 +97,9 @@ void ApplyCopiedEditFit(TOutFileSet& t, const CopiedEditFit& fit)
     }
 }
 
-bool FitCopiedEditsInto(TOutFileSet& task, QSize madeOn)
+void FitCopiedEditsInto(TOutFileSet& task, QSize madeOn)
 {
-    const CopiedEditFit fit = FitCopiedEdits(task, madeOn);
-    ApplyCopiedEditFit(task, fit);
-    return fit.changed();
+    ApplyCopiedEditFit(task, FitCopiedEdits(task, madeOn));
 }
 
 }  // namespace converter

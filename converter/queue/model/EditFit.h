@@ -9,7 +9,7 @@
 //   source, where the dialog places them) is moved the least that brings it inside, or to
 //   the frame's left or top edge when it is larger than the frame.
 // Edits that fit are left as they are. Window-free; the text is measured as the conversion
-// draws it.
+// draws it, which needs the application's fonts (a QGuiApplication).
 
 #include "converter/queue/model/EditDefaults.h"
 
@@ -42,7 +42,6 @@ struct CopiedEditFit {
     CropMargins cropLeftRight, cropTopBottom;
     QPoint text, image;
     bool cropShrunk = false, textMoved = false, imageMoved = false;
-    bool changed() const { return cropShrunk || textMoved || imageMoved; }
 };
 
 // The task's copied edits fitted to its picture (IFP_VideoWidth x IFP_VideoHeight); madeOn is
@@ -51,7 +50,7 @@ struct CopiedEditFit {
 CopiedEditFit FitCopiedEdits(const TOutFileSet& task, QSize madeOn);
 void ApplyCopiedEditFit(TOutFileSet& task, const CopiedEditFit& fit);
 
-// Both in one: the task takes its fitted edits; true when something changed.
-bool FitCopiedEditsInto(TOutFileSet& task, QSize madeOn);
+// Both in one: the task takes its fitted edits.
+void FitCopiedEditsInto(TOutFileSet& task, QSize madeOn);
 
 }  // namespace converter

@@ -1,8 +1,8 @@
 #pragma once
 // Whether the engine can build a task's picture filters for its source, asked while the task
-// is set up and before it runs: edits that leave no picture (a crop wider than the source, a
-// scale or turn the filters refuse) are refused in the user's words, naming the task and what
-// to change, with the filter text as the detail, instead of failing when the task starts.
+// is set up and before it runs: edits that leave no picture (a crop as wide or as high as the
+// source) are refused in the user's words, naming the task and what to change, with the
+// filter text as the detail, instead of failing when the task starts.
 // Window-free; safe on the set-up workers.
 
 #include "converter/queue/model/TaskTree.h"
