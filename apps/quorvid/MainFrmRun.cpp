@@ -586,8 +586,8 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
     }
     if (c.failure.isEmpty())
         RejectedLines.add(source, QStringLiteral("    Cannot convert."));
-    // The reason in the user's terms: a profile that cannot fit says so itself.
-    QString why = converter::TaskRefusal(rec);
+    // The reason in the user's terms: a refused task says so itself.
+    QString why = c.refusal;
     if (why.isEmpty())
         why = converter::DescribeEngineError(converter::StoppedItemName(rec), c.failure,
                                              rec.OutFileSet ? rec.OutFileSet->OutputFileName : QString());

@@ -1,5 +1,6 @@
 #include "converter/editing/ApplyToAll.h"
 
+#include "converter/queue/model/EditFit.h"
 #include "converter/queue/model/TaskTree.h"
 
 namespace converter::editing {
@@ -65,6 +66,7 @@ void copyEdits(TOutFileSet& t, const TOutFileSet& s)
 int EditApplyToAll(TaskTree& tree, const TOutFileSet& source)
 {
     int count = 0;
+    const QSize madeOn(source.IFP_VideoWidth, source.IFP_VideoHeight);
     for (TaskNode* node : tree.nodes()) {
         TMyRec& r = node->data();
         if (r.ImageIndex == TaskKind::DvdDisc || r.ImageIndex == TaskKind::MergedItem || !r.OutFileSet)
@@ -72,8 +74,11 @@ int EditApplyToAll(TaskTree& tree, const TOutFileSet& source)
         // The inputs of a merged item are not tasks of their own.
         if (node->parent() && node->parent()->data().ImageIndex == TaskKind::MergedItem)
             continue;
-        if (r.OutFileSet.get() != &source)
+        if (r.OutFileSet.get() != &source) {
             copyEdits(*r.OutFileSet, source);
+            // Margins and places in the source's pixels may not fit this task's picture.
+            FitCopiedEditsInto(*r.OutFileSet, madeOn);
+        }
         ++count;
         tree.notifyChanged(node);
     }

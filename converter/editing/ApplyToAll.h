@@ -1,7 +1,8 @@
 #pragma once
 // "Apply to All" of the editing dialog: one task's edits copied to every other task of the
 // queue. Trim, subtitle and profile settings stay each task's own; merged items and the
-// inputs inside them are left alone.
+// inputs inside them are left alone. Each task takes the edits fitted to its own picture
+// (EditFit.h).
 
 namespace converter {
 class TaskTree;

@@ -5,6 +5,10 @@
 #include "converter/queue/profiles/ProfileComponents.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace converter::editing {
 
 ProfileEditorModel::ProfileEditorModel(const ProfileEditorSetup& setup)
@@ -31,18 +35,93 @@ bool ProfileEditorModel::userCategoryChosen() const {
     return lists_.categoryIndex() >= 0 && lists_.categoryIndex() == userCategory();
 }
 
-ProfileBoxField ProfileEditorModel::validate(const ProfileBoxTexts& boxes) const {
-    const ProfileBoxField refused = ValidateProfileBoxes(boxes, setup_.originalText);
-    // The frame size is the first box checked.
-    if (refused != ProfileBoxField::Resolution && boxes.videoEnabled && !frameSizeTaken(boxes))
-        return ProfileBoxField::Resolution;
-    return refused;
+namespace {
+
+QString dialogText(const char* key) { return uiText(QStringLiteral("Dialog"), QLatin1String(key)); }
+
+// A box's name in messages: its group and its label without the colon.
+QString boxName(const char* group, const char* label) {
+    QString name = uiText(QStringLiteral("Settings"), QLatin1String(label)).trimmed();
+    while (name.endsWith(QLatin1Char(':')) || name.endsWith(QChar(0xFF1A))) name.chop(1);
+    return uiText(QStringLiteral("Settings"), QLatin1String(group)) + QLatin1Char(' ') + name;
 }
 
-bool ProfileEditorModel::frameSizeTaken(const ProfileBoxTexts& boxes) const {
+bool digitsOnly(const QString& t) {
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A text in the box's format whose value is out of its range, or in no format of it.
+QString valueRefusal(ProfileBoxField field, const ProfileBoxTexts& b) {
+    const auto outOfRange = [](const QString& name, const QString& value, const QString& low, const QString& high) {
+        return uiTexts().format(QStringLiteral("Dialog"), QStringLiteral("ValueOutOfRange"),
+                                {name, value, low, high});
+    };
+    const auto notPositive = [](const QString& name, const QString& value) {
+        return uiTexts().format(QStringLiteral("Dialog"), QStringLiteral("ValueNotPositive"), {name, value});
+    };
+    const auto number = [](const QString& t) {
+        bool ok = false;
+        const double v = t.trimmed().toDouble(&ok);
+        return ok && std::isfinite(v);
+    };
+    switch (field) {
+    case ProfileBoxField::FrameRate:
+        if (number(b.frameRate)) return notPositive(boxName("Video", "FrameRate"), b.frameRate.trimmed());
+        break;
+    case ProfileBoxField::VideoBitRate:
+        // A whole number of kbit/s that an int holds.
+        if (digitsOnly(b.videoBitRate.trimmed()))
+            return outOfRange(boxName("Video", "BitRate"), b.videoBitRate.trimmed(), QStringLiteral("1"),
+                              QString::number(std::numeric_limits<int>::max()));
+        break;
+    case ProfileBoxField::AudioBitRate:
+        if (number(b.audioBitRate)) return notPositive(boxName("Audio", "BitRate"), b.audioBitRate.trimmed());
+        break;
+    default:
+        break;
+    }
+    return dialogText("InputWrong");
+}
+
+}  // namespace
+
+ProfileBoxRefusal ProfileEditorModel::validate(const ProfileBoxTexts& boxes) const {
+    if (ProfileBoxRefusal size = frameSizeRefusal(boxes); size.field != ProfileBoxField::None) return size;
+    const ProfileBoxField refused = ValidateProfileBoxes(boxes, setup_.originalText);
+    if (refused == ProfileBoxField::None) return {};
+    return {refused, valueRefusal(refused, boxes)};
+}
+
+ProfileBoxRefusal ProfileEditorModel::frameSizeRefusal(const ProfileBoxTexts& boxes) const {
+    const QString size = boxes.resolution;
+    if (!boxes.videoEnabled || size == setup_.originalText || size == QLatin1String("Original")) return {};
+    const ProfileBoxRefusal wrong{ProfileBoxField::Resolution, dialogText("InputWrong")};
+    const qsizetype star = size.indexOf(QLatin1Char('*'));
+    if (star <= 0 || !digitsOnly(size.left(star)) || !digitsOnly(size.mid(star + 1))) return wrong;
     // The size with the encoder the boxes choose, as the run would open it.
     const QString grid = lists_.currentProfileLine();
-    return grid.isEmpty() || ProfileFrameSizeFits(BuildProfileLineFromBoxes(grid, boxes, setup_.originalText));
+    if (grid.isEmpty()) return ValidFrameSize(size) ? ProfileBoxRefusal{} : wrong;
+    const FrameSizeRule rule = ProfileFrameSizeRule(BuildProfileLineFromBoxes(grid, boxes, setup_.originalText));
+    bool wOk = false, hOk = false;
+    const int w = size.left(star).toInt(&wOk), h = size.mid(star + 1).toInt(&hOk);
+    const bool inRange = wOk && hOk && w > 0 && h > 0;
+    if (inRange && rule.takes(w, h)) return {};
+    const int low = rule.evenWidth || rule.evenHeight ? 2 : 1;
+    const auto even = [](int v, bool needed, int step) { return needed && v % 2 != 0 ? std::max(2, v + step) : v; };
+    const int w0 = even(w, rule.evenWidth, -1), h0 = even(h, rule.evenHeight, -1);
+    const int w1 = even(w, rule.evenWidth, 1), h1 = even(h, rule.evenHeight, 1);
+    const auto sizeText = [](int a, int b) { return QString::number(a) + QLatin1Char('*') + QString::number(b); };
+    // Only the odd sides keep the encoder from it: the even sizes beside it are named.
+    if (inRange && rule.takes(w0, h0))
+        return {ProfileBoxField::Resolution,
+                uiTexts().format(QStringLiteral("Dialog"), QStringLiteral("FrameSizeEven"),
+                                 {size, rule.encoder, sizeText(w0, h0),
+                                  rule.takes(w1, h1) ? sizeText(w1, h1) : sizeText(w0, h0)})};
+    if (rule.encoder.isEmpty()) return wrong;
+    return {ProfileBoxField::Resolution,
+            uiTexts().format(QStringLiteral("Dialog"), QStringLiteral("FrameSizeRange"),
+                             {size, rule.encoder, QString::number(low), QString::number(rule.largestWidth),
+                              QString::number(rule.largestHeight), QString::number(rule.largestSquare)})};
 }
 
 void ProfileEditorModel::setCell(int column, int row, const QString& line) {

@@ -16,6 +16,12 @@ class TOutFileSet;
 
 namespace converter::editing {
 
+// A box the editor refuses and what it says.
+struct ProfileBoxRefusal {
+    ProfileBoxField field = ProfileBoxField::None;
+    QString message;
+};
+
 struct ProfileEditorSetup {
     ProfileCatalog* main = nullptr;   // the main window's table and lists
     QString userFile;                 // the per-user profile data file
@@ -59,11 +65,13 @@ public:
     bool userCategoryChosen() const;
     int userCategory() const;   // its index, -1 when there is none
 
-    // The first box the editor refuses: the rules of ValidateProfileBoxes, then a frame size
-    // beyond what the chosen profile's video encoder takes.
-    ProfileBoxField validate(const ProfileBoxTexts& boxes) const;
-    // The boxes' frame size (a valid one) is taken by their video encoder.
-    bool frameSizeTaken(const ProfileBoxTexts& boxes) const;
+    // The first box the editor refuses and why, in the interface language: the frame size
+    // first (not a size, out of the range or not of the sides the profile's video encoder
+    // takes), then the rules of ValidateProfileBoxes. A number out of its range names the box
+    // and the range; other texts are in the wrong format.
+    ProfileBoxRefusal validate(const ProfileBoxTexts& boxes) const;
+    // The frame size box alone; no message while it is taken.
+    ProfileBoxRefusal frameSizeRefusal(const ProfileBoxTexts& boxes) const;
 
     // SaveProfileOptions: builds the chosen profile's line from the boxes into both tables and
     // the task; writeFile writes it into the user's data file first.

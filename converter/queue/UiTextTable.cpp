@@ -109,6 +109,10 @@ constexpr UiTextEntry kEntries[] = {
     {"Dialog", "LasterVer", "Your current software is the latest version. "},
     {"Dialog", "NetworkErr", "Network connectivity errors, may be the computer is not connected to the Internet,%sor the current server busy, please try again later."},
     {"Dialog", "InputWrong", "Input format is wrong !"},
+    {"Dialog", "ValueOutOfRange", "%0:s %1:s is out of range: it takes a whole number from %2:s to %3:s."},
+    {"Dialog", "ValueNotPositive", "%0:s %1:s is out of range: it takes a number greater than 0."},
+    {"Dialog", "FrameSizeRange", "The frame size %0:s is out of range: %1:s takes widths from %2:s to %3:s and heights from %2:s to %4:s, and no picture larger than %5:s*%5:s."},
+    {"Dialog", "FrameSizeEven", "The frame size %0:s cannot be saved: %1:s takes even widths and heights only, such as %2:s or %3:s."},
     {"Dialog", "DeleteProfileCaption", "Delete Profile"},
     {"Dialog", "DeleteProfile", "Are you sure to delete this profile ?"},
     {"Dialog", "SaveProfileCaption", "Save Profile"},
@@ -398,6 +402,8 @@ constexpr UiTextEntry kEntries[] = {
     {"RunResult", "OutputMissing", "%s: the output file is missing or empty (was the output folder removed?)."},
     {"RunResult", "Failure", "%0:s: conversion failed (%1:s)."},
     {"RunResult", "NotRenamed", "%0:s: the converted file could not be renamed to %2:s (%3:s); the whole output is kept as %1:s."},
+    {"RunResult", "PictureFilter",
+     "%0:s: its edits leave no picture to convert. Change its crop in the editing dialog (%1:s)."},
 };
 
 }  // namespace

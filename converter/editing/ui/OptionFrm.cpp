@@ -7,6 +7,7 @@
 #include "converter/editing/ui/CropControl.h"
 #include "converter/editing/ui/OverlayControl.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/model/EditFit.h"
 #include "converter/queue/sources/SubtitleChoice.h"
 #include "converter/editing/ui/FormParts.h"
 #include "platform/media/PictureReader.h"
@@ -20,7 +21,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -204,13 +204,7 @@ void TfrmOption::placeOverlays()
     const bool known = !v.empty() && w > 0 && h > 0;
     // The rectangles lie where the output draws: on the part of the picture its frame shows.
     v = AreaOnDisplay(finishedFrame(), v);
-    // The text's size as the conversion draws it (points of a 96 dpi screen).
-    QFont font(textFont_.name);
-    font.setPixelSize(std::max(1, int(std::lround(textFont_.size * 96.0 / 72.0))));
-    font.setBold(textFont_.style.bold);
-    font.setItalic(textFont_.style.italic);
-    const QString text = edtAddText->text().isEmpty() ? QStringLiteral(" ") : edtAddText->text();
-    const QSize textSize = QFontMetrics(font).size(Qt::TextSingleLine, text).expandedTo(QSize(8, 8));
+    const QSize textSize = OverlayTextSize(textFont_, edtAddText->text());
     const QSize imageSize = addBitmap_.isNull() ? QSize(32, 32) : addBitmap_.size();
     if (known) {
         textControl_->place(OverlayRectOnDisplay(sEdAddTextLeft->value(), sEdAddTextTop->value(), textSize, v, w, h).toQRect());

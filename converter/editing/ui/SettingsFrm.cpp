@@ -142,6 +142,17 @@ void TfrmSettings::build()
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
+    // Told after the focus change has finished, then the box gets the focus back.
+    sizeNote_ = new QTimer(this);
+    sizeNote_->setSingleShot(true);
+    sizeNote_->setInterval(0);
+    connect(sizeNote_, &QTimer::timeout, this, [this] {
+        const ProfileBoxRefusal refused = model_.frameSizeRefusal(boxTexts());
+        if (refused.field == ProfileBoxField::None)
+            return;
+        error(refused.message, dialogText("CaptionError"));
+        cbxResolution->setFocus();
+    });
     connect(btnDefault, &QPushButton::clicked, this, &TfrmSettings::btnDefaultClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmSettings::btnOKClick);
     connect(btnApplyToAll, &QPushButton::clicked, this, &TfrmSettings::btnApplyToAllClick);
@@ -201,6 +212,8 @@ void TfrmSettings::UpdateEditShow()
         box->setEditable(typed);
         if (!typed)
             continue;
+        // A typed number is kept as typed: "300" never grows into the list's "3000".
+        box->setCompleter(nullptr);
         if (box == cbxResolution) {
             box->lineEdit()->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9*]*")), box));
@@ -232,21 +245,16 @@ void TfrmSettings::error(const QString& text, const QString& caption)
 
 void TfrmSettings::frameSizeLeft()
 {
-    const QString text = cbxResolution->currentText();
-    if (!gbVideo->isEnabled() || text == model_.originalText()
-        || (ValidFrameSize(text) && model_.frameSizeTaken(boxTexts())))
-        return;
-    // Told after the focus change has finished, then the box gets the focus back.
-    QTimer::singleShot(0, this, [this] {
-        error(dialogText("InputWrong"), dialogText("CaptionError"));
-        cbxResolution->setFocus();
-    });
+    sizeNote_->start();
 }
 
 bool TfrmSettings::validate()
 {
+    // A button's check says it now: the note of the box just left is not said again.
+    sizeNote_->stop();
+    const ProfileBoxRefusal refused = model_.validate(boxTexts());
     QComboBox* box = nullptr;
-    switch (model_.validate(boxTexts())) {
+    switch (refused.field) {
     case ProfileBoxField::None:
         return true;
     case ProfileBoxField::Resolution:
@@ -263,7 +271,7 @@ bool TfrmSettings::validate()
         break;
     }
     box->setFocus();
-    error(dialogText("InputWrong"), dialogText("CaptionError"));
+    error(refused.message, dialogText("CaptionError"));
     return false;
 }
 

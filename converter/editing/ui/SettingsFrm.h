@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace converter::editing {
@@ -76,9 +77,12 @@ private:
     void build();
     void showProfile();
     void UpdateEditShow();
-    // Shows InputWrong and focuses the first refused box; false then.
+    // Says why the first refused box is refused and focuses it; false then.
     bool validate();
+    // The frame size box was left: a refused size is said once the focus change has finished,
+    // unless a button's check said it first.
     void frameSizeLeft();
+    QTimer* sizeNote_ = nullptr;
     void error(const QString& text, const QString& caption);
 
     ProfileEditorModel& model_;

@@ -6,6 +6,16 @@
 #include "converter/queue/profiles/ProfileLine.h"
 #include "platform/avs/ReaderComponents.h"
 #include "platform/media/ComponentCheck.h"
+#include "platform/media/EncoderOptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
+}
 
 namespace converter {
 
@@ -60,15 +70,63 @@ QString ComponentsText(const media::MediaComponents& c)
     return text;
 }
 
+bool FrameSizeRule::takes(int width, int height) const
+{
+    if (encoder.isEmpty())
+        return true;
+    if ((evenWidth && width % 2 != 0) || (evenHeight && height % 2 != 0))
+        return false;
+    return media::encoderTakesFrameSize(encoder, width, height);
+}
+
+FrameSizeRule ProfileFrameSizeRule(const QString& profileLine)
+{
+    FrameSizeRule rule;
+    for (const QString& name : componentsOfProfile(profileLine).encoders) {
+        const std::string opened = media::resolveEncoderName(name.toStdString());
+        const AVCodec* codec = opened.empty() ? nullptr : avcodec_find_encoder_by_name(opened.c_str());
+        if (!codec || codec->type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        rule.encoder = name;
+        if (codec->pix_fmts && codec->pix_fmts[0] != AV_PIX_FMT_NONE)
+            if (const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(codec->pix_fmts[0])) {
+                rule.evenWidth = d->log2_chroma_w > 0;
+                rule.evenHeight = d->log2_chroma_h > 0;
+            }
+        // The largest sides as the encoder check gives them, searched while the other side is
+        // small (below libavcodec's bound on any picture, which would log each refusal).
+        const auto largest = [&name](bool width) {
+            int low = 1, high = 1 << 16;
+            const auto takes = [&](int v) {
+                return media::encoderTakesFrameSize(name, width ? v : 16, width ? 16 : v);
+            };
+            if (!takes(low))
+                return 0;
+            while (low < high) {
+                const int middle = low + (high - low + 1) / 2;
+                if (takes(middle))
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            return low;
+        };
+        rule.largestWidth = largest(true);
+        rule.largestHeight = largest(false);
+        // libavcodec takes no picture with (w + 128) * (h + 128) >= INT_MAX / 8.
+        int square = int(std::sqrt(double(std::numeric_limits<int>::max() / 8))) - 128;
+        while (int64_t(square + 128) * (square + 128) >= std::numeric_limits<int>::max() / 8)
+            --square;
+        rule.largestSquare = std::min({square, rule.largestWidth, rule.largestHeight});
+        break;
+    }
+    return rule;
+}
+
 bool ProfileFrameSizeFits(const QString& profileLine)
 {
     const TOutputProfileOptions p = ParseProfileString(profileLine);
-    if (p.V_Width <= 0 || p.V_Height <= 0)
-        return true;
-    for (const QString& encoder : componentsOfProfile(profileLine).encoders)
-        if (!media::encoderTakesFrameSize(encoder, p.V_Width, p.V_Height))
-            return false;
-    return true;
+    return p.V_Width <= 0 || p.V_Height <= 0 || ProfileFrameSizeRule(profileLine).takes(p.V_Width, p.V_Height);
 }
 
 std::vector<UnavailableProfile> UnavailableProfiles(const QStringList& lines)

@@ -21,6 +21,18 @@ QString ProfileMissingText(const QString& profileLine);
 // components' own names as the detail in brackets ("an encoder (libopencore_amrnb)").
 QString ComponentsText(const media::MediaComponents& components);
 
+// The frame sizes a profile's video encoder takes: libavcodec's bound on any picture, the
+// largest sides its format carries, and even sides for an encoder of 4:2:0 pictures (its
+// first pixel format has its colour at half the width or height).
+struct FrameSizeRule {
+    QString encoder;            // as the profile names it; empty: nothing bounds the size
+    int largestWidth = 0, largestHeight = 0;  // each side while the other is small
+    int largestSquare = 0;      // the side of the largest square picture
+    bool evenWidth = false, evenHeight = false;
+    bool takes(int width, int height) const;
+};
+FrameSizeRule ProfileFrameSizeRule(const QString& profileLine);
+
 // Whether the encoders the profile line names take its frame size; a profile that keeps the
 // source's size is not checked here.
 bool ProfileFrameSizeFits(const QString& profileLine);

@@ -5,6 +5,7 @@
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/scripts/FinishedSubtitles.h"
 #include "converter/queue/scripts/MergeScript.h"
+#include "converter/queue/setup/PictureFilterCheck.h"
 #include "converter/queue/setup/TaskRefusal.h"
 #include "platform/avs/SubtitleClip.h"
 
@@ -27,15 +28,21 @@ void rejectUnopened(TaskSetupContext& c, const TOutFileSet& s, const QString& er
     c.inputNotOpened = true;
 }
 
+// A task refused in the user's words (nothing when why is empty); false when refused.
+bool refuse(TaskSetupContext& c, const TMyRec& rec, const QString& why)
+{
+    if (why.isEmpty())
+        return true;
+    c.refusal = why;
+    reject(c, *rec.OutFileSet, QStringLiteral("    ") + why);
+    return false;
+}
+
 // The profile fits the source and can convert here, or the task is refused with the reason
 // in the user's terms.
 bool profileFits(TaskSetupContext& c, const TMyRec& rec)
 {
-    const QString why = TaskRefusal(rec);
-    if (why.isEmpty())
-        return true;
-    reject(c, *rec.OutFileSet, QStringLiteral("    ") + why);
-    return false;
+    return refuse(c, rec, TaskRefusal(rec));
 }
 
 // A script of ours: "~temp<N>.avs" from the temp folder.
@@ -106,6 +113,7 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     if (!rec.OutFileSet)
         return false;
     c.failure.clear();
+    c.refusal.clear();
     c.inputNotOpened = false;
     if (!profileFits(c, rec))
         return false;
@@ -209,6 +217,10 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         rejectUnopened(c, s, paintError);
         return finish();
     }
+    // Filters that cannot be built on the source are the user's edits to change, told now; a
+    // script stands for the source with a picture of its own making.
+    if (input == s.FileName && !refuse(c, rec, PictureFilterRefusal(rec, out.Options)))
+        return finish();
     if (!out.mDisableVideo) {
         if (std::shared_ptr<avs::SubtitlePainter> painter = joined ? joinedSubtitles.painter : finished.painter) {
             // The output's time starts at the trim start (a join places its pieces itself).

@@ -26,6 +26,8 @@ struct TaskSetupContext {
     bool unfinishedName = true;
     // Why the last set-up could not add its task (the rejected-list detail, unindented).
     QString failure;
+    // The last set-up refused its task before the engine saw it: why, in the user's words.
+    QString refusal;
     // The last set-up could not open the task's input (its "File open error" line): the file is
     // gone, unreadable or of no format the decoder knows.
     bool inputNotOpened = false;

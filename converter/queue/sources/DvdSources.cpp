@@ -1,6 +1,7 @@
 #include "converter/queue/sources/DvdSources.h"
 
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/model/EditFit.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "converter/queue/profiles/UniqueOutputName.h"
 #include "platform/dvd/DvdDisc.h"
@@ -303,6 +304,8 @@ DvdAddResult AddDVDTitlesToList(TaskTree& tree, const QString& path, const DvdDi
             s.IFP_VideoBitRate = facts->videoBitRate;
             s.IFP_AudioBitRate = facts->audioBitRate;
             s.IFP_VideoFrameRate = facts->frameRate;
+            // The defaults were made on no picture of this disc.
+            FitCopiedEditsInto(s, {});
         };
         applyFacts(set, made.Caption);
         tree.notifyChanged(titleNode);

@@ -2,6 +2,7 @@
 
 #include "common/FileNameBytes.h"
 
+#include "converter/queue/model/EditFit.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/profiles/ProfileLine.h"
@@ -44,6 +45,8 @@ ProbedSource ProbeSource(const QString& fn, const ProbeContext& context,
     set->cbxProfile2ItemIndex = context.profileIndex;
     set->FileName = fn;
     ReadInputFacts(info, fn, *set);
+    // The defaults were made on no picture of this file.
+    FitCopiedEditsInto(*set, {});
 
     // A profile that cannot convert this source is refused in the user's terms, before the
     // engine would name its scratch output.

@@ -10,6 +10,7 @@
 #include "converter/editing/ui/OptionPreview.h"
 #include "converter/queue/sources/AudioTrackChoice.h"
 #include "converter/queue/UiTextTable.h"
+#include "converter/queue/model/EditFit.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/sources/AddFilesController.h"
 #include "converter/queue/sources/DvdSourceController.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -125,6 +127,23 @@ int greenPixels(const QImage& img)
             n += c.green() > 180 && c.red() < 90 && c.blue() < 90;
         }
     return n;
+}
+
+// The crop switched on and typed into the dialog's boxes.
+void typeCrop(TfrmOption& d, const char* left, const char* right, const char* top, const char* bottom)
+{
+    d.chkCrop->click();
+    typeInto(d.edtCropLeft, left);
+    typeInto(d.edtCropRight, right);
+    typeInto(d.edtCropTop, top);
+    typeInto(d.edtCropBottom, bottom);
+}
+
+// What the crop boxes show: "left/right/top/bottom".
+QString cropShown(const TfrmOption& d)
+{
+    return QStringList{d.edtCropLeft->text(), d.edtCropRight->text(), d.edtCropTop->text(), d.edtCropBottom->text()}
+        .join('/');
 }
 
 class QuorvidEdit : public QuorvidWindowFixture {
@@ -810,4 +829,164 @@ TEST_F(QuorvidEdit, CropTypedWithBarsPadsThePictureBackToItsFrame)
         EXPECT_TRUE(dark(out.pixelColor(320, y))) << y << " " << out.pixelColor(320, y).name().toStdString();
     for (int y : {54, 180, 305})
         EXPECT_TRUE(red(out.pixelColor(320, y))) << y << " " << out.pixelColor(320, y).name().toStdString();
+}
+
+// "Apply to All" from a 1280x720 clip over smaller clips and a DVD title: each task takes the
+// crop and the overlays fitted to its own picture, its dialog shows them as they convert, and
+// every task converts; the text and the picture placed at the right show on the 640x480 output.
+TEST_F(QuorvidEdit, ApplyToAllFitsTheCropAndOverlaysToEveryTasksPictureAndEachConverts)
+{
+    if (dvdfixture::folder().empty())
+        GTEST_FAIL() << dvdfixture::error();
+    const QString wide = clip("wide.mp4", 2, QStringLiteral("1280x720"));
+    const QString vga = clip("vga.mp4", 2, QStringLiteral("640x480"));
+    const QString small = clip("small.mp4", 2, QStringLiteral("320x240"));
+    openWindow();
+    queue({wide, vga, small});
+    const QString disc = media + QStringLiteral("disc");
+    run(QStringLiteral("cp"), {"-r", QString::fromStdString(dvdfixture::folder()), disc});
+    ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(disc + "/"));
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && w->taskTree().topLevelCount() == 4; }, 20000));
+    converter::TaskNode* title = w->taskTree().topLevel(3)->child(0);
+
+    // The picture overlay is on the wide clip already; the rest is done in its dialog.
+    converter::TOutFileSet& source = *task(0).OutFileSet;
+    source.chkAddImageChecked = true;
+    source.edtImageFileText = media + QStringLiteral("logo.png");
+    source.AddBitmap = QImage(64, 48, QImage::Format_ARGB32);
+    source.AddBitmap.fill(qRgb(0, 255, 0));
+    source.edtAlphaBlendValue = 255;
+    source.btnTransparentColorColorValue = 0xFF00FF;
+    source.sEdAddImageLeftValue = 1000;
+    source.sEdAddImageTopValue = 300;
+    editInDialog = [](TfrmOption& d) {
+        typeCrop(d, "400", "400", "100", "100");
+        d.chkAddTxt->click();
+        d.edtAddText->setText("RIGHT");
+        d.sEdAddTextLeft->setValue(1100);
+        d.sEdAddTextTop->setValue(600);
+        d.btnApplyToAlls->click();
+        d.btnOk->click();
+    };
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    w->btnEditClick();
+    ASSERT_EQ(dialogsShown, 1);
+
+    // What each dialog shows.
+    struct Shown {
+        QString crop;
+        QPoint text, image;
+    };
+    const auto shownBy = [&](converter::TaskNode* node) {
+        Shown s;
+        editInDialog = [&s](TfrmOption& d) {
+            s.crop = cropShown(d);
+            s.text = {d.sEdAddTextLeft->value(), d.sEdAddTextTop->value()};
+            s.image = {d.sEdAddImageLeft->value(), d.sEdAddImageTop->value()};
+            d.btnCancel->click();
+        };
+        w->taskList()->selectNode(node);
+        w->btnEditClick();
+        return s;
+    };
+    const QSize text = converter::OverlayTextSize(source.TextFontDalog, "RIGHT");
+    const struct {
+        converter::TaskNode* node;
+        const char* crop;
+        QPoint text, image;
+    } expected[] = {
+        {w->taskTree().topLevel(0), "400/400/100/100", {1100, 600}, {1000, 300}},
+        {w->taskTree().topLevel(1), "200/200/100/100", {640 - text.width(), 480 - text.height()}, {576, 300}},
+        {w->taskTree().topLevel(2), "100/100/100/100", {320 - text.width(), 240 - text.height()}, {256, 192}},
+        {title, "110/110/100/100", {352 - text.width(), 288 - text.height()}, {288, 240}},
+    };
+    for (const auto& e : expected) {
+        const Shown s = shownBy(e.node);
+        SCOPED_TRACE(e.node->data().Caption.toStdString());
+        EXPECT_EQ(s.crop, e.crop);
+        EXPECT_EQ(s.text, e.text);
+        EXPECT_EQ(s.image, e.image);
+        std::printf("%s: dialog shows crop %s, text at %d,%d, picture at %d,%d\n",
+                    qPrintable(e.node->data().Caption), qPrintable(s.crop), s.text.x(), s.text.y(), s.image.x(),
+                    s.image.y());
+    }
+
+    modal.messages.clear();
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }, 120000));
+    EXPECT_EQ(modal.messages, QStringList());
+    for (const auto& e : expected) {
+        const converter::TMyRec& r = e.node->data();
+        ASSERT_EQ(r.Progress, 100) << r.Caption.toStdString() << ": " << r.FailReason.toStdString();
+        const VideoFacts f = probe(r.OutputFileName);
+        EXPECT_EQ(QSize(f.width, f.height), QSize(640, 480)) << r.Caption.toStdString();
+    }
+    // On the 640x480 output: the picture at the right edge, the text in the bottom-right corner
+    // (on the black bars the crop keeps).
+    const QImage out = frameAt(task(1).OutputFileName, 1.0, 640, 480);
+    ASSERT_FALSE(out.isNull());
+    EXPECT_GT(greenPixels(out.copy(576, 300, 64, 48)), 64 * 48 / 2);
+    EXPECT_GT(whitePixels(out, QRect(640 - text.width(), 480 - text.height(), text.width(), text.height())), 50);
+}
+
+// A crop typed in a task's own dialog that leaves no picture: the run refuses the task before
+// it starts, naming it and what to change in the interface language, the filter as the detail.
+TEST_F(QuorvidEdit, EditsThatLeaveNoPictureAreRefusedByNameBeforeTheTaskRuns)
+{
+    const QString source = clip("typed.mp4", 1, QStringLiteral("640x480"));
+    openWindow();
+    queue({source});
+    editInDialog = [](TfrmOption& d) {
+        typeCrop(d, "400", "400", "0", "0");
+        d.btnOk->click();
+    };
+    w->btnEditClick();
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    const converter::TMyRec& r = task(0);
+    EXPECT_NE(r.Progress, 100);
+    const QString said = converter::uiTexts().format(QStringLiteral("RunResult"), QStringLiteral("PictureFilter"),
+                                                     {QStringLiteral("typed.mp4"), QStringLiteral("DETAIL")});
+    const QString before = said.section(QStringLiteral("DETAIL"), 0, 0);
+    EXPECT_TRUE(r.FailReason.startsWith(before) && r.FailReason.contains(QStringLiteral("crop=-160:480:400:0")))
+        << r.FailReason.toStdString();
+    EXPECT_FALSE(QFile::exists(r.OutputFileName));
+}
+
+// A crop saved as the default on a 1280x720 clip: a 320x240 clip added later starts with it
+// shrunk to leave half its picture (the defaults know no picture of their own), its dialog
+// shows that, and it converts.
+TEST_F(QuorvidEdit, ACropSavedAsDefaultFitsTheClipsAddedLater)
+{
+    const QString wide = clip("wide.mp4", 1, QStringLiteral("1280x720"));
+    const QString small = clip("small.mp4", 1, QStringLiteral("320x240"));
+    openWindow();
+    queue({wide});
+    editInDialog = [](TfrmOption& d) {
+        for (int i = 0; i < d.pcOptions->count(); ++i)
+            if (d.pcOptions->widget(i)->isAncestorOf(d.chkCrop))
+                d.pcOptions->setCurrentIndex(i);
+        typeCrop(d, "400", "400", "100", "100");
+        d.btnSaveAsDefault->click();
+        d.btnCancel->click();
+    };
+    w->btnEditClick();
+    ASSERT_TRUE(w->adder()->addFiles({small}));
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && w->taskTree().topLevelCount() == 2; }));
+    QString shown;
+    editInDialog = [&shown](TfrmOption& d) {
+        shown = cropShown(d);
+        EXPECT_TRUE(d.chkCrop->isChecked());
+        d.btnOk->click();
+    };
+    w->taskList()->selectNode(w->taskTree().topLevel(1));
+    w->btnEditClick();
+    std::printf("the 320x240 clip's dialog shows crop %s\n", qPrintable(shown));
+    EXPECT_EQ(shown, QStringLiteral("80/80/100/100"));
+    w->taskTree().setCheckState(w->taskTree().topLevel(0), converter::TCheckState::csUncheckedNormal);
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    ASSERT_EQ(task(1).Progress, 100) << task(1).FailReason.toStdString();
+    const VideoFacts f = probe(task(1).OutputFileName);
+    EXPECT_EQ(QSize(f.width, f.height), QSize(640, 480));
 }

@@ -8,6 +8,7 @@
 #include "common/ProfileScramble.h"
 #include "converter/editing/ui/MainSetFrm.h"
 #include "converter/editing/ui/SettingsFrm.h"
+#include "converter/editing/ui/UserDefinedFrm.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/UiTextTable.h"
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +42,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 
 using quorvid::TfrmMain;
 
@@ -751,6 +754,93 @@ TEST_F(QuorvidRun, ProfileSettingsAndPreferencesOpenFromTheMainWindowAndTakeEffe
     EXPECT_EQ(w->Options.ThreadCount, 2);
     EXPECT_FALSE(w->PreviewOn);
     EXPECT_EQ(common::IniFile(dataFolder + QStringLiteral("Options.kts")).readInteger("Options", "ThreadCount", 0), 2);
+}
+
+// A user profile made in the profile editor of the real window: sizes its encoder cannot take
+// are refused once each with the size and the range, an even size and a typed bit rate are
+// saved as given, and the output is written at them.
+TEST_F(QuorvidRun, AUserProfileKeepsWhatItsEncoderTakesAndATypedBitRate)
+{
+    // Noise, so that the encoder spends the bit rate it is given.
+    const QString a = media + QStringLiteral("noisy.mp4");
+    QProcess make;
+    make.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "testsrc2=size=640x480:rate=25,noise=alls=40:allf=t+u", "-t", "4",
+                                          "-c:v", "mpeg4", "-q:v", "2", a});
+    make.waitForFinished(60000);
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    openWindow(1);
+    queue({a});
+    w->taskList()->selectNode(w->taskTree().topLevel(0));
+    QStringList refusals;
+    QString typedRate;
+    const auto previous = modal.onDialog;
+    modal.onDialog = [&](QDialog& d) {
+        previous(d);
+        if (auto* title = qobject_cast<converter::editing::TfrmUserDefined*>(&d)) {
+            title->edTitle->setText(QStringLiteral("Mine"));
+            title->btnOK->click();
+            return;
+        }
+        auto* editor = qobject_cast<converter::editing::TfrmSettings*>(&d);
+        if (!editor)
+            return;
+        editor->menuSaveAs->trigger();
+        ASSERT_TRUE(editor->cbxResolution->isEditable());
+        editor->cbxVEncoder->setCurrentIndex(editor->cbxVEncoder->findText(QStringLiteral("H264")));
+        ASSERT_EQ(editor->cbxVEncoder->currentText(), QStringLiteral("H264"));
+        // Each refused size: left for OK, said once.
+        for (const char* size : {"99999*99999", "853*480"}) {
+            messages.clear();
+            editor->cbxResolution->setEditText(QLatin1String(size));
+            emit editor->cbxResolution->lineEdit()->editingFinished();
+            editor->btnOK->click();
+            QApplication::processEvents();
+            EXPECT_EQ(messages.size(), 1) << size << ": " << messages.join('|').toStdString();
+            refusals << messages.join('|');
+        }
+        editor->cbxResolution->setEditText(QStringLiteral("854*480"));
+        // "300" typed where the list has "3000".
+        editor->show();
+        QApplication::setActiveWindow(editor);
+        QLineEdit* rate = editor->cbxVBitRate->lineEdit();
+        rate->setFocus();
+        rate->selectAll();
+        for (const QChar c : QStringLiteral("300")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - u'0'), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(rate, &press);
+        }
+        typedRate = editor->cbxVBitRate->currentText();
+        messages.clear();
+        editor->btnOK->click();
+        EXPECT_TRUE(editor->closedWithOk()) << messages.join('|').toStdString();
+    };
+    w->btnSettings->click();
+    ASSERT_EQ(refusals.size(), 2);
+    for (const QString& r : refusals)
+        std::printf("refused: %s\n", qPrintable(r));
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("99999*99999")) && refusals[0].contains(QStringLiteral("16384")))
+        << refusals[0].toStdString();
+    EXPECT_TRUE(refusals[1].contains(QStringLiteral("852*480")) && refusals[1].contains(QStringLiteral("854*480")))
+        << refusals[1].toStdString();
+    EXPECT_EQ(typedRate, QStringLiteral("300"));
+    const converter::TOutputProfileOptions saved = task(0).OutFileSet->ProfileStr.options();
+    EXPECT_EQ(saved.V_Resolution, QStringLiteral("854*480"));
+    EXPECT_EQ(saved.V_BitRate, 300);
+
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    ASSERT_EQ(task(0).Progress, 100) << task(0).FailReason.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "stream=codec_name,width,height,bit_rate", "-of", "csv=p=0",
+                                        task(0).OutputFileName});
+    p.waitForFinished(30000);
+    const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(',');
+    std::printf("written: %s\n", qPrintable(f.join(',')));
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f.mid(0, 3), (QStringList{"h264", "854", "480"}));
+    EXPECT_NEAR(f[3].toDouble() / 1000, 300, 60);
 }
 
 TEST_F(QuorvidRun, AnOutputThatVanishesMidRunFailsTheTaskAndTheEndSaysSo)

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -298,32 +299,100 @@ TEST_F(ProfileEditorDialog, DeletingTheOnlyUserProfileRemovesTheCategory)
     EXPECT_EQ(main.profiles()->item(0).title, "Again");
 }
 
-TEST_F(ProfileEditorDialog, RefusedFrameSizeStoresNothing)
+TEST_F(ProfileEditorDialog, RefusedValuesSayWhichBoxAndWhichRangeAndStoreNothing)
 {
     auto editor = open();
     saveAs(*editor, "Sized");
     const QString before = main.currentProfileLine();
-    // Not a size, or larger than the chosen encoder takes.
+    // Out of the encoder's range, sides it cannot take, or no number at all.
     const struct {
         const char* size;
         const char* encoder;
-    } refused[] = {{"1*0", "H264"}, {"99999*99999", "H264"}, {"8192*8192", "MPEG4"}};
+        const char* bitRate;
+        const char* says;
+    } refused[] = {
+        {"99999*99999", "H264", "1000",
+         "The frame size 99999*99999 is out of range: libx264 takes widths from 2 to 16384 and heights from 2 to 16384"},
+        {"16384*16384", "H264", "1000", "The frame size 16384*16384 is out of range: libx264 takes"},
+        {"1*0", "H264", "1000", "The frame size 1*0 is out of range"},
+        {"8192*8192", "MPEG4", "1000", "The frame size 8192*8192 is out of range: mpeg4 takes widths from 2 to 8191"},
+        {"853*480", "H264", "1000", "The frame size 853*480 cannot be saved: libx264 takes even widths and heights "
+                                    "only, such as 852*480 or 854*480."},
+        {"12a*7", "H264", "1000", "Input format is wrong !"},
+        {"640*480", "H264", "0", "Video BitRate 0 is out of range: it takes a whole number from 1 to 2147483647."},
+    };
     for (const auto& r : refused) {
-        errors.clear();
         editor->cbxVEncoder->setCurrentIndex(editor->cbxVEncoder->findText(r.encoder));
         ASSERT_EQ(editor->cbxVEncoder->currentText(), r.encoder);
         editor->cbxResolution->setEditText(r.size);
-        for (QPushButton* b : {editor->btnDefault, editor->btnOK})
+        editor->cbxVBitRate->setEditText(r.bitRate);
+        for (QPushButton* b : {editor->btnDefault, editor->btnOK}) {
+            errors.clear();
             b->click();
+            ASSERT_EQ(errors.size(), 1) << r.size << ": " << errors.join('|').toStdString();
+            EXPECT_TRUE(errors[0].startsWith(QLatin1String(r.says))) << errors[0].toStdString();
+        }
         EXPECT_FALSE(editor->closedWithOk()) << r.size;
-        EXPECT_EQ(errors, QStringList(2, "Input format is wrong !")) << r.size;
         EXPECT_EQ(main.currentProfileLine(), before) << r.size;
     }
     editor->cbxVEncoder->setCurrentIndex(editor->cbxVEncoder->findText("H264"));
-    editor->cbxResolution->setEditText("1280*720");
+    editor->cbxResolution->setEditText("854*480");
+    editor->cbxVBitRate->setEditText("1000");
     editor->btnOK->click();
     EXPECT_TRUE(editor->closedWithOk());
-    EXPECT_EQ(ParseProfileString(restarted()->table().cell(main.categoryIndex(), 0)).V_Resolution, "1280*720");
+    EXPECT_EQ(ParseProfileString(restarted()->table().cell(main.categoryIndex(), 0)).V_Resolution, "854*480");
+}
+
+TEST_F(ProfileEditorDialog, ASizeRefusedOnLeavingItsBoxIsSaidOnce)
+{
+    auto editor = open();
+    saveAs(*editor, "Once");
+    editor->cbxResolution->setEditText("99999*99999");
+    // Leaving the box for OK: the box's own note and OK's check are one message.
+    errors.clear();
+    emit editor->cbxResolution->lineEdit()->editingFinished();
+    editor->btnOK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(errors.size(), 1) << errors.join('|').toStdString();
+    // Leaving it for another box says it too.
+    errors.clear();
+    emit editor->cbxResolution->lineEdit()->editingFinished();
+    QApplication::processEvents();
+    EXPECT_EQ(errors.size(), 1) << errors.join('|').toStdString();
+    EXPECT_FALSE(editor->closedWithOk());
+}
+
+TEST_F(ProfileEditorDialog, ATypedNumberIsKeptAsTypedNotCompletedFromTheList)
+{
+    auto editor = open();
+    saveAs(*editor, "Typed");
+    ASSERT_TRUE(editor->cbxVBitRate->isEditable());
+    // An item whose beginning is no item of its own ("3000" and "300").
+    QString item, typed;
+    for (int i = 0; i < editor->cbxVBitRate->count() && typed.isEmpty(); ++i) {
+        const QString t = editor->cbxVBitRate->itemText(i);
+        if (t.size() > 1 && editor->cbxVBitRate->findText(t.chopped(1)) < 0) {
+            item = t;
+            typed = t.chopped(1);
+        }
+    }
+    ASSERT_FALSE(typed.isEmpty());
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    QLineEdit* box = editor->cbxVBitRate->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    for (const QChar c : typed) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - u'0'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + (c.unicode() - u'0'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
+    }
+    EXPECT_EQ(editor->cbxVBitRate->currentText(), typed) << "completed into " << item.toStdString();
+    editor->btnDefault->click();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(ParseProfileString(task->ProfileStr.text()).V_BitRate, typed.toInt());
+    EXPECT_EQ(ParseProfileString(restarted()->table().cell(main.categoryIndex(), 0)).V_BitRate, typed.toInt());
 }
 
 // Every change of the user's profile file with the file replaced by a folder: the write is

@@ -63,6 +63,8 @@ TEST(ProfileComponents, FrameSizesBeyondWhatTheVideoEncoderTakesAreRefused)
         {"8192*8192", "mpeg4", false},  {"8190*64", "mpeg4", true},         {"8192*8192", "divx", false},
         {"8192*8192", "xvid", false},   {"4096*2160", "mpeg1video", false}, {"4094*2160", "mpeg1video", true},
         {"Original", "h264", true},
+        // 4:2:0 pictures: even sides only.
+        {"853*480", "h264", false},     {"854*481", "mpeg4", false},        {"854*480", "h264", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProfileFrameSizeFits(line(c.size, c.encoder)), c.fits) << c.size << " " << c.encoder;

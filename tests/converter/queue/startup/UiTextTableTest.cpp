@@ -26,14 +26,14 @@ TEST(UiTextTable, HoldsEverySectionWithItsKeyCount)
         seen.insert(sectionOf(e) + '/' + keyOf(e));
     }
     const QMap<QString, int> expected{
-        {"Main", 80},   {"Dialog", 41 + 4},  {"Hint", 24},         {"Settings", 19},    {"Options", 27},
+        {"Main", 80},   {"Dialog", 41 + 8},  {"Hint", 24},         {"Settings", 19},    {"Options", 27},
         {"OutputSettings", 91}, {"AddFile", 6}, {"RunningMode", 4}, {"ProgressTexts", 5}, {"Saveas", 5},
         {"Finished", 4}, {"Update", 7},   {"FileInfo", 10},
         // Our own texts beyond the original 323.
-        {"Startup", 6 + 6}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 4}, {"RunResult", 9},
-        {"UpdateCheck", 2 + 4}};  // Dialog: 4 of the profile editor and preferences
+        {"Startup", 6 + 6}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 4}, {"RunResult", 10},
+        {"UpdateCheck", 2 + 4}};  // Dialog: 8 of the profile editor and preferences
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(uiTextEntries().size(), 323u + 38u);
+    EXPECT_EQ(uiTextEntries().size(), 323u + 43u);
 }
 
 TEST(UiTextTable, WithoutALanguageFileEveryTextIsEnglish)
