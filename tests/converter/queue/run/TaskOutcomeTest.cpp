@@ -71,7 +71,7 @@ TEST(TaskOutcome, OnlyAFinishedTaskKeepsItsOutputAndAStoppedOrFailedOneLeavesNon
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = c.bytes < 0 ? missing : write(dir.filePath(QStringLiteral("out.mp4")), c.bytes);
-        const TaskConclusion r = EndTask({c.finished, c.userStopped, c.error, out, c.engineTookIt}, source, noInputs);
+        const TaskConclusion r = EndTask({c.finished, c.userStopped, c.error, out, c.engineTookIt, {}}, source, noInputs);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.reason, c.reason);
         EXPECT_EQ(QFile::exists(out), c.kept);
@@ -83,7 +83,7 @@ TEST(TaskOutcome, OnlyAFinishedTaskKeepsItsOutputAndAStoppedOrFailedOneLeavesNon
     InputPaths inputs;
     const QString queued = write(dir.filePath("queued.mp4"), 10);
     inputs.add(queued);
-    EXPECT_EQ(EndTask({false, true, {}, dir.path() + QStringLiteral("/./queued.mp4"), true}, source, inputs).outcome,
+    EXPECT_EQ(EndTask({false, true, {}, dir.path() + QStringLiteral("/./queued.mp4"), true, {}}, source, inputs).outcome,
               TaskOutcome::Stopped);
     EXPECT_TRUE(QFile::exists(queued));
     ASSERT_TRUE(QFile::link(full, dir.filePath("link.mp4")));
@@ -125,7 +125,7 @@ TEST(TaskOutcome, OnlyAFinishedTaskGivesItsFileTheOutputsName)
         if (c.old >= 0)
             write(out, c.old);
         write(scratch, 4096);
-        TaskEnd end{c.finished, c.userStopped, QStringLiteral("Could not write '%1'").arg(scratch), out, true};
+        TaskEnd end{c.finished, c.userStopped, QStringLiteral("Could not write '%1'").arg(scratch), out, true, {}};
         end.unfinishedFile = scratch;
         end.replacesOldOutput = c.replacesOld;
         const TaskConclusion r = EndTask(end, source, noInputs);
@@ -150,7 +150,7 @@ TEST(TaskOutcome, AFinishedOutputRefusedItsNameIsKeptAndNamed)
     const QString out = dir.filePath("holiday.mp4"), scratch = write(dir.filePath("holiday.unfinished.mp4"), 4096);
     ASSERT_TRUE(QDir().mkpath(out));
     write(out + "/inside", 1);
-    TaskEnd end{true, false, {}, out, true};
+    TaskEnd end{true, false, {}, out, true, {}};
     end.unfinishedFile = scratch;
     end.replacesOldOutput = true;
     const TaskConclusion r = EndTask(end, QStringLiteral("holiday.avi"), InputPaths{});
