@@ -3,13 +3,15 @@
 // names, file order kept, values trimmed with one pair of surrounding quotes stripped, a
 // missing key gives the caller's default while an empty value stays empty. Every write goes
 // to disk at once, in the file's own encoding; a new file is created as UTF-16LE with a BOM.
-// Numbers are written and read in the C locale. Only a regular file of a sane size is read
+// Numbers are written and read in the C locale. A value with a line break or another control
+// character is stored escaped and reads back as written (common/StoredText.h). Only a regular file of a sane size is read
 // (common/RegularFile.h); a file that could not be read whole is never written over.
 
 #include "common/RegularFile.h"
 
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <cstdint>
@@ -65,6 +67,9 @@ public:
 
     // Creates (or replaces) a file as UTF-16LE with BOM holding the given text.
     static bool createUtf16(const QString& path, const QString& text);
+    // A value as a line of this file holds it (see StoredText.h), quoted where the reading
+    // would trim or unquote it.
+    static QString storedValueText(const QString& value);
     // Decodes a whole text file the way the profile reader does (BOM, else UTF-8, else Latin-1).
     static QString decodeText(const QByteArray& bytes, Encoding* found = nullptr, bool* broken = nullptr);
 
@@ -85,6 +90,9 @@ private:
     // Reads the file again unless changes are being held.
     void reloadUnlessHeld() const;
     bool readable() const;
+    // Lookups through an index of the lines, made again after a change of the lines, so that
+    // reading a file takes time in proportion to its size.
+    void buildIndex() const;
     int findSection(const QString& section) const;             // index of the header line, -1
     int findKey(int sectionLine, const QString& key) const;    // index of the key line, -1
     static Line parseLine(const QString& text);
@@ -96,6 +104,9 @@ private:
     mutable FileReadStatus status_ = FileReadStatus::Missing;
     mutable bool damaged_ = false;
     bool holding_ = false;
+    mutable bool indexed_ = false;
+    mutable QHash<QString, int> sectionLines_;  // folded name -> its first header line
+    mutable QHash<QString, int> keyLines_;      // folded section and key -> line in that section
 };
 
 }  // namespace common
