@@ -303,6 +303,15 @@ void TfrmVexto::btnAddAudioFileClick()
     AddAudioFiles(files);
 }
 
+album::MusicProbe TfrmVexto::measureSong(const QString& file)
+{
+    // Measured by decoding the whole song: on a thread of its own, the window goes on.
+    std::future<album::MusicProbe> measuring = std::async(std::launch::async, album::probeMusic, file);
+    while (measuring.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return measuring.get();
+}
+
 int TfrmVexto::AddAudioFiles(const QStringList& files, QList<album::RefusedSong>* refused)
 {
     if (files.isEmpty() || Converting)
@@ -315,11 +324,7 @@ int TfrmVexto::AddAudioFiles(const QStringList& files, QList<album::RefusedSong>
             QApplication::processEvents();
             if (CancelAdd)
                 break;
-            // Measured by decoding the whole song: on a thread of its own, the window goes on.
-            std::future<album::MusicProbe> measuring = std::async(std::launch::async, album::probeMusic, file);
-            while (measuring.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-            const album::MusicProbe probe = measuring.get();
+            const album::MusicProbe probe = measureSong(file);
             if (!probe.facts) {
                 const QString message = album::musicRefusalText(probe, file);
                 qWarning("%s", qPrintable(message));
@@ -577,6 +582,16 @@ void TfrmVexto::LoadListFiles()
                 if (CancelAdd)
                     break;
                 album::TMyRec item = li.item;
+                if (contents == &music && !album::storedLengthFits(item.ImageFileName, item.MusicDuration)) {
+                    // A stored length the file cannot have is not trusted: the song is measured again.
+                    const album::MusicProbe probe = measureSong(item.ImageFileName);
+                    if (!probe.facts) {
+                        ListFileProblems << album::musicRefusalText(probe, item.ImageFileName);
+                        qWarning("%s", qPrintable(ListFileProblems.back()));
+                        continue;
+                    }
+                    album::takeMusicFacts(item, *probe.facts);
+                }
                 lblAdd->setText(text("Main", "AddCapton") + QStringLiteral(" : ") + item.Text);
                 PanelFG->hide();
                 if (li.editedCopyMissing) {
