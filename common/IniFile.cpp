@@ -318,6 +318,11 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     return ok && std::isfinite(v) ? v : def;
 }
 
+QString IniFile::readFileName(const QString& section, const QString& key, const QString& def) const
+{
+    return valueExists(section, key) ? fileNameFromStored(readString(section, key)) : def;
+}
+
 bool IniFile::sectionExists(const QString& section) const
 {
     return findSection(section) >= 0;
@@ -444,6 +449,11 @@ bool IniFile::writeFloat(const QString& section, const QString& key, double valu
 {
     // Shortest text that reads back to the same value; QString::number is the C locale.
     return writeString(section, key, QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+bool IniFile::writeFileName(const QString& section, const QString& key, const QString& name)
+{
+    return writeString(section, key, storedFileName(name));
 }
 
 bool IniFile::deleteKey(const QString& section, const QString& key)

@@ -41,6 +41,8 @@ public:
     // Read as an integer; any value other than 0 is true.
     bool readBool(const QString& section, const QString& key, bool def) const;
     double readFloat(const QString& section, const QString& key, double def) const;
+    // A file or folder name, stored as its bytes (common/StoredText.h).
+    QString readFileName(const QString& section, const QString& key, const QString& def = {}) const;
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
@@ -54,6 +56,7 @@ public:
     bool writeInt64(const QString& section, const QString& key, int64_t value);
     bool writeBool(const QString& section, const QString& key, bool value);
     bool writeFloat(const QString& section, const QString& key, double value);
+    bool writeFileName(const QString& section, const QString& key, const QString& name);
     // A key or section that is not there is deleted already, unless the file could not be
     // read: then nothing is known to be gone.
     bool deleteKey(const QString& section, const QString& key);

@@ -227,7 +227,7 @@ void TfrmVexto::btnAddImageFileClick()
     if (files.isEmpty())
         return;
     Options.IOD = QFileInfo(files.first()).absolutePath() + QLatin1Char('/');
-    settings().SaveOptionsToINI(QStringLiteral("IOD"), Options.IOD);
+    settings().SaveFileNameToINI(QStringLiteral("IOD"), Options.IOD);
     AddImageFiles(files);
 }
 
@@ -299,7 +299,7 @@ void TfrmVexto::btnAddAudioFileClick()
         return;
     const QStringList files = dialog.selectedFiles();
     Options.AOD = QFileInfo(files.first()).absolutePath() + QLatin1Char('/');
-    settings().SaveOptionsToINI(QStringLiteral("AOD"), Options.AOD);
+    settings().SaveFileNameToINI(QStringLiteral("AOD"), Options.AOD);
     AddAudioFiles(files);
 }
 
