@@ -242,9 +242,9 @@ bool IniFile::saveOrReload() const
     return false;
 }
 
-void IniFile::buildIndex() const
+void IniFile::buildIndex(bool withKeys) const
 {
-    if (indexed_)
+    if (indexed_ && (keysIndexed_ || !withKeys))
         return;
     sectionLines_.clear();
     keyLines_.clear();
@@ -258,24 +258,25 @@ void IniFile::buildIndex() const
             firstBlock = !sectionLines_.contains(folded(section));
             if (firstBlock)
                 sectionLines_.insert(folded(section), i);
-        } else if (l.isKey && firstBlock) {
+        } else if (l.isKey && firstBlock && withKeys) {
             const QString key = keyOf(section, l.key);
             if (!keyLines_.contains(key))
                 keyLines_.insert(key, i);
         }
     }
     indexed_ = true;
+    keysIndexed_ = withKeys;
 }
 
 int IniFile::findSection(const QString& section) const
 {
-    buildIndex();
+    buildIndex(false);
     return sectionLines_.value(folded(section), -1);
 }
 
 int IniFile::findKey(int sectionLine, const QString& key) const
 {
-    buildIndex();
+    buildIndex(true);
     return keyLines_.value(keyOf(lines_[sectionLine].section, key), -1);
 }
 

@@ -94,8 +94,8 @@ private:
     void reloadUnlessHeld() const;
     bool readable() const;
     // Lookups through an index of the lines, made again after a change of the lines, so that
-    // reading a file takes time in proportion to its size.
-    void buildIndex() const;
+    // reading a file takes time in proportion to its size. Keys are indexed once one is looked up.
+    void buildIndex(bool withKeys) const;
     int findSection(const QString& section) const;             // index of the header line, -1
     int findKey(int sectionLine, const QString& key) const;    // index of the key line, -1
     static Line parseLine(const QString& text);
@@ -108,6 +108,7 @@ private:
     mutable bool damaged_ = false;
     bool holding_ = false;
     mutable bool indexed_ = false;
+    mutable bool keysIndexed_ = false;
     mutable QHash<QString, int> sectionLines_;  // folded name -> its first header line
     mutable QHash<QString, int> keyLines_;      // folded section and key -> line in that section
 };
