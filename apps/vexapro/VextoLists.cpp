@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -32,6 +33,13 @@
 #include <future>
 
 namespace vexapro {
+
+namespace {
+
+// How often a long loading loop lets the window handle its events (a cancel, a redraw).
+constexpr qint64 kLoadingEventsMs = 40;
+
+}  // namespace
 
 using album::albumText;
 
@@ -576,9 +584,17 @@ void TfrmVexto::LoadListFiles()
         for (const QString& p : ListFileProblems)
             qWarning("%s", qPrintable(p));
         showAddingPanel(int(pictures.items.size() + music.items.size()));
+        // The window is drawn a few dozen times a second, not once per item: for a long list
+        // the drawing would take far longer than the loading.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        QApplication::processEvents();
         for (const album::ListFileContents* contents : {&pictures, &music}) {
             for (const album::ListFileItem& li : contents->items) {
-                QApplication::processEvents();
+                if (sinceEvents.hasExpired(kLoadingEventsMs)) {
+                    QApplication::processEvents();
+                    sinceEvents.restart();
+                }
                 if (CancelAdd)
                     break;
                 album::TMyRec item = li.item;
