@@ -45,6 +45,7 @@ QList<album::TMyRec> pictures(const QString& folder, int count)
         r.ImageSizeH = 48;
         r.PictureDelay = 3.0;
         r.TransitionDelay = 1.0;
+        r.TransitionID = 1;
         items << r;
     }
     return items;
