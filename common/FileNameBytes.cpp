@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -109,6 +110,12 @@ bool hasForeignBytes(QStringView name)
         if (isEscapedByte(name[i].unicode()) && (i == 0 || !QChar::isHighSurrogate(name[i - 1].unicode())))
             return true;
     return false;
+}
+
+bool isFileAt(const QString& name)
+{
+    struct stat st {};
+    return !name.isEmpty() && ::stat(fileNameBytes(name).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 QString readableFileName(QStringView name)

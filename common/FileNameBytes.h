@@ -23,6 +23,9 @@ QByteArray fileNameBytes(QStringView name);
 // Whether the name holds bytes that are not UTF-8.
 bool hasForeignBytes(QStringView name);
 
+// Whether the name is a file (links followed), looked up by its bytes.
+bool isFileAt(const QString& name);
+
 // The name as a person reads it: every part between slashes that holds foreign bytes is read as
 // Latin-1 ("caf\xe9" becomes "café"); other parts are kept. Names outputs and messages.
 QString readableFileName(QStringView name);

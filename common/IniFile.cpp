@@ -1,9 +1,12 @@
 #include "common/IniFile.h"
 
+#include "common/StoredText.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -27,9 +30,15 @@ QString unquote(const QString& v)
     return v;
 }
 
-bool sameName(const QString& a, const QString& b)
+// Section and key names compare without case.
+QString folded(const QString& name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return name.toCaseFolded();
+}
+
+QString keyOf(const QString& section, const QString& key)
+{
+    return folded(section) + QChar(0) + folded(key);
 }
 
 // Integer parsing of profile files: optional blanks and sign, then digits; anything else
@@ -95,6 +104,16 @@ QString IniFile::decodeText(const QByteArray& bytes, Encoding* found, bool* brok
     return text;
 }
 
+QString IniFile::storedValueText(const QString& value)
+{
+    // Line breaks and control characters are escaped so that no value adds a line. Blanks at
+    // either end belong to the value (a folder "Trip "): quoted, they survive the reading, which
+    // trims; so does a value that is itself quoted.
+    const QString stored = storedValue(value);
+    const bool quote = stored.trimmed() != stored || unquote(stored) != stored;
+    return quote ? QLatin1Char('"') + stored + QLatin1Char('"') : stored;
+}
+
 IniFile::Line IniFile::parseLine(const QString& text)
 {
     Line line;
@@ -110,7 +129,7 @@ IniFile::Line IniFile::parseLine(const QString& text)
     if (eq > 0 && !t.startsWith(u';')) {
         line.isKey = true;
         line.key = t.left(eq).trimmed();
-        line.value = unquote(t.mid(eq + 1).trimmed());
+        line.value = valueFromStored(unquote(t.mid(eq + 1).trimmed()));
     }
     return line;
 }
@@ -134,6 +153,7 @@ bool hasStrayControl(const QString& text)
 void IniFile::load() const
 {
     lines_.clear();
+    indexed_ = false;
     encoding_ = Encoding::Utf16LE;
     damaged_ = false;
     const FileReadResult read = readRegularFile(path_);
@@ -222,24 +242,42 @@ bool IniFile::saveOrReload() const
     return false;
 }
 
+void IniFile::buildIndex(bool withKeys) const
+{
+    if (indexed_ && (keysIndexed_ || !withKeys))
+        return;
+    sectionLines_.clear();
+    keyLines_.clear();
+    // Only the first block of a name counts, and in it the first line of each key.
+    QString section;
+    bool firstBlock = false;
+    for (int i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.isSection) {
+            section = l.section;
+            firstBlock = !sectionLines_.contains(folded(section));
+            if (firstBlock)
+                sectionLines_.insert(folded(section), i);
+        } else if (l.isKey && firstBlock && withKeys) {
+            const QString key = keyOf(section, l.key);
+            if (!keyLines_.contains(key))
+                keyLines_.insert(key, i);
+        }
+    }
+    indexed_ = true;
+    keysIndexed_ = withKeys;
+}
+
 int IniFile::findSection(const QString& section) const
 {
-    for (int i = 0; i < lines_.size(); ++i)
-        if (lines_[i].isSection && sameName(lines_[i].section, section))
-            return i;
-    return -1;
+    buildIndex(false);
+    return sectionLines_.value(folded(section), -1);
 }
 
 int IniFile::findKey(int sectionLine, const QString& key) const
 {
-    for (int i = sectionLine + 1; i < lines_.size(); ++i) {
-        const Line& l = lines_[i];
-        if (l.isSection)
-            break;
-        if (l.isKey && sameName(l.key, key))
-            return i;
-    }
-    return -1;
+    buildIndex(true);
+    return keyLines_.value(keyOf(lines_[sectionLine].section, key), -1);
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
@@ -281,6 +319,11 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     return ok && std::isfinite(v) ? v : def;
 }
 
+QString IniFile::readFileName(const QString& section, const QString& key, const QString& def) const
+{
+    return valueExists(section, key) ? fileNameFromStored(readString(section, key)) : def;
+}
+
 bool IniFile::sectionExists(const QString& section) const
 {
     return findSection(section) >= 0;
@@ -295,9 +338,12 @@ bool IniFile::valueExists(const QString& section, const QString& key) const
 QStringList IniFile::sections() const
 {
     QStringList out;
+    QSet<QString> seen;
     for (const Line& l : lines_)
-        if (l.isSection && !out.contains(l.section, Qt::CaseInsensitive))
+        if (l.isSection && !seen.contains(folded(l.section))) {
+            seen.insert(folded(l.section));
             out << l.section;
+        }
     return out;
 }
 
@@ -315,15 +361,13 @@ QList<QPair<QString, QString>> IniFile::sectionValues(const QString& section) co
     const int s = findSection(section);
     if (s < 0)
         return out;
+    QSet<QString> seen;
     for (int i = s + 1; i < lines_.size() && !lines_[i].isSection; ++i) {
         const Line& l = lines_[i];
-        if (!l.isKey)
-            continue;
-        bool seen = false;
-        for (const auto& kv : out)
-            seen = seen || sameName(kv.first, l.key);
-        if (!seen)
+        if (l.isKey && !seen.contains(folded(l.key))) {
+            seen.insert(folded(l.key));
             out.append({l.key, l.value});
+        }
     }
     return out;
 }
@@ -365,11 +409,9 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         Line head = parseLine(QLatin1Char('[') + section + QLatin1Char(']'));
         lines_.push_back(head);
         s = lines_.size() - 1;
+        indexed_ = false;
     }
-    // Blanks at either end belong to the value (a folder "Trip "): quoted, they survive the
-    // reading, which trims; so does a value that is itself quoted.
-    const bool quote = value.trimmed() != value || unquote(value) != value;
-    const QString stored = quote ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+    const QString stored = storedValueText(value);
     Line entry = parseLine(key + QLatin1Char('=') + stored);
     entry.section = lines_[s].section;
     const int k = findKey(s, key);
@@ -384,6 +426,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             if (!lines_[i].text.trimmed().isEmpty())
                 at = i + 1;
         lines_.insert(at, entry);
+        indexed_ = false;
     }
     return finishWrite();
 }
@@ -409,6 +452,11 @@ bool IniFile::writeFloat(const QString& section, const QString& key, double valu
     return writeString(section, key, QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
+bool IniFile::writeFileName(const QString& section, const QString& key, const QString& name)
+{
+    return writeString(section, key, storedFileName(name));
+}
+
 bool IniFile::deleteKey(const QString& section, const QString& key)
 {
     reloadUnlessHeld();
@@ -417,6 +465,7 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
     if (k < 0)
         return readable();
     lines_.removeAt(k);
+    indexed_ = false;
     return finishWrite();
 }
 
@@ -430,6 +479,7 @@ bool IniFile::eraseSection(const QString& section)
     while (end < lines_.size() && !lines_[end].isSection)
         ++end;
     lines_.remove(s, end - s);
+    indexed_ = false;
     return finishWrite();
 }
 

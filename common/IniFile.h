@@ -3,13 +3,15 @@
 // names, file order kept, values trimmed with one pair of surrounding quotes stripped, a
 // missing key gives the caller's default while an empty value stays empty. Every write goes
 // to disk at once, in the file's own encoding; a new file is created as UTF-16LE with a BOM.
-// Numbers are written and read in the C locale. Only a regular file of a sane size is read
+// Numbers are written and read in the C locale. A value with a line break or another control
+// character is stored escaped and reads back as written (common/StoredText.h). Only a regular file of a sane size is read
 // (common/RegularFile.h); a file that could not be read whole is never written over.
 
 #include "common/RegularFile.h"
 
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <cstdint>
@@ -39,6 +41,8 @@ public:
     // Read as an integer; any value other than 0 is true.
     bool readBool(const QString& section, const QString& key, bool def) const;
     double readFloat(const QString& section, const QString& key, double def) const;
+    // A file or folder name, stored as its bytes (common/StoredText.h).
+    QString readFileName(const QString& section, const QString& key, const QString& def = {}) const;
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
@@ -52,6 +56,7 @@ public:
     bool writeInt64(const QString& section, const QString& key, int64_t value);
     bool writeBool(const QString& section, const QString& key, bool value);
     bool writeFloat(const QString& section, const QString& key, double value);
+    bool writeFileName(const QString& section, const QString& key, const QString& name);
     // A key or section that is not there is deleted already, unless the file could not be
     // read: then nothing is known to be gone.
     bool deleteKey(const QString& section, const QString& key);
@@ -65,6 +70,9 @@ public:
 
     // Creates (or replaces) a file as UTF-16LE with BOM holding the given text.
     static bool createUtf16(const QString& path, const QString& text);
+    // A value as a line of this file holds it (see StoredText.h), quoted where the reading
+    // would trim or unquote it.
+    static QString storedValueText(const QString& value);
     // Decodes a whole text file the way the profile reader does (BOM, else UTF-8, else Latin-1).
     static QString decodeText(const QByteArray& bytes, Encoding* found = nullptr, bool* broken = nullptr);
 
@@ -85,6 +93,9 @@ private:
     // Reads the file again unless changes are being held.
     void reloadUnlessHeld() const;
     bool readable() const;
+    // Lookups through an index of the lines, made again after a change of the lines, so that
+    // reading a file takes time in proportion to its size. Keys are indexed once one is looked up.
+    void buildIndex(bool withKeys) const;
     int findSection(const QString& section) const;             // index of the header line, -1
     int findKey(int sectionLine, const QString& key) const;    // index of the key line, -1
     static Line parseLine(const QString& text);
@@ -96,6 +107,10 @@ private:
     mutable FileReadStatus status_ = FileReadStatus::Missing;
     mutable bool damaged_ = false;
     bool holding_ = false;
+    mutable bool indexed_ = false;
+    mutable bool keysIndexed_ = false;
+    mutable QHash<QString, int> sectionLines_;  // folded name -> its first header line
+    mutable QHash<QString, int> keyLines_;      // folded section and key -> line in that section
 };
 
 }  // namespace common

@@ -1,6 +1,8 @@
 #include "album/listfiles/ListFile.h"
 
+#include "common/FileNameBytes.h"
 #include "common/IniFile.h"
+#include "common/StoredText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,17 +19,13 @@ namespace {
 class IniText {
 public:
     void section(const QString& name) { text_ += QLatin1Char('[') + name + QStringLiteral("]\n"); }
+    // Stored as the INI writer stores it: whole, on one line.
     void value(int key, const QString& v)
     {
-        // A value the reader would trim or unquote is kept whole in quotes; a line break
-        // would end the value, so it is stored as a blank.
-        QString s = v;
-        s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const bool quote = s.trimmed() != s || (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')));
-        if (quote)
-            s = QLatin1Char('"') + s + QLatin1Char('"');
-        text_ += QString::number(key) + QLatin1Char('=') + s + QLatin1Char('\n');
+        text_ += QString::number(key) + QLatin1Char('=') + common::IniFile::storedValueText(v) + QLatin1Char('\n');
     }
+    // A file or folder: its bytes, whatever they are.
+    void name(int key, const QString& v) { value(key, common::storedFileName(v)); }
     void value(int key, int64_t v) { value(key, QString::number(v)); }
     void value(int key, int v) { value(key, QString::number(v)); }
     void value(int key, bool v) { value(key, QString(v ? QStringLiteral("1") : QStringLiteral("0"))); }
@@ -45,8 +43,8 @@ void writeItem(IniText& ini, int index, const TMyRec& r)
     ini.value(2, r.ImageIndex);
     ini.value(3, r.Id);
     ini.value(4, r.CheckState == Qt::Checked);
-    ini.value(5, r.OriginalImageFileName);
-    ini.value(6, r.ImageFileName);
+    ini.name(5, r.OriginalImageFileName);
+    ini.name(6, r.ImageFileName);
     ini.value(7, r.PictureDelay);
     ini.value(8, r.TransitionDelay);
     ini.value(9, r.TransitionID);
@@ -55,13 +53,13 @@ void writeItem(IniText& ini, int index, const TMyRec& r)
     ini.value(12, r.MusicDuration);
     ini.value(13, r.ImageFormat);
     ini.value(14, r.MusicFormat);
-    ini.value(15, r.LrcFileName);
+    ini.name(15, r.LrcFileName);
     ini.value(16, r.LrcDelayTime);
     ini.value(42, r.hasAddText);
     ini.value(40, r.AddTexts);
     ini.value(41, r.AddImages);
     ini.value(43, r.hasAddImage);
-    ini.value(34, r.AddEdgeImage);
+    ini.name(34, r.AddEdgeImage);
     ini.value(35, r.EnableEdge);
     ini.value(36, r.FlipHorizontal);
     ini.value(37, r.FlipVertical);
@@ -79,27 +77,27 @@ void writeExtras(IniText& ini, const AlbumExtras& e)
     ini.section(QStringLiteral("Header"));
     ini.value(0, e.HeaderEnabled);
     ini.value(1, e.HeaderMode);
-    ini.value(2, e.HeaderFile);
+    ini.name(2, e.HeaderFile);
     ini.value(3, e.HeaderAddTexts);
     ini.value(4, e.HeaderAddImages);
-    ini.value(5, e.HeaderEdgeImage);
+    ini.name(5, e.HeaderEdgeImage);
     ini.value(6, e.HeaderEnableEdge);
     ini.value(7, e.HeaderDuration);
     ini.value(8, e.PlaySongFromHeader);
     ini.section(QStringLiteral("Trailer"));
     ini.value(0, e.TrailerEnabled);
     ini.value(1, e.TrailerMode);
-    ini.value(2, e.TrailerFile);
+    ini.name(2, e.TrailerFile);
     ini.value(3, e.TrailerAddTexts);
     ini.value(4, e.TrailerAddImages);
-    ini.value(5, e.TrailerEdgeImage);
+    ini.name(5, e.TrailerEdgeImage);
     ini.value(6, e.TrailerEnableEdge);
     ini.value(7, e.TrailerDuration);
     ini.section(QStringLiteral("VFrame"));
-    ini.value(0, e.FrameImageFile);
+    ini.name(0, e.FrameImageFile);
     ini.value(1, e.FrameImageEnabled);
     ini.section(QStringLiteral("BG"));
-    ini.value(0, e.BackgroundFile);
+    ini.name(0, e.BackgroundFile);
     ini.value(1, e.BackgroundEnabled);
 }
 
@@ -114,6 +112,7 @@ public:
     }
     bool has(int key) const { return values_.contains(QString::number(key)); }
     QString text(int key) const { return values_.value(QString::number(key)); }
+    QString name(int key) const { return common::fileNameFromStored(text(key)); }
     int64_t integer(int key, int64_t def) const
     {
         if (!has(key))
@@ -209,10 +208,10 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
             if (name == QLatin1String("header")) {
                 e.HeaderEnabled = v.boolean(0, false);
                 e.HeaderMode = clampedInt(v.integer(1, 0));
-                e.HeaderFile = v.text(2);
+                e.HeaderFile = v.name(2);
                 e.HeaderAddTexts = v.text(3);
                 e.HeaderAddImages = v.text(4);
-                e.HeaderEdgeImage = v.text(5);
+                e.HeaderEdgeImage = v.name(5);
                 e.HeaderEnableEdge = v.boolean(6, false);
                 e.HeaderDuration = v.integer(7, 5);
                 if (e.HeaderDuration < 0) {
@@ -224,10 +223,10 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
             } else if (name == QLatin1String("trailer")) {
                 e.TrailerEnabled = v.boolean(0, false);
                 e.TrailerMode = clampedInt(v.integer(1, 0));
-                e.TrailerFile = v.text(2);
+                e.TrailerFile = v.name(2);
                 e.TrailerAddTexts = v.text(3);
                 e.TrailerAddImages = v.text(4);
-                e.TrailerEdgeImage = v.text(5);
+                e.TrailerEdgeImage = v.name(5);
                 e.TrailerEnableEdge = v.boolean(6, false);
                 e.TrailerDuration = v.integer(7, 5);
                 if (e.TrailerDuration < 0) {
@@ -235,10 +234,10 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
                     e.TrailerDuration = 0;
                 }
             } else if (name == QLatin1String("vframe")) {
-                e.FrameImageFile = v.text(0);
+                e.FrameImageFile = v.name(0);
                 e.FrameImageEnabled = v.boolean(1, false);
             } else if (name == QLatin1String("bg")) {
-                e.BackgroundFile = v.text(0);
+                e.BackgroundFile = v.name(0);
                 e.BackgroundEnabled = v.boolean(1, false);
             } else {
                 continue;
@@ -248,9 +247,9 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
         }
 
         const QString where = QStringLiteral("[%1]").arg(section);
-        const QString file = v.text(5);
-        if (file.isEmpty() || !QFileInfo(file).isFile()) {
-            out.problems << QStringLiteral("%1: \"%2\" is gone; the item was left out.").arg(where, file);
+        const QString file = v.name(5);
+        if (file.isEmpty() || !common::isFileAt(file)) {
+            out.problems << QStringLiteral("%1: \"%2\" is gone; the item was left out.").arg(where, common::readableFileName(file));
             continue;
         }
         ListFileItem li;
@@ -261,7 +260,7 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
         const bool picture = v.text(3).contains(QLatin1String(kPictureIdPrefix));
         r.CheckState = v.boolean(4, true) ? Qt::Checked : Qt::Unchecked;
         r.OriginalImageFileName = file;
-        r.ImageFileName = v.text(6);
+        r.ImageFileName = v.name(6);
         r.PictureDelay = v.real(7, 2.0);
         r.TransitionDelay = v.real(8, 1.0);
         const int64_t transition = v.integer(9, 1);
@@ -272,13 +271,13 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
         r.MusicFormat = v.text(14);
         r.MusicFileSize = v.integer(47, 0);
         r.MusicFileTime = v.integer(48, 0);
-        r.LrcFileName = v.text(15);
+        r.LrcFileName = v.name(15);
         r.LrcDelayTime = v.integer(16, 0);
         r.hasAddText = v.boolean(42, false);
         r.AddTexts = v.text(40);
         r.AddImages = v.text(41);
         r.hasAddImage = v.boolean(43, false);
-        r.AddEdgeImage = v.text(34);
+        r.AddEdgeImage = v.name(34);
         r.EnableEdge = v.boolean(35, false);
         r.FlipHorizontal = v.boolean(36, false);
         r.FlipVertical = v.boolean(37, false);
@@ -338,14 +337,14 @@ ListFileContents readListFile(const QString& fn, int& picIdCount, int& musicIdCo
             r.ImageIndex = kMusicImageIndex;
             r.Id = QLatin1String(kMusicIdPrefix) + QString::number(++musicIdCount);
         }
-        if (!r.LrcFileName.isEmpty() && !QFileInfo(r.LrcFileName).isFile())
+        if (!r.LrcFileName.isEmpty() && !common::isFileAt(r.LrcFileName))
             r.LrcFileName.clear();
         // The edited copy belongs to the old Id; the new one is made again from the original.
         if (r.beEdited) {
             const QString copy = QDir(tempFolder).filePath(r.Id + QStringLiteral(".jpg"));
-            li.editedCopyMissing = !QFileInfo(copy).isFile();
+            li.editedCopyMissing = !common::isFileAt(copy);
             r.ImageFileName = li.editedCopyMissing ? r.OriginalImageFileName : copy;
-        } else if (r.ImageFileName.isEmpty() || !QFileInfo(r.ImageFileName).isFile()) {
+        } else if (r.ImageFileName.isEmpty() || !common::isFileAt(r.ImageFileName)) {
             r.ImageFileName = r.OriginalImageFileName;
         }
         anyItem = true;

@@ -54,11 +54,16 @@ TMyRec preparedMusic(const QString& fileName, const MusicFacts& facts)
     d.Text = fileNameOnly(fileName);
     d.ImageIndex = kMusicImageIndex;
     d.Id = QLatin1String(kMusicIdPrefix);
-    d.MusicDuration = facts.duration;
-    d.MusicFormat = facts.format;
-    d.MusicFileSize = facts.fileSize;
-    d.MusicFileTime = facts.fileTime;
+    takeMusicFacts(d, facts);
     return d;
+}
+
+void takeMusicFacts(TMyRec& song, const MusicFacts& facts)
+{
+    song.MusicDuration = facts.duration;
+    song.MusicFormat = facts.format;
+    song.MusicFileSize = facts.fileSize;
+    song.MusicFileTime = facts.fileTime;
 }
 
 }  // namespace album

@@ -67,5 +67,7 @@ TMyRec preparedPicture(const QString& fileName, int imageIndex, int width, int h
 // The prepared record of a music file.
 struct MusicFacts;
 TMyRec preparedMusic(const QString& fileName, const MusicFacts& facts);
+// A song's record takes the facts measured of its file.
+void takeMusicFacts(TMyRec& song, const MusicFacts& facts);
 
 }  // namespace album

@@ -33,6 +33,15 @@ int64_t claimedLength(const media::FileStreamInfo& info)
     return info.duration != media::kNoTime && info.duration > 0 ? info.duration : 0;
 }
 
+bool lengthFits(int64_t length, int64_t claimed, int64_t fileSize)
+{
+    if (length <= 0)
+        return false;
+    if (claimed > 0)
+        return !endsFarBeforeHeader(length, claimed) && length / 3 <= claimed;
+    return length / 1000000 <= fileSize * 8 / 1000;
+}
+
 // The refusal in the interface language, and its detail: the decoder's words, or ours.
 struct Refusal {
     QString headline;
@@ -149,6 +158,14 @@ bool hasAudio(const QString& fileName)
     return !openAudio(decoder, fileName);
 }
 
+bool storedLengthFits(const QString& fileName, int64_t length)
+{
+    media::Decoder decoder;
+    if (openAudio(decoder, fileName))
+        return false;
+    return lengthFits(length, claimedLength(decoder.fileStreamInfo()), QFileInfo(common::openablePath(fileName)).size());
+}
+
 QList<SongProblem> checkSongs(const QList<TMyRec>& music)
 {
     QList<SongProblem> problems;
@@ -172,6 +189,10 @@ QList<SongProblem> checkSongs(const QList<TMyRec>& music)
             problems << SongProblem{file, refused->error.isEmpty()
                                               ? albumText(QStringLiteral("Dialog"), QStringLiteral("NotAudio"))
                                               : refused->error};
+            continue;
+        }
+        if (measured && !lengthFits(song.MusicDuration, claimedLength(decoder.fileStreamInfo()), info.size())) {
+            problems << SongProblem{file, albumText(QStringLiteral("Making"), QStringLiteral("SongChanged"))};
             continue;
         }
         media::WaveData block;

@@ -56,12 +56,19 @@ QString refusedSongsText(const QList<RefusedSong>& refused);
 // Only whether the decoder opens the file and finds sound in it; quick.
 bool hasAudio(const QString& fileName);
 
+// Whether a length stored for a song is one its file can have: more than nothing, and within a
+// factor of three either way of what its header claims (the damage rule's ratio) or, when the
+// header claims nothing, no longer than its bytes last at 1 kbit/s. Quick: opens the file and
+// decodes nothing. A length that does not fit is not trusted: the song is measured again.
+bool storedLengthFits(const QString& fileName, int64_t length);
+
 // A ticked song that cannot be used as it was measured when added.
 struct SongProblem {
     QString file;
     QString detail;  // the decoder's text, or what changed
 };
-// Opens every checked song again: gone, changed since it was measured (size or time), or
+// Opens every checked song again: gone, changed since it was measured (size, time or a length
+// it cannot have), or
 // unreadable (no sound, or its first block does not decode). Quick: no song is decoded whole.
 QList<SongProblem> checkSongs(const QList<TMyRec>& music);
 

@@ -336,7 +336,7 @@ void TfrmMain::pupmenuSeletimgfolderClick()
         return;
     }
     Options.SnapshotFolder = converter::SnapshotFolderText(chosen);
-    settings_->WriteOptionString(QStringLiteral("ImgOPP"), chosen);
+    settings_->WriteOptionFileName(QStringLiteral("ImgOPP"), chosen);
 }
 
 void TfrmMain::pupmenuOpenfolderClick()

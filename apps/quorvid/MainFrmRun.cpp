@@ -1067,7 +1067,7 @@ void TfrmMain::edOutPathButtonClick()
     edOutPath->setText(folder);
     Options.OutputFolder = folder;
     taskList_->setOutputFolder(folder);
-    settings_->WriteOptionString(QStringLiteral("VideoOPP"), folder);
+    settings_->WriteOptionFileName(QStringLiteral("VideoOPP"), folder);
 }
 
 void TfrmMain::btnOpenFolderClick()

@@ -159,7 +159,7 @@ void TfrmVexto::MoreSettings(QWidget* over, int page)
         static const char* const keys[] = {"HOD", "TOD", "EOD", "BOD"};
         QString* fields[] = {&Options.HOD, &Options.TOD, &Options.EOD, &Options.BOD};
         *fields[int(p)] = folder;
-        settings().SaveOptionsToINI(QLatin1String(keys[int(p)]), folder);
+        settings().SaveFileNameToINI(QLatin1String(keys[int(p)]), folder);
     };
     s.editor = editorSetup();
 

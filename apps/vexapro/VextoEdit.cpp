@@ -24,7 +24,7 @@ album::editor::EditorSetup TfrmVexto::editorSetup()
     s.pictureFolder = Options.DOD;
     s.pictureFolderChosen = [this](const QString& folder) {
         Options.DOD = folder;
-        settings().SaveOptionsToINI(QStringLiteral("DOD"), folder);
+        settings().SaveFileNameToINI(QStringLiteral("DOD"), folder);
     };
     s.choosePicture = [](QWidget* parent, const QString& folder) {
         const QString filter = QStringLiteral("%1 (*.gif *.png *.jpg *.jpeg *.bmp)")

@@ -96,6 +96,8 @@ public:
     void btnAddAudioFileClick();
     int AddImageFiles(const QStringList& files, QStringList* refused = nullptr);
     int AddAudioFiles(const QStringList& files, QList<album::RefusedSong>* refused = nullptr);
+    // Probes a song on a thread of its own while the window goes on.
+    album::MusicProbe measureSong(const QString& file);
     // Dropped lyric files join the song of the same name; the others are refused in one message.
     void AttachLyricFiles(const QStringList& lyrics);
     void AddDroppedFiles(const QStringList& paths);

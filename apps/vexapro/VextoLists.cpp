@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -33,6 +34,13 @@
 #include <future>
 
 namespace vexapro {
+
+namespace {
+
+// How often a long loading loop lets the window handle its events (a cancel, a redraw).
+constexpr qint64 kLoadingEventsMs = 40;
+
+}  // namespace
 
 using album::albumText;
 
@@ -228,7 +236,7 @@ void TfrmVexto::btnAddImageFileClick()
     if (files.isEmpty())
         return;
     Options.IOD = QFileInfo(files.first()).absolutePath() + QLatin1Char('/');
-    settings().SaveOptionsToINI(QStringLiteral("IOD"), Options.IOD);
+    settings().SaveFileNameToINI(QStringLiteral("IOD"), Options.IOD);
     AddImageFiles(files);
 }
 
@@ -300,8 +308,17 @@ void TfrmVexto::btnAddAudioFileClick()
         return;
     const QStringList files = dialog.selectedFiles();
     Options.AOD = QFileInfo(files.first()).absolutePath() + QLatin1Char('/');
-    settings().SaveOptionsToINI(QStringLiteral("AOD"), Options.AOD);
+    settings().SaveFileNameToINI(QStringLiteral("AOD"), Options.AOD);
     AddAudioFiles(files);
+}
+
+album::MusicProbe TfrmVexto::measureSong(const QString& file)
+{
+    // Measured by decoding the whole song: on a thread of its own, the window goes on.
+    std::future<album::MusicProbe> measuring = std::async(std::launch::async, album::probeMusic, file);
+    while (measuring.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return measuring.get();
 }
 
 int TfrmVexto::AddAudioFiles(const QStringList& files, QList<album::RefusedSong>* refused)
@@ -316,11 +333,7 @@ int TfrmVexto::AddAudioFiles(const QStringList& files, QList<album::RefusedSong>
             QApplication::processEvents();
             if (CancelAdd)
                 break;
-            // Measured by decoding the whole song: on a thread of its own, the window goes on.
-            std::future<album::MusicProbe> measuring = std::async(std::launch::async, album::probeMusic, file);
-            while (measuring.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-            const album::MusicProbe probe = measuring.get();
+            const album::MusicProbe probe = measureSong(file);
             if (!probe.facts) {
                 const QString message = album::musicRefusalText(probe, file);
                 qWarning("%s", qPrintable(message));
@@ -578,12 +591,30 @@ void TfrmVexto::LoadListFiles()
         for (const QString& p : ListFileProblems)
             qWarning("%s", qPrintable(p));
         showAddingPanel(int(pictures.items.size() + music.items.size()));
+        // The window is drawn a few dozen times a second, not once per item: for a long list
+        // the drawing would take far longer than the loading.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        QApplication::processEvents();
         for (const album::ListFileContents* contents : {&pictures, &music}) {
             for (const album::ListFileItem& li : contents->items) {
-                QApplication::processEvents();
+                if (sinceEvents.hasExpired(kLoadingEventsMs)) {
+                    QApplication::processEvents();
+                    sinceEvents.restart();
+                }
                 if (CancelAdd)
                     break;
                 album::TMyRec item = li.item;
+                if (contents == &music && !album::storedLengthFits(item.ImageFileName, item.MusicDuration)) {
+                    // A stored length the file cannot have is not trusted: the song is measured again.
+                    const album::MusicProbe probe = measureSong(item.ImageFileName);
+                    if (!probe.facts) {
+                        ListFileProblems << album::musicRefusalText(probe, item.ImageFileName);
+                        qWarning("%s", qPrintable(ListFileProblems.back()));
+                        continue;
+                    }
+                    album::takeMusicFacts(item, *probe.facts);
+                }
                 lblAdd->setText(text("Main", "AddCapton") + QStringLiteral(" : ") + item.Text);
                 PanelFG->hide();
                 if (li.editedCopyMissing) {

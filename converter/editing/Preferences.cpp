@@ -39,8 +39,8 @@ bool WritePreferences(const QString& settingsFile, const PreferenceValues* v, co
     common::IniFile f(settingsFile);
     const QString s = QStringLiteral("Options");
     f.beginChanges();
-    f.writeString(s, QStringLiteral("VideoOPP"), folders.output);
-    f.writeString(s, QStringLiteral("ImgOPP"), QDir::cleanPath(folders.snapshot));
+    f.writeFileName(s, QStringLiteral("VideoOPP"), folders.output);
+    f.writeFileName(s, QStringLiteral("ImgOPP"), QDir::cleanPath(folders.snapshot));
     if (v) {
         ConverterOptions o;
         ApplyPreferences(*v, o);

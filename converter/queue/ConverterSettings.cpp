@@ -139,7 +139,7 @@ TEditDefaults ConverterSettings::GetDefualtValue() const
     d.AudioFilterChennls = readByte(f, kEdit, "313", d.AudioFilterChennls);
     d.RotateDegree = i("314", d.RotateDegree);
     d.chkAddImageChecked = b("401", d.chkAddImageChecked);
-    d.edtImageFileText = s("402", d.edtImageFileText);
+    d.edtImageFileText = f.readFileName(kEdit, QStringLiteral("402"), d.edtImageFileText);
     d.sEdAddImageLeftValue = i("403", d.sEdAddImageLeftValue);
     d.sEdAddImageTopValue = i("404", d.sEdAddImageTopValue);
     d.btnTransparentColorColorValue = readColor(f, kEdit, "405", d.btnTransparentColorColorValue);
@@ -202,7 +202,7 @@ bool ConverterSettings::saveEditDefaults(const TEditDefaults& d) const
     i("312", d.trbSaturationPosition);
     i("313", d.AudioFilterChennls);
     b("401", d.chkAddImageChecked);
-    s("402", d.edtImageFileText);
+    ok &= f.writeFileName(kEdit, QStringLiteral("402"), d.edtImageFileText);
     i("403", d.sEdAddImageLeftValue);
     i("404", d.sEdAddImageTopValue);
     i("405", static_cast<int>(d.btnTransparentColorColorValue));
@@ -246,12 +246,13 @@ ConverterOptions ConverterSettings::readOptions(const OptionDefaults& defaults) 
     o.AutoOpt = b("AutoOpt", false);
     o.AutoLoadSubtitle = b("AutoLoadSubtitle", true);
     o.MultiThreadingEncoding = b("MTE", true);
-    o.OutputFolder = withTrailingSlash(s("VideoOPP", defaults.outputFolder));
-    o.SnapshotFolder = withTrailingSlash(s("ImgOPP", defaults.snapshotFolder));
+    const auto name = [&](const char* key, const QString& def) { return f.readFileName(kOptions, QLatin1String(key), def); };
+    o.OutputFolder = withTrailingSlash(name("VideoOPP", defaults.outputFolder));
+    o.SnapshotFolder = withTrailingSlash(name("ImgOPP", defaults.snapshotFolder));
     o.profile1 = i("profile1", 0);
     o.profile2 = i("profile2", 0);
-    o.LastOpenPath = s("LastOpenPath", defaults.openPath);
-    o.LastOpenDir = s("LastOpenDir", defaults.openPath);
+    o.LastOpenPath = name("LastOpenPath", defaults.openPath);
+    o.LastOpenDir = name("LastOpenDir", defaults.openPath);
     o.OpenDialogListViewStyle = i("OpenDialogListViewStyle", 3);
     o.OpenDialogFilterIndex = i("OpenDialogFilterIndex", 2);
     o.SubTitleFontSize = i("SubTitleFontSize", 26);
@@ -297,6 +298,12 @@ bool ConverterSettings::WriteOptionString(const QString& key, const QString& val
 {
     common::IniFile f(path_);
     return f.writeString(kOptions, key, value);
+}
+
+bool ConverterSettings::WriteOptionFileName(const QString& key, const QString& name) const
+{
+    common::IniFile f(path_);
+    return f.writeFileName(kOptions, key, name);
 }
 
 bool ConverterSettings::WriteOptionInteger(const QString& key, int value) const

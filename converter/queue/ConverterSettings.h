@@ -87,6 +87,8 @@ public:
     ConverterOptions readOptions(const OptionDefaults& defaults) const;
 
     bool WriteOptionString(const QString& key, const QString& value) const;
+    // A file or folder, stored as its bytes.
+    bool WriteOptionFileName(const QString& key, const QString& name) const;
     bool WriteOptionInteger(const QString& key, int value) const;
 
     // Section [codecs]: earlier values kept while something of the system is changed for the

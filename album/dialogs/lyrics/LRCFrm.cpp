@@ -425,7 +425,7 @@ void TLRCFrm::btnAddLRCClick()
         return;
     setup_.lyricFolder = QFileInfo(chosen).absolutePath() + QLatin1Char('/');
     if (setup_.settings)
-        setup_.settings->SaveOptionsToINI(QStringLiteral("LOD"), setup_.lyricFolder);
+        setup_.settings->SaveFileNameToINI(QStringLiteral("LOD"), setup_.lyricFolder);
     Started = true;
     setFileName(chosen);
 }

@@ -122,7 +122,7 @@ void TfrmOptions::edtOutputButtonClick()
     }
     edtOutput->setText(folder);
     if (setup_.settings)
-        setup_.settings->SaveOptionsToINI(QStringLiteral("OPP"), folder);
+        setup_.settings->SaveFileNameToINI(QStringLiteral("OPP"), folder);
     emit folderChosen(folder);
 }
 

@@ -133,7 +133,7 @@ AlbumOptions AlbumSettings::readOptions(const AlbumDefaults& d) const
     AlbumOptions o;
     o.PictureDelayTime = f.readFloat(s, QStringLiteral("PictureDelay"), 3.0) * 1000000;
     o.TransitionDelayTime = f.readFloat(s, QStringLiteral("TransitionDelay"), 1.0) * 1000000;
-    o.OutputPath = f.readString(s, QStringLiteral("OPP"), d.defaultOutputFolder);
+    o.OutputPath = f.readFileName(s, QStringLiteral("OPP"), d.defaultOutputFolder);
     o.ProfileIndex = f.readInteger(s, QStringLiteral("ProfileIndex"), 0);
     o.Template = f.readInteger(s, QStringLiteral("Template"), 0);
     o.ProfileVersion = f.readInteger(s, QStringLiteral("ProfileVersion"), 0);
@@ -141,14 +141,14 @@ AlbumOptions AlbumSettings::readOptions(const AlbumDefaults& d) const
     o.PicFirstIndex = f.readInteger(s, QStringLiteral("PicFirst"), 0);
     o.MusicFirstIndex = f.readInteger(s, QStringLiteral("MusicFirst"), 1);
     const QString& p = d.programFolder;
-    o.IOD = f.readString(s, QStringLiteral("IOD"), p);
-    o.AOD = f.readString(s, QStringLiteral("AOD"), p + QStringLiteral("Music"));
-    o.LOD = f.readString(s, QStringLiteral("LOD"), p + QStringLiteral("Music"));
-    o.EOD = f.readString(s, QStringLiteral("EOD"), p + QStringLiteral("pictures/rim"));
-    o.DOD = f.readString(s, QStringLiteral("DOD"), p + QStringLiteral("pictures/adorn"));
-    o.HOD = f.readString(s, QStringLiteral("HOD"), p + QStringLiteral("pictures"));
-    o.TOD = f.readString(s, QStringLiteral("TOD"), p + QStringLiteral("pictures"));
-    o.BOD = f.readString(s, QStringLiteral("BOD"), p + QStringLiteral("pictures"));
+    o.IOD = f.readFileName(s, QStringLiteral("IOD"), p);
+    o.AOD = f.readFileName(s, QStringLiteral("AOD"), p + QStringLiteral("Music"));
+    o.LOD = f.readFileName(s, QStringLiteral("LOD"), p + QStringLiteral("Music"));
+    o.EOD = f.readFileName(s, QStringLiteral("EOD"), p + QStringLiteral("pictures/rim"));
+    o.DOD = f.readFileName(s, QStringLiteral("DOD"), p + QStringLiteral("pictures/adorn"));
+    o.HOD = f.readFileName(s, QStringLiteral("HOD"), p + QStringLiteral("pictures"));
+    o.TOD = f.readFileName(s, QStringLiteral("TOD"), p + QStringLiteral("pictures"));
+    o.BOD = f.readFileName(s, QStringLiteral("BOD"), p + QStringLiteral("pictures"));
     o.AutoUpdateChecked = f.readBool(s, QStringLiteral("AutoUpdate"), false);
     o.AutoSaveLoadListNeverStored = !f.valueExists(s, QStringLiteral("AutoSaveLoadList"));
     o.AutoSaveLoadList = !o.AutoSaveLoadListNeverStored && f.readBool(s, QStringLiteral("AutoSaveLoadList"), true);
@@ -182,6 +182,11 @@ void AlbumSettings::applyProfileEdits(AlbumProfiles& profiles, int profileVersio
 bool AlbumSettings::SaveOptionsToINI(const QString& key, const QString& value) const
 {
     return common::IniFile(path_).writeString(options(), key, value);
+}
+
+bool AlbumSettings::SaveFileNameToINI(const QString& key, const QString& name) const
+{
+    return common::IniFile(path_).writeFileName(options(), key, name);
 }
 
 bool AlbumSettings::SaveOptionsToINI(const QString& key, int value) const

@@ -102,6 +102,8 @@ public:
     // Writes one value of [options].
     bool SaveOptionsToINI(const QString& key, const QString& value) const;
     bool SaveOptionsToINI(const QString& key, int value) const;
+    // A file or folder, stored as its bytes.
+    bool SaveFileNameToINI(const QString& key, const QString& name) const;
     // Writes a lyric style into [LRC] (karaoke: [KSC]) with the keys the reader takes.
     bool saveLyricStyle(const LyricStyleSettings& style, bool karaoke) const;
     // Writes the edited line of one profile row into [Profile].

@@ -253,7 +253,7 @@ void TfrmMainSet::edSnapshotButtonClick()
     // Kept at once: Cancel does not take a browsed snapshot folder back.
     if (services_.options)
         services_.options->SnapshotFolder = folder;
-    ConverterSettings(services_.settingsFile).WriteOptionString(QStringLiteral("ImgOPP"), QDir::cleanPath(folder));
+    ConverterSettings(services_.settingsFile).WriteOptionFileName(QStringLiteral("ImgOPP"), QDir::cleanPath(folder));
 }
 
 bool TfrmMainSet::folderRefused(QLineEdit* box, bool snapshot)

@@ -5,6 +5,7 @@
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/profiles/ProfileLine.h"
 
+#include <QHash>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -32,35 +33,54 @@ void ProfileCatalog::copyFrom(const ProfileCatalog& other) {
     profileIndex_ = other.profileIndex_;
 }
 
+struct ProfileSection {
+    struct Entry {
+        QString key;
+        QString value;
+        bool fromUser = false;  // from the user's own file
+    };
+    QString name;
+    QList<Entry> entries;
+};
+
 namespace {
 
-using Section = QPair<QString, QList<QPair<QString, QString>>>;
+using Entry = ProfileSection::Entry;
+using Section = ProfileSection;
 
-QList<Section> readSections(const common::IniFile& ini) {
+QList<Section> readSections(const common::IniFile& ini, bool fromUser) {
     QList<Section> out;
-    for (const QString& name : ini.sections()) out.append({name, ini.sectionValues(name)});
+    for (const QString& name : ini.sections()) {
+        Section s{name, {}};
+        for (const auto& [key, value] : ini.sectionValues(name)) s.entries.append({key, value, fromUser});
+        out.append(s);
+    }
     return out;
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
+// Names compare without case; looked up through hashes so a long file lays over in one pass.
 void layOver(QList<Section>& base, const QList<Section>& user) {
+    QHash<QString, qsizetype> sections;
+    for (qsizetype i = 0; i < base.size(); ++i) sections.insert(base[i].name.toCaseFolded(), i);
     for (const Section& us : user) {
-        auto section = std::find_if(base.begin(), base.end(),
-                                    [&](const Section& s) { return sameName(s.first, us.first); });
-        if (section == base.end()) {
+        const auto found = sections.constFind(us.name.toCaseFolded());
+        if (found == sections.cend()) {
+            sections.insert(us.name.toCaseFolded(), base.size());
             base.append(us);
             continue;
         }
-        for (const auto& kv : us.second) {
-            auto key = std::find_if(section->second.begin(), section->second.end(),
-                                    [&](const auto& b) { return sameName(b.first, kv.first); });
-            if (key == section->second.end())
-                section->second.append(kv);
-            else
-                key->second = kv.second;
+        QList<Entry>& entries = base[*found].entries;
+        QHash<QString, qsizetype> keys;
+        for (qsizetype i = 0; i < entries.size(); ++i) keys.insert(entries[i].key.toCaseFolded(), i);
+        for (const Entry& e : us.entries) {
+            const auto key = keys.constFind(e.key.toCaseFolded());
+            if (key == keys.cend()) {
+                keys.insert(e.key.toCaseFolded(), entries.size());
+                entries.append(e);
+            } else {
+                entries[*key].value = e.value;
+                entries[*key].fromUser = true;
+            }
         }
     }
 }
@@ -82,8 +102,9 @@ bool isProfileValue(const QString& plain) {
 }
 
 int pictureOf(const Section& s) {
-    for (const auto& kv : s.second)
-        if (sameName(kv.first, QStringLiteral("ii"))) return ProfileImageIndex(kv.second.trimmed());
+    for (const Entry& e : s.entries)
+        if (e.key.compare(QStringLiteral("ii"), Qt::CaseInsensitive) == 0)
+            return ProfileImageIndex(e.value.trimmed());
     return 0;
 }
 
@@ -96,7 +117,7 @@ bool ProfileCatalog::GetProfileItems(const QString& fileName, uint32_t key, int 
     report_.fileName = fileName;
     report_.file = fileState(ini);
     if (report_.file != ProfileLoadReport::File::Read) return false;
-    return load(readSections(ini), key, savedCategory, savedProfile);
+    return load(readSections(ini, false), key, savedCategory, savedProfile);
 }
 
 bool ProfileCatalog::GetProfileItems(const QString& fileName, const QString& userFileName,
@@ -105,12 +126,13 @@ bool ProfileCatalog::GetProfileItems(const QString& fileName, const QString& use
     const common::IniFile shipped(fileName);
     const common::IniFile user(userFileName);
     report_.fileName = fileName;
+    report_.userFileName = userFileName;
     report_.file = fileState(shipped);
     if (report_.file != ProfileLoadReport::File::Read && fileState(user) == ProfileLoadReport::File::Read)
         report_.file = ProfileLoadReport::File::Read;  // the user's profiles stand in
     if (!shipped.exists() && !user.exists()) return false;
-    QList<Section> sections = readSections(shipped);
-    layOver(sections, readSections(user));
+    QList<Section> sections = readSections(shipped, false);
+    layOver(sections, readSections(user, true));
     return load(sections, key, savedCategory, savedProfile);
 }
 
@@ -119,8 +141,8 @@ bool ProfileCatalog::load(const QList<Section>& sections, uint32_t key, int save
     bool complete = true;
     int column = -1;
     for (const Section& s : sections) {
-        const QString& section = s.first;
-        const auto& values = s.second;
+        const QString& section = s.name;
+        const QList<Entry>& values = s.entries;
         if (values.size() < 2) continue;   // only a picture number: not a category
         ++column;
         ProfileComboItem category;
@@ -128,13 +150,14 @@ bool ProfileCatalog::load(const QList<Section>& sections, uint32_t key, int save
         category.imageIndex = pictureOf(s);
         int loaded = 0;
         for (qsizetype j = 1; j < values.size(); ++j) {
-            const QString& profileKey = values[j].first;
+            const QString& profileKey = values[j].key;
             const std::optional<QString> plain =
-                common::UnscrambleProfileValue(values[j].second, key);
+                common::UnscrambleProfileValue(values[j].value, key);
             if (!plain || !isProfileValue(*plain)) {
-                // One damaged profile costs only itself.
+                // One damaged profile costs only itself, and is named under its own file.
                 complete = false;
-                report_.damagedProfiles << section + QStringLiteral(" / ") + profileKey;
+                (values[j].fromUser ? report_.damagedUserProfiles : report_.damagedProfiles)
+                    << section + QStringLiteral(" / ") + profileKey;
                 continue;
             }
             table_.setCell(column, loaded,
@@ -236,10 +259,20 @@ QString ProfileLoadMessage(const ProfileLoadReport& report) {
     }
     if (report.loadedProfiles == 0)
         return t.format(startup, QStringLiteral("ProfileFileEmpty"), {report.fileName});
-    if (report.damagedProfiles.isEmpty()) return {};
-    QString list;
-    for (const QString& name : report.damagedProfiles) list += QStringLiteral("\n    ") + name;
-    return t.format(startup, QStringLiteral("ProfilesDamaged"), {report.fileName, list});
+    QStringList parts;
+    for (const auto& [fileName, damaged] : {std::pair{report.fileName, &report.damagedProfiles},
+                                            std::pair{report.userFileName, &report.damagedUserProfiles}}) {
+        if (damaged->isEmpty()) continue;
+        // A message box holds a screenful: the first names, then how many more.
+        constexpr qsizetype kListed = 10;
+        QString list;
+        for (qsizetype i = 0; i < std::min(kListed, damaged->size()); ++i)
+            list += QStringLiteral("\n    ") + damaged->at(i);
+        if (damaged->size() > kListed)
+            list += QStringLiteral("\n    … (+%1)").arg(damaged->size() - kListed);
+        parts << t.format(startup, QStringLiteral("ProfilesDamaged"), {fileName, list});
+    }
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 QString UserProfileDataFile() {

@@ -33,11 +33,17 @@ struct ProfileLoadReport {
     };
     File file = File::Missing;
     QString fileName;               // where the file was looked for
-    QStringList damagedProfiles;    // "category / profile" of each profile skipped
+    QStringList damagedProfiles;    // "category / profile" of each profile of fileName skipped
+    QString userFileName;           // the user's own data file laid over it, when there is one
+    QStringList damagedUserProfiles;  // the same for the user's file
     int loadedProfiles = 0;
 };
-// The message for a load that went wrong, from the UI texts; empty when all is well.
+// The message for a load that went wrong, from the UI texts; empty when all is well. Damaged
+// profiles are named under the file that holds them, a long list shortened with a count.
 QString ProfileLoadMessage(const ProfileLoadReport& report);
+
+// One section of the data files as read, each value marked with the file it came from.
+struct ProfileSection;
 
 class ProfileCatalog : public QObject {
     Q_OBJECT
@@ -106,8 +112,7 @@ signals:
     void profileIndexChanged(int index);
 
 private:
-    using Section = QPair<QString, QList<QPair<QString, QString>>>;
-    bool load(const QList<Section>& sections, uint32_t key, int savedCategory, int savedProfile);
+    bool load(const QList<ProfileSection>& sections, uint32_t key, int savedCategory, int savedProfile);
 
     ProfileTable table_;
     ProfileLoadReport report_;

@@ -126,7 +126,7 @@ void AddFilesController::menuAddFilesClick()
     dialogState_.OpenDialogListViewStyle = dialog.viewMode() == QFileDialog::Detail ? 3 : 1;
     dialogState_.OpenDialogFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (settings_) {
-        settings_->WriteOptionString(QStringLiteral("LastOpenPath"), dialogState_.LastOpenPath);
+        settings_->WriteOptionFileName(QStringLiteral("LastOpenPath"), dialogState_.LastOpenPath);
         settings_->WriteOptionInteger(QStringLiteral("OpenDialogListViewStyle"), dialogState_.OpenDialogListViewStyle);
         settings_->WriteOptionInteger(QStringLiteral("OpenDialogFilterIndex"), dialogState_.OpenDialogFilterIndex);
     }
@@ -143,7 +143,7 @@ void AddFilesController::addFolderClick(int tag)
         return;
     dialogState_.LastOpenDir = folder;
     if (settings_)
-        settings_->WriteOptionString(QStringLiteral("LastOpenDir"), folder);
+        settings_->WriteOptionFileName(QStringLiteral("LastOpenDir"), folder);
     addFolder(folder, tag == 1);
 }
 

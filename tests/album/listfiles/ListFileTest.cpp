@@ -1,5 +1,6 @@
 #include "album/listfiles/BackgroundListSave.h"
 #include "album/listfiles/ListFile.h"
+#include "common/FileNameBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace album;
@@ -139,6 +141,59 @@ TEST(ListFile, RoundTripThroughARestart)
     EXPECT_FALSE(m.extras);
     EXPECT_EQ(pics, 3);
     EXPECT_EQ(songs, 1);
+}
+
+// A name is its bytes: Latin-1 names and names with a line break come back after a restart, with
+// the texts that show them, and every value stays on its own line.
+TEST(ListFile, NamesAndTextsComeBackAsTheirBytes)
+{
+    Folder f;
+    const QByteArray folder = QFile::encodeName(f.dir.path()) + '/';
+    const auto onDisk = [&](const QByteArray& name) {
+        const QByteArray bytes = folder + name;
+        const int fd = ::open(bytes.constData(), O_CREAT | O_WRONLY, 0644);
+        EXPECT_GE(fd, 0) << name.toStdString();
+        ::close(fd);
+        return common::fileNameFromBytes(bytes);
+    };
+    const QList<QByteArray> pictureNames = {"caf\xe9.jpg", "line1\nline2.jpg", "plain.jpg", "tab\tbell\x07.jpg"};
+    QList<TMyRec> pictures;
+    for (const QByteArray& name : pictureNames) {
+        pictures << pictureItem(onDisk(name), int(pictures.size()) + 1);
+        pictures.back().Text = common::fileNameFromBytes(name);
+        pictures.back().AddTexts = QStringLiteral("|%|1&two\nlines\r\nof text");
+    }
+    AlbumExtras extras;
+    extras.BackgroundFile = onDisk("fond \xe9t\xe9.jpg");
+    extras.BackgroundEnabled = true;
+    TMyRec latin, twoLines;
+    latin.Id = "Musics1";
+    latin.OriginalImageFileName = latin.ImageFileName = onDisk("chanson \xe9t\xe9.mp3");
+    latin.LrcFileName = onDisk("chanson \xe9t\xe9.lrc");
+    twoLines.Id = "Musics2";
+    twoLines.OriginalImageFileName = twoLines.ImageFileName = onDisk("two\nlines.mp3");
+
+    ASSERT_TRUE(writeListFile(f.path("lastimage.lif"), pictures, &extras));
+    ASSERT_TRUE(writeListFile(f.path("lastMusic.lif"), {latin, twoLines}, nullptr));
+    int pics = 0, songs = 0;
+    const ListFileContents p = readListFile(f.path("lastimage.lif"), pics, songs, f.temp);
+    EXPECT_TRUE(p.problems.isEmpty()) << p.problems.join('\n').toStdString();
+    ASSERT_EQ(p.items.size(), pictures.size());
+    for (int i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(p.items[i].section, QString::number(i));
+        EXPECT_EQ(p.items[i].item.OriginalImageFileName, pictures[i].OriginalImageFileName) << i;
+        EXPECT_EQ(p.items[i].item.ImageFileName, pictures[i].ImageFileName) << i;
+        EXPECT_EQ(p.items[i].item.Text, pictures[i].Text) << i;
+        EXPECT_EQ(p.items[i].item.AddTexts, pictures[i].AddTexts) << i;
+    }
+    ASSERT_TRUE(p.extras);
+    EXPECT_EQ(p.extras->BackgroundFile, extras.BackgroundFile);
+    const ListFileContents m = readListFile(f.path("lastMusic.lif"), pics, songs, f.temp);
+    EXPECT_TRUE(m.problems.isEmpty()) << m.problems.join('\n').toStdString();
+    ASSERT_EQ(m.items.size(), 2);
+    EXPECT_EQ(m.items[0].item.ImageFileName, latin.ImageFileName);
+    EXPECT_EQ(m.items[0].item.LrcFileName, latin.LrcFileName);
+    EXPECT_EQ(m.items[1].item.ImageFileName, twoLines.ImageFileName);
 }
 
 TEST(ListFile, DamagedAndOutOfRangeValuesAreCheckedBeforeUse)

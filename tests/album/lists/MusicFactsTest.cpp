@@ -169,7 +169,9 @@ TEST(MusicFacts, TickedSongsAreOpenedAgain)
         return r;
     };
     QList<TMyRec> music{song("good.wav"), song("changed.wav"), song("gone.wav"), song("garbage.wav"),
-                        song("unticked.wav")};
+                        song("unticked.wav"), song("absurd.wav")};
+    // Size and time still match, the stored length cannot be the file's.
+    music[5].MusicDuration = 999999999999999999LL;
     QFile changed(music[1].ImageFileName);
     ASSERT_TRUE(changed.open(QIODevice::Append));
     changed.write(QByteArray(10, '\0'));
@@ -186,13 +188,31 @@ TEST(MusicFacts, TickedSongsAreOpenedAgain)
     QFile::remove(music[4].ImageFileName);
 
     const QList<SongProblem> problems = checkSongs(music);
-    ASSERT_EQ(problems.size(), 3);
+    ASSERT_EQ(problems.size(), 4);
     EXPECT_EQ(problems[0].file, music[1].ImageFileName);
     EXPECT_EQ(problems[0].detail, albumText("Making", "SongChanged"));
     EXPECT_EQ(problems[1].file, music[2].ImageFileName);
     EXPECT_EQ(problems[1].detail, albumText("Making", "SongGone"));
     EXPECT_EQ(problems[2].file, music[3].ImageFileName);
     EXPECT_FALSE(problems[2].detail.isEmpty());
+    EXPECT_EQ(problems[3].file, music[5].ImageFileName);
+    EXPECT_EQ(problems[3].detail, albumText("Making", "SongChanged"));
+}
+
+// A stored length is trusted only when the file can have it.
+TEST(MusicFacts, AStoredLengthMustFitTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("s.wav");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=2", file}));
+    const struct {
+        int64_t length;
+        bool fits;
+    } cases[] = {{2000000, true},  {1990000, true},  {5000000, true}, {7000000, false}, {600000, false},
+                 {0, false},       {-1, false},      {999999999999999999LL, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(storedLengthFits(file, c.length), c.fits) << c.length;
+    EXPECT_FALSE(storedLengthFits(dir.filePath("gone.wav"), 2000000));
 }
 
 // The lyric file beside a song is found by the bytes of its name, and only when it is text: an

@@ -2,6 +2,7 @@
 #include "album/dialogs/editor/EditFrm.h"
 #include "platform/ui/PicShow.h"
 #include "album/render/texts/AlbumTexts.h"
+#include "common/FileNameBytes.h"
 #include "common/IniFile.h"
 #include "common/FileNameBytes.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
@@ -586,6 +587,50 @@ TEST_F(VexaLists, BothListsAndTheExtrasComeBackAfterARestart)
     const QImage shot = w->grab().toImage();
     const QString png = (testpaths::homeRoot() + QStringLiteral("/../vexapro-lists.png"));
     EXPECT_TRUE(shot.save(png));
+}
+
+// Names are bytes: pictures and songs whose names are not UTF-8 or hold a line break are all back
+// after a restart, and a stored song length the file cannot have is measured again.
+TEST_F(VexaLists, NamesAsTheirBytesAndTrueLengthsComeBackAfterARestart)
+{
+    writeOption("AutoSaveLoadList", "1");
+    const QByteArray base = QFile::encodeName(media);
+    auto named = [&](const QString& made, const QByteArray& bytes) {
+        EXPECT_EQ(::rename(QFile::encodeName(made).constData(), (base + bytes).constData()), 0);
+        return common::fileNameFromBytes(base + bytes);
+    };
+    const QStringList pictures = {named(picture("a.png", 30, 20), "caf\xe9.png"),
+                                  named(picture("b.png", 30, 20), "line1\nline2.png"), picture("plain.png", 30, 20)};
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", media + "s1.mp3"}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=1.5", media + "s2.mp3"}));
+    const QStringList songs = {named(media + "s1.mp3", "chanson \xe9t\xe9.mp3"), named(media + "s2.mp3", "two\nlines.mp3")};
+    {
+        auto w = open();
+        EXPECT_EQ(w->AddImageFiles(pictures), 3);
+        EXPECT_EQ(w->AddAudioFiles(songs), 2);
+        EXPECT_TRUE(w->close());
+    }
+    // The stored length of the first song is made absurd; its size and time still match.
+    {
+        common::IniFile list(dataFolder + "lastMusic.lif");
+        ASSERT_TRUE(list.writeString("0", "12", "999999999999999999"));
+    }
+    auto w = open();
+    QStringList back;
+    for (const album::TMyRec& r : w->pictureModel->items())
+        back << r.OriginalImageFileName;
+    EXPECT_EQ(back, pictures);
+    back.clear();
+    for (const album::TMyRec& r : w->musicModel->items())
+        back << r.ImageFileName;
+    EXPECT_EQ(back, songs);
+    EXPECT_TRUE(w->ListFileProblems.isEmpty()) << w->ListFileProblems.join('\n').toStdString();
+    ASSERT_EQ(w->musicModel->count(), 2);
+    EXPECT_NEAR(double(w->musicModel->at(0).MusicDuration), 1500000.0, 60000.0);
+    EXPECT_EQ(w->musicModel->data(w->musicModel->index(0, 2), Qt::DisplayRole).toString(), "00:00:01");
+    w.reset();
+    for (const QString& name : pictures + songs)
+        ::unlink(common::fileNameBytes(name).constData());
 }
 
 TEST_F(VexaLists, DroppedFilesAndFoldersJoinTheListsByKind)

@@ -1,3 +1,4 @@
+#include "common/FileNameBytes.h"
 #include "common/IniFile.h"
 #include "common/RegularFile.h"
 #include "tests/support/HangGuard.h"
@@ -150,6 +151,40 @@ TEST_F(IniFileTest, WrittenValuesComeBackWithTheirBlanksAndQuotes)
     for (int i = 0; i < values.size(); ++i)
         EXPECT_EQ(again.readString("S", QString::number(i)), values[i]);
     EXPECT_TRUE(IniFile::decodeText(readAll(p)).contains("4=plain\r\n"));
+}
+
+// A value reads back as written and never adds a line or a section, in a new (UTF-16) file and
+// in an 8-bit one.
+TEST_F(IniFileTest, EveryValueReadsBackAsWrittenOnItsOwnLine)
+{
+    const QList<QString> values = {
+        QStringLiteral("x\n[Options]\nVideoOPP=/evil"),
+        QStringLiteral("out\x01" "dir"),
+        QStringLiteral("two\r\nlines"),
+        common::fileNameFromBytes("/home/u/caf\xe9.jpg"),
+        QString::fromUtf8("nul\0inside", 10),
+        QStringLiteral("data:,looks escaped"),
+        QStringLiteral(" tab\tand blanks "),
+        QStringLiteral("中文 plain"),
+    };
+    for (const bool eightBit : {false, true}) {
+        SCOPED_TRACE(eightBit ? "8-bit" : "UTF-16");
+        const QString p = path(eightBit ? "values8.ini" : "values16.ini");
+        if (eightBit)
+            writeAll(p, "[Options]\r\n");
+        {
+            IniFile ini(p);
+            for (int i = 0; i < values.size(); ++i)
+                ASSERT_TRUE(ini.writeString("Options", QString::number(i), values[i]));
+        }
+        IniFile again(p);
+        EXPECT_FALSE(again.looksDamaged());
+        EXPECT_EQ(again.sections(), QStringList{"Options"});
+        EXPECT_EQ(again.keys("Options").size(), values.size());
+        for (int i = 0; i < values.size(); ++i)
+            EXPECT_EQ(again.readString("Options", QString::number(i)), values[i]) << i;
+        EXPECT_FALSE(again.valueExists("Options", "VideoOPP"));
+    }
 }
 
 TEST_F(IniFileTest, NumbersIgnoreTheUserLocale)

@@ -1,4 +1,5 @@
 #include "album/render/settings/AlbumSettings.h"
+#include "common/FileNameBytes.h"
 #include "common/IniFile.h"
 
 #include <QFile>
@@ -143,6 +144,23 @@ TEST_F(AlbumSettingsFile, WritersPutOneValueIntoOptions)
     EXPECT_EQ(o.OutputPath, QStringLiteral("/x/输出/"));
     // "[Options]" of the new file and the writer's "options" are one section.
     EXPECT_EQ(common::IniFile(path).sections(), QStringList{QStringLiteral("Options")});
+}
+
+// Folders are their bytes: a Latin-1 name, a line break or a control character comes back.
+TEST_F(AlbumSettingsFile, FoldersComeBackAsTheirBytes)
+{
+    AlbumSettings s(path);
+    s.createIfMissing();
+    for (const QByteArray& bytes : {QByteArray("/x/caf\xe9/"), QByteArray("/x/out\x01" "dir/"), QByteArray("/x/a\nb/")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        const QString name = common::fileNameFromBytes(bytes);
+        for (const char* key : {"OPP", "IOD", "AOD", "LOD", "EOD", "DOD", "HOD", "TOD", "BOD"})
+            ASSERT_TRUE(s.SaveFileNameToINI(QLatin1String(key), name));
+        const AlbumOptions o = read();
+        for (const QString& back : {o.OutputPath, o.IOD, o.AOD, o.LOD, o.EOD, o.DOD, o.HOD, o.TOD, o.BOD})
+            EXPECT_EQ(back, name);
+        EXPECT_TRUE(s.keepDamagedAside().isEmpty());
+    }
 }
 
 QStringList lines(int n)

@@ -159,6 +159,33 @@ TEST_F(CatalogFile, MessagesSayWhatIsWrongAndWhereTheFileWasLookedFor) {
     EXPECT_TRUE(ProfileLoadMessage(catalog.lastLoad()).isEmpty());
 }
 
+// A damaged profile of the user's own file is named under that file, and a long list of them is
+// shortened with a count.
+TEST_F(CatalogFile, DamagedUserProfilesAreNamedUnderTheUsersFile) {
+    writeStandard();
+    const QString userPath = dir.filePath("user.ktd");
+    {
+        common::IniFile user(userPath);
+        user.beginChanges();
+        user.writeString("User defined", "ii", "0");
+        user.writeString("User defined", "mine", scrambled(value("mine", 3)));
+        for (int i = 0; i < 25; ++i)
+            user.writeString("User defined", QStringLiteral("bad %1").arg(i), "ABC");
+        ASSERT_TRUE(user.commitChanges());
+    }
+    EXPECT_FALSE(catalog.GetProfileItems(path, userPath, common::ProfileScrambleKey(), 0, 0));
+    const ProfileLoadReport& r = catalog.lastLoad();
+    EXPECT_TRUE(r.damagedProfiles.isEmpty());
+    EXPECT_EQ(r.damagedUserProfiles.size(), 25);
+    const QString message = ProfileLoadMessage(r);
+    EXPECT_TRUE(message.startsWith("These profiles of " + userPath + " are damaged")) << message.toStdString();
+    EXPECT_FALSE(message.contains(path + " are damaged")) << message.toStdString();
+    EXPECT_TRUE(message.contains("\n    User defined / bad 9\n")) << message.toStdString();
+    EXPECT_FALSE(message.contains("bad 10")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("(+15)")) << message.toStdString();
+    EXPECT_LE(message.count('\n'), 12);
+}
+
 TEST_F(CatalogFile, ValuesScrambledWithAnotherKeyDoNotReadBack) {
     add("A", "ii", "1");
     add("A", "p", common::ScrambleProfileValue(value("p", 1), 12345u).value());

@@ -1,4 +1,6 @@
+#include "common/FileNameBytes.h"
 #include "common/IniFile.h"
+#include "converter/editing/Preferences.h"
 #include "converter/queue/ConverterSettings.h"
 
 #include <QFile>
@@ -239,6 +241,38 @@ TEST_F(SettingsFile, WritersPutTheValueOnDiskAtOnceInTheCLocale)
 
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(before);
+}
+
+// Folders and files are their bytes: a Latin-1 name, a line break or a control character comes
+// back after a restart, and the file stays one its own reader takes.
+TEST_F(SettingsFile, FoldersAndFilesComeBackAsTheirBytes)
+{
+    settings.createIfMissing();
+    for (const QByteArray& bytes : {QByteArray("/srv/caf\xe9/"), QByteArray("/srv/out\x01" "dir/"),
+                                    QByteArray("/srv/two\nlines/"), QByteArray("/srv/x\n[Options]\nVideoOPP=/evil/")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        const QString name = common::fileNameFromBytes(bytes);
+        for (const char* key : {"VideoOPP", "ImgOPP", "LastOpenPath", "LastOpenDir"})
+            ASSERT_TRUE(settings.WriteOptionFileName(QLatin1String(key), name));
+        TEditDefaults d;
+        d.edtImageFileText = name + QStringLiteral("logo.png");
+        ASSERT_TRUE(settings.saveEditDefaults(d));
+        EXPECT_TRUE(settings.keepDamagedAside().isEmpty());
+        const ConverterOptions o = settings.readOptions(defaults());
+        EXPECT_EQ(o.OutputFolder, name);
+        EXPECT_EQ(o.SnapshotFolder, name);
+        EXPECT_EQ(o.LastOpenPath, name);
+        EXPECT_EQ(o.LastOpenDir, name);
+        EXPECT_EQ(settings.GetDefualtValue().edtImageFileText, d.edtImageFileText);
+        EXPECT_EQ(common::IniFile(path).sections(), (QStringList{"Options", "EditDefaultValue"}));
+        // Stored as a file: URI, which no older reading takes for another folder.
+        EXPECT_TRUE(common::IniFile(path).readString("Options", "VideoOPP").startsWith("file:///"));
+    }
+    // The preferences dialog stores its folders the same way.
+    const QString folder = common::fileNameFromBytes("/srv/out\x01" "dir/");
+    ASSERT_TRUE(editing::WritePreferences(path, nullptr, {folder, folder}));
+    EXPECT_EQ(settings.readOptions(defaults()).OutputFolder, folder);
+    EXPECT_TRUE(settings.keepDamagedAside().isEmpty());
 }
 
 TEST(DefaultFolders, BelowTheDocumentsFolder)
