@@ -1,5 +1,6 @@
 #include "platform/dvd/DvdDisc.h"
 
+#include "platform/dvd/DiscCheck.h"
 #include "platform/dvd/DvdTitleStream.h"
 
 #include <QLocale>
@@ -248,13 +249,17 @@ dvd_reader_s* DvdDisc::reader() const
     return s_ ? s_->reader : nullptr;
 }
 
-bool DvdDisc::open(const std::string& path)
+bool DvdDisc::open(const std::string& path, const std::atomic<bool>* cancel)
 {
     s_.reset();
     error_.clear();
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) {
         error_ = "There is no DVD at " + path + ".";
+        return false;
+    }
+    if (const std::string fault = checkDiscTables(path, cancel); !fault.empty()) {
+        error_ = "The information files of the DVD at " + path + " are damaged: " + fault + ".";
         return false;
     }
     auto s = std::make_unique<State>();

@@ -4,6 +4,7 @@
 #include "DvdFixture.h"
 #include "MediaTestSupport.h"
 
+#include "platform/dvd/DiscCheck.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
@@ -12,12 +13,14 @@
 #include "platform/media/SourceSubtitles.h"
 #include "platform/media/Decoder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 using namespace dvd;
 namespace fs = std::filesystem;
@@ -481,9 +484,7 @@ TEST_F(DvdConversion, DamagedIfoTruncatedIsoAndScrambledSectorsAreRefusedClearly
         f.write(QByteArray(int(f.size()), '\xA5'));
     }
     DvdDisc d;
-    ASSERT_TRUE(d.open(damaged)) << d.error();
-    TitleInfo info;
-    EXPECT_FALSE(d.title(0, info));
+    EXPECT_FALSE(d.open(damaged));
     EXPECT_NE(d.error().find("damaged"), std::string::npos) << d.error();
     media::Decoder dec;
     EXPECT_FALSE(dec.loadFile(QString::fromStdString("opendvd:" + damaged + text1)));
@@ -544,6 +545,82 @@ TEST_F(DvdConversion, DamagedIfoTruncatedIsoAndScrambledSectorsAreRefusedClearly
     media::TFFEncoder enc;
     EXPECT_LT(enc.AddTask(QString::fromStdString("opendvd:" + scrambled + text1), media::TInputOptions{}), 0);
     EXPECT_TRUE(enc.LastErrMsg().contains("libdvdcss")) << enc.LastErrMsg().toStdString();
+}
+
+// A disc the disc library crashes on is refused as damaged wherever it comes in: as a folder, as
+// an ISO image, and as a title a conversion opens after the disc was read soundly (it changed
+// since). Our own checks name the file they found wrong before the library read it.
+TEST(DvdDamagedTables, DiscsTheLibraryCrashesOnAreRefusedAsDamaged)
+{
+    REQUIRE_DISC();
+    registerDvdInput();
+    const std::string text1 = "|Title=1,FromChapter=1,ToChapter=4,AudioID=128";
+    const auto refused = [](const std::string& error) {
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+        EXPECT_NE(error.find(".IFO: "), std::string::npos) << error;
+    };
+    std::string vmg;
+    for (const dvdfixture::DamagedDisc& disc : dvdfixture::damagedDiscs()) {
+        if (!disc.crashesLibrary)
+            continue;
+        SCOPED_TRACE(disc.name);
+        DvdDisc d;
+        EXPECT_FALSE(d.open(disc.folder));
+        refused(d.error());
+        media::Decoder dec;
+        EXPECT_FALSE(dec.loadFile(QString::fromStdString("opendvd:" + disc.folder + text1)));
+        refused(dec.lastErrMsg().toStdString());
+        if (disc.name == "title set says VMG")
+            vmg = disc.folder;
+    }
+    ASSERT_FALSE(vmg.empty());
+
+    const std::string iso = dvdfixture::scratch() + "/vmg.iso";
+    QProcess make;
+    // A UDF image: the DVD-Video layout of the image maker reads the tables and refuses them.
+    make.start("genisoimage", {"-quiet", "-udf", "-o", QString::fromStdString(iso), QString::fromStdString(vmg)});
+    ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
+    DvdDisc d;
+    EXPECT_FALSE(d.open(iso));
+    refused(d.error());
+
+    const std::string changed = copyDisc("changed");
+    ASSERT_TRUE(d.open(changed)) << d.error();
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+        fs::copy_file(vmg + "/VIDEO_TS/" + name, changed + "/VIDEO_TS/" + name, fs::copy_options::overwrite_existing);
+    media::TFFEncoder enc;
+    EXPECT_LT(enc.AddTask(QString::fromStdString("opendvd:" + changed + text1), media::TInputOptions{}), 0);
+    refused(enc.LastErrMsg().toStdString());
+}
+
+// What the checker's process comes to decides: one that crashes refuses the disc, one that
+// outlives its time is ended and refuses it.
+TEST(DvdDamagedTables, ACheckerThatCrashesOrHangsRefusesTheDisc)
+{
+    REQUIRE_DISC();
+    const std::string before = discChecker();
+    struct Restore {
+        std::string program;
+        ~Restore() { setDiscChecker(program); }
+    } restore{before};
+    const auto script = [](const std::string& name, const char* body) {
+        const std::string path = dvdfixture::scratch() + "/" + name;
+        {
+            std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        }
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    };
+    ASSERT_TRUE(checkDiscTables(dvdfixture::folder()).empty());
+
+    setDiscChecker(script("crashing-checker", "kill -SEGV $$"));
+    EXPECT_EQ(checkDiscTables(dvdfixture::folder()), "the disc library fails on its tables");
+
+    setDiscChecker(script("hanging-checker", "exec sleep 60"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(checkDiscTables(dvdfixture::folder(), nullptr, 300), "reading its tables takes too long");
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 namespace {
