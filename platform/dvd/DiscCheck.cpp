@@ -40,36 +40,37 @@ std::string discChecker()
     return (QCoreApplication::applicationDirPath() + QStringLiteral("/DvdCheck")).toStdString();
 }
 
-std::string checkDiscTables(const std::string& path, const std::atomic<bool>* cancel, int milliseconds)
+TableCheck checkDiscTables(const std::string& path, const std::atomic<bool>* cancel, int milliseconds)
 {
+    const TableCheck cancelled{TableCheck::NotChecked, "the disc check was cancelled"};
+    if (cancel && *cancel)
+        return cancelled;
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // The path goes as its bytes on the child's input: an argument would pass through Qt's
     // UTF-8 encoding.
     child.start(QString::fromStdString(discChecker()), {});
     if (!child.waitForStarted())
-        return "the disc checker " + discChecker() + " cannot be started";
+        return {TableCheck::NotChecked, "the disc checker " + discChecker() + " cannot be started"};
     child.write(path.data(), qint64(path.size()));
     child.waitForBytesWritten();
     child.closeWriteChannel();
     QElapsedTimer clock;
     clock.start();
     constexpr int kStep = 50;
-    while (!child.waitForFinished(kStep)) {
-        if (child.state() == QProcess::NotRunning)
-            break;
-        if ((cancel && *cancel) || clock.elapsed() > milliseconds) {
+    while (!child.waitForFinished(kStep) && child.state() != QProcess::NotRunning) {
+        const bool stop = cancel && *cancel;
+        if (stop || clock.elapsed() > milliseconds) {
             child.kill();
             child.waitForFinished();
-            return cancel && *cancel ? "the disc check was cancelled" : "reading its tables takes too long";
+            return stop ? cancelled : TableCheck{TableCheck::Damaged, "reading its tables takes too long"};
         }
     }
-    if (child.exitStatus() != QProcess::NormalExit)
-        return "the disc library fails on its tables";
-    if (child.exitCode() == 0)
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
         return {};
-    const QByteArray why = child.readAllStandardOutput().trimmed();
-    return why.isEmpty() ? std::string("the disc library fails on its tables") : why.toStdString();
+    const QByteArray why = child.exitStatus() == QProcess::NormalExit ? child.readAllStandardOutput().trimmed()
+                                                                      : QByteArray();
+    return {TableCheck::Damaged, why.isEmpty() ? std::string("the disc library fails on its tables") : why.toStdString()};
 }
 
 }  // namespace dvd

@@ -13,11 +13,15 @@ namespace dvd {
 // How long the child may take: a disc drive may spin up first.
 inline constexpr int kDiscCheckMilliseconds = 20000;
 
-// Empty when the disc's tables read soundly; else why not (a crash, a time-out and a refusal
-// of our own checks alike). cancel (when given) is looked at while the child runs: a
-// cancelled check is a refusal too.
-std::string checkDiscTables(const std::string& path, const std::atomic<bool>* cancel = nullptr,
-                            int milliseconds = kDiscCheckMilliseconds);
+// What the check found. Damaged: our own checks refused a table, or the child crashed or
+// outlived its time. NotChecked: the checker could not start, or cancel (when given, looked at
+// while the child runs) was set. Only a Sound disc may be opened.
+struct TableCheck {
+    enum Outcome { Sound, Damaged, NotChecked } outcome = Sound;
+    std::string why;   // empty when Sound
+};
+TableCheck checkDiscTables(const std::string& path, const std::atomic<bool>* cancel = nullptr,
+                           int milliseconds = kDiscCheckMilliseconds);
 
 // The checker program run by checkDiscTables; DvdCheck in the program folder unless set
 // (tests point it at the build's program folder). Thread-safe.

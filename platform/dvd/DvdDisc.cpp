@@ -258,8 +258,10 @@ bool DvdDisc::open(const std::string& path, const std::atomic<bool>* cancel)
         error_ = "There is no DVD at " + path + ".";
         return false;
     }
-    if (const std::string fault = checkDiscTables(path, cancel); !fault.empty()) {
-        error_ = "The information files of the DVD at " + path + " are damaged: " + fault + ".";
+    if (const TableCheck check = checkDiscTables(path, cancel); check.outcome != TableCheck::Sound) {
+        error_ = check.outcome == TableCheck::Damaged
+                     ? "The information files of the DVD at " + path + " are damaged: " + check.why + "."
+                     : "The DVD at " + path + " cannot be checked: " + check.why + ".";
         return false;
     }
     auto s = std::make_unique<State>();

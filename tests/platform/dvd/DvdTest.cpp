@@ -594,7 +594,7 @@ TEST(DvdDamagedTables, DiscsTheLibraryCrashesOnAreRefusedAsDamaged)
 }
 
 // What the checker's process comes to decides: one that crashes refuses the disc, one that
-// outlives its time is ended and refuses it.
+// outlives its time is ended and refuses it, and without a checker no disc is opened.
 TEST(DvdDamagedTables, ACheckerThatCrashesOrHangsRefusesTheDisc)
 {
     REQUIRE_DISC();
@@ -611,16 +611,28 @@ TEST(DvdDamagedTables, ACheckerThatCrashesOrHangsRefusesTheDisc)
         fs::permissions(path, fs::perms::owner_all);
         return path;
     };
-    ASSERT_TRUE(checkDiscTables(dvdfixture::folder()).empty());
+    ASSERT_EQ(checkDiscTables(dvdfixture::folder()).outcome, TableCheck::Sound);
 
     setDiscChecker(script("crashing-checker", "kill -SEGV $$"));
-    EXPECT_EQ(checkDiscTables(dvdfixture::folder()), "the disc library fails on its tables");
+    TableCheck check = checkDiscTables(dvdfixture::folder());
+    EXPECT_EQ(check.outcome, TableCheck::Damaged);
+    EXPECT_EQ(check.why, "the disc library fails on its tables");
 
     setDiscChecker(script("hanging-checker", "exec sleep 60"));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(checkDiscTables(dvdfixture::folder(), nullptr, 300), "reading its tables takes too long");
+    check = checkDiscTables(dvdfixture::folder(), nullptr, 300);
+    EXPECT_EQ(check.outcome, TableCheck::Damaged);
+    EXPECT_EQ(check.why, "reading its tables takes too long");
     EXPECT_LT(clock.elapsed(), 10000);
+    // A cancel ends the check at once; a checker that is not there checks nothing: neither
+    // opens the disc.
+    const std::atomic<bool> cancel{true};
+    EXPECT_EQ(checkDiscTables(dvdfixture::folder(), &cancel).outcome, TableCheck::NotChecked);
+    setDiscChecker(dvdfixture::scratch() + "/no-checker");
+    DvdDisc d;
+    EXPECT_FALSE(d.open(dvdfixture::folder()));
+    EXPECT_NE(d.error().find("cannot be checked"), std::string::npos) << d.error();
 }
 
 namespace {
