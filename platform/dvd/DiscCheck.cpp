@@ -46,7 +46,7 @@ TableCheck checkDiscTables(const std::string& path, const std::atomic<bool>* can
     if (cancel && *cancel)
         return cancelled;
     QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
     // The path goes as its bytes on the child's input: an argument would pass through Qt's
     // UTF-8 encoding.
     child.start(QString::fromStdString(discChecker()), {});
@@ -68,8 +68,10 @@ TableCheck checkDiscTables(const std::string& path, const std::atomic<bool>* can
     }
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
         return {};
-    const QByteArray why = child.exitStatus() == QProcess::NormalExit ? child.readAllStandardOutput().trimmed()
-                                                                      : QByteArray();
+    // The reason is the child's last line.
+    const QByteArray why = child.exitStatus() == QProcess::NormalExit
+                               ? child.readAllStandardOutput().trimmed().split('\n').last().trimmed()
+                               : QByteArray();
     return {TableCheck::Damaged, why.isEmpty() ? std::string("the disc library fails on its tables") : why.toStdString()};
 }
 

@@ -97,64 +97,39 @@ void checkPgcTable(const Bytes& b, size_t at, size_t limit)
     }
 }
 
-void checkMenuTable(const Bytes& b, size_t at, size_t limit)
+// The chapter table of a title set: per title an offset (u32) from its start to the title's
+// chapters, in order.
+void checkChapterTable(const Bytes& b, size_t at)
 {
-    const size_t end = tableEnd(b, at, limit);
+    const size_t end = tableEnd(b, at, b.size());
     const uint64_t count = b.u16(at);
-    require(at + 8 + count * 8 <= end, "a menu table counts more languages than it holds");
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint32_t start = b.u32(at + 8 + i * 8 + 4);
-        require(start >= 8 + count * 8, "a menu language overlaps its table's entries");
-        checkPgcTable(b, at + start, end);
-    }
-}
-
-// A table whose entries are offsets (u32) from its start to records of at least `record` bytes.
-void checkOffsetTable(const Bytes& b, size_t at, size_t limit, size_t record, bool increasing)
-{
-    const size_t end = tableEnd(b, at, limit);
-    const uint64_t count = b.u16(at);
-    require(at + 8 + count * 4 <= end, "a table counts more entries than it holds");
+    require(count >= 1 && count <= 99, "its chapter table counts no titles or too many");
+    require(at + 8 + count * 4 <= end, "its chapter table counts more titles than it holds");
     uint64_t previous = 8 + count * 4;
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t offset = b.u32(at + 8 + i * 4);
-        require(offset >= 8 + count * 4 && at + offset + record <= end, "a table's entry points outside it");
-        require(!increasing || offset >= previous, "a table's entries run backwards");
+        require(offset >= previous && at + offset <= end, "its chapter table points outside it");
         previous = offset;
     }
 }
 
-void checkTimeMaps(const Bytes& b, size_t at, size_t limit)
-{
-    checkOffsetTable(b, at, limit, 4, false);
-    const size_t end = tableEnd(b, at, limit);
-    for (uint32_t i = 0, count = b.u16(at); i < count; ++i) {
-        const size_t map = at + b.u32(at + 8 + i * 4);
-        require(map + 4 + uint64_t(b.u16(map + 2)) * 4 <= end, "a time map reaches past its table");
-    }
-}
-
-void checkParentalTable(const Bytes& b, size_t at, size_t limit)
-{
-    const size_t end = tableEnd(b, at, limit);
-    const uint64_t countries = b.u16(at), titleSets = b.u16(at + 2);
-    require(at + 8 + countries * 8 <= end, "the parental table counts more countries than it holds");
-    for (uint64_t i = 0; i < countries; ++i) {
-        const uint64_t start = b.u16(at + 8 + i * 8 + 4);
-        require(at + start + 16 * (titleSets + 1) <= end, "the parental table points outside it");
-    }
-}
-
-// The sector a header names as a table's start: within the file, past the header's sector.
-size_t tableAt(const Bytes& b, size_t pointerAt, bool needed, const char* what)
+// The start of a table the programs read, at the sector the header names: within the file.
+size_t tableAt(const Bytes& b, size_t pointerAt, const char* missing)
 {
     const uint64_t sector = b.u32(pointerAt);
-    if (sector == 0) {
-        require(!needed, what);
-        return 0;
-    }
+    require(sector != 0, missing);
     require(sector * kSector + 8 <= b.size(), "a table starts past the end of the file");
     return size_t(sector * kSector);
+}
+
+// A table the programs do not read: the library reads it when it starts within the file and
+// does without it otherwise. Where it is read, its size must keep to the file, as the library
+// allocates what the size says; its contents are the library's to read, in the checker's child.
+void checkOtherTable(const Bytes& b, size_t pointerAt, size_t lastByteAt = 4)
+{
+    const uint64_t at = uint64_t(b.u32(pointerAt)) * kSector;
+    if (at != 0 && at + lastByteAt + 4 <= b.size())
+        tableEnd(b, size_t(at), b.size(), lastByteAt);
 }
 
 void checkManager(const Bytes& b)
@@ -162,46 +137,30 @@ void checkManager(const Bytes& b)
     require(b.startsWith("DVDVIDEO-VMG", 12), "it is not the disc's title table");
     const uint32_t titleSets = b.u16(0x3E);
     require(titleSets >= 1 && titleSets <= 99, "it counts no title sets or too many");
-    if (const uint32_t firstPlay = b.u32(0x84)) {
-        require(firstPlay >= 0x400, "its first program chain overlaps its header");
+    if (const uint32_t firstPlay = b.u32(0x84))
         checkPgc(b, firstPlay, b.size());
-    }
-    const size_t titles = tableAt(b, 0xC4, true, "it has no title table");
+    const size_t titles = tableAt(b, 0xC4, "it has no title table");
     const size_t end = tableEnd(b, titles, b.size());
     const uint64_t count = b.u16(titles);
     require(count >= 1 && count <= 99 && titles + 8 + count * 12 <= end, "its title table counts wrong");
-    if (const size_t at = tableAt(b, 0xC8, false, ""))
-        checkMenuTable(b, at, b.size());
-    if (const size_t at = tableAt(b, 0xCC, false, ""))
-        checkParentalTable(b, at, b.size());
-    if (const size_t at = tableAt(b, 0xD0, false, ""))
-        checkOffsetTable(b, at, b.size(), 8, false);
-    tableAt(b, 0xD4, false, "");
-    if (const size_t at = tableAt(b, 0xD8, false, ""))
-        tableEnd(b, at, b.size());
-    if (const size_t at = tableAt(b, 0xDC, false, ""))
-        tableEnd(b, at, b.size(), 0);
+    // Menus, parental levels, title set attributes, menu cells and their units.
+    for (const size_t pointer : {0xC8, 0xCC, 0xD0, 0xD8})
+        checkOtherTable(b, pointer);
+    checkOtherTable(b, 0xDC, 0);
 }
 
 void checkTitleSet(const Bytes& b)
 {
     require(b.startsWith("DVDVIDEO-VTS", 12), "it is not a title set's information");
-    const size_t chapters = tableAt(b, 0xC8, true, "it has no chapter table");
-    checkOffsetTable(b, chapters, b.size(), 0, true);
-    require(b.u16(chapters) >= 1 && b.u16(chapters) <= 99, "its chapter table counts no titles or too many");
-    const size_t chains = tableAt(b, 0xCC, true, "it has no program chain table");
+    checkChapterTable(b, tableAt(b, 0xC8, "it has no chapter table"));
+    const size_t chains = tableAt(b, 0xCC, "it has no program chain table");
     checkPgcTable(b, chains, b.size());
     require(b.u16(chains) >= 1, "its program chain table is empty");
-    if (const size_t at = tableAt(b, 0xD0, false, ""))
-        checkMenuTable(b, at, b.size());
-    if (const size_t at = tableAt(b, 0xD4, false, ""))
-        checkTimeMaps(b, at, b.size());
-    for (const size_t pointer : {size_t(0xD8), size_t(0xE0)})
-        if (const size_t at = tableAt(b, pointer, false, ""))
-            tableEnd(b, at, b.size());
-    for (const size_t pointer : {size_t(0xDC), size_t(0xE4)})
-        if (const size_t at = tableAt(b, pointer, false, ""))
-            tableEnd(b, at, b.size(), 0);
+    // Menus, time maps, the cells of menus and titles and their units.
+    for (const size_t pointer : {0xD0, 0xD4, 0xD8, 0xE0})
+        checkOtherTable(b, pointer);
+    for (const size_t pointer : {0xDC, 0xE4})
+        checkOtherTable(b, pointer, 0);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // Checks of our own on the bytes of a DVD information file (VIDEO_TS.IFO, VTS_nn_0.IFO or a
 // backup of either), made before the disc library reads it: the library trusts the file's
 // identifier, sizes and offsets and crashes, or asks for gigabytes, where they cannot be right.
-// Only what no sound disc has is refused: a wrong identifier, a table that starts or ends
-// outside the file, counts that do not fit their table, entries that point outside it.
+// Only what no sound disc has is refused: a wrong identifier; a title, chapter or program chain
+// table (what the programs read) that starts or ends outside the file, counts that do not fit
+// it or entries that point outside it; any other table that starts inside the file but ends
+// past it (the library allocates what its size says). The rest is the library's to read.
 // Plain C++, no Qt: the disc checker program links it.
 
 #include <cstddef>
