@@ -5,6 +5,7 @@
 #include "MediaTestSupport.h"
 
 #include "platform/dvd/DiscCheck.h"
+#include "platform/dvd/check/IfoChecks.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
@@ -591,6 +592,60 @@ TEST(DvdDamagedTables, DiscsTheLibraryCrashesOnAreRefusedAsDamaged)
     media::TFFEncoder enc;
     EXPECT_LT(enc.AddTask(QString::fromStdString("opendvd:" + changed + text1), media::TInputOptions{}), 0);
     refused(enc.LastErrMsg().toStdString());
+}
+
+// Our own checks refuse what no sound disc has and leave to the library what it can do
+// without: a table the programs do not read that starts past the file is skipped by the
+// library, one that claims a size past the file would make it allocate that size.
+TEST(DvdTableChecks, RefuseWhatCannotBeRightAndLeaveWhatTheLibraryDoesWithout)
+{
+    REQUIRE_DISC();
+    const auto bytes = [](const char* name) {
+        QFile f(QString::fromStdString(dvdfixture::folder() + "/VIDEO_TS/" + name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray manager = bytes("VIDEO_TS.IFO"), titleSet = bytes("VTS_01_0.IFO");
+    ASSERT_GE(titleSet.size(), 4 * 2048);
+    const auto put32 = [](QByteArray& b, int at, quint32 v) {
+        for (int i = 3; i >= 0; --i, v >>= 8)
+            b[at + i] = char(v & 0xFF);
+    };
+    const auto sector = [](const QByteArray& b, int at) {
+        const auto* u = reinterpret_cast<const uchar*>(b.constData()) + at;
+        return int(quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3]) * 2048;
+    };
+    struct Case {
+        const char* name;
+        InfoFile kind;
+        std::function<void(QByteArray&)> change;
+        const char* fault;   // empty: sound
+    };
+    const std::vector<Case> cases = {
+        {"the disc's title table as authored", InfoFile::Manager, [](QByteArray&) {}, ""},
+        {"a title set as authored", InfoFile::TitleSet, [](QByteArray&) {}, ""},
+        {"a title set that says VMG", InfoFile::TitleSet, [](QByteArray& b) { b[10] = 'M', b[11] = 'G'; },
+         "it is not a title set's information"},
+        {"the title table as a title set", InfoFile::TitleSet, [&](QByteArray& b) { b = manager; },
+         "it is not a title set's information"},
+        {"cut inside its header", InfoFile::TitleSet, [](QByteArray& b) { b.truncate(100); },
+         "it is shorter than its header"},
+        {"time maps past the end of the file", InfoFile::TitleSet,
+         [&](QByteArray& b) { put32(b, 0xD4, quint32(b.size() / 2048 + 10)); }, ""},
+        {"time maps claiming a gigabyte", InfoFile::TitleSet,
+         [&](QByteArray& b) { put32(b, sector(b, 0xD4) + 4, 0x40000000); },
+         "a table reaches past the end of the file"},
+        {"a chapter list past its table", InfoFile::TitleSet,
+         [&](QByteArray& b) { put32(b, sector(b, 0xC8) + 8, 0x10000); }, "its chapter table points outside it"},
+        {"no program chain table", InfoFile::TitleSet, [&](QByteArray& b) { put32(b, 0xCC, 0); },
+         "it has no program chain table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray b = c.kind == InfoFile::Manager ? manager : titleSet;
+        c.change(b);
+        EXPECT_EQ(infoFileFault(c.kind, reinterpret_cast<const unsigned char*>(b.constData()), size_t(b.size())),
+                  c.fault);
+    }
 }
 
 // What the checker's process comes to decides: one that crashes refuses the disc, one that
