@@ -5,6 +5,7 @@
 // titles are listed) and "check_ms" (median of the disc's table check in the child alone).
 
 #include "apps/quorvid/MainFrm.h"
+#include "bench/support/BenchWindow.h"
 #include "bench/support/EventWait.h"
 #include "converter/queue/sources/AddFilesController.h"
 #include "converter/queue/sources/DvdSourceController.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,10 +32,8 @@ double median(std::vector<double> v)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    useBenchFolders(home);
     QApplication app(argc, argv);
     int adds = 20;
     QString disc;
@@ -52,19 +50,8 @@ int main(int argc, char* argv[])
     }
     dvd::setDiscChecker(PROGRAM_DIR "/DvdCheck");
 
-    quorvid::QuorvidEnvironment env;
-    env.programFolder = QStringLiteral(PROGRAM_DIR "/");
-    env.dataFolder = home.filePath(QStringLiteral("quorvid/"));
+    const quorvid::QuorvidEnvironment env = benchEnvironment(home, home.filePath(QStringLiteral("quorvid/")));
     QDir().mkpath(env.dataFolder);
-    env.documentsFolder = home.filePath(QStringLiteral("Documents"));
-    env.systemTempFolder = home.filePath(QStringLiteral("tmp"));
-    env.processorCount = QThread::idealThreadCount();
-    env.openWebPage = [](const QUrl&) { return true; };
-    env.askYesNo = [](const QString&, const QString&) { return true; };
-    env.showMessage = [](const QString& text, const QString&, bool) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    };
-    env.openFolder = [](const QString&) { return true; };
     quorvid::TfrmMain w(env);
     w.show();
     runEventsUntil([] { return true; });
