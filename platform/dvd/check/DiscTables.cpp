@@ -3,7 +3,9 @@
 #include "platform/dvd/check/IfoChecks.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 extern "C" {

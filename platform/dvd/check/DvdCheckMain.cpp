@@ -1,7 +1,8 @@
 // DvdCheck: reads the tables of the disc whose path is its standard input (its bytes up to the
 // end: a path need not be UTF-8) in a process of its own, so that a crash, hang or huge
-// allocation of the disc library on a damaged disc ends this process only. Exit status 0: the disc reads soundly; 1: it does not, and the first line of
-// the output says why; anything else (a signal, a limit) counts as damaged too.
+// allocation of the disc library on a damaged disc ends this process only. Exit status 0: the
+// disc reads soundly; 1: it does not, and the last line of the output says why; anything else
+// (a signal, a limit) counts as damaged too.
 
 #include "platform/dvd/check/DiscTables.h"
 
