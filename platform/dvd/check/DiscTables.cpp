@@ -30,7 +30,7 @@ struct IfoCloser {
 
 std::string fileName(int titleSet, bool backup)
 {
-    char name[16];
+    char name[32];
     if (titleSet == 0)
         std::snprintf(name, sizeof name, "VIDEO_TS.%s", backup ? "BUP" : "IFO");
     else
