@@ -3,7 +3,9 @@
 // disc (DvdDisc: the tables checked in the DvdCheck child first, then the titles read here).
 // Prints how many inputs the library crashed on and what the programs' reading made of them;
 // this process ending early is the fault it looks for. Inputs the library crashed on are kept.
-//   dvd_table_fuzz <good disc folder> <work folder> <inputs> [seed]
+// --other-tables damages only the tables the programs do not read (menus, time maps, cell
+// addresses, ...), which are the library's to read in the checker's child.
+//   dvd_table_fuzz <good disc folder> <work folder> <inputs> [seed [--other-tables]]
 
 #include "platform/dvd/DiscCheck.h"
 #include "platform/dvd/DvdDisc.h"
@@ -80,6 +82,7 @@ int main(int argc, char** argv)
     const fs::path work = argv[2];
     const int inputs = std::atoi(argv[3]);
     std::mt19937 random(argc > 4 ? unsigned(std::atoi(argv[4])) : 1u);
+    const bool otherTables = argc > 5 && std::string(argv[5]) == "--other-tables";
     dvd::setDiscChecker(PROGRAM_DIR "/DvdCheck");
     std::signal(SIGALRM, SIG_IGN);
 
@@ -118,14 +121,19 @@ int main(int argc, char** argv)
                 bytes[at + size_t(i)] = (unsigned char)v;
         };
         // The tables the header names: where counts, sizes and offsets lie.
-        std::vector<size_t> tableStarts{0};
+        std::vector<size_t> tableStarts;
+        if (!otherTables)
+            tableStarts.push_back(0);
         for (size_t p = 0xC4; p <= 0xE4 && p + 4 <= bytes.size(); p += 4) {
+            const bool read = t == "VIDEO_TS" ? p == 0xC4 : p == 0xC8 || p == 0xCC;
             const size_t sector = size_t(bytes[p]) << 24 | size_t(bytes[p + 1]) << 16 | size_t(bytes[p + 2]) << 8 |
                                   bytes[p + 3];
-            if (sector > 0 && sector * 2048 < bytes.size())
+            if (sector > 0 && sector * 2048 < bytes.size() && !(otherTables && read))
                 tableStarts.push_back(sector * 2048);
         }
-        if (random() % 20 == 0) {
+        if (tableStarts.empty())
+            continue;
+        if (!otherTables && random() % 20 == 0) {
             // The identifier of the other kind of file.
             const char* other = t == "VIDEO_TS" ? "VTS" : "VMG";
             for (int i = 0; i < 3; ++i)
