@@ -10,6 +10,7 @@
 #include "apps/quorvid/MainFrm.h"
 #include "converter/editing/ui/OptionFrm.h"
 #include "converter/queue/view/TaskListView.h"
+#include "bench/support/BenchWindow.h"
 #include "bench/support/EventWait.h"
 #include "common/IniFile.h"
 #include "converter/queue/options/OptionStrings.h"
@@ -23,7 +24,6 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <QFile>
 
@@ -47,10 +47,8 @@ double residentMiB()
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    useBenchFolders(home);
     QApplication app(argc, argv);
 
     int slotCount = 1, category = 0, profile = 1, runs = 1;
@@ -103,17 +101,7 @@ int main(int argc, char* argv[])
         f.writeString(QStringLiteral("Options"), QStringLiteral("AfterDone"), QStringLiteral("0"));
         f.writeString(QStringLiteral("Options"), QStringLiteral("VideoOPP"), out);
     }
-    quorvid::QuorvidEnvironment env;
-    env.programFolder = QStringLiteral(PROGRAM_DIR "/");
-    env.dataFolder = dataFolder;
-    env.documentsFolder = home.filePath(QStringLiteral("Documents"));
-    env.systemTempFolder = home.filePath(QStringLiteral("tmp"));
-    env.processorCount = QThread::idealThreadCount();
-    env.openWebPage = [](const QUrl&) { return true; };
-    env.askYesNo = [](const QString&, const QString&) { return true; };
-    env.showMessage = [](const QString& text, const QString&, bool) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    };
+    quorvid::QuorvidEnvironment env = benchEnvironment(home, dataFolder);
     env.execDialog = [&subtitle](QDialog& dialog) {
         if (auto* f = qobject_cast<QFileDialog*>(&dialog)) {
             f->selectFile(subtitle);
@@ -123,7 +111,6 @@ int main(int argc, char* argv[])
             d->btnOk->click();
         }
     };
-    env.openFolder = [](const QString&) { return true; };
 
     quorvid::TfrmMain w(env);
     w.show();

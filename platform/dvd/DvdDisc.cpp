@@ -1,5 +1,6 @@
 #include "platform/dvd/DvdDisc.h"
 
+#include "platform/dvd/DiscCheck.h"
 #include "platform/dvd/DvdTitleStream.h"
 
 #include <QLocale>
@@ -248,13 +249,19 @@ dvd_reader_s* DvdDisc::reader() const
     return s_ ? s_->reader : nullptr;
 }
 
-bool DvdDisc::open(const std::string& path)
+bool DvdDisc::open(const std::string& path, const std::atomic<bool>* cancel)
 {
     s_.reset();
     error_.clear();
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) {
         error_ = "There is no DVD at " + path + ".";
+        return false;
+    }
+    if (const TableCheck check = checkDiscTables(path, cancel); check.outcome != TableCheck::Sound) {
+        error_ = check.outcome == TableCheck::Damaged
+                     ? "The information files of the DVD at " + path + " are damaged: " + check.why + "."
+                     : "The DVD at " + path + " cannot be checked: " + check.why + ".";
         return false;
     }
     auto s = std::make_unique<State>();

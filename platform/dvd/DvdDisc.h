@@ -8,6 +8,7 @@
 // Errors are thrown as DvdError inside the component; open() and title() report them as text.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -96,8 +97,10 @@ public:
     DvdDisc& operator=(const DvdDisc&) = delete;
 
     // Opens the DVD at path (device, folder with or without VIDEO_TS, ISO file) and reads
-    // its title table. False with error() set when it is no readable DVD.
-    bool open(const std::string& path);
+    // its title table. False with error() set when it is no readable DVD. Its tables are read
+    // in a child process first (DiscCheck.h): a disc the library cannot read safely is refused
+    // as damaged, never opened here. cancel (when given) stops that check.
+    bool open(const std::string& path, const std::atomic<bool>* cancel = nullptr);
     int titleCount() const;
     // The facts of the 0-based title; false with error() set when its IFO cannot be read.
     bool title(int index, TitleInfo& out);

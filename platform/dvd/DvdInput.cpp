@@ -207,7 +207,7 @@ public:
         double seconds = 0;
         try {
             disc_ = std::make_shared<DvdDisc>();
-            if (!disc_->open(spec.path))
+            if (!disc_->open(spec.path, request.cancel))
                 throw DvdError(disc_->error());
             list_ = disc_->playList(spec.title, spec.fromChapter, spec.toChapter);
             seconds = list_.seconds;

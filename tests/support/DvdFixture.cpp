@@ -1,5 +1,8 @@
 #include "DvdFixture.h"
 
+#include "platform/dvd/DiscCheck.h"
+#include "tests/support/TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +15,12 @@
 namespace dvdfixture {
 
 namespace {
+
+// A test program is not in the program folder: its discs are checked by the build's checker.
+const bool checkerSet = [] {
+    dvd::setDiscChecker((testpaths::programDir() + "/DvdCheck").toStdString());
+    return true;
+}();
 
 struct Disc {
     std::string folder, iso, error, scratch;
@@ -277,19 +286,21 @@ ChapteredDisc makeChaptered()
     return d;
 }
 
+// One file of the folder rewritten by change.
+bool damageFile(const QString& videoTs, const QString& file, const std::function<void(QByteArray&)>& change)
+{
+    QFile f(videoTs + "/" + file);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    change(bytes);
+    return f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size();
+}
+
 // Both copies of an information file (name without extension) rewritten by change.
 bool damageBoth(const QString& videoTs, const QString& name, const std::function<void(QByteArray&)>& change)
 {
-    for (const char* ext : {".IFO", ".BUP"}) {
-        QFile f(videoTs + "/" + name + ext);
-        if (!f.open(QIODevice::ReadWrite))
-            return false;
-        QByteArray bytes = f.readAll();
-        change(bytes);
-        if (!f.resize(0) || !f.seek(0) || f.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
+    return damageFile(videoTs, name + ".IFO", change) && damageFile(videoTs, name + ".BUP", change);
 }
 
 quint32 bigEndian32(const QByteArray& b, int at)
@@ -309,6 +320,9 @@ void setByte(QByteArray& b, qsizetype at, char v)
 // The title table of VIDEO_TS.IFO starts at the sector its header names (offset 0xC4); its
 // entries of 12 bytes follow an 8-byte head, each naming its title set at byte 6.
 qsizetype titleTable(const QByteArray& vmg) { return qsizetype(bigEndian32(vmg, 0xC4)) * 2048; }
+// A title set's program chain table starts at the sector its header names at 0xCC; its head
+// counts the chains (2 bytes) and gives its last byte (4 bytes at 4).
+qsizetype chainTable(const QByteArray& vts) { return qsizetype(bigEndian32(vts, 0xCC)) * 2048; }
 
 std::vector<DamagedDisc> makeDamaged()
 {
@@ -321,7 +335,12 @@ std::vector<DamagedDisc> makeDamaged()
             b[i] = char(b[i] ^ 0x5A);
     };
     using Damage = std::function<bool(const QString& videoTs)>;
-    const std::vector<std::pair<const char*, Damage>> kinds = {
+    struct Kind {
+        const char* name;
+        Damage damage;
+        bool crashesLibrary = false;
+    };
+    const std::vector<Kind> kinds = {
         {"title table overwritten", [&](const QString& v) { return damageBoth(v, "VIDEO_TS", overwrite); }},
         {"title table emptied", [](const QString& v) { return damageBoth(v, "VIDEO_TS", [](QByteArray& b) { b.clear(); }); }},
         {"title table cut short",
@@ -348,6 +367,26 @@ std::vector<DamagedDisc> makeDamaged()
              return damageBoth(v, "VIDEO_TS", scramble) && damageBoth(v, "VTS_01_0", scramble) &&
                     damageBoth(v, "VTS_02_0", scramble);
          }},
+        // The library takes the title set for the disc's title table and frees twice.
+        {"title set says VMG", [](const QString& v) {
+             return damageBoth(v, "VTS_01_0", [](QByteArray& b) {
+                 setByte(b, 10, 'M');
+                 setByte(b, 11, 'G');
+             });
+         }, true},
+        // Found by damaging tables at random: a title table shorter than its two titles (the
+        // information file alone), program chains counted far past their table, a title table
+        // past the end of its file.
+        {"title table shorter than its titles", [](const QString& v) {
+             return damageFile(v, "VIDEO_TS.IFO", [](QByteArray& b) { setByte(b, titleTable(b) + 7, 2); });
+         }, true},
+        {"program chains counted past their table", [](const QString& v) {
+             return damageBoth(v, "VTS_01_0", [](QByteArray& b) { setByte(b, chainTable(b) + 1, 0x7F); });
+         }, true},
+        {"title table past the end of its file",
+         [](const QString& v) {
+             return damageBoth(v, "VIDEO_TS", [](QByteArray& b) { setByte(b, 0xC7, char(b.size() / 2048)); });
+         }, true},
     };
     const QString base = QString::fromStdString(disc().scratch) + "/damaged";
     QDir(base).removeRecursively();
@@ -356,9 +395,9 @@ std::vector<DamagedDisc> makeDamaged()
         const QString folder = base + QStringLiteral("/%1").arg(i);
         std::string error;
         if (!run("cp", {"-r", QString::fromStdString(disc().folder), folder}, QDir::tempPath(), error) ||
-            !kinds[i].second(folder + "/VIDEO_TS"))
+            !kinds[i].damage(folder + "/VIDEO_TS"))
             return {};
-        out.push_back({kinds[i].first, folder.toStdString()});
+        out.push_back({kinds[i].name, folder.toStdString(), kinds[i].crashesLibrary});
     }
     return out;
 }

@@ -60,9 +60,12 @@ std::string scratch();
 // Copies of the disc folder whose information files are damaged, each file and its backup
 // (IFO and BUP) alike, made once per test process in scratch(). Empty when the disc could not
 // be made.
+// crashesLibrary: the disc library alone crashes on it (a double free, a bad read, a huge
+// allocation), so it must be refused.
 struct DamagedDisc {
     std::string name;     // how it is damaged
     std::string folder;   // holds VIDEO_TS
+    bool crashesLibrary = false;
 };
 const std::vector<DamagedDisc>& damagedDiscs();
 

@@ -134,7 +134,7 @@ DvdDiscTitles ReadDvdTitles(const QString& path, const std::atomic<bool>* cancel
     dvd::registerDvdInput();
     DvdDiscTitles out;
     auto disc = std::make_shared<dvd::DvdDisc>();
-    if (!disc->open(path.toStdString())) {
+    if (!disc->open(path.toStdString(), cancel)) {
         out.error = QString::fromStdString(disc->error());
         return out;
     }

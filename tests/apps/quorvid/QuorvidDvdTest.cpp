@@ -180,7 +180,8 @@ TEST(QuorvidDvd, DiscTitlesJoinTheListAndThePanelChoosesTheirSound)
 }
 
 // A damaged DVD chosen in the real window ends in its titles in the list or in a message the
-// user reads. The boxes are the real ones, owned by whatever window is active when they open,
+// user reads (the message for a disc the disc library crashes on), and a good disc chosen after
+// them all is listed. The boxes are the real ones, owned by whatever window is active when they open,
 // and are read a moment after they open, as a person reads them: a box that went with its
 // owner before that was never seen.
 class QuorvidDamagedDvd : public QuorvidWindowFixture {};
@@ -227,12 +228,17 @@ TEST_F(QuorvidDamagedDvd, EveryDamagedDiscIsAnsweredWithItsTitlesOrAMessage)
         // One answer: no message after titles, nothing added with the message.
         runEventsFor(500);
         if (w->taskTree().topLevelCount() > lists) {
+            EXPECT_FALSE(disc.crashesLibrary);
             EXPECT_EQ(read.size(), messages) << read.join('|').toStdString();
         } else {
             ASSERT_EQ(read.size(), messages + 1);
             EXPECT_EQ(read.back(), refusal);
         }
     }
+    const int lists = w->taskTree().topLevelCount();
+    ASSERT_TRUE(w->dvdSources()->AddDVDTitlesToList(QString::fromStdString(dvdfixture::folder()) + "/"));
+    ASSERT_TRUE(waitUntil([&] { return !w->adder()->isAdding() && w->taskTree().topLevelCount() == lists + 1; }));
+    EXPECT_EQ(w->taskTree().topLevel(lists)->childCount(), 2);
     w->close();
 }
 

@@ -4,6 +4,8 @@
 #include "DvdFixture.h"
 #include "MediaTestSupport.h"
 
+#include "platform/dvd/DiscCheck.h"
+#include "platform/dvd/check/IfoChecks.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
@@ -12,12 +14,14 @@
 #include "platform/media/SourceSubtitles.h"
 #include "platform/media/Decoder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 using namespace dvd;
 namespace fs = std::filesystem;
@@ -481,9 +485,7 @@ TEST_F(DvdConversion, DamagedIfoTruncatedIsoAndScrambledSectorsAreRefusedClearly
         f.write(QByteArray(int(f.size()), '\xA5'));
     }
     DvdDisc d;
-    ASSERT_TRUE(d.open(damaged)) << d.error();
-    TitleInfo info;
-    EXPECT_FALSE(d.title(0, info));
+    EXPECT_FALSE(d.open(damaged));
     EXPECT_NE(d.error().find("damaged"), std::string::npos) << d.error();
     media::Decoder dec;
     EXPECT_FALSE(dec.loadFile(QString::fromStdString("opendvd:" + damaged + text1)));
@@ -544,6 +546,148 @@ TEST_F(DvdConversion, DamagedIfoTruncatedIsoAndScrambledSectorsAreRefusedClearly
     media::TFFEncoder enc;
     EXPECT_LT(enc.AddTask(QString::fromStdString("opendvd:" + scrambled + text1), media::TInputOptions{}), 0);
     EXPECT_TRUE(enc.LastErrMsg().contains("libdvdcss")) << enc.LastErrMsg().toStdString();
+}
+
+// A disc the disc library crashes on is refused as damaged wherever it comes in: as a folder, as
+// an ISO image, and as a title a conversion opens after the disc was read soundly (it changed
+// since). Our own checks name the file they found wrong before the library read it.
+TEST(DvdDamagedTables, DiscsTheLibraryCrashesOnAreRefusedAsDamaged)
+{
+    REQUIRE_DISC();
+    registerDvdInput();
+    const std::string text1 = "|Title=1,FromChapter=1,ToChapter=4,AudioID=128";
+    const auto refused = [](const std::string& error) {
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+        EXPECT_NE(error.find(".IFO: "), std::string::npos) << error;
+    };
+    std::string vmg;
+    for (const dvdfixture::DamagedDisc& disc : dvdfixture::damagedDiscs()) {
+        if (!disc.crashesLibrary)
+            continue;
+        SCOPED_TRACE(disc.name);
+        DvdDisc d;
+        EXPECT_FALSE(d.open(disc.folder));
+        refused(d.error());
+        media::Decoder dec;
+        EXPECT_FALSE(dec.loadFile(QString::fromStdString("opendvd:" + disc.folder + text1)));
+        refused(dec.lastErrMsg().toStdString());
+        if (disc.name == "title set says VMG")
+            vmg = disc.folder;
+    }
+    ASSERT_FALSE(vmg.empty());
+
+    const std::string iso = dvdfixture::scratch() + "/vmg.iso";
+    QProcess make;
+    // A UDF image: the DVD-Video layout of the image maker reads the tables and refuses them.
+    make.start("genisoimage", {"-quiet", "-udf", "-o", QString::fromStdString(iso), QString::fromStdString(vmg)});
+    ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
+    DvdDisc d;
+    EXPECT_FALSE(d.open(iso));
+    refused(d.error());
+
+    const std::string changed = copyDisc("changed");
+    ASSERT_TRUE(d.open(changed)) << d.error();
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+        fs::copy_file(vmg + "/VIDEO_TS/" + name, changed + "/VIDEO_TS/" + name, fs::copy_options::overwrite_existing);
+    media::TFFEncoder enc;
+    EXPECT_LT(enc.AddTask(QString::fromStdString("opendvd:" + changed + text1), media::TInputOptions{}), 0);
+    refused(enc.LastErrMsg().toStdString());
+}
+
+// Our own checks refuse what no sound disc has and leave to the library what it can do
+// without: a table the programs do not read that starts past the file is skipped by the
+// library, one that claims a size past the file would make it allocate that size.
+TEST(DvdTableChecks, RefuseWhatCannotBeRightAndLeaveWhatTheLibraryDoesWithout)
+{
+    REQUIRE_DISC();
+    const auto bytes = [](const char* name) {
+        QFile f(QString::fromStdString(dvdfixture::folder() + "/VIDEO_TS/" + name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray manager = bytes("VIDEO_TS.IFO"), titleSet = bytes("VTS_01_0.IFO");
+    ASSERT_GE(titleSet.size(), 4 * 2048);
+    const auto put32 = [](QByteArray& b, int at, quint32 v) {
+        for (int i = 3; i >= 0; --i, v >>= 8)
+            b[at + i] = char(v & 0xFF);
+    };
+    const auto sector = [](const QByteArray& b, int at) {
+        const auto* u = reinterpret_cast<const uchar*>(b.constData()) + at;
+        return int(quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3]) * 2048;
+    };
+    struct Case {
+        const char* name;
+        InfoFile kind;
+        std::function<void(QByteArray&)> change;
+        const char* fault;   // empty: sound
+    };
+    const std::vector<Case> cases = {
+        {"the disc's title table as authored", InfoFile::Manager, [](QByteArray&) {}, ""},
+        {"a title set as authored", InfoFile::TitleSet, [](QByteArray&) {}, ""},
+        {"a title set that says VMG", InfoFile::TitleSet, [](QByteArray& b) { b[10] = 'M', b[11] = 'G'; },
+         "it is not a title set's information"},
+        {"the title table as a title set", InfoFile::TitleSet, [&](QByteArray& b) { b = manager; },
+         "it is not a title set's information"},
+        {"cut inside its header", InfoFile::TitleSet, [](QByteArray& b) { b.truncate(100); },
+         "it is shorter than its header"},
+        {"time maps past the end of the file", InfoFile::TitleSet,
+         [&](QByteArray& b) { put32(b, 0xD4, quint32(b.size() / 2048 + 10)); }, ""},
+        {"time maps claiming a gigabyte", InfoFile::TitleSet,
+         [&](QByteArray& b) { put32(b, sector(b, 0xD4) + 4, 0x40000000); },
+         "a table reaches past the end of the file"},
+        {"a chapter list past its table", InfoFile::TitleSet,
+         [&](QByteArray& b) { put32(b, sector(b, 0xC8) + 8, 0x10000); }, "its chapter table points outside it"},
+        {"no program chain table", InfoFile::TitleSet, [&](QByteArray& b) { put32(b, 0xCC, 0); },
+         "it has no program chain table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray b = c.kind == InfoFile::Manager ? manager : titleSet;
+        c.change(b);
+        EXPECT_EQ(infoFileFault(c.kind, reinterpret_cast<const unsigned char*>(b.constData()), size_t(b.size())),
+                  c.fault);
+    }
+}
+
+// What the checker's process comes to decides: one that crashes refuses the disc, one that
+// outlives its time is ended and refuses it, and without a checker no disc is opened.
+TEST(DvdDamagedTables, ACheckerThatCrashesOrHangsRefusesTheDisc)
+{
+    REQUIRE_DISC();
+    const std::string before = discChecker();
+    struct Restore {
+        std::string program;
+        ~Restore() { setDiscChecker(program); }
+    } restore{before};
+    const auto script = [](const std::string& name, const char* body) {
+        const std::string path = dvdfixture::scratch() + "/" + name;
+        {
+            std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        }
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    };
+    ASSERT_EQ(checkDiscTables(dvdfixture::folder()).outcome, TableCheck::Sound);
+
+    setDiscChecker(script("crashing-checker", "kill -SEGV $$"));
+    TableCheck check = checkDiscTables(dvdfixture::folder());
+    EXPECT_EQ(check.outcome, TableCheck::Damaged);
+    EXPECT_EQ(check.why, "the disc library fails on its tables");
+
+    setDiscChecker(script("hanging-checker", "exec sleep 60"));
+    QElapsedTimer clock;
+    clock.start();
+    check = checkDiscTables(dvdfixture::folder(), nullptr, 300);
+    EXPECT_EQ(check.outcome, TableCheck::Damaged);
+    EXPECT_EQ(check.why, "reading its tables takes too long");
+    EXPECT_LT(clock.elapsed(), 10000);
+    // A cancel ends the check at once; a checker that is not there checks nothing: neither
+    // opens the disc.
+    const std::atomic<bool> cancel{true};
+    EXPECT_EQ(checkDiscTables(dvdfixture::folder(), &cancel).outcome, TableCheck::NotChecked);
+    setDiscChecker(dvdfixture::scratch() + "/no-checker");
+    DvdDisc d;
+    EXPECT_FALSE(d.open(dvdfixture::folder()));
+    EXPECT_NE(d.error().find("cannot be checked"), std::string::npos) << d.error();
 }
 
 namespace {

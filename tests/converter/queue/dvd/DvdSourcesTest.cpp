@@ -396,7 +396,8 @@ TEST(DvdTasks, UnreadableDiscGivesNoTitles)
 }
 
 // A disc whose information files and their backups are damaged is answered through the adding
-// batch either way: its titles (a title that cannot be read as its caption) or the refusal.
+// batch either way: its titles (a title that cannot be read as its caption) or the refusal; a
+// disc the disc library crashes on is refused.
 TEST(DvdTasks, EveryDamagedDiscEndsInItsTitlesOrARefusal)
 {
     const std::vector<dvdfixture::DamagedDisc>& damaged = dvdfixture::damagedDiscs();
@@ -422,6 +423,7 @@ TEST(DvdTasks, EveryDamagedDiscEndsInItsTitlesOrARefusal)
         // address sanitizer that alone takes tens of seconds on a busy machine.
         waitUntil([&] { return ended; }, 300000);
         ASSERT_TRUE(ended);
+        EXPECT_TRUE(!disc.crashesLibrary || !root);
         if (!root) {
             EXPECT_EQ(batch.dvdRefusal(), "No DVD title(s) found. Maybe not a valid DVD.");
             EXPECT_FALSE(tree.hasNodes());
