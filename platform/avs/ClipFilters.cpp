@@ -181,10 +181,53 @@ private:
     int64_t firstSample_ = 0;
 };
 
+// Pictures whose values are read in one matrix and range, converted to be read in another's.
+class ColourClip final : public FilterClip {
+public:
+    ColourClip(ClipPtr c, const media::ColourFacts& to) : FilterClip(std::move(c)), from_(vi_.colour)
+    {
+        vi_.colour.matrix = to.matrix;
+        vi_.colour.range = to.range;
+    }
+    ~ColourClip() override { sws_freeContext(sws_); }
+    media::FramePtr frame(int64_t n) override
+    {
+        media::FramePtr src = child_->frame(n);
+        sws_ = sws_getCachedContext(sws_, src->width, src->height, AV_PIX_FMT_YUV420P, src->width, src->height,
+                                    AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!sws_ || sws_setColorspaceDetails(sws_, sws_getCoefficients(from_.matrix), from_.range == AVCOL_RANGE_JPEG,
+                                              sws_getCoefficients(vi_.colour.matrix),
+                                              vi_.colour.range == AVCOL_RANGE_JPEG, 0, 1 << 16, 1 << 16) < 0)
+            throw ScriptError("Splice: cannot convert the colours of a part");
+        media::FramePtr out = newPicture(src->width, src->height);
+        sws_scale(sws_, src->data, src->linesize, 0, src->height, out->data, out->linesize);
+        out->sample_aspect_ratio = src->sample_aspect_ratio;
+        return out;
+    }
+
+private:
+    media::ColourFacts from_;
+    SwsContext* sws_ = nullptr;
+};
+
+// Whether pictures read as from must be converted to be read as to: both known, and their
+// matrix or range differs.
+bool otherColours(const media::ColourFacts& from, const media::ColourFacts& to)
+{
+    auto known = [](const media::ColourFacts& c) {
+        return c.matrix != AVCOL_SPC_UNSPECIFIED && c.matrix != AVCOL_SPC_RGB && c.range != AVCOL_RANGE_UNSPECIFIED;
+    };
+    return known(from) && known(to) && (from.matrix != to.matrix || from.range != to.range);
+}
+
 class SpliceClip final : public Clip {
 public:
     SpliceClip(ClipPtr a, ClipPtr b) : a_(std::move(a)), b_(std::move(b))
     {
+        // The joined clip is read in its first part's colours: a later part of others is
+        // converted into them, so it looks as it does alone.
+        if (a_->video().present() && b_->video().present() && otherColours(b_->video().colour, a_->video().colour))
+            b_ = std::make_shared<ColourClip>(b_, a_->video().colour);
         vi_ = a_->video();
         ai_ = a_->audio();
         const VideoInfo& va = a_->video();

@@ -204,13 +204,13 @@ struct UnlikeMerge {
 
 void PrintTo(const UnlikeMerge& c, std::ostream* os) { *os << c.name; }
 
-class UnlikeMerges : public JoinConversion, public ::testing::WithParamInterface<UnlikeMerge> {
+class MarkedMerges : public JoinConversion {
 protected:
-    std::unique_ptr<TMyRec> mergeOf(const std::vector<MarkedClip>& clips)
+    std::unique_ptr<TMyRec> mergeOf(const std::vector<MarkedClip>& clips, const QString& container = "ts")
     {
         std::vector<std::shared_ptr<TOutFileSet>> parts;
         for (size_t i = 0; i < clips.size(); ++i) {
-            const QString path = dir.filePath(QStringLiteral("part%1.ts").arg(i + 1));
+            const QString path = dir.filePath(QStringLiteral("part%1.%2").arg(i + 1).arg(container));
             EXPECT_TRUE(makeMarkedClip(path, clips[i])) << path.toStdString();
             media::Decoder decoder;
             EXPECT_TRUE(decoder.loadFile(path));
@@ -229,6 +229,8 @@ protected:
     static inline const QString kMkvProfile =
         QStringLiteral("C||k||T||matroska||0&MKV@&ffv1&&0&0&pcm_f32le&2&0+&&&&&&&");
 };
+
+class UnlikeMerges : public MarkedMerges, public ::testing::WithParamInterface<UnlikeMerge> {};
 
 TEST_P(UnlikeMerges, EachPartLastsAsLongAsAloneWithItsFlashesAndBeepsInPlace)
 {
@@ -308,6 +310,36 @@ INSTANTIATE_TEST_SUITE_P(
                       UnlikeMerge{"LateSoundLast", {plain(8, {1, 7}), lateSound(6, 0.68, {0.4, 2, 5.6})}},
                       UnlikeMerge{"LateSoundFirst", {lateSound(6, 0.68, {0.4, 2, 5.6}), plain(3, {1})}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Parts of other matrices, ranges and depths after an HD first part: each is seen in the
+// output as it is seen alone.
+TEST_F(MarkedMerges, EachPartKeepsItsColoursWhateverComesFirst)
+{
+    MarkedClip hd = plain(2, {});
+    hd.width = 1280;
+    hd.height = 720;
+    hd.colour = "0x2080C0";
+    hd.colourSpace = "bt709";
+    MarkedClip sd = plain(2, {});
+    sd.width = 640;
+    sd.height = 480;
+    sd.pixelFormat = "yuv422p10le";
+    sd.colour = "red";
+    MarkedClip rgb = sd;
+    rgb.pixelFormat = "rgb24";
+    rgb.codec = "png";
+    rgb.colour = "yellow";
+    auto item = mergeOf({hd, sd, rgb}, QStringLiteral("mkv"));
+    const QString out = convert(*item);
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<int> alone = rgbAt(item->InputFileNameList[k], 1.0), merged = rgbAt(out, 2.0 * k + 1.0);
+        ASSERT_EQ(alone.size(), 3u);
+        ASSERT_EQ(merged.size(), 3u) << "part " << k + 1;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(merged[c], alone[c], 4) << "part " << k + 1 << ": " << ::testing::PrintToString(merged)
+                                                << " where alone " << ::testing::PrintToString(alone);
+    }
+}
 
 namespace {
 
