@@ -220,10 +220,32 @@ bool otherColours(const media::ColourFacts& from, const media::ColourFacts& to)
     return known(from) && known(to) && (from.matrix != to.matrix || from.range != to.range);
 }
 
+// A clip whose last picture stays on until its sound ends.
+class HoldClip final : public FilterClip {
+public:
+    HoldClip(ClipPtr c, int64_t frames) : FilterClip(std::move(c)) { vi_.frames = frames; }
+    media::FramePtr frame(int64_t n) override { return child_->frame(std::min(n, child_->video().frames - 1)); }
+};
+
+// The frames a clip's sound lasts, when it outlasts the pictures by more than a frame; else
+// its frame count.
+int64_t framesWithSound(const Clip& c)
+{
+    const VideoInfo& v = c.video();
+    const AudioInfo& a = c.audio();
+    if (!v.present() || !a.present())
+        return v.frames;
+    const int64_t sound = av_rescale_q_rnd(a.samples, AVRational{1, a.rate}, av_inv_q(v.fps), AV_ROUND_UP);
+    return sound > v.frames + 1 ? sound : v.frames;
+}
+
 class SpliceClip final : public Clip {
 public:
     SpliceClip(ClipPtr a, ClipPtr b) : a_(std::move(a)), b_(std::move(b))
     {
+        // The first clip lasts as long as its sound: its last picture stays on to its end.
+        if (const int64_t frames = framesWithSound(*a_); frames != a_->video().frames)
+            a_ = std::make_shared<HoldClip>(a_, frames);
         // The joined clip is read in its first part's colours: a later part of others is
         // converted into them, so it looks as it does alone.
         if (a_->video().present() && b_->video().present() && otherColours(b_->video().colour, a_->video().colour))

@@ -245,10 +245,12 @@ TEST_P(UnlikeMerges, EachPartLastsAsLongAsAloneWithItsFlashesAndBeepsInPlace)
             flashes.push_back(at + t);
         for (double t : beepTimes(part))
             beeps.push_back(at + t);
-        // Parts join on the picture's frames: a sound that runs less than a frame past the
-        // last picture (a sound frame's rounding) ends with it.
+        // Parts join on the output's frames (25 a second): a sound that runs less than a frame
+        // past the last picture (a sound frame's rounding) ends with it, a longer one holds
+        // the last picture up to the frame it ends in.
         const TrackEnds alone = trackEnds(part);
-        const double length = alone.sound > alone.picture + 0.04 ? alone.sound : alone.picture;
+        const double length =
+            alone.sound > alone.picture + 0.04 ? std::ceil(alone.sound * 25 - 1e-6) / 25 : alone.picture;
         // Silence fills a part's sound up to the next part; the last one's ends as it does alone.
         soundEnd = at + (alone.sound > 0 ? std::min(alone.sound, length) : length);
         at += length;
@@ -299,6 +301,14 @@ MarkedClip lateSound(double seconds, double late, std::vector<double> marks)
     return c;
 }
 
+// The picture stops `early` seconds before the sound.
+MarkedClip soundOutlasts(double seconds, double early, std::vector<double> marks)
+{
+    MarkedClip c = plain(seconds, std::move(marks));
+    c.pictureSeconds = seconds - early;
+    return c;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnlikeMerge{"LatePictureFirst", {latePicture(6, 2, {1, 3, 5}), plain(8, {1, 4, 7})}},
                       UnlikeMerge{"LatePictureLast", {plain(3, {1}), latePicture(6, 2, {3, 5})}},
                       UnlikeMerge{"LateSoundLast", {plain(8, {1, 7}), lateSound(6, 0.68, {0.4, 2, 5.6})}},
-                      UnlikeMerge{"LateSoundFirst", {lateSound(6, 0.68, {0.4, 2, 5.6}), plain(3, {1})}}),
+                      UnlikeMerge{"LateSoundFirst", {lateSound(6, 0.68, {0.4, 2, 5.6}), plain(3, {1})}},
+                      UnlikeMerge{"SoundOutlastsPicture", {soundOutlasts(5, 2, {1, 4}), plain(2, {1})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Parts of other matrices, ranges and depths after an HD first part: each is seen in the
