@@ -182,6 +182,12 @@ double streamStart(const QString& path, const char* type)
            root.value("format").toObject().value("start_time").toString().toDouble();
 }
 
+double framesPerSecond(const Probe& p)
+{
+    const QStringList rate = p.frameRate.split('/');
+    return rate.value(0).toDouble() / std::max(rate.value(1).toDouble(), 1.0);
+}
+
 // The starts of the runs of true values, at the given step from start.
 std::vector<double> runStarts(const std::vector<bool>& on, double start, double step)
 {
@@ -197,8 +203,7 @@ std::vector<double> runStarts(const std::vector<bool>& on, double start, double 
 std::vector<double> flashTimes(const QString& path)
 {
     const Probe p = probe(path);
-    const QStringList rate = p.frameRate.split('/');
-    const double fps = rate.value(0).toDouble() / std::max(rate.value(1).toDouble(), 1.0);
+    const double fps = framesPerSecond(p);
     const QByteArray raw = run(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-i", path, "-map",
                                                           "0:v:0", "-vsync", "passthrough", "-vf",
                                                           "scale=4:4,format=gray", "-f", "rawvideo", "-"});
@@ -229,8 +234,7 @@ std::vector<double> beepTimes(const QString& path)
 TrackEnds trackEnds(const QString& path)
 {
     const Probe p = probe(path);
-    const QStringList rate = p.frameRate.split('/');
-    const double fps = rate.value(0).toDouble() / std::max(rate.value(1).toDouble(), 1.0);
+    const double fps = framesPerSecond(p);
     TrackEnds e;
     if (p.frames > 0)
         e.picture = streamStart(path, "v") + p.frames / fps;
