@@ -1,7 +1,9 @@
 // Converts files through Quorvid's real main window, offscreen and without dialogs:
-//   quorvid_run_bench --slots N --out DIR [--category C --profile P] [--runs R] [--print-options] [--subtitle S] FILE...
+//   quorvid_run_bench --slots N --out DIR [--category C --profile P] [--runs R] [--print-options] [--subtitle S]
+//                     [--merge] FILE...
 // --subtitle chooses S for the first file through the window's subtitle menu (the editing dialog
-// that follows is closed with OK); a refusal is printed as the window's message.
+// that follows is closed with OK); a refusal is printed as the window's message. --merge joins
+// the queued files into one merged item through the window's "merge all" command.
 // Prints "run_seconds S" (Start until the run has ended and the list is reset) and, with --print-options, the output
 // option string of the first task so that the ffmpeg tool can make the same conversion. With --runs the same queue
 // runs R times in the one program, as a user starts it again, and "idle_rss_mb" lines give the resident memory of
@@ -55,6 +57,7 @@ int main(int argc, char* argv[])
     bool idleFigures = false;
     bool printOptions = false;
     bool preview = false;
+    bool merge = false;
     int holdMs = 0;  // shows the queued list this long before Start (for a look at the window)
     QString out, subtitle;
     QStringList files;
@@ -80,6 +83,8 @@ int main(int argc, char* argv[])
             preview = true;
         else if (args[i] == QLatin1String("--print-options"))
             printOptions = true;
+        else if (args[i] == QLatin1String("--merge"))
+            merge = true;
         else
             files << args[i];
     }
@@ -124,6 +129,17 @@ int main(int argc, char* argv[])
                      static_cast<int>(files.size()));
         return 1;
     }
+    // The item that runs first: with --merge the merged one (the files it joins stay listed,
+    // unchecked).
+    int first = 0;
+    if (merge) {
+        w.popupMenuMergeAllFilesClick();
+        first = w.taskTree().topLevelCount() - 1;
+        if (w.taskTree().topLevel(first)->data().ImageIndex != converter::TaskKind::MergedItem) {
+            std::fprintf(stderr, "the files were not merged into one item\n");
+            return 1;
+        }
+    }
     if (!subtitle.isEmpty()) {
         w.taskList()->selectNode(w.taskTree().topLevel(0));
         w.PopUpMenuAddSubtitleFileClick();
@@ -132,7 +148,7 @@ int main(int argc, char* argv[])
     }
     if (printOptions) {
         converter::TOutFileSet probe;
-        probe.SetOutFileSet(*w.taskTree().topLevel(0)->data().OutFileSet);
+        probe.SetOutFileSet(*w.taskTree().topLevel(first)->data().OutFileSet);
         media::TOutputOptions options;
         converter::OutputOptionContext context;
         context.outputFolder = out;
@@ -167,7 +183,7 @@ int main(int argc, char* argv[])
         std::printf("run_seconds %.3f\n", timer.elapsed() / 1000.0);
         runEventsUntil([&ended] { return ended; });
         converted = 0;
-        for (int i = 0; i < w.taskTree().topLevelCount(); ++i) {
+        for (int i = first; i < w.taskTree().topLevelCount(); ++i) {
             const auto& r = w.taskTree().topLevel(i)->data();
             converted += r.Progress == 100 ? 1 : 0;
             if (r.Progress != 100)
@@ -181,5 +197,5 @@ int main(int argc, char* argv[])
     }
     std::printf("converted %d\n", converted);
     w.Converting = false;
-    return converted == files.size() ? 0 : 1;
+    return converted == (merge ? 1 : files.size()) ? 0 : 1;
 }

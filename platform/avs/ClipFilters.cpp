@@ -181,10 +181,75 @@ private:
     int64_t firstSample_ = 0;
 };
 
+// Pictures whose values are read in one matrix and range, converted to be read in another's.
+class ColourClip final : public FilterClip {
+public:
+    ColourClip(ClipPtr c, const media::ColourFacts& to) : FilterClip(std::move(c)), from_(vi_.colour)
+    {
+        vi_.colour.matrix = to.matrix;
+        vi_.colour.range = to.range;
+    }
+    ~ColourClip() override { sws_freeContext(sws_); }
+    media::FramePtr frame(int64_t n) override
+    {
+        media::FramePtr src = child_->frame(n);
+        sws_ = sws_getCachedContext(sws_, src->width, src->height, AV_PIX_FMT_YUV420P, src->width, src->height,
+                                    AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!sws_ || sws_setColorspaceDetails(sws_, sws_getCoefficients(from_.matrix), from_.range == AVCOL_RANGE_JPEG,
+                                              sws_getCoefficients(vi_.colour.matrix),
+                                              vi_.colour.range == AVCOL_RANGE_JPEG, 0, 1 << 16, 1 << 16) < 0)
+            throw ScriptError("Splice: cannot convert the colours of a part");
+        media::FramePtr out = newPicture(src->width, src->height);
+        sws_scale(sws_, src->data, src->linesize, 0, src->height, out->data, out->linesize);
+        out->sample_aspect_ratio = src->sample_aspect_ratio;
+        return out;
+    }
+
+private:
+    media::ColourFacts from_;
+    SwsContext* sws_ = nullptr;
+};
+
+// Whether pictures read as from must be converted to be read as to: both known, and their
+// matrix or range differs.
+bool otherColours(const media::ColourFacts& from, const media::ColourFacts& to)
+{
+    auto known = [](const media::ColourFacts& c) {
+        return c.matrix != AVCOL_SPC_UNSPECIFIED && c.matrix != AVCOL_SPC_RGB && c.range != AVCOL_RANGE_UNSPECIFIED;
+    };
+    return known(from) && known(to) && (from.matrix != to.matrix || from.range != to.range);
+}
+
+// A clip whose last picture stays on until its sound ends.
+class HoldClip final : public FilterClip {
+public:
+    HoldClip(ClipPtr c, int64_t frames) : FilterClip(std::move(c)) { vi_.frames = frames; }
+    media::FramePtr frame(int64_t n) override { return child_->frame(std::min(n, child_->video().frames - 1)); }
+};
+
+// The frames a clip's sound lasts, when it outlasts the pictures by more than a frame; else
+// its frame count.
+int64_t framesWithSound(const Clip& c)
+{
+    const VideoInfo& v = c.video();
+    const AudioInfo& a = c.audio();
+    if (!v.present() || !a.present())
+        return v.frames;
+    const int64_t sound = av_rescale_q_rnd(a.samples, AVRational{1, a.rate}, av_inv_q(v.fps), AV_ROUND_UP);
+    return sound > v.frames + 1 ? sound : v.frames;
+}
+
 class SpliceClip final : public Clip {
 public:
     SpliceClip(ClipPtr a, ClipPtr b) : a_(std::move(a)), b_(std::move(b))
     {
+        // The first clip lasts as long as its sound: its last picture stays on to its end.
+        if (const int64_t frames = framesWithSound(*a_); frames != a_->video().frames)
+            a_ = std::make_shared<HoldClip>(a_, frames);
+        // The joined clip is read in its first part's colours: a later part of others is
+        // converted into them, so it looks as it does alone.
+        if (a_->video().present() && b_->video().present() && otherColours(b_->video().colour, a_->video().colour))
+            b_ = std::make_shared<ColourClip>(b_, a_->video().colour);
         vi_ = a_->video();
         ai_ = a_->audio();
         const VideoInfo& va = a_->video();

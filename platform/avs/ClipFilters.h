@@ -19,7 +19,9 @@ ClipPtr displayRatio(ClipPtr c, double ratio);
 ClipPtr blankClip(const VideoInfo& like, int rate, int channels);
 
 // Timing: frames [first, first + count) with the sound under them; two clips end to end
-// with the first one's sound cut or padded to its picture so the second stays in step.
+// with the first one's sound padded to its picture (or its last picture held to the end of
+// a sound that outlasts it by more than a frame) so the second stays in step, and the
+// second's pictures converted into the first one's colours.
 ClipPtr trimClip(ClipPtr c, int64_t first, int64_t count);
 ClipPtr spliceClips(ClipPtr a, ClipPtr b);
 ClipPtr changeFps(ClipPtr c, AVRational fps);

@@ -107,10 +107,10 @@ public:
         vi_.tags = file.tags;
         vi_.chapters = file.chapters;
         vi_.fps = fps;
-        if (s.frameCount > 0 && av_cmp_q(fps, s.fps) == 0)
+        if (s.frameCount > 0 && s.startUs == 0 && av_cmp_q(fps, s.fps) == 0)
             vi_.frames = s.frameCount;
         else
-            vi_.frames = std::llround(static_cast<double>(s.durationUs) * av_q2d(fps) / 1e6);
+            vi_.frames = std::llround(static_cast<double>(s.endUs()) * av_q2d(fps) / 1e6);
         if (vi_.frames <= 0)
             vi_.frames = 1;
     }
@@ -185,7 +185,7 @@ public:
         vi_.width = vi_.height = 0;
         ai_.rate = s.rate;
         ai_.channels = s.channels;
-        ai_.samples = std::llround(static_cast<double>(s.durationUs) * s.rate / 1e6);
+        ai_.samples = std::llround(static_cast<double>(s.endUs()) * s.rate / 1e6);
         ai_.language = s.language;
         ai_.title = s.title;
         buffer_.resize(static_cast<size_t>(ai_.channels));
@@ -364,6 +364,8 @@ ProbedFile probeFile(const std::string& path)
         s.index = f.index;
         s.type = f.type;
         s.durationUs = f.durationUs > 0 ? f.durationUs : facts.durationUs;
+        if (f.durationUs > 0 && f.startUs != AV_NOPTS_VALUE)
+            s.startUs = std::clamp<int64_t>(f.startUs, 0, std::max<int64_t>(facts.durationUs - s.durationUs, 0));
         if (f.type == AVMEDIA_TYPE_VIDEO) {
             if (f.width <= 0 || f.height <= 0 || (f.disposition & AV_DISPOSITION_ATTACHED_PIC))
                 continue;

@@ -18,6 +18,11 @@ struct ProbedStream {
     int64_t frameCount = 0;   // 0 when the container does not say
     int rate = 0, channels = 0;
     int64_t durationUs = 0;
+    // When the stream begins after the source's start (a camera's late picture or sound);
+    // its pictures or samples keep that place on the clip's time line.
+    int64_t startUs = 0;
+    // Where it ends on the source's time line: its start and its own length.
+    int64_t endUs() const { return startUs + durationUs; }
     std::string language, title;  // the stream's own tags
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // a picture's, and what its stream says of its colours
     media::ColourFacts colour;

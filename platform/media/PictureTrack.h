@@ -59,6 +59,12 @@ public:
     void finish(bool stopped);
     // The -t or -frames limit is reached: nothing more is taken.
     bool done() const { return done_; }
+    // Where the -frames limit ends the track on the output's time line; AV_NOPTS_VALUE when
+    // there is none.
+    int64_t frameLimitUs() const
+    {
+        return options_.maxVideoFrames >= 0 ? frameUs(options_.maxVideoFrames) : AV_NOPTS_VALUE;
+    }
     // The output frames given to the encoder so far.
     int64_t frames() const { return written_; }
 

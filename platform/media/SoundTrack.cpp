@@ -138,7 +138,7 @@ CodecContextPtr openSoundEncoder(const AVCodec* codec, const AVOutputFormat* for
 }
 
 SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const ParsedOutputOptions& options,
-                       Outlet outlet, bool withPicture)
+                       Outlet outlet, bool withPicture, int64_t pictureEndUs)
     : input_(input), stream_(stream), encoder_(std::move(encoder)), options_(options), outlet_(std::move(outlet)),
       withPicture_(withPicture)
 {
@@ -174,8 +174,11 @@ SoundTrack::SoundTrack(int input, int stream, CodecContextPtr encoder, const Par
             throw TaskFailure("Out of memory");
         encoded_ = -lead;
     }
-    if (options_.durationUs != AV_NOPTS_VALUE)
-        limit_ = av_rescale(options_.durationUs, ctx->sample_rate, 1000000);
+    // A time or frame limit ends every track at once, as the ffmpeg tool ends the file.
+    const int64_t endUs = std::min(options_.durationUs != AV_NOPTS_VALUE ? options_.durationUs : INT64_MAX,
+                                   pictureEndUs != AV_NOPTS_VALUE ? pictureEndUs : INT64_MAX);
+    if (endUs != INT64_MAX)
+        limit_ = av_rescale(endUs, ctx->sample_rate, 1000000);
 }
 
 SoundTrack::~SoundTrack()

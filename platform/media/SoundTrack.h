@@ -1,7 +1,7 @@
 #pragma once
 // One sound track a conversion writes: the decoded frames of its source stream go to the
 // track's opened encoder at the encoder's rate and channels (each track down-mixed on its
-// own), with the output's volume, the task's audio hook and the -t limit applied, as deep as
+// own), with the output's volume, the task's audio hook and the -t and -frames limits applied, as deep as
 // the encoder takes them. A gap in the source's sound becomes silence, so the track keeps in
 // step with the picture; a sound-only output starts with the source's first sound. A task run
 // holds one per written track, all on its worker thread; failures throw TaskFailure.
@@ -45,8 +45,10 @@ public:
     // input and stream: the source stream that feeds the track. encoder: opened. withPicture:
     // the output has a picture, so the sound keeps its time beside it; a sound-only output
     // starts with the source's first sound, whatever time the first sound block says.
+    // pictureEndUs: where the picture's frame limit (-frames) ends the file, AV_NOPTS_VALUE
+    // when it has none: the sound ends there too.
     SoundTrack(int input, int stream, CodecContextPtr encoder, const ParsedOutputOptions& options, Outlet outlet,
-               bool withPicture);
+               bool withPicture, int64_t pictureEndUs = AV_NOPTS_VALUE);
     ~SoundTrack();
     SoundTrack(const SoundTrack&) = delete;
     SoundTrack& operator=(const SoundTrack&) = delete;
@@ -61,7 +63,7 @@ public:
     void take(const AVFrame* frame);
     // What the resampler and the queue still hold goes out, then the encoder is flushed.
     void finish();
-    // The -t limit is reached: nothing more is taken.
+    // The -t limit (or the picture's frame limit) is reached: nothing more is taken.
     bool done() const { return done_; }
     int64_t samplesEncoded() const { return encoded_; }
 
@@ -92,7 +94,7 @@ private:
     int frameSize_ = 1024;
     int64_t position_ = 0;      // samples out of the first resampler so far
     int64_t encoded_ = 0;       // samples handed to the encoder, less a WMA encoder's lead of silence
-    int64_t limit_ = -1;        // samples allowed by -t
+    int64_t limit_ = -1;        // samples allowed by -t and the picture's frame limit
     bool done_ = false;
     std::vector<uint8_t> pcm_;
 };

@@ -207,7 +207,8 @@ void TaskRun::openSound(int input, const StreamFacts& in)
             soundHook(pts, s16, samples, rate, channels);
         };
     tracks_.push_back(std::make_unique<SoundTrack>(input, in.index, openSoundEncoder(plan_.audio, plan_.format, in, o_),
-                                                   o_, std::move(outlet), picture_ != nullptr));
+                                                   o_, std::move(outlet), picture_ != nullptr,
+                                                   picture_ ? picture_->frameLimitUs() : AV_NOPTS_VALUE));
 }
 
 void TaskRun::keepOwnStreams(const StreamPlan& plan)

@@ -31,8 +31,9 @@ bool silentInput(const TOutFileSet& in, const QString& source)
 {
     if (in.IFP_AudioTrackIndex == -2)
         return true;
+    // The media facts give a file without sound two channels: the decoder's finding counts.
     if (in.IFP_FileIndex != TaskKind::DvdTitle && in.IFP_FileIndex != TaskKind::DvdChapter)
-        return in.IFP_InputChannels == 0;
+        return in.IFP_InputChannels == 0 || in.IFP_FirstAudioStreamIndex < 0;
     dvd::DvdInputSpec spec;
     std::string error;
     return dvd::parseDvdInput(source.toStdString(), spec, error) && spec.audioId == 0;
@@ -169,8 +170,9 @@ bool addSection(int n, const TOutFileSet& in, const QString& shownSource, TOutFi
             lines << QStringLiteral("return AudioDub(%1, A)").arg(c);
             lines << kTripleQuote + QLatin1Char(')');
         }
-        if (silent && form.join)
-            lines << c + QLatin1Char('=') + silence(c);
+        // Whatever the facts say, a file that gives no sound here gets silence.
+        if (form.join)
+            lines << QStringLiteral("%1=(AudioChannels(%1)>0)? %1:").arg(c) + silence(c);
         lines << QStringLiteral("%1=(Height(%1)>0&&Width(%1)>0)? %1%2%3:Eval(").arg(c, openedResize, resample) +
                      kTripleQuote;
     }

@@ -133,7 +133,8 @@ TEST_F(MergeScript, MonoIsCopiedSilenceFillsASilentInputAndOddLayoutsAreMixedByT
     const qsizetype at = l.indexOf(monoFn.first());
     ASSERT_GE(at, 0);
     EXPECT_EQ(l.mid(at, monoFn.size()), monoFn);
-    EXPECT_TRUE(l.contains("clip2=AudioDub(clip2, BlankClip(clip2, audio_rate=OutPutASR, channels=2))"));
+    EXPECT_TRUE(l.contains("clip2=(AudioChannels(clip2)>0)? "
+                           "clip2:AudioDub(clip2, BlankClip(clip2, audio_rate=OutPutASR, channels=2))"));
     EXPECT_TRUE(l.contains("clip2=AudioDub(V, BlankClip(V, audio_rate=OutPutASR, channels=2))"));
     EXPECT_FALSE(l.join('\n').contains("silent.mkv\",cachefile =\"" + settings.tempFolder + "silent.mkv.ffindex\",track"));
     EXPECT_TRUE(l.contains("function MiltChannels3(clip A)"));

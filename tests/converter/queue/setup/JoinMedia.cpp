@@ -128,6 +128,131 @@ double dominantFrequency(const std::vector<float>& s, int channels, int rate, in
     return best;
 }
 
+bool makeMarkedClip(const QString& path, const MarkedClip& c)
+{
+    auto num = [](double v) { return QString::number(v, 'f', 3); };
+    QString picture = QStringLiteral("color=c=%1:size=%2x%3:rate=25:duration=%4")
+                          .arg(QString::fromLatin1(c.colour))
+                          .arg(c.width)
+                          .arg(c.height)
+                          .arg(num(c.pictureSeconds));
+    QStringList beeps;
+    for (double m : c.marks) {
+        // One frame of white on the picture's own clock, a tenth of a second of tone on the sound's.
+        const double p = m - c.pictureStart, s = m - c.soundStart;
+        if (p >= 0 && p < c.pictureSeconds)
+            picture += QStringLiteral(",drawbox=w=iw:h=ih:color=white:t=fill:enable='between(t,%1,%2)'")
+                           .arg(num(p), num(p + 0.039));
+        if (s >= 0 && s < c.soundSeconds)
+            beeps << QStringLiteral("between(t,%1,%2)").arg(num(s), num(s + 0.1));
+    }
+    QStringList args{"-itsoffset", num(c.pictureStart), "-f", "lavfi", "-i", picture};
+    if (c.soundSeconds > 0) {
+        const QString tone = QStringLiteral("0.5*sin(2*PI*1000*t)*(%1)").arg(beeps.isEmpty() ? "0" : beeps.join('+'));
+        args << "-itsoffset" << num(c.soundStart) << "-f" << "lavfi" << "-i"
+             << QStringLiteral("aevalsrc='%1|%1':s=48000:d=%2").arg(tone, num(c.soundSeconds));
+    }
+    // A transport stream (a camera's) keeps each stream's own start and length.
+    const bool ts = path.endsWith(QLatin1String(".ts"));
+    args << "-c:v" << (ts ? QStringLiteral("libx264") : QString::fromLatin1(c.codec)) << "-pix_fmt"
+         << QString::fromLatin1(c.pixelFormat);
+    if (c.colourSpace)
+        args << "-colorspace" << c.colourSpace << "-color_primaries" << c.colourSpace << "-color_trc" << c.colourSpace;
+    if (c.soundSeconds > 0)
+        args << "-c:a" << (ts ? "mp2" : "pcm_s16le");
+    args << path;
+    return ffmpeg(args);
+}
+
+namespace {
+
+// The first stamp of a file's first stream of a type ("v" or "a") from the file's start, in
+// seconds: what players take as the file's zero.
+double streamStart(const QString& path, const char* type)
+{
+    const QJsonObject root = QJsonDocument::fromJson(
+                                 run(QStringLiteral("ffprobe"),
+                                     {"-v", "error", "-select_streams", QStringLiteral("%1:0").arg(type), "-show_entries",
+                                      "stream=start_time:format=start_time", "-of", "json", path}))
+                                 .object();
+    const QJsonArray streams = root.value("streams").toArray();
+    if (streams.isEmpty())
+        return 0;
+    return streams.first().toObject().value("start_time").toString().toDouble() -
+           root.value("format").toObject().value("start_time").toString().toDouble();
+}
+
+double framesPerSecond(const Probe& p)
+{
+    const QStringList rate = p.frameRate.split('/');
+    return rate.value(0).toDouble() / std::max(rate.value(1).toDouble(), 1.0);
+}
+
+// The starts of the runs of true values, at the given step from start.
+std::vector<double> runStarts(const std::vector<bool>& on, double start, double step)
+{
+    std::vector<double> out;
+    for (size_t i = 0; i < on.size(); ++i)
+        if (on[i] && (i == 0 || !on[i - 1]))
+            out.push_back(start + double(i) * step);
+    return out;
+}
+
+}  // namespace
+
+std::vector<double> flashTimes(const QString& path)
+{
+    const Probe p = probe(path);
+    const double fps = framesPerSecond(p);
+    const QByteArray raw = run(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-i", path, "-map",
+                                                          "0:v:0", "-vsync", "passthrough", "-vf",
+                                                          "scale=4:4,format=gray", "-f", "rawvideo", "-"});
+    std::vector<bool> white;
+    for (qsizetype i = 0; i + 16 <= raw.size(); i += 16) {
+        int sum = 0;
+        for (int k = 0; k < 16; ++k)
+            sum += static_cast<unsigned char>(raw[i + k]);
+        white.push_back(sum / 16 > 200);
+    }
+    return runStarts(white, streamStart(path, "v"), 1.0 / fps);
+}
+
+std::vector<double> beepTimes(const QString& path)
+{
+    constexpr int kRate = 48000, kStep = 240;  // 5 ms
+    const std::vector<float> s = decodeSound(path, 1, kRate);
+    std::vector<bool> loud;
+    for (size_t i = 0; i + kStep <= s.size(); i += kStep) {
+        double sum = 0;
+        for (size_t k = i; k < i + kStep; ++k)
+            sum += double(s[k]) * s[k];
+        loud.push_back(std::sqrt(sum / kStep) > 0.1);
+    }
+    return runStarts(loud, streamStart(path, "a"), double(kStep) / kRate);
+}
+
+TrackEnds trackEnds(const QString& path)
+{
+    const Probe p = probe(path);
+    const double fps = framesPerSecond(p);
+    TrackEnds e;
+    if (p.frames > 0)
+        e.picture = streamStart(path, "v") + p.frames / fps;
+    if (p.sampleRate > 0)
+        e.sound = streamStart(path, "a") + p.audioDuration;
+    return e;
+}
+
+std::vector<int> rgbAt(const QString& path, double second)
+{
+    const QByteArray raw = run(QStringLiteral("ffmpeg"),
+                               {"-hide_banner", "-loglevel", "error", "-ss", QString::number(second), "-i", path,
+                                "-frames:v", "1", "-vf", "crop=2:2,format=rgb24", "-f", "rawvideo", "-"});
+    if (raw.size() < 3)
+        return {};
+    return {static_cast<unsigned char>(raw[0]), static_cast<unsigned char>(raw[1]), static_cast<unsigned char>(raw[2])};
+}
+
 std::vector<unsigned char> grayFrameAt(const QString& path, double second, int& width, int& height)
 {
     const Probe p = probe(path);

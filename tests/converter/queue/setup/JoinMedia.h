@@ -37,6 +37,34 @@ double rms(const std::vector<float>& s, int channels, int rate, int ch, double f
 // The strongest frequency of channel ch over [from, to) seconds (a scan of whole hertz).
 double dominantFrequency(const std::vector<float>& s, int channels, int rate, int ch, double from, double to);
 
+// A clip a phone, camera or editor could leave: a grey (or coloured) picture with a white
+// flash and a beep at each mark, written as a transport stream (a camera's, whose streams keep
+// their own start and length) when the path ends in ".ts". Times are on the clip's own clock: the picture runs from
+// pictureStart for pictureSeconds, the sound from soundStart for soundSeconds (0: none).
+struct MarkedClip {
+    int width = 320, height = 240;
+    const char* pixelFormat = "yuv420p";
+    const char* codec = "ffv1";   // "png": an RGB clip
+    const char* colour = "0x404040";
+    double pictureStart = 0, pictureSeconds = 4;
+    double soundStart = 0, soundSeconds = 4;
+    std::vector<double> marks;
+    const char* colourSpace = nullptr;  // tagged with this matrix ("bt709"); null: untagged
+};
+bool makeMarkedClip(const QString& path, const MarkedClip& clip);
+
+// When the flashes of a file's picture and the beeps of its sound begin, in seconds.
+std::vector<double> flashTimes(const QString& path);
+std::vector<double> beepTimes(const QString& path);
+// Where the first picture and sound streams of a file end, from the file's start, by their
+// decoded frames (0 for none).
+struct TrackEnds {
+    double picture = 0, sound = 0;
+};
+TrackEnds trackEnds(const QString& path);
+// The red, green and blue of the middle of the picture at a second, as players read it.
+std::vector<int> rgbAt(const QString& path, double second);
+
 // The picture at the given second as 8-bit grey, row by row.
 std::vector<unsigned char> grayFrameAt(const QString& path, double second, int& width, int& height);
 

@@ -7,6 +7,8 @@
 #include "converter/queue/scripts/MergeScript.h"
 #include "converter/queue/scripts/SubtitleCopies.h"
 #include "converter/queue/sources/AudioTrackChoice.h"
+#include "converter/queue/sources/InputFacts.h"
+#include "platform/media/Decoder.h"
 #include "platform/os/CodePages.h"
 #include "converter/queue/setup/OverlayHooks.h"
 #include "converter/queue/setup/TaskSetup.h"
@@ -191,6 +193,164 @@ INSTANTIATE_TEST_SUITE_P(
                   44100},
         MergeCase{"SilentWithSound", {160, 120, "25", 25, 0, 0, 1.0}, {160, 120, "25", 25, 2, 44100, 1.0}, "25/1", 44100}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Clips as phones, cameras and editors leave them, their facts read as an added file's are:
+// each part of a merge lasts as long as it does alone, picture and sound, and every flash
+// and beep of each part comes at its place.
+struct UnlikeMerge {
+    const char* name;
+    std::vector<MarkedClip> parts;
+};
+
+void PrintTo(const UnlikeMerge& c, std::ostream* os) { *os << c.name; }
+
+class MarkedMerges : public JoinConversion {
+protected:
+    std::unique_ptr<TMyRec> mergeOf(const std::vector<MarkedClip>& clips, const QString& container = "ts")
+    {
+        std::vector<std::shared_ptr<TOutFileSet>> parts;
+        for (size_t i = 0; i < clips.size(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("part%1.%2").arg(i + 1).arg(container));
+            EXPECT_TRUE(makeMarkedClip(path, clips[i])) << path.toStdString();
+            media::Decoder decoder;
+            EXPECT_TRUE(decoder.loadFile(path));
+            auto set = std::make_shared<TOutFileSet>();
+            set->FileName = path;
+            ReadInputFacts(decoder.fileStreamInfo(), path, *set);
+            set->ProfileStr = kMkvProfile;
+            parts.push_back(set);
+        }
+        auto item = mergedItem(parts);
+        item->OutFileSet->OutputFileName = QStringLiteral("Merge1.mkv");
+        item->OutFileSet->ProfileStr = kMkvProfile;
+        return item;
+    }
+
+    static inline const QString kMkvProfile =
+        QStringLiteral("C||k||T||matroska||0&MKV@&ffv1&&0&0&pcm_f32le&2&0+&&&&&&&");
+};
+
+class UnlikeMerges : public MarkedMerges, public ::testing::WithParamInterface<UnlikeMerge> {};
+
+TEST_P(UnlikeMerges, EachPartLastsAsLongAsAloneWithItsFlashesAndBeepsInPlace)
+{
+    const UnlikeMerge& c = GetParam();
+    auto item = mergeOf(c.parts);
+    const QString out = convert(*item);
+    // Where each part's flashes and beeps fall alone, placed after the parts before it.
+    std::vector<double> flashes, beeps;
+    double at = 0, soundEnd = 0;
+    for (const QString& part : item->InputFileNameList) {
+        for (double t : flashTimes(part))
+            flashes.push_back(at + t);
+        for (double t : beepTimes(part))
+            beeps.push_back(at + t);
+        // Parts join on the output's frames (25 a second): a sound that runs less than a frame
+        // past the last picture (a sound frame's rounding) ends with it, a longer one holds
+        // the last picture up to the frame it ends in.
+        const TrackEnds alone = trackEnds(part);
+        const double length =
+            alone.sound > alone.picture + 0.04 ? std::ceil(alone.sound * 25 - 1e-6) / 25 : alone.picture;
+        // Silence fills a part's sound up to the next part; the last one's ends as it does alone.
+        soundEnd = at + (alone.sound > 0 ? std::min(alone.sound, length) : length);
+        at += length;
+    }
+    const TrackEnds ends = trackEnds(out);
+    EXPECT_NEAR(ends.picture, at, 0.041);
+    EXPECT_NEAR(ends.sound, soundEnd, 0.041);
+    const std::vector<double> seen = flashTimes(out), heard = beepTimes(out);
+    ASSERT_EQ(seen.size(), flashes.size()) << ::testing::PrintToString(seen);
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_NEAR(seen[i], flashes[i], 0.021) << "flash " << i;
+    ASSERT_EQ(heard.size(), beeps.size()) << ::testing::PrintToString(heard);
+    for (size_t i = 0; i < heard.size(); ++i)
+        EXPECT_NEAR(heard[i], beeps[i], 0.011) << "beep " << i;
+}
+
+namespace {
+
+MarkedClip plain(double seconds, std::vector<double> marks)
+{
+    MarkedClip c;
+    c.pictureSeconds = c.soundSeconds = seconds;
+    c.marks = std::move(marks);
+    return c;
+}
+
+MarkedClip silent(double seconds, std::vector<double> marks)
+{
+    MarkedClip c = plain(seconds, std::move(marks));
+    c.soundSeconds = 0;
+    return c;
+}
+
+// The picture (or the sound) begins `late` seconds after the other.
+MarkedClip latePicture(double seconds, double late, std::vector<double> marks)
+{
+    MarkedClip c = plain(seconds, std::move(marks));
+    c.pictureStart = late;
+    c.pictureSeconds = seconds - late;
+    return c;
+}
+
+MarkedClip lateSound(double seconds, double late, std::vector<double> marks)
+{
+    MarkedClip c = plain(seconds, std::move(marks));
+    c.soundStart = late;
+    c.soundSeconds = seconds - late;
+    return c;
+}
+
+// The picture stops `early` seconds before the sound.
+MarkedClip soundOutlasts(double seconds, double early, std::vector<double> marks)
+{
+    MarkedClip c = plain(seconds, std::move(marks));
+    c.pictureSeconds = seconds - early;
+    return c;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnlikeMerges,
+    ::testing::Values(UnlikeMerge{"SoundThenSilent", {plain(3, {1, 2.5}), silent(2, {0.6})}},
+                      UnlikeMerge{"BothSilent", {silent(2, {0.5}), silent(2, {1.2})}},
+                      UnlikeMerge{"LatePictureFirst", {latePicture(6, 2, {1, 3, 5}), plain(8, {1, 4, 7})}},
+                      UnlikeMerge{"LatePictureLast", {plain(3, {1}), latePicture(6, 2, {3, 5})}},
+                      UnlikeMerge{"LateSoundLast", {plain(8, {1, 7}), lateSound(6, 0.68, {0.4, 2, 5.6})}},
+                      UnlikeMerge{"LateSoundFirst", {lateSound(6, 0.68, {0.4, 2, 5.6}), plain(3, {1})}},
+                      UnlikeMerge{"SoundOutlastsPicture", {soundOutlasts(5, 2, {1, 4}), plain(2, {1})}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Parts of other matrices, ranges and depths after an HD first part: each is seen in the
+// output as it is seen alone.
+TEST_F(MarkedMerges, EachPartKeepsItsColoursWhateverComesFirst)
+{
+    MarkedClip hd = plain(2, {});
+    hd.width = 1280;
+    hd.height = 720;
+    hd.colour = "0x2080C0";
+    hd.colourSpace = "bt709";
+    MarkedClip sd = plain(2, {});
+    sd.width = 640;
+    sd.height = 480;
+    sd.pixelFormat = "yuv422p10le";
+    sd.colour = "red";
+    MarkedClip rgb = sd;
+    rgb.pixelFormat = "rgb24";
+    rgb.codec = "png";
+    rgb.colour = "yellow";
+    auto item = mergeOf({hd, sd, rgb}, QStringLiteral("mkv"));
+    const QString out = convert(*item);
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<int> alone = rgbAt(item->InputFileNameList[k], 1.0), merged = rgbAt(out, 2.0 * k + 1.0);
+        ASSERT_EQ(alone.size(), 3u);
+        ASSERT_EQ(merged.size(), 3u) << "part " << k + 1;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(merged[c], alone[c], 4) << "part " << k + 1 << ": " << ::testing::PrintToString(merged)
+                                                << " where alone " << ::testing::PrintToString(alone);
+    }
+}
 
 namespace {
 

@@ -101,6 +101,39 @@ TEST_P(ConversionTable, OutputHasTheStreamsTheOptionsAskFor)
 INSTANTIATE_TEST_SUITE_P(Options, ConversionTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A time or frame limit ends the file: every track stops where the limit puts the picture's end.
+struct LimitCase {
+    const char* name;
+    const char* output;
+    double picture, sound;  // where each ends: a -t between frames keeps the frame it falls in
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class Limits : public EncoderTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(Limits, EveryTrackEndsAtTheLimit)
+{
+    const LimitCase& c = GetParam();
+    const QString clip = makeClip("eight.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi",
+                                                "-i", "sine=frequency=440:sample_rate=48000", "-t", "8", "-ac", "2",
+                                                "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    const QString out = path("limited.mp4");
+    convertWhole(clip, "", out, c.output);
+    EXPECT_NEAR(pictureEnd(out), c.picture, 0.001);
+    const std::vector<HeardTrack> sound = heardTracks(out);
+    ASSERT_EQ(sound.size(), 1u);
+    // Within an AAC frame.
+    EXPECT_NEAR(sound[0].seconds, c.sound, 0.025);
+    EXPECT_NEAR(probe(out).duration, std::max(c.picture, c.sound), 0.025);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Limits,
+                         ::testing::Values(LimitCase{"Frames", "-c:v libx264 -c:a aac -frames:v 100", 4.0, 4.0},
+                                           LimitCase{"Time", "-c:v libx264 -c:a aac -t 3.5", 3.52, 3.5},
+                                           LimitCase{"FramesBeforeTime", "-c:v libx264 -c:a aac -frames:v 50 -t 6", 2.0, 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Conversion, DivxTagIsWritten)
 {
     TFFEncoder enc;

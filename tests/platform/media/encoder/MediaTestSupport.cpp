@@ -264,6 +264,29 @@ std::vector<HeardTrack> heardTracks(const QString& file)
     return tracks;
 }
 
+double pictureEnd(const QString& file)
+{
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, file.toUtf8().constData(), nullptr, nullptr) < 0)
+        return 0;
+    InputFormatPtr holder(ctx);
+    if (avformat_find_stream_info(ctx, nullptr) < 0)
+        return 0;
+    const int index = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return 0;
+    const AVStream* st = ctx->streams[index];
+    const double start = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time / 1e6 : 0;
+    const double frame = av_q2d(av_inv_q(st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate));
+    double end = 0;
+    decodeStream(file, AVMEDIA_TYPE_VIDEO, [&](AVFrame* f) {
+        if (f->best_effort_timestamp != AV_NOPTS_VALUE)
+            end = std::max(end, f->best_effort_timestamp * av_q2d(st->time_base) + frame);
+        return true;
+    });
+    return end - start;
+}
+
 Cue firstCue(const QString& file)
 {
     Cue cue;

@@ -71,6 +71,8 @@ struct HeardTrack {
     double seconds = 0;
 };
 std::vector<HeardTrack> heardTracks(const QString& file);
+// Where the first picture stream's last decoded picture ends, in seconds from the file's start.
+double pictureEnd(const QString& file);
 
 // The first cue that shows text in a file's first subtitle stream: the text without its
 // styling fields, and its times in seconds; empty text when there is none.
