@@ -1,0 +1,36 @@
+#include "platform/ui/YieldingArea.h"
+
+#include <QScrollBar>
+
+namespace platform::ui {
+
+YieldingArea::YieldingArea(QWidget* content, int leastHeight, QWidget* parent)
+    : QScrollArea(parent), leastHeight_(leastHeight)
+{
+    setObjectName(content->objectName() + QStringLiteral("Area"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(content);
+    setFocusPolicy(Qt::NoFocus);  // the controls inside take the focus, not the area
+}
+
+QSize YieldingArea::sizeHint() const
+{
+    const QWidget* content = widget();
+    if (!content)
+        return QScrollArea::sizeHint();
+    return content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize());
+}
+
+QSize YieldingArea::minimumSizeHint() const
+{
+    const QWidget* content = widget();
+    if (!content)
+        return QScrollArea::minimumSizeHint();
+    // Room for the up-down bar beside the content's least width, which is there once it scrolls.
+    const QSize least = content->minimumSizeHint().expandedTo(content->minimumSize());
+    return {least.width() + verticalScrollBar()->sizeHint().width(), std::min(leastHeight_, least.height())};
+}
+
+}  // namespace platform::ui
