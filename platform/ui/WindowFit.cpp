@@ -1,10 +1,13 @@
 #include "platform/ui/WindowFit.h"
 
+#include "platform/ui/YieldingArea.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -48,34 +51,40 @@ bool fitsScreens(const QWidget& w)
     return w.isWindow() && (type == Qt::Window || type == Qt::Dialog) && !w.isMaximized() && !w.isFullScreen();
 }
 
+void place(QWidget& window, QSize wanted, bool centre)
+{
+    const QRect available = window.screen()->availableGeometry();
+    const QMargins frame = frameOf(window);
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    const QRect now = window.geometry();
+    QRect fit = fitWindow(available, frame, wanted, least, now.topLeft());
+    if (centre) {
+        const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : QApplication::activeWindow();
+        const QRect over = owner && owner != &window && owner->isVisible() ? owner->geometry() : available;
+        fit = fitWindow(available, frame, fit.size(), least, over.center() - QPoint(fit.width() / 2, fit.height() / 2));
+        window.setGeometry(fit);
+    } else if (window.testAttribute(Qt::WA_Moved) && fit != now) {
+        window.setGeometry(fit);
+    } else if (fit.size() != now.size()) {
+        // Where the window manager places a window, it keeps it on the screen itself.
+        window.resize(fit.size());
+    }
+}
+
 }  // namespace
 
 void fitToScreen(QWidget& window)
 {
-    const QScreen* screen = window.screen();
-    if (!screen || !fitsScreens(window))
+    if (!window.screen() || !fitsScreens(window))
         return;
-    const QRect available = screen->availableGeometry();
-    const QMargins frame = frameOf(window);
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-    const QRect now = window.geometry();
-    QRect fit = fitWindow(available, frame, now.size(), least, now.topLeft());
-    const auto* dialog = qobject_cast<const QDialog*>(&window);
-    if (dialog && !window.testAttribute(Qt::WA_Moved)) {
-        // A dialog opens centred over its owner (the screen without one), as Qt would place it,
-        // and is then kept inside the screen by the same rule.
-        const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : QApplication::activeWindow();
-        const QRect over = owner && owner != &window && owner->isVisible() ? owner->geometry() : available;
-        const QPoint centred = over.center() - QPoint(fit.width() / 2, fit.height() / 2);
-        fit = fitWindow(available, frame, fit.size(), least, centred);
-        window.setGeometry(fit);
-        return;
-    }
-    // Where the window manager places a window, it keeps it on the screen itself.
-    if (window.testAttribute(Qt::WA_Moved) && fit != now)
-        window.setGeometry(fit);
-    else if (fit.size() != now.size())
-        window.resize(fit.size());
+    // A dialog opens centred over its owner (the screen without one), as Qt would place it.
+    const bool centre = qobject_cast<const QDialog*>(&window) && !window.testAttribute(Qt::WA_Moved);
+    place(window, window.size(), centre);
+    if (takeDesignedSizeRequest(window))
+        // Its size hint holds once its controls are shown: a combo box widens to its items then.
+        QTimer::singleShot(0, &window, [&window, centre] {
+            place(window, window.size().expandedTo(window.sizeHint()), centre);
+        });
 }
 
 void ScreenFit::install()

@@ -16,8 +16,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     int leastHeight_;
 };
+
+// A window whose least size a YieldingArea made small opens at its size hint, as it did while
+// its least size held it there; left alone, Qt would open it at two thirds of the screen. Called
+// in the form's constructor; the first showing applies it (WindowFit.h), and only a screen too
+// small for that size makes the window smaller.
+void openAtDesignedSize(QWidget& window);
+// Whether the window asked for that and has not been shown since; the asking is then forgotten.
+bool takeDesignedSizeRequest(QWidget& window);
 
 }  // namespace platform::ui

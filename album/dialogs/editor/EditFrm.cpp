@@ -144,6 +144,7 @@ TfrmEdit::TfrmEdit(EditorSetup setup, QWidget* parent) : QDialog(parent), setup_
     btnApplication->setEnabled(false);
     UpdatePreview();
     PageControl1Change();
+    platform::ui::openAtDesignedSize(*this);
 }
 
 TfrmEdit::~TfrmEdit() = default;

@@ -78,6 +78,10 @@ TEST_F(VexaScreenFit, TheWindowPictureEditorAndLyricsDialogCanBe640LinesOrLess)
     ASSERT_TRUE(picture.save(media + QStringLiteral("a.png")));
     ASSERT_EQ(w->AddImageFiles({media + QStringLiteral("a.png")}), 1);
     writeWav(media + QStringLiteral("tune.wav"), 44100, 1.0, 440);
+    QFile lyrics(media + QStringLiteral("tune.lrc"));  // found beside the song: no file dialog opens
+    ASSERT_TRUE(lyrics.open(QIODevice::WriteOnly));
+    lyrics.write("[00:00.50]la\n");
+    lyrics.close();
     ASSERT_EQ(w->AddAudioFiles({media + QStringLiteral("tune.wav")}), 1);
 
     modal.onDialog = [&](QDialog& d) {
