@@ -21,9 +21,9 @@
 // The lines a window itself may take on a 1280x720 screen with a panel and a title bar.
 inline constexpr int kSmallScreenWindowLines = 640;
 
-// An application on one offscreen screen of the given size, made before any other; each window
-// is fitted to it as the programs do.
-inline QApplication& applicationOnScreen(const char* name, QSize screen)
+// An application on one offscreen screen of the given logical size and scale (device pixels per
+// logical one), made before any other; each window is fitted to it as the programs do.
+inline QApplication& applicationOnScreen(const char* name, QSize screen, int scale = 1)
 {
     static QTemporaryDir folder;
     static QApplication* a = [&] {
@@ -31,9 +31,10 @@ inline QApplication& applicationOnScreen(const char* name, QSize screen)
         QFile f(config);
         f.open(QIODevice::WriteOnly);
         f.write(QStringLiteral(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
                     .arg(screen.width())
                     .arg(screen.height())
+                    .arg(scale)
                     .toUtf8());
         f.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());

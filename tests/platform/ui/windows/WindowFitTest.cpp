@@ -1,6 +1,7 @@
 #include "platform/ui/WindowFit.h"
 #include "platform/ui/YieldingArea.h"
-#include "tests/support/TestApplication.h"
+#include "platform/ui/ProgramEnvironment.h"
+#include "tests/support/ScreenFitChecks.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,7 +45,7 @@ TEST(WindowFit, TheDesignedSizeWhereThereIsRoomElseTheRoomNeverBelowTheLeast)
 // its buttons below that part in view.
 TEST(YieldingArea, AsksForItsContentsWholeSizeAndGivesWayDownToItsLeastHeight)
 {
-    ensureTestApplication("window_fit_test");
+    applicationOnScreen("window_fit_test", QSize(960, 540), 2);
     QWidget form;
     auto* root = new QVBoxLayout(&form);
     auto* page = new QWidget;
@@ -61,6 +62,17 @@ TEST(YieldingArea, AsksForItsContentsWholeSizeAndGivesWayDownToItsLeastHeight)
     QApplication::processEvents();
     EXPECT_LT(form.height(), 200);
     EXPECT_TRUE(form.rect().contains(QRect(ok->mapTo(&form, QPoint(0, 0)), ok->size())));
+}
+
+// At scale 2 a 1920x1080 screen lays windows out on 960x540: the small-screen check counts those
+// 540 lines, not the device's 1080.
+TEST(WindowFit, TheScreenHeightIsThatOfTheLogicalScreenTheWindowsAreLaidOutOn)
+{
+    applicationOnScreen("window_fit_test", QSize(960, 540), 2);
+    QWidget window;
+    window.show();
+    ASSERT_EQ(window.screen()->devicePixelRatio(), 2);
+    EXPECT_EQ(platform::ui::UiServices::fromSystem().screenHeight(window), 540);
 }
 
 }  // namespace
