@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace platform::ui {
 
 YieldingArea::YieldingArea(QWidget* content, int leastHeight, QWidget* parent)
