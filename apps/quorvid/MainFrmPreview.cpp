@@ -38,14 +38,30 @@ namespace {
 
 const QString kPlayPictures[] = {QStringLiteral("▶"), QStringLiteral("❚❚")};
 
+// The preview area: 320x240 where there is room; on a short screen it gives way down to half
+// that height, the player's picture fitted inside. Its panels lie over each other and fill it.
+class PreviewArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {320, 240}; }
+    QSize minimumSizeHint() const override { return {320, 120}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        for (QWidget* panel : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            panel->setGeometry(rect());
+    }
+};
+
 }  // namespace
 
 void TfrmMain::buildPreviewArea(QWidget* parent, QVBoxLayout* layout)
 {
     // The player draws into PanelDisplay; PanelFGPreview with its picture covers it while
     // nothing plays.
-    auto* area = new QWidget(parent);
-    area->setFixedSize(320, 240);
+    auto* area = new PreviewArea(parent);
+    area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     PanelDisplay = new QWidget(area);
     PanelDisplay->setObjectName(QStringLiteral("PanelDisplay"));
     PanelDisplay->setGeometry(0, 0, 320, 240);

@@ -6,6 +6,7 @@
 #include "apps/quorvid/Welcome.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/SkinPictures.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,6 +26,7 @@ int RunQuorvid(QuorvidApplication& app, QuorvidStart start)
     LoadInterfaceLanguage(start.environment.programFolder);
     QApplication::setWindowIcon(QIcon(platform::ui::skinPicture(QStringLiteral("ICOimage"))));
     app.setStyleSheet(platform::ui::skinStyleSheet());
+    platform::ui::ScreenFit::install();
 
     QPointer<TfrmWelcome> splash = new TfrmWelcome;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -241,9 +241,11 @@ void TfrmVexto::buildWidgets()
         toolbar->addWidget(b);
     }
     // White icons and captions on the banner: a hovered or pressed button is tinted, never
-    // given the style's near-white box.
+    // given the style's near-white box; the keyboard focus is a white frame.
     ImageHF->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; border: none; border-radius: 4px; background: transparent; padding: 2px; }"
+        "QToolButton { color: white; border: 1px solid transparent; border-radius: 4px; background: transparent;"
+        " padding: 1px; }"
+        " QToolButton:focus { border-color: white; }"
         " QToolButton:hover { background: rgba(255, 255, 255, 48); }"
         " QToolButton:pressed { background: rgba(0, 0, 0, 48); }"
         " QToolButton:disabled { color: #d8c8e8; background: transparent; }"));

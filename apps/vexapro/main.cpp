@@ -8,6 +8,7 @@
 #include "apps/vexapro/VextoFrm.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/QtTranslations.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     if (instance.start() != platform::os::SingleInstance::Role::Primary)
         return 0;
 
+    platform::ui::ScreenFit::install();
     QApplication::setWindowIcon(QIcon(vexapro::builtinPicture(QStringLiteral("ICOimage"))));
 
     vexapro::VexaEnvironment env = vexapro::VexaEnvironment::fromSystem();

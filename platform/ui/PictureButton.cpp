@@ -1,6 +1,7 @@
 #include "platform/ui/PictureButton.h"
 
 #include <QPainter>
+#include <QPen>
 
 namespace platform::ui {
 
@@ -15,6 +16,12 @@ void PictureButton::setImages(const QList<QPixmap>& images)
 {
     images_ = images;
     updateGeometry();
+    update();
+}
+
+void PictureButton::setFocusColor(const QColor& c)
+{
+    focusColor_ = c;
     update();
 }
 
@@ -61,6 +68,13 @@ void PictureButton::paintEvent(QPaintEvent*)
     const QPixmap& pm = images_[index];
     const QSize size = pm.deviceIndependentSize().toSize();
     p.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), pm);
+    if (hasFocus()) {
+        p.setOpacity(1);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(focusColor_.isValid() ? focusColor_ : palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
 }
 
 void PictureButton::enterEvent(QEnterEvent* e)

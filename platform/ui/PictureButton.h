@@ -1,8 +1,10 @@
 #pragma once
 // A button drawn as one picture of an image list: the picture at Tag when normal, Tag + 1
-// under the mouse, Tag + 2 while pressed; a disabled button is drawn faded.
+// under the mouse, Tag + 2 while pressed; a disabled button is drawn faded. With the keyboard
+// focus it has a frame round its picture, in focusColor (the skin's style sheet sets it).
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -11,6 +13,7 @@ namespace platform::ui {
 
 class PictureButton : public QAbstractButton {
     Q_OBJECT
+    Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor)
 public:
     explicit PictureButton(const QString& objectName, QWidget* parent = nullptr);
 
@@ -24,6 +27,9 @@ public:
 
     QSize sizeHint() const override;
 
+    QColor focusColor() const { return focusColor_; }
+    void setFocusColor(const QColor& c);
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
@@ -36,6 +42,7 @@ private:
     int tag_ = 0;
     bool hot_ = false;
     PictureButton* partner_ = nullptr;
+    QColor focusColor_;
 };
 
 }  // namespace platform::ui

@@ -10,6 +10,7 @@
 #include "platform/media/PictureReader.h"
 #include "platform/net/Addresses.h"
 #include "platform/ui/PicShow.h"
+#include "platform/ui/YieldingArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +55,7 @@ constexpr int kPageRotation = 1;
 constexpr int kPageText = 2;
 constexpr int kPageImage = 3;
 constexpr int kPageRim = 4;
+constexpr int kLeastPageHeight = 90;  // a page's lines left in view on a short screen
 
 QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value)
 {
@@ -142,6 +144,7 @@ TfrmEdit::TfrmEdit(EditorSetup setup, QWidget* parent) : QDialog(parent), setup_
     btnApplication->setEnabled(false);
     UpdatePreview();
     PageControl1Change();
+    platform::ui::openAtDesignedSize(*this);
 }
 
 TfrmEdit::~TfrmEdit() = default;
@@ -195,6 +198,11 @@ void TfrmEdit::buildWidgets()
 
     PageControl1 = named(new QTabWidget(this), "PageControl1");
     root->addWidget(PageControl1, 1);
+    // Below the fixed preview the pages give way on a short screen: they scroll, and the
+    // buttons stay in view.
+    const auto addPage = [this](QWidget* page) {
+        PageControl1->addTab(new platform::ui::YieldingArea(page, kLeastPageHeight), QString());
+    };
 
     // 0: transition and display mode.
     auto* tab1 = new QWidget;
@@ -216,7 +224,7 @@ void TfrmEdit::buildWidgets()
     g1->addWidget(spSkinComboBox2, 1, 1, 1, 2);
     g1->setColumnStretch(1, 1);
     g1->setRowStretch(2, 1);
-    PageControl1->addTab(tab1, QString());
+    addPage(tab1);
 
     // 1: rotation and flips.
     auto* tab2 = new QWidget;
@@ -240,7 +248,7 @@ void TfrmEdit::buildWidgets()
     g2->addWidget(chbTurnRigth180, 2, 1);
     g2->addWidget(chbTurnRigth270, 3, 1);
     g2->setRowStretch(4, 1);
-    PageControl1->addTab(tab2, QString());
+    addPage(tab2);
 
     // 2: added texts.
     auto* tab3 = new QWidget;
@@ -295,7 +303,7 @@ void TfrmEdit::buildWidgets()
     layOutOverlayPage(tab3, g3, "lblText", edtAddText, btnAddText, lblTextNote, lstAddText,
                       {btnDeleteText, btnTextUp, btnTextDown}, {edtTextLeft, edtTextTop}, {"lblTextLeft", "lblTextTop"},
                       f3);
-    PageControl1->addTab(tab3, QString());
+    addPage(tab3);
 
     // 3: added pictures.
     auto* tab4 = new QWidget;
@@ -328,7 +336,7 @@ void TfrmEdit::buildWidgets()
     layOutOverlayPage(tab4, g4, "lblImageFile", edtImageFile, btnAddImageBrower, lblImageNote, lstAddImage,
                       {btnDeleteImage, btnImageUp, btnImageDown}, {edtImageLeft, edtImageTop},
                       {"lblImageLeft", "lblImageTop"}, f4);
-    PageControl1->addTab(tab4, QString());
+    addPage(tab4);
 
     // 4: rim frame.
     auto* tab5 = new QWidget;
@@ -350,7 +358,7 @@ void TfrmEdit::buildWidgets()
     btnMoreBorder = button(tab5, "btnMoreBorder");
     v5->addWidget(btnMoreBorder, 0, Qt::AlignRight);
     v5->addStretch(1);
-    PageControl1->addTab(tab5, QString());
+    addPage(tab5);
 
     // The waiting panel of Apply to All, and the buttons.
     PanelWait = named(new QWidget(this), "PanelWait");

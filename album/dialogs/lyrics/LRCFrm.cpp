@@ -7,6 +7,7 @@
 #include "album/dialogs/DialogControls.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "platform/media/player/Player.h"
+#include "platform/ui/YieldingArea.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -34,6 +35,7 @@ using dialogs::text;
 
 constexpr int kPreviewWidth = 549;
 constexpr int kPreviewHeight = 154;
+constexpr int kLeastSettingsHeight = 200;  // the settings' lines left in view on a short screen
 constexpr int kExamplePosition = 9;
 
 QColor qtColor(uint32_t c)
@@ -101,6 +103,7 @@ TLRCFrm::TLRCFrm(LyricsDialogSetup setup, QWidget* parent) : QDialog(parent), se
     LrcText = text("LRC", "Example");
     TextExample = LrcText;
     loadStyle(setup_.styles ? *setup_.styles->lrc() : defaultLrcStyle());
+    platform::ui::openAtDesignedSize(*this);
 
     Player = new media::TFFPlayer(this);
     Player->SetVideoDisabled(true);
@@ -215,7 +218,13 @@ void TLRCFrm::buildWidgets()
     }
     e->addLayout(presetRow, 4, 1, 1, 2);
     styleRow->addWidget(gbTextEffect, 1);
-    root->addLayout(styleRow);
+    // The settings and the example give way on a short screen: they scroll, the file row and
+    // the buttons stay in view.
+    auto* middle = named(new QWidget(this), "PanelSettings");
+    auto* body = new QVBoxLayout(middle);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(styleRow);
+    root->addWidget(new platform::ui::YieldingArea(middle, kLeastSettingsHeight), 1);
 
     gbExample = named(new QGroupBox(this), "gbExample");
     auto* x = new QVBoxLayout(gbExample);
@@ -244,7 +253,7 @@ void TLRCFrm::buildWidgets()
     }
     shiftRow->addStretch(1);
     x->addLayout(shiftRow);
-    root->addWidget(gbExample);
+    body->addWidget(gbExample);
 
     auto* buttons = new QHBoxLayout;
     btnReset = named(new QPushButton(this), "btnReset");

@@ -2,8 +2,15 @@
 // window and every button it shows lie on the screen.
 #include "apps/vexapro/VextoFrm.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
+#include "tests/support/ScreenFitChecks.h"
+#include "tests/support/WavWriter.h"
+
+#include "album/dialogs/editor/EditFrm.h"
+#include "album/dialogs/lyrics/LRCFrm.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QTabWidget>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,21 +26,7 @@ namespace {
 // An offscreen screen of 1024 x 768, set before the application starts.
 QApplication& smallScreenApp()
 {
-    static QTemporaryDir folder;
-    static QApplication* a = [] {
-        const QString config = folder.filePath(QStringLiteral("screen.json"));
-        QFile f(config);
-        f.open(QIODevice::WriteOnly);
-        f.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 768,)"
-                R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        f.close();
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
-        static int argc = 1;
-        static char name[] = "vexapro_screen_fit_test";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *a;
+    return applicationOnScreen("vexapro_screen_fit_test", QSize(1024, 768));
 }
 
 class VexaScreenFit : public VexaWindowFixture {
@@ -68,6 +61,50 @@ TEST_F(VexaScreenFit, TheWindowAndEveryButtonFitA1024x768Screen)
                                              << global.y() << " " << global.width() << "x" << global.height();
     }
     EXPECT_GT(buttons, 10);
+    w->close();
+}
+
+// The window, the picture editor on each of its pages and the lyrics dialog can be 640 lines or
+// less, as on a 1280x720 screen with a panel and a title bar, with every button reachable.
+TEST_F(VexaScreenFit, TheWindowPictureEditorAndLyricsDialogCanBe640LinesOrLess)
+{
+    auto w = showWindow(environment(2));
+    expectFitsSmallScreen(*w);
+    w->showNormal();
+    w->resize(1000, 700);
+
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(media + QStringLiteral("a.png")));
+    ASSERT_EQ(w->AddImageFiles({media + QStringLiteral("a.png")}), 1);
+    writeWav(media + QStringLiteral("tune.wav"), 44100, 1.0, 440);
+    QFile lyrics(media + QStringLiteral("tune.lrc"));  // found beside the song: no file dialog opens
+    ASSERT_TRUE(lyrics.open(QIODevice::WriteOnly));
+    lyrics.write("[00:00.50]la\n");
+    lyrics.close();
+    ASSERT_EQ(w->AddAudioFiles({media + QStringLiteral("tune.wav")}), 1);
+
+    modal.onDialog = [&](QDialog& d) {
+        auto* editor = qobject_cast<album::editor::TfrmEdit*>(&d);
+        ASSERT_TRUE(editor);
+        for (int page = 0; page < editor->PageControl1->count(); ++page) {
+            editor->PageControl1->setCurrentIndex(page);
+            expectFitsSmallScreen(d);
+            d.hide();
+        }
+    };
+    w->vsttree->selectRows({0});
+    w->btnEdit->click();
+    ASSERT_EQ(modal.dialogs, 1);
+
+    modal.onDialog = [&](QDialog& d) {
+        ASSERT_TRUE(qobject_cast<album::lyrics::TLRCFrm*>(&d));
+        expectFitsSmallScreen(d);
+        d.hide();
+    };
+    w->vsttree1->selectRows({0});
+    w->btnLRCSet->click();
+    ASSERT_EQ(modal.dialogs, 2);
     w->close();
 }
 
