@@ -2,7 +2,7 @@
 
 #include "platform/media/FileTags.h"
 #include "platform/media/SubtitleTrack.h"
-#include "platform/media/TaskRun.h"
+#include "platform/media/TaskFailure.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,6 +5,7 @@
 #include "platform/media/FFmpegUtil.h"
 #include "platform/media/FilmPicture.h"
 #include "platform/media/InputSource.h"
+#include "platform/media/UprightPictures.h"
 
 #include <QFileInfo>
 #include <QStringList>

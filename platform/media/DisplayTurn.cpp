@@ -1,12 +1,10 @@
 #include "platform/media/DisplayTurn.h"
-#include "platform/media/PictureReader.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 #include <cstdlib>
-#include <cstring>
 
 namespace media {
 
@@ -53,19 +51,6 @@ DisplayTurn displayTurnOf(const AVStream* stream)
     if (!data || size < 9 * sizeof(int32_t))
         return {};
     return displayTurnOf(reinterpret_cast<const int32_t*>(data));
-}
-
-DisplayTurn displayTurnOf(const AVFormatContext* format, const AVStream* stream)
-{
-    const DisplayTurn own = displayTurnOf(stream);
-    if (!own.none() || !format || !format->iformat || !format->url || !*format->url)
-        return own;
-    // The picture demuxers: one file per picture ("image2", whose name may be a pattern that no
-    // picture reader opens) and the per-codec ones ("mjpeg_pipe"...).
-    const char* name = format->iformat->name;
-    const size_t length = std::strlen(name);
-    const bool picture = !std::strcmp(name, "image2") || (length > 5 && !std::strcmp(name + length - 5, "_pipe"));
-    return picture ? PictureReader(QString::fromUtf8(format->url)).turn() : own;
 }
 
 }  // namespace media

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-struct AVFormatContext;
 struct AVStream;
 
 namespace media {
@@ -32,8 +31,5 @@ struct DisplayTurn {
 DisplayTurn displayTurnOf(const int32_t matrix[9]);
 // The stream's own display matrix; no turn when it has none.
 DisplayTurn displayTurnOf(const AVStream* stream);
-// How the pictures of a file's video stream are meant to be seen: its display matrix, else, for
-// a single picture read from a file (a phone's photo), the orientation the file carries.
-DisplayTurn displayTurnOf(const AVFormatContext* format, const AVStream* stream);
 
 }  // namespace media

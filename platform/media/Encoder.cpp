@@ -5,6 +5,8 @@
 #include "common/MainThreadHandOff.h"
 #include "platform/media/MainThreadCall.h"
 #include "platform/media/NumericLocale.h"
+#include "platform/media/OutputPlan.h"
+#include "platform/media/TaskData.h"
 #include "platform/media/TaskRun.h"
 #include "platform/os/ThreadPriority.h"
 

@@ -4,6 +4,7 @@
 // the thread that owns the object (the main thread) and hooks on the worker threads.
 
 #include "platform/media/Decoder.h"
+#include "platform/media/HookInfo.h"
 #include "platform/media/Preview.h"
 
 #include <QImage>
@@ -102,15 +103,6 @@ struct TTerminateInfo {
     // The library's or the system's own words inside ExceptionMsg ("No space left on device"),
     // for a program that tells the failure in its own words; empty when it has none.
     QString ExceptionCause;
-};
-
-struct THookInfo {
-    int TaskIndex = 0;
-    QImage* Bitmap = nullptr;  // 32-bit BGRA picture (Format_ARGB32) of the frame
-    int FrameNumber = 0;
-    int64_t PTS = 0;           // microseconds
-    bool Update = true;        // left true: the picture is written back into the frame
-    bool StopHook = false;     // set by the hook: do not call it again for this task
 };
 
 class TaskData;

@@ -67,7 +67,8 @@ private:
     std::shared_ptr<AdapterCore> core_;
 };
 
-// Makes "frameinput" and "waveinput" known to openInputSource (idempotent).
+// Makes "frameinput" and "waveinput" known to openInputSource (idempotent); every adapter does
+// when it is made, so a task on a live adapter always finds them.
 void registerAdapterInputs();
 
 }  // namespace media

@@ -1,7 +1,6 @@
 #include "platform/media/InputSource.h"
 
 #include "platform/media/FilmPicture.h"
-#include "platform/media/InputAdapters.h"
 #include "platform/media/NumericLocale.h"
 
 #include <cctype>
@@ -101,7 +100,6 @@ void registerInputExtension(const std::string& extension, InputSourceFactory fac
 std::unique_ptr<InputSource> openInputSource(const InputRequest& request, std::string& error)
 {
     CNumericScope numeric;  // demuxer options and scripts hold C-locale numbers
-    registerAdapterInputs();
     InputSourceFactory factory;
     {
         std::lock_guard lock(inputFactories().mutex);

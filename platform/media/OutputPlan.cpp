@@ -1,5 +1,7 @@
 #include "platform/media/OutputPlan.h"
 
+#include "platform/media/TaskFailure.h"
+
 #include <algorithm>
 #include <cstring>
 

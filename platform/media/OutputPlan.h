@@ -1,11 +1,10 @@
 #pragma once
 // What an output is made of, decided before it is written: its container and encoders, which
-// input streams feed its tracks, and whether the option string suits them (validateOutput and
-// expectedDuration of TaskRun.h live beside these). Pure functions of the task's facts and
-// options; any thread.
+// input streams feed its tracks, and whether the option string suits them. Pure functions of the
+// task's facts and options; any thread.
 
 #include "platform/media/EncoderOptions.h"
-#include "platform/media/TaskRun.h"
+#include "platform/media/TaskData.h"
 
 #include <string>
 #include <vector>
@@ -56,5 +55,13 @@ struct StreamPlan {
 // sound stream of it, as the tool does. Without maps, the default ones. A whole input's map
 // (or one of its subtitles, "-map 0:s") also asks for its subtitle streams and attached files.
 StreamPlan chooseStreams(const TaskData& d);
+
+// Checks what SetOutput can check without running: the container, the encoders (their
+// successors for old names) and every option's value on the chosen codecs and muxer.
+bool validateOutput(const TaskData& task, const std::string& fileUtf8, const ParsedOutputOptions& out,
+                    std::string& error);
+
+// Expected output length in microseconds (0 when unknown).
+int64_t expectedDuration(const TaskData& task);
 
 }  // namespace media

@@ -1,11 +1,11 @@
 #include "platform/media/PictureTrack.h"
 
-#include "platform/media/Encoder.h"
 #include "platform/media/FieldChroma.h"
+#include "platform/media/HookInfo.h"
 #include "platform/media/OutputPlan.h"
 #include "platform/media/Preview.h"
 #include "platform/media/RgbToYuv.h"
-#include "platform/media/TaskRun.h"
+#include "platform/media/TaskFailure.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #include "platform/media/SoundTrack.h"
 
 #include "platform/media/OutputPlan.h"
-#include "platform/media/TaskRun.h"
+#include "platform/media/TaskFailure.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/media/SubtitleTrack.h"
 
-#include "platform/media/TaskRun.h"
+#include "platform/media/TaskFailure.h"
 
 #include <algorithm>
 #include <cstring>

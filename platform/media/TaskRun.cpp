@@ -455,21 +455,6 @@ void TaskRun::run()
         fail("Nothing could be decoded from the input");
 }
 
-void TaskData::interruptSources()
-{
-    std::lock_guard lock(sourceMutex);
-    for (auto& in : inputs)
-        if (in.source)
-            in.source->interrupt();
-}
-
-void TaskData::releaseSources()
-{
-    std::lock_guard lock(sourceMutex);
-    for (auto& in : inputs)
-        in.source.reset();
-}
-
 void runTask(TFFEncoder& encoder, TEncoderTask& task, int taskIndex)
 {
     struct Release {

@@ -1,5 +1,13 @@
 #include "platform/media/UprightPictures.h"
 
+#include "platform/media/PictureReader.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <cstring>
+
 namespace media {
 
 bool UprightPictures::prepare(const VideoFormat& in)
@@ -44,6 +52,19 @@ VideoFormat seenFormat(DisplayTurn turn, const VideoFormat& stored)
             seen.pixelFormat = probe.output().pixelFormat;
     }
     return seen;
+}
+
+DisplayTurn displayTurnOf(const AVFormatContext* format, const AVStream* stream)
+{
+    const DisplayTurn own = displayTurnOf(stream);
+    if (!own.none() || !format || !format->iformat || !format->url || !*format->url)
+        return own;
+    // The picture demuxers: one file per picture ("image2", whose name may be a pattern that no
+    // picture reader opens) and the per-codec ones ("mjpeg_pipe"...).
+    const char* name = format->iformat->name;
+    const size_t length = std::strlen(name);
+    const bool picture = !std::strcmp(name, "image2") || (length > 5 && !std::strcmp(name + length - 5, "_pipe"));
+    return picture ? PictureReader(QString::fromUtf8(format->url)).turn() : own;
 }
 
 }  // namespace media

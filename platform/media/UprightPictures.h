@@ -34,4 +34,8 @@ private:
 // and the pixel format is the one the turning filters hand out.
 VideoFormat seenFormat(DisplayTurn turn, const VideoFormat& stored);
 
+// How the pictures of a file's video stream are meant to be seen: its display matrix, else, for
+// a single picture read from a file (a phone's photo), the orientation the file carries.
+DisplayTurn displayTurnOf(const AVFormatContext* format, const AVStream* stream);
+
 }  // namespace media

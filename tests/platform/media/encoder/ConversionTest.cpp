@@ -3,7 +3,7 @@
 #include "MediaTestSupport.h"
 
 #include "platform/media/RgbToYuv.h"
-#include "platform/media/TaskRun.h"
+#include "platform/media/TaskData.h"
 
 #include <QPainter>
 

@@ -4,7 +4,6 @@
 
 #include "platform/media/Encoder.h"
 #include "platform/media/PictureTrack.h"
-#include "platform/media/TaskRun.h"
 
 #include <QColor>
 #include <QImage>
