@@ -3,7 +3,7 @@
 #include "common/FileNameBytes.h"
 
 #include "album/render/texts/AlbumTexts.h"
-#include "platform/media/Decoder.h"
+#include "platform/media/input/Decoder.h"
 #include "platform/os/TextLoading.h"
 
 #include <QDateTime>

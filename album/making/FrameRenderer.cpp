@@ -1,7 +1,7 @@
 #include "album/making/FrameRenderer.h"
 
 #include "album/render/effects/Effect.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 
 #include <QPainter>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "album/making/MakingRun.h"
 
 #include "album/listfiles/BackgroundListSave.h"
+#include "album/lists/MusicFacts.h"
 #include "album/making/FrameRenderer.h"
 #include "album/making/OutputHook.h"
-#include "album/lists/MusicFacts.h"
 #include "album/making/RenderAhead.h"
 #include "album/profiles/OutputOptions.h"
 #include "album/render/audio/AudioSupply.h"
@@ -16,8 +16,8 @@
 #include "common/FileNameBytes.h"
 #include "common/MainThreadHandOff.h"
 #include "common/UnfinishedOutput.h"
-#include "platform/media/Encoder.h"
-#include "platform/media/InputAdapters.h"
+#include "platform/media/conversion/Encoder.h"
+#include "platform/media/input/InputAdapters.h"
 
 #include <QFile>
 #include <QFileInfo>

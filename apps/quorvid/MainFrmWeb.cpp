@@ -7,7 +7,7 @@
 #include "converter/queue/update/AdvertBanner.h"
 #include "converter/queue/update/UpdateReply.h"
 #include "converter/queue/windows/UpdateFrm.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 #include "platform/net/Addresses.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetWorker.h"

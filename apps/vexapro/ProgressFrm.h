@@ -6,7 +6,7 @@
 // asks first; when the run has ended the main window clears UseCloseWindow and closes it
 // without a question.
 
-#include "platform/media/Preview.h"
+#include "platform/media/conversion/Preview.h"
 
 #include <QDialog>
 #include <QRect>

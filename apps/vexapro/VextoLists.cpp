@@ -4,18 +4,18 @@
 
 #include "album/dialogs/editor/EditedPicture.h"
 #include "album/lists/DroppedFiles.h"
-#include "common/FileNameBytes.h"
 #include "album/lists/ListCommands.h"
 #include "album/lists/MusicFacts.h"
 #include "album/render/overlays/PictureComposition.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/LyricsMaker.h"
+#include "apps/vexapro/WindowText.h"
+#include "common/FileNameBytes.h"
 #include "common/FolderScan.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/TextLoading.h"
-#include "apps/vexapro/WindowText.h"
 
 #include <QAction>
 #include <QApplication>

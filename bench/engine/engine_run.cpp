@@ -2,7 +2,7 @@
 //   engine_run [--parallel N] [--opts "output options"] [--iopts "input options"] IN OUT [IN OUT ...]
 // Every IN OUT pair is one task; N tasks run at the same time. Exit code 0 when all finished.
 
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QCoreApplication>
 

@@ -14,7 +14,7 @@
 
 #include "converter/editing/CropFrame.h"
 #include "converter/queue/preview/PreviewSubtitles.h"
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QImage>
 #include <QRectF>

@@ -6,7 +6,7 @@
 #include "platform/avs/ScriptParser.h"
 #include "platform/avs/SubtitleClip.h"
 #include "platform/media/NumericLocale.h"
-#include "platform/media/SourceSubtitles.h"
+#include "platform/media/input/SourceSubtitles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/avs/Clip.h"
 
 #include "platform/avs/ScriptError.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 
 #include <cstring>
 

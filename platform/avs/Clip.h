@@ -5,7 +5,7 @@
 // samples, so a clip used many times is never held whole.
 
 #include "platform/media/FFmpegUtil.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "platform/avs/ClipFilters.h"
 
 #include "platform/avs/ScriptError.h"
-#include "platform/media/FileTags.h"
+#include "platform/media/conversion/FileTags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "platform/avs/PictureSubtitleClip.h"
 #include "platform/avs/SubtitleClip.h"
 
-#include "platform/media/DvdSubtitlePictures.h"
-#include "platform/media/FilmPicture.h"
-#include "platform/media/PictureBlend.h"
+#include "platform/media/input/DvdSubtitlePictures.h"
+#include "platform/media/input/FilmPicture.h"
+#include "platform/media/pictures/PictureBlend.h"
 
 #include "platform/avs/ScriptError.h"
-#include "platform/media/SourceSubtitles.h"
+#include "platform/media/input/SourceSubtitles.h"
 
 #include <QFile>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "platform/avs/Builtins.h"
 #include "platform/avs/ClipFilters.h"
 #include "platform/avs/ScriptParser.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // in microseconds. A script that cannot be read or evaluated fails the open with a message
 // naming the file and line.
 
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
 #include "platform/avs/SourceClips.h"
 
 #include "platform/avs/ScriptError.h"
-#include "platform/media/EncoderPicture.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/conversion/EncoderPicture.h"
+#include "platform/media/input/InputSource.h"
 
 #include <algorithm>
 #include <cmath>

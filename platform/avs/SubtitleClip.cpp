@@ -2,9 +2,9 @@
 
 #include "platform/avs/PictureSubtitleClip.h"
 #include "platform/avs/ScriptError.h"
-#include "platform/media/DvdSubtitlePictures.h"
-#include "platform/media/InputSource.h"
-#include "platform/media/SourceSubtitles.h"
+#include "platform/media/input/DvdSubtitlePictures.h"
+#include "platform/media/input/InputSource.h"
+#include "platform/media/input/SourceSubtitles.h"
 #include "platform/os/TextLoading.h"
 
 #include <QColor>

@@ -18,8 +18,8 @@
 // thread-safe.
 
 #include "platform/dvd/DvdInputText.h"
-#include "platform/media/Decoder.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/input/Decoder.h"
+#include "platform/media/input/InputSource.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "platform/dvd/DvdSubtitles.h"
 
-#include "platform/media/PictureBlend.h"
+#include "platform/media/pictures/PictureBlend.h"
 
 #include "platform/dvd/DvdDisc.h"
 

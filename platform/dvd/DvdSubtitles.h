@@ -5,9 +5,9 @@
 // VOBs already taken out), so nothing is read twice and a late start reads nothing before it.
 // Used by one thread (the source's reading thread).
 
-#include "platform/media/DvdSubtitlePictures.h"
 #include "platform/media/FFmpegUtil.h"
-#include "platform/media/SourceSubtitles.h"
+#include "platform/media/input/DvdSubtitlePictures.h"
+#include "platform/media/input/SourceSubtitles.h"
 
 #include <cstdint>
 #include <deque>

@@ -8,7 +8,7 @@
 // Owned and used by one thread at a time (the source's reading thread).
 
 #include "platform/dvd/DvdDisc.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 
 #include <memory>
 #include <string>

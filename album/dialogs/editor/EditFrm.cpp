@@ -7,7 +7,7 @@
 #include "album/render/overlays/TextPaths.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "album/render/texts/AlbumTexts.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 #include "platform/net/Addresses.h"
 #include "platform/ui/PicShow.h"
 #include "platform/ui/YieldingArea.h"

@@ -1,7 +1,7 @@
 #include "album/dialogs/editor/EditorPreview.h"
 
 #include "album/render/pictures/PictureLoading.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 
 #include <QPainter>
 

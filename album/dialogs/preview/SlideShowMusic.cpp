@@ -1,7 +1,7 @@
 #include "album/dialogs/preview/SlideShowMusic.h"
 
 #include "album/render/audio/AudioSupply.h"
-#include "platform/media/InputAdapters.h"
+#include "platform/media/input/InputAdapters.h"
 #include "platform/media/player/Player.h"
 
 namespace album::preview {

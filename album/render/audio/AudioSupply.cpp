@@ -1,7 +1,7 @@
 #include "album/render/audio/AudioSupply.h"
 
 #include "album/render/texts/AlbumTexts.h"
-#include "platform/media/Decoder.h"
+#include "platform/media/input/Decoder.h"
 
 #include <cstring>
 

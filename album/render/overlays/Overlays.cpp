@@ -1,8 +1,8 @@
 #include "album/render/overlays/Overlays.h"
 
 #include "album/render/overlays/TextPaths.h"
-#include "platform/media/PictureBlend.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureBlend.h"
+#include "platform/media/pictures/PictureReader.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "common/FileNameBytes.h"
 
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 
 #include <QFileInfo>
 #include <QPainter>

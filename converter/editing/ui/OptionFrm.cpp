@@ -5,12 +5,12 @@
 #include "converter/editing/SubtitleCharsets.h"
 #include "converter/editing/TimeBoxes.h"
 #include "converter/editing/ui/CropControl.h"
+#include "converter/editing/ui/FormParts.h"
 #include "converter/editing/ui/OverlayControl.h"
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/model/EditFit.h"
 #include "converter/queue/sources/SubtitleChoice.h"
-#include "converter/editing/ui/FormParts.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

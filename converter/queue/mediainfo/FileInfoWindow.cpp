@@ -2,7 +2,7 @@
 
 #include "converter/queue/UiTextTable.h"
 #include "platform/dvd/DvdInput.h"
-#include "platform/media/Decoder.h"
+#include "platform/media/input/Decoder.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "common/TimeText.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include "converter/queue/model/OutFileSet.h"
 #include "converter/queue/options/InputPaths.h"
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QString>
 #include <QStringList>

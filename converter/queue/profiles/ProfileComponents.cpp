@@ -5,8 +5,8 @@
 #include "converter/queue/options/OptionStrings.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "platform/avs/ReaderComponents.h"
-#include "platform/media/ComponentCheck.h"
 #include "platform/media/EncoderOptions.h"
+#include "platform/media/conversion/ComponentCheck.h"
 
 #include <algorithm>
 #include <cmath>

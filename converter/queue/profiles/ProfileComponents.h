@@ -2,7 +2,7 @@
 // Whether a profile can convert with the linked FFmpeg: the encoders, muxers and filters its
 // output options name, checked without a window or a source. Safe on any thread.
 
-#include "platform/media/ComponentCheck.h"
+#include "platform/media/conversion/ComponentCheck.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // use a controllable stand-in. Everything here is called on the main thread only; the slot's
 // phase (choosing, running, finished) is the run's and never kept in the task id.
 
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <functional>
 #include <memory>

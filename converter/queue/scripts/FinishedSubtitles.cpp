@@ -2,7 +2,7 @@
 
 #include "platform/avs/SubtitleClip.h"
 #include "platform/dvd/DvdInputText.h"
-#include "platform/media/SourceSubtitles.h"
+#include "platform/media/input/SourceSubtitles.h"
 
 namespace converter {
 

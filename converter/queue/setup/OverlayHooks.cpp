@@ -1,6 +1,6 @@
 #include "converter/queue/setup/OverlayHooks.h"
 
-#include "platform/media/PictureBlend.h"
+#include "platform/media/pictures/PictureBlend.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 // flips and colour, as the preview draws them), and one channel of a stereo stream silenced.
 // The hooks run on the encoder's threads and read only their own task's fields.
 
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QImage>
 #include <QRectF>

@@ -3,7 +3,7 @@
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/options/SourceFit.h"
 #include "platform/media/EncoderOptions.h"
-#include "platform/media/FilterChain.h"
+#include "platform/media/filters/FilterChain.h"
 
 namespace converter {
 

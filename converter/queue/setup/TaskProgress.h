@@ -4,7 +4,7 @@
 // a slot whose tasks are all done.
 
 #include "converter/queue/model/TaskTree.h"
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QString>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "converter/queue/options/OptionStrings.h"
 #include "converter/queue/scripts/TaskScript.h"
 #include "converter/queue/setup/RejectedList.h"
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <atomic>
 

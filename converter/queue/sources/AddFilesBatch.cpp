@@ -2,10 +2,10 @@
 
 #include "common/FileNameBytes.h"
 
-#include "common/MainThreadHandOff.h"
 #include "common/FolderScan.h"
+#include "common/MainThreadHandOff.h"
 #include "converter/queue/sources/DvdSources.h"
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QFileInfo>
 #include <QMetaObject>

@@ -7,7 +7,7 @@
 #include "common/FolderScan.h"
 #include "converter/queue/model/TaskTree.h"
 #include "converter/queue/sources/SourceProbe.h"
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QObject>
 #include <QStringList>

@@ -3,8 +3,8 @@
 #include "common/FileNameBytes.h"
 
 #include "converter/queue/sources/InputFacts.h"
-#include "platform/media/Decoder.h"
-#include "platform/media/MediaFacts.h"
+#include "platform/media/input/Decoder.h"
+#include "platform/media/input/MediaFacts.h"
 
 #include <QFileInfo>
 

@@ -7,7 +7,7 @@
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
-#include "platform/media/Decoder.h"
+#include "platform/media/input/Decoder.h"
 
 #include <QDir>
 #include <QFileInfo>

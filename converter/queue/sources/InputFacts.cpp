@@ -2,8 +2,8 @@
 
 #include "converter/queue/scripts/ScriptText.h"
 
-#include "platform/media/Decoder.h"
-#include "platform/media/MediaFacts.h"
+#include "platform/media/input/Decoder.h"
+#include "platform/media/input/MediaFacts.h"
 
 #include <QFileInfo>
 

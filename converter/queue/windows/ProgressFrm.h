@@ -6,7 +6,7 @@
 // TPreviewer is the sink the encoder hands frames on its own thread: it keeps the newest
 // frame and asks the main thread to show it, never waiting for the main thread itself.
 
-#include "platform/media/Preview.h"
+#include "platform/media/conversion/Preview.h"
 
 #include <QDialog>
 #include <QImage>

@@ -4,8 +4,8 @@
 // The subclasses only say which planes change and how.
 
 #include "platform/media/FFmpegUtil.h"
-#include "platform/media/NativeFilter.h"
 #include "platform/media/filters/LiveValues.h"
+#include "platform/media/filters/NativeFilter.h"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/media/NativeFilter.h"
+#include "platform/media/filters/NativeFilter.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "platform/media/pictures/PictureWriter.h"
 
 #include "platform/media/FFmpegUtil.h"
-#include "platform/media/FilterChain.h"
+#include "platform/media/filters/FilterChain.h"
 #include "platform/media/pictures/HdPhoto.h"
 
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "common/FileNameBytes.h"
 #include "common/MainThreadHandOff.h"
 #include "platform/media/EncoderOptions.h"
-#include "platform/media/FilterChain.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/filters/FilterChain.h"
+#include "platform/media/input/InputSource.h"
 #include "platform/media/player/PlayerScreen.h"
 
 #include <QTimer>

@@ -2,9 +2,9 @@
 
 #include "album/listfiles/BackgroundListSave.h"
 #include "album/lists/MusicFacts.h"
-#include "album/render/texts/AlbumTexts.h"
 #include "album/render/settings/AlbumSettings.h"
-#include "platform/media/Encoder.h"
+#include "album/render/texts/AlbumTexts.h"
+#include "platform/media/conversion/Encoder.h"
 #include "tests/album/making/MakingTestSupport.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/NoPermissionOverride.h"

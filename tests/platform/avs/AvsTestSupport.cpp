@@ -1,7 +1,7 @@
 #include "AvsTestSupport.h"
 
 #include "platform/avs/ScriptInput.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,15 +4,15 @@
 #include "DvdFixture.h"
 #include "MediaTestSupport.h"
 
+#include "platform/avs/SubtitleClip.h"
 #include "platform/dvd/DiscCheck.h"
-#include "platform/dvd/check/IfoChecks.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
 #include "platform/dvd/DvdTitleStream.h"
-#include "platform/avs/SubtitleClip.h"
-#include "platform/media/SourceSubtitles.h"
-#include "platform/media/Decoder.h"
+#include "platform/dvd/check/IfoChecks.h"
+#include "platform/media/input/Decoder.h"
+#include "platform/media/input/SourceSubtitles.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "album/render/overlays/Overlays.h"
 #include "album/render/pictures/PictureLoading.h"
 #include "common/FileCrc32.h"
-#include "platform/media/PictureReader.h"
+#include "platform/media/pictures/PictureReader.h"
 #include "tests/support/ExifJpeg.h"
 #include "tests/support/FlatPictures16.h"
 #include "tests/support/QuarterPicture.h"

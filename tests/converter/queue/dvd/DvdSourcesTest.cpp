@@ -8,13 +8,13 @@
 #include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/mediainfo/FileInfoTree.h"
 #include "converter/queue/run/RunTasks.h"
-#include "converter/queue/sources/AddFilesBatch.h"
 #include "converter/queue/scripts/ScriptFiles.h"
 #include "converter/queue/setup/TaskSetup.h"
+#include "converter/queue/sources/AddFilesBatch.h"
 #include "converter/queue/sources/DvdSources.h"
 #include "platform/avs/ScriptInput.h"
 #include "platform/dvd/DvdInput.h"
-#include "platform/media/Decoder.h"
+#include "platform/media/input/Decoder.h"
 
 #include <QDir>
 #include <QProcess>

@@ -4,7 +4,7 @@
 
 #include "converter/queue/mediainfo/FileInfoTree.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
-#include "platform/media/Decoder.h"
+#include "platform/media/input/Decoder.h"
 
 #include <QAction>
 #include <QApplication>

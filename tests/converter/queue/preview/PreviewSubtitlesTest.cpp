@@ -9,7 +9,7 @@
 #include "converter/queue/preview/PreviewSubtitles.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

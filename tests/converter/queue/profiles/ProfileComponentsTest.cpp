@@ -1,6 +1,6 @@
-#include "converter/queue/profiles/ProfileComponents.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
-#include "platform/media/ComponentCheck.h"
+#include "converter/queue/profiles/ProfileComponents.h"
+#include "platform/media/conversion/ComponentCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/converter/queue/profiles/ProfileConversion.h"
 
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

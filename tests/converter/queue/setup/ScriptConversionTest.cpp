@@ -1,22 +1,22 @@
 // Merged and trimmed items, subtitles and audio tracks converted for real through their
 // scripts: lengths add up, the sound runs the whole length in step, mixes never clip,
 // subtitles of any encoding are burned in, the chosen track is the one heard.
-#include "tests/converter/queue/setup/ConversionFixture.h"
+#include "DvdFixture.h"
 #include "converter/queue/joins/JoinedItems.h"
 #include "converter/queue/run/RunTasks.h"
 #include "converter/queue/scripts/MergeScript.h"
 #include "converter/queue/scripts/SubtitleCopies.h"
-#include "converter/queue/sources/AudioTrackChoice.h"
-#include "converter/queue/sources/InputFacts.h"
-#include "platform/media/Decoder.h"
-#include "platform/os/CodePages.h"
 #include "converter/queue/setup/OverlayHooks.h"
 #include "converter/queue/setup/TaskSetup.h"
+#include "converter/queue/sources/AudioTrackChoice.h"
+#include "converter/queue/sources/InputFacts.h"
 #include "platform/avs/ScriptInput.h"
-#include "tests/converter/queue/setup/JoinMedia.h"
 #include "platform/dvd/DvdInput.h"
 #include "platform/dvd/DvdInputText.h"
-#include "DvdFixture.h"
+#include "platform/media/input/Decoder.h"
+#include "platform/os/CodePages.h"
+#include "tests/converter/queue/setup/ConversionFixture.h"
+#include "tests/converter/queue/setup/JoinMedia.h"
 
 #include <QEventLoop>
 #include <QFile>

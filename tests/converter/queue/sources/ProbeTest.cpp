@@ -7,8 +7,8 @@
 #include "converter/queue/sources/InputFacts.h"
 #include "converter/queue/sources/SourceProbe.h"
 #include "converter/queue/sources/SubtitleBeside.h"
-#include "platform/media/Decoder.h"
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
+#include "platform/media/input/Decoder.h"
 
 #include <QDateTime>
 #include <QDir>

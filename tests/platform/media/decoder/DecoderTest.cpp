@@ -1,4 +1,4 @@
-#include "platform/media/Decoder.h"
+#include "platform/media/input/Decoder.h"
 
 #include "QtPrinters.h"
 #include "TestMedia.h"

@@ -1,5 +1,5 @@
 #include "platform/media/Logger.h"
-#include "platform/media/Decoder.h"
+#include "platform/media/input/Decoder.h"
 
 #include "QtPrinters.h"
 #include "TestMedia.h"

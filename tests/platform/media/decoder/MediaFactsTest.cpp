@@ -1,4 +1,4 @@
-#include "platform/media/MediaFacts.h"
+#include "platform/media/input/MediaFacts.h"
 
 #include "QtPrinters.h"
 #include "TestMedia.h"

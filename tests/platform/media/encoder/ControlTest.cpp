@@ -2,8 +2,8 @@
 
 #include "MediaTestSupport.h"
 
-#include "platform/media/InputAdapters.h"
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputAdapters.h"
+#include "platform/media/input/InputSource.h"
 #include "tests/support/SlowPipe.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "MediaTestSupport.h"
 
-#include "platform/media/RgbToYuv.h"
-#include "platform/media/TaskData.h"
+#include "platform/media/conversion/TaskData.h"
+#include "platform/media/pictures/RgbToYuv.h"
 
 #include <QPainter>
 

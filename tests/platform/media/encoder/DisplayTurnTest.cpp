@@ -3,7 +3,7 @@
 
 #include "MediaTestSupport.h"
 
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 #include "tests/support/DisplayMatrixClips.h"
 #include "tests/support/ExifJpeg.h"
 #include "tests/support/QuarterPicture.h"

@@ -1,6 +1,6 @@
-#include "platform/media/FilterChain.h"
-#include "platform/media/NativeFilter.h"
+#include "platform/media/filters/FilterChain.h"
 #include "platform/media/filters/NativeEqFilter.h"
+#include "platform/media/filters/NativeFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "MediaTestSupport.h"
 
 #include "platform/media/EncoderOptions.h"
-#include "platform/media/MediaFacts.h"
+#include "platform/media/input/MediaFacts.h"
 #include "tests/support/CommaLocale.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // Helpers of the encoder tests: made-up clips from the ffmpeg tool, read-back of outputs
 // with libavformat, and running an encoder until it has ended.
 
-#include "platform/media/Encoder.h"
+#include "platform/media/conversion/Encoder.h"
 
 #include <QImage>
 #include <QString>

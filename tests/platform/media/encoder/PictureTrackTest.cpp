@@ -2,8 +2,8 @@
 // turned picture, a placed one, each picture at its own time when the frame rate changes, and
 // the hooks that draw on the pictures.
 
-#include "platform/media/Encoder.h"
-#include "platform/media/PictureTrack.h"
+#include "platform/media/conversion/Encoder.h"
+#include "platform/media/conversion/PictureTrack.h"
 
 #include <QColor>
 #include <QImage>

@@ -3,7 +3,7 @@
 
 #include "MediaTestSupport.h"
 
-#include "platform/media/InputSource.h"
+#include "platform/media/input/InputSource.h"
 
 #include <cmath>
 #include <utility>

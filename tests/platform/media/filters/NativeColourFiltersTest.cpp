@@ -1,6 +1,6 @@
-#include "platform/media/NativeFilter.h"
 #include "platform/media/filters/LiveValues.h"
 #include "platform/media/filters/NativeEqFilter.h"
+#include "platform/media/filters/NativeFilter.h"
 #include "platform/media/filters/NativeHueFilter.h"
 
 

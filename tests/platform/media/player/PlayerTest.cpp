@@ -1,14 +1,14 @@
 // The player against made-up clips whose frame n has luma 16 + 4n, so that the picture shown
 // tells which frame it is.
 
+#include "platform/avs/ScriptInput.h"
+#include "platform/media/filters/NativeFilter.h"
+#include "platform/media/input/InputAdapters.h"
+#include "platform/media/player/Player.h"
 #include "tests/support/DisplayMatrixClips.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/QuarterPicture.h"
 #include "tests/support/ToolRun.h"
-#include "platform/avs/ScriptInput.h"
-#include "platform/media/InputAdapters.h"
-#include "platform/media/NativeFilter.h"
-#include "platform/media/player/Player.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
