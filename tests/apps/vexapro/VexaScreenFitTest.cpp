@@ -121,7 +121,8 @@ TEST_F(VexaScreenFit, ThePictureEditorOpensAtItsDesignedSize)
         auto* editor = qobject_cast<album::editor::TfrmEdit*>(&d);
         ASSERT_TRUE(editor);
         d.show();
-        QApplication::processEvents();
+        for (int i = 0; i < 5; ++i)  // the size it opens at is set once its controls are shown
+            QApplication::processEvents();
         const QSize opened = d.size();
         for (int page = 0; page < editor->PageControl1->count(); ++page) {
             editor->PageControl1->setCurrentIndex(page);
