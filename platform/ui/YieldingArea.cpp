@@ -9,32 +9,35 @@
 namespace platform::ui {
 
 YieldingArea::YieldingArea(QWidget* content, int leastHeight, QWidget* parent)
-    : QScrollArea(parent), leastHeight_(leastHeight)
+    : QScrollArea(parent), content_(content), leastHeight_(leastHeight)
 {
     setObjectName(content->objectName() + QStringLiteral("Area"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
-    setWidget(content);
+    content->setParent(viewport());  // the form's own till it is taken in
     setFocusPolicy(Qt::NoFocus);  // the controls inside take the focus, not the area
 }
 
 QSize YieldingArea::sizeHint() const
 {
-    const QWidget* content = widget();
-    if (!content)
-        return QScrollArea::sizeHint();
-    return content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize());
+    return content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize());
 }
 
 QSize YieldingArea::minimumSizeHint() const
 {
-    const QWidget* content = widget();
-    if (!content)
-        return QScrollArea::minimumSizeHint();
-    // Room for the up-down bar beside the content's least width, which is there once it scrolls.
-    const QSize least = content->minimumSizeHint().expandedTo(content->minimumSize());
-    return {least.width() + verticalScrollBar()->sizeHint().width(), std::min(leastHeight_, least.height())};
+    // Room for the up-down bar beside the content's least width, which is there once it scrolls,
+    // as far as the content's designed width leaves it: the form is never wider than designed.
+    const QSize least = content_->minimumSizeHint().expandedTo(content_->minimumSize());
+    const int width = std::min(least.width() + verticalScrollBar()->sizeHint().width(), sizeHint().width());
+    return {width, std::min(leastHeight_, least.height())};
+}
+
+bool YieldingArea::event(QEvent* e)
+{
+    if (e->type() == QEvent::Polish && !widget())
+        setWidget(content_);
+    return QScrollArea::event(e);
 }
 
 bool YieldingArea::eventFilter(QObject* watched, QEvent* e)

@@ -108,6 +108,39 @@ TEST_F(VexaScreenFit, TheWindowPictureEditorAndLyricsDialogCanBe640LinesOrLess)
     w->close();
 }
 
+// Where the screen has room the picture editor opens at its designed size: as wide and tall as
+// its pages ask once each has been shown.
+TEST_F(VexaScreenFit, ThePictureEditorOpensAtItsDesignedSize)
+{
+    auto w = showWindow(environment(2));
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(media + QStringLiteral("a.png")));
+    ASSERT_EQ(w->AddImageFiles({media + QStringLiteral("a.png")}), 1);
+    modal.onDialog = [&](QDialog& d) {
+        auto* editor = qobject_cast<album::editor::TfrmEdit*>(&d);
+        ASSERT_TRUE(editor);
+        d.show();
+        for (int i = 0; i < 5; ++i)  // the size it opens at is set once its controls are shown
+            QApplication::processEvents();
+        const QSize opened = d.size();
+        for (int page = 0; page < editor->PageControl1->count(); ++page) {
+            editor->PageControl1->setCurrentIndex(page);
+            QApplication::processEvents();
+        }
+        const QSize designed = d.sizeHint();
+        const int titleBar = d.frameGeometry().height() - d.height();
+        ASSERT_LE(designed.height() + titleBar, d.screen()->availableGeometry().height()) << "room for it";
+        EXPECT_EQ(opened, designed) << opened.width() << "x" << opened.height() << " for " << designed.width() << "x"
+                                    << designed.height();
+        d.hide();
+    };
+    w->vsttree->selectRows({0});
+    w->btnEdit->click();
+    ASSERT_EQ(modal.dialogs, 1);
+    w->close();
+}
+
 // A tool bar button under the mouse keeps its white icon and caption readable, and the
 // highlight goes once the mouse is elsewhere when the window is active again (a dialog closed).
 TEST_F(VexaScreenFit, ToolBarHoverStaysReadableAndEndsAfterADialog)

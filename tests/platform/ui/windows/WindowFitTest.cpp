@@ -3,7 +3,10 @@
 #include "platform/ui/ProgramEnvironment.h"
 #include "tests/support/ScreenFitChecks.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -62,6 +65,37 @@ TEST(YieldingArea, AsksForItsContentsWholeSizeAndGivesWayDownToItsLeastHeight)
     QApplication::processEvents();
     EXPECT_LT(form.height(), 200);
     EXPECT_TRUE(form.rect().contains(QRect(ok->mapTo(&form, QPoint(0, 0)), ok->size())));
+}
+
+// A form whose pages give way opens at the size it opens at without that: a page behind a tab
+// counts with the texts its combo box gets after the pages are made (as from the language
+// table), and a page as narrow as it can be is not widened by the up-down bar.
+TEST(YieldingArea, AFormOpensAtTheSizeItHasWithoutIt)
+{
+    applicationOnScreen("window_fit_test", QSize(960, 540), 2);
+    const auto opened = [](bool yielding) {
+        QWidget form;
+        auto* root = new QVBoxLayout(&form);
+        auto* tabs = new QTabWidget;
+        root->addWidget(tabs);
+        auto* front = new QWidget;
+        (new QVBoxLayout(front))->addWidget(new QLineEdit);
+        auto* behind = new QWidget;
+        auto* combo = new QComboBox;
+        combo->addItems(QStringList(3, QString()));
+        (new QVBoxLayout(behind))->addWidget(combo);
+        for (QWidget* page : {front, behind})
+            tabs->addTab(yielding ? new platform::ui::YieldingArea(page, 40) : page, QString());
+        combo->setItemText(0, QString(40, QLatin1Char('W')));
+        if (yielding)
+            platform::ui::openAtDesignedSize(form);
+        form.show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        return form.size();
+    };
+    const QSize designed = opened(false);
+    EXPECT_EQ(opened(true), designed) << designed.width() << "x" << designed.height();
 }
 
 // At scale 2 a 1920x1080 screen lays windows out on 960x540: the small-screen check counts those
