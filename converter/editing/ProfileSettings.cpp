@@ -181,7 +181,7 @@ QString FullProfileLine(const QString& section, const QString& key, const QStrin
 bool AcceptableProfileTitle(const QString& title) {
     if (title.isEmpty() || title.at(0).isSpace() || title.startsWith(QLatin1Char(';'))) return false;
     for (QChar c : title)
-        if (c == u'=' || c == u'[' || c == u']' || c == u'|' || c == u'\n' || c == u'\r' || c == u'\0')
+        if (c == u'=' || c == u'[' || c == u']' || c == u'|' || c.category() == QChar::Other_Control)
             return false;
     return true;
 }

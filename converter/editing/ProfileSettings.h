@@ -64,7 +64,7 @@ QString ProfileLineValue(const QString& line);
 QString FullProfileLine(const QString& section, const QString& key, const QString& value);
 
 // A title becomes an INI key: it must not be empty, begin with a blank or ";", nor hold "=",
-// "[", "]", "|" or a line break.
+// "[", "]", "|" or a control character (a line break would add a line to the file).
 bool AcceptableProfileTitle(const QString& title);
 
 // The line of a user profile saved under a title from a source line: the user section, the

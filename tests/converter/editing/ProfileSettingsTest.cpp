@@ -152,7 +152,7 @@ TEST(ProfileBoxes, RefusedFrameSizesAndValues)
 
 TEST(ProfileTitles, OnlyTitlesThatCanBeKeys)
 {
-    for (const char* bad : {"", " lead", ";comment", "a=b", "[x", "y]", "a|b", "two\nlines"})
+    for (const char* bad : {"", " lead", ";comment", "a=b", "[x", "y]", "a|b", "two\nlines", "out\x01" "dir", "tab\tstop"})
         EXPECT_FALSE(AcceptableProfileTitle(QString::fromUtf8(bad))) << bad;
     for (const char* good : {"Mine", "My MP4 (720p) & more", "我的格式"})
         EXPECT_TRUE(AcceptableProfileTitle(QString::fromUtf8(good))) << good;
