@@ -9,11 +9,6 @@ namespace {
 const QString kFileScheme = QStringLiteral("file:");
 const QString kDataPrefix = QStringLiteral("data:,");
 
-bool isControl(char16_t c)
-{
-    return c < 0x20 || c == 0x7F;
-}
-
 // A surrogate without its partner: a byte of a name, or text that UTF-16 cannot store.
 bool hasLoneSurrogate(const QString& text)
 {
@@ -31,28 +26,22 @@ bool hasLoneSurrogate(const QString& text)
     return false;
 }
 
-bool isSafeByte(unsigned char b)
+// Whether the text can stand as it is: no byte of a name, no control character (a tab only
+// where allowed), and no prefix that would make it read as escaped.
+bool storesAsItIs(const QString& text, const QString& escapedPrefix, bool tabAllowed)
 {
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-           QByteArrayView("-._~/!$&'()*+,;=:@").contains(char(b));
+    if (hasLoneSurrogate(text) || text.startsWith(escapedPrefix, Qt::CaseInsensitive))
+        return false;
+    for (const QChar c : text)
+        if ((c.unicode() < 0x20 || c.unicode() == 0x7F) && !(tabAllowed && c == u'\t'))
+            return false;
+    return true;
 }
 
+// Every byte but the unreserved ones and those a path keeps as they are.
 QString percentEscaped(const QByteArray& bytes)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(bytes.size() * 3);
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (isSafeByte(b)) {
-            out += QLatin1Char(ch);
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(kHex[b >> 4]);
-            out += QLatin1Char(kHex[b & 15]);
-        }
-    }
-    return out;
+    return QString::fromLatin1(bytes.toPercentEncoding("/!$&'()*+,;=:@"));
 }
 
 // Escaped bytes back to text; bytes that are not UTF-8 come back as they were read from disk.
@@ -65,10 +54,7 @@ QString percentDecoded(QStringView escaped)
 
 QString storedFileName(const QString& name)
 {
-    bool plain = !hasLoneSurrogate(name) && !name.startsWith(kFileScheme, Qt::CaseInsensitive);
-    for (qsizetype i = 0; plain && i < name.size(); ++i)
-        plain = !isControl(name[i].unicode());
-    if (plain)
+    if (storesAsItIs(name, kFileScheme, false))
         return name;
     // An absolute name becomes "file:///..."; a relative one keeps no authority.
     const QString escaped = percentEscaped(fileNameBytes(name));
@@ -87,10 +73,7 @@ QString fileNameFromStored(const QString& stored)
 
 QString storedValue(const QString& value)
 {
-    bool plain = !hasLoneSurrogate(value) && !value.startsWith(kDataPrefix, Qt::CaseInsensitive);
-    for (qsizetype i = 0; plain && i < value.size(); ++i)
-        plain = value[i] == u'\t' || !isControl(value[i].unicode());
-    return plain ? value : kDataPrefix + percentEscaped(fileNameBytes(value));
+    return storesAsItIs(value, kDataPrefix, true) ? value : kDataPrefix + percentEscaped(fileNameBytes(value));
 }
 
 QString valueFromStored(const QString& stored)
