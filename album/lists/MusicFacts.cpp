@@ -209,7 +209,7 @@ std::optional<QString> lyricFileBeside(const QString& musicFile)
     const QString lrc = suffix.isEmpty() ? musicFile + QStringLiteral(".lrc")
                                          : musicFile.left(musicFile.size() - suffix.size()) + QStringLiteral("lrc");
     // Found by the bytes of its name; a file that is no text is not lyrics.
-    if (QFileInfo(common::openablePath(lrc)).isFile() && platform::os::isTextFile(lrc))
+    if (common::isFileAt(lrc) && platform::os::isTextFile(lrc))
         return lrc;
     return std::nullopt;
 }

@@ -13,7 +13,7 @@ FileBoxState fileBoxState(const QString& text)
     FileBoxState s;
     s.removeEnabled = !text.isEmpty();
     // Found by the bytes of its name.
-    if (!text.isEmpty() && QFileInfo(common::openablePath(text)).isFile() &&
+    if (common::isFileAt(text) &&
         QFileInfo(text).suffix().toLower() == QLatin1String("lrc")) {
         s.lyricsMode = kLyricsModeLrc;
         s.okEnabled = true;

@@ -4,13 +4,12 @@
 
 #include "album/render/overlays/Transforms.h"
 
-#include <QFileInfo>
 
 namespace album::overlays {
 
 bool rimInForce(bool enabled, const QString& file)
 {
-    return enabled && !file.isEmpty() && QFileInfo(common::openablePath(file)).isFile();
+    return enabled && common::isFileAt(file);
 }
 
 OverlayResult drawOverlays(QImage& picture, const PictureEdits& edits, bool preview, double scale,

@@ -6,14 +6,13 @@
 #include "platform/media/input/Decoder.h"
 #include "platform/media/input/MediaFacts.h"
 
-#include <QFileInfo>
 
 namespace converter {
 
 void GetMediaInfoAudioLang(const QString& fileName, int count, double& lengthUs,
                            QStringList& list)
 {
-    if (!QFileInfo(common::openablePath(fileName)).isFile())
+    if (!common::isFileAt(fileName))
         return;
     media::MediaFacts mi;
     if (!mi.open(fileName))

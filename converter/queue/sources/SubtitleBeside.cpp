@@ -10,14 +10,13 @@ QString FindSubtitleBeside(const QString& videoFile)
 {
     const QFileInfo fi(videoFile);
     const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
-    auto exists = [](const QString& path) { return QFileInfo(common::openablePath(path)).isFile(); };
     for (const char* ext : {".srt", ".ssa", ".ass"}) {
         const QString candidate = base + QLatin1String(ext);
-        if (exists(candidate))
+        if (common::isFileAt(candidate))
             return candidate;
     }
     // A VobSub pair is only usable with both halves.
-    if (exists(base + QStringLiteral(".idx")) && exists(base + QStringLiteral(".sub")))
+    if (common::isFileAt(base + QStringLiteral(".idx")) && common::isFileAt(base + QStringLiteral(".sub")))
         return base + QStringLiteral(".sub");
     return {};
 }
