@@ -5,7 +5,10 @@
 //
 // Contract:
 // - Owns the picture thread and all it works with: the filter chain, the scalers, the picture
-//   buffers, the decoded pictures kept for a redraw, and the timing of the pictures' work.
+//   buffers, the decoded pictures kept for a redraw, and the timing of the pictures' work; the
+//   settings of the picture, the screen's size, the picture handed over and the counts.
+// - Called by the main thread (settings, start and join, the hand-over); the rest runs on its
+//   own thread.
 // - The wait-and-show rule (show, waitFor): a picture is shown when the clock reaches it; the
 //   first of an open or a seek at once, also while paused. One late by more than a frame gives
 //   way to the next when that one is due too, and one whose successor is due by the time it could

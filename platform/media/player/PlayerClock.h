@@ -2,9 +2,11 @@
 // The master clock of a playing session.
 //
 // Contract:
-// - Owns the clock's time and its hold. Every method is called with the session's lock held,
-//   from whichever of the session's threads needs the time: the sound output moves it, the
-//   picture thread waits for it, the main thread reads the position, pauses and seeks.
+// - Owns the clock's time, its hold after an open or a seek, and whether the sound runs it.
+// - Called with the session's lock held, from every thread of the session: the sound output
+//   moves it, the picture thread and the reader wait for it and hand it over, the main thread
+//   reads the position, pauses and seeks.
+// - Hands on: nothing but its time; a hand-over wakes the threads waiting on the session.
 // - Sound is the master: each block the sound output hands over sets the clock to the time it is
 //   heard. Between blocks the clock runs on the system clock, but never past the end of the sound
 //   the device has been given: an underrun holds it instead of letting it run ahead and jump back

@@ -115,17 +115,7 @@ void PlayerReader::readerLoop()
             if (r == AVERROR_EXIT)
                 break;
             if (r == AVERROR_EOF) {
-                std::unique_lock lock(s.m);
-                if (s.seek.pending())
-                    continue;
-                s.readerDone = true;
-                if (!s.streams.hasVideo)
-                    s.videoDone = true;
-                s.cv.notify_all();
-                s.checkEnd();
-                // The session stays: a seek takes the reading up again.
-                s.cv.wait(lock, [&] { return s.quit || s.seek.pending(); });
-                if (s.quit)
+                if (!restAtEnd())
                     break;
                 continue;
             }
@@ -137,18 +127,8 @@ void PlayerReader::readerLoop()
             if (f->pts != AV_NOPTS_VALUE)
                 f->pts += sessionStart_;
             if (mf.type == AVMEDIA_TYPE_VIDEO && s.streams.hasVideo) {
-                std::unique_lock lock(s.m);
-                // Sound behind these pictures comes only once they are shown: meanwhile
-                // the clock is handed over.
-                if (!s.seek.pending())
-                    clock_.handOverIfSoundOut(nowUs(), f->pts);
-                s.cv.wait(lock, [&] { return s.quit || s.seek.pending() || !s.pictures.full(); });
-                if (s.quit)
+                if (!queuePicture(std::move(mf.frame)))
                     break;
-                if (s.seek.pending())
-                    continue;   // read before the seek
-                s.pictures.frames.push_back(std::move(mf.frame));
-                s.cv.notify_all();
             } else if (mf.type == AVMEDIA_TYPE_AUDIO && s.streams.hasAudio) {
                 int n = 0;
                 if (!conversion.convert(f, n)) {
@@ -170,17 +150,8 @@ void PlayerReader::readerLoop()
                     info.pts = c.pts;
                     hooks_.OnAudioHook(info);
                 }
-                std::unique_lock lock(s.m);
-                s.sound.capUs = soundCap();
-                s.cv.wait(lock, [&] { return s.quit || s.seek.pending() || s.sound.queuedUs(soundRate) < s.sound.capUs; });
-                if (s.quit)
+                if (!queueSound(std::move(c), n))
                     break;
-                if (s.seek.pending())
-                    continue;
-                s.sound.frames += n;
-                s.sound.readEnd = std::max(s.sound.readEnd, c.pts + int64_t(n) * 1000000 / soundRate);
-                s.sound.chunks.push_back(std::move(c));
-                s.cv.notify_all();
             }
         }
     } catch (const std::exception& e) {
@@ -188,6 +159,63 @@ void PlayerReader::readerLoop()
     } catch (...) {
         s.fail("Sound hook failed");
     }
+}
+
+// The end of the source is told; the session stays, and a seek takes the reading up again.
+// False: the session ends.
+bool PlayerReader::restAtEnd()
+{
+    PlayerSession& s = session_;
+    std::unique_lock lock(s.m);
+    if (s.seek.pending())
+        return true;
+    s.readerDone = true;
+    if (!s.streams.hasVideo)
+        s.videoDone = true;
+    s.cv.notify_all();
+    s.checkEnd();
+    s.cv.wait(lock, [&] { return s.quit || s.seek.pending(); });
+    return !s.quit;
+}
+
+// Waits for room in the picture queue. False: the session ends. A picture read before a seek
+// that came meanwhile is dropped.
+bool PlayerReader::queuePicture(FramePtr frame)
+{
+    PlayerSession& s = session_;
+    std::unique_lock lock(s.m);
+    // Sound behind these pictures comes only once they are shown: meanwhile the clock is handed
+    // over.
+    if (!s.seek.pending())
+        clock_.handOverIfSoundOut(nowUs(), frame->pts);
+    s.cv.wait(lock, [&] { return s.quit || s.seek.pending() || !s.pictures.full(); });
+    if (s.quit)
+        return false;
+    if (s.seek.pending())
+        return true;   // read before the seek
+    s.pictures.frames.push_back(std::move(frame));
+    s.cv.notify_all();
+    return true;
+}
+
+// Waits while the sound queue holds its cap; frames: samples per channel in chunk. False: the
+// session ends. Sound read before a seek that came meanwhile is dropped.
+bool PlayerReader::queueSound(SoundChunk chunk, int frames)
+{
+    PlayerSession& s = session_;
+    const int rate = s.streams.soundRate;
+    std::unique_lock lock(s.m);
+    s.sound.capUs = soundCap();
+    s.cv.wait(lock, [&] { return s.quit || s.seek.pending() || s.sound.queuedUs(rate) < s.sound.capUs; });
+    if (s.quit)
+        return false;
+    if (s.seek.pending())
+        return true;
+    s.sound.frames += frames;
+    s.sound.readEnd = std::max(s.sound.readEnd, chunk.pts + int64_t(frames) * 1000000 / rate);
+    s.sound.chunks.push_back(std::move(chunk));
+    s.cv.notify_all();
+    return true;
 }
 
 // A picture is taken for a frame of the nominal rate, no longer than a few seconds, so that a

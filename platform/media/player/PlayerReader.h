@@ -6,6 +6,8 @@
 // Contract:
 // - Owns the source once its thread runs (the main thread gives it one before, and takes it back
 //   after the thread ended), how the source was opened, and where the session started.
+// - Called by the main thread (setSource, start, interrupt, join, closeSource); the rest runs on
+//   its own thread.
 // - Reads while there is room: a picture waits for room in the picture queue; sound waits while
 //   the sound queue holds its cap, the sound read ahead of the pictures the source and the
 //   filters may still hold back. Nothing read while a seek waits is queued.
@@ -52,6 +54,9 @@ public:
 private:
     void readerLoop();
     bool moveIfAsked();
+    bool restAtEnd();
+    bool queuePicture(FramePtr frame);
+    bool queueSound(SoundChunk chunk, int frames);
     int reopenAt(int64_t to, bool keyFrame);
     int64_t soundCap() const;
 

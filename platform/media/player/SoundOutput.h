@@ -3,8 +3,9 @@
 // thread of our own that plays the sound away at the same pace.
 //
 // Contract:
-// - Owns the device (opened, paused and closed on the main thread; it stays open from file to
-//   file while the format is the same) and the thread that plays the session's sound queue.
+// - Owns the device (it stays open from file to file while the format is the same), our clock
+//   thread, and the muting.
+// - Called by the main thread (open, pause, close, start and join) and by SDL's callback thread.
 // - The device's callback (or our clock thread) takes the sound the reader queued, under the
 //   session's lock, and moves the master clock to the time it is heard; it plays silence while
 //   paused, before the clock lets the sound start, and muted. Where no sound comes it hands the
