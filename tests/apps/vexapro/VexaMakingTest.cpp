@@ -354,6 +354,7 @@ TEST_F(VexaMaking, AFailedPowerActionIsToldInTheInterfaceLanguage)
 // video is made.
 TEST_F(VexaMaking, AnOutputFolderRemovedMidRunClaimsNoKeptFileAndTheNextRunWorks)
 {
+    shipLanguage();
     auto w = open();
     fill(*w);
     onStartDialog = [](album::TfrmSelect& d) {
@@ -361,7 +362,8 @@ TEST_F(VexaMaking, AnOutputFolderRemovedMidRunClaimsNoKeptFileAndTheNextRunWorks
         d.btnOkClick();
     };
     const QString folder = w->Options.OutputPath;
-    const QString scratch = folder + QStringLiteral("My Video Album.unfinished.mp4");
+    const QString name = album::albumText("Selectfrm", "MyVideoAlbum");
+    const QString scratch = folder + name + QStringLiteral(".unfinished.mp4");
     ASSERT_TRUE(startAndWait(*w, [&] {
         ASSERT_TRUE(waitUntil([&] { return w->makingRun() && w->makingRun()->progress().currentSize > 0; }));
         ASSERT_TRUE(QFile::exists(scratch));
@@ -385,7 +387,7 @@ TEST_F(VexaMaking, AnOutputFolderRemovedMidRunClaimsNoKeptFileAndTheNextRunWorks
     };
     ASSERT_TRUE(startAndWait(*w));
     EXPECT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("My Video Album.mp4")));
+    EXPECT_TRUE(QFile::exists(folder + name + QStringLiteral(".mp4")));
     EXPECT_EQ(modal.messages, QStringList{album::albumText("Dialog", "Finished")});
     w->close();
 }
