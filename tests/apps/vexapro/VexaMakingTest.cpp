@@ -365,8 +365,9 @@ TEST_F(VexaMaking, AnOutputFolderRemovedMidRunClaimsNoKeptFileAndTheNextRunWorks
     const QString name = album::albumText("Selectfrm", "MyVideoAlbum");
     const QString scratch = folder + name + QStringLiteral(".unfinished.mp4");
     ASSERT_TRUE(startAndWait(*w, [&] {
-        ASSERT_TRUE(waitUntil([&] { return w->makingRun() && w->makingRun()->progress().currentSize > 0; }));
-        ASSERT_TRUE(QFile::exists(scratch));
+        // Removed once the video is being written into it, long before its end.
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(scratch).size() > 0; }));
+        ASSERT_TRUE(w->makingRun() && w->makingRun()->running());
         ASSERT_TRUE(QDir(folder).removeRecursively());
     }));
     EXPECT_FALSE(w->LastOutcome.succeeded);
