@@ -668,7 +668,8 @@ void MakingRun::taskFailed(const QString& engineText, const QString& cause)
 // The finished video under the album's name. It replaces a file of that name only when one was
 // there at the start (the start dialog asked before writing over it); one that appeared
 // meanwhile stays, and the video takes the next free name. A rename the system refuses fails
-// the run with its words, the whole video kept under its scratch name.
+// the run with its words, the whole video kept under its scratch name; a video that is gone by
+// then fails it without a claim of a kept file.
 bool MakingRun::publishOutput()
 {
     const QFileInfo final(outputFile_);
@@ -684,6 +685,10 @@ bool MakingRun::publishOutput()
             failure_ = failureText("NotRenamed", common::readableFileName(unfinishedFile_), error,
                                    {common::readableFileName(final.fileName())});
             keptOutput_ = true;
+            return false;
+        case common::Publish::Lost:
+            // Its folder, or the file itself, went while it was written: nothing is kept.
+            failure_ = failureText("MakeFailed", common::readableFileName(outputFile_), error);
             return false;
         case common::Publish::NameTaken:
             outputFile_ = folder + FreeOutputFileName(folder, final.completeBaseName(), QLatin1Char('.') + final.suffix());

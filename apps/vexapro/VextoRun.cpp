@@ -338,15 +338,22 @@ void TfrmVexto::TimerAfterDoneTimer()
                          : o.userStopped ? text("Status", "Stoped")
                                          : text("Dialog", "Error"));
     const platform::os::AfterDoneDecision d = platform::os::DecideAfterDone(
-        Options.AfterDoneIndex, o.userStopped, failed, false, platform::os::AfterUserStop::EveryAction);
+        Options.AfterDoneIndex, o.userStopped, failed, false, platform::os::AfterUserStop::OpenFolderAndClose);
     if (d.showFinishedMessage && env_.showMessage)
         env_.showMessage(text("Dialog", "Finished"), kApplicationTitle, false);
     if (d.openOutputFolder)
         openFolder(Options.OutputPath);
     if (d.powerAction && env_.powerAction) {
         const platform::os::PowerActionResult r = env_.powerAction(d.powerAction);
-        if (!r.ok && env_.showMessage)
-            env_.showMessage(r.message, kApplicationTitle, true);
+        if (!r.ok && env_.showMessage) {
+            // Named as the options dialog names it.
+            const QString action = album::albumText(
+                QStringLiteral("Optionsfrm"),
+                QStringLiteral("AfterDone%1").arg(int(platform::os::AfterDoneModeOf(d.powerAction))));
+            const QString heading =
+                album::albumTexts().format(QStringLiteral("Dialog"), QStringLiteral("PowerActionFailed"), {action});
+            env_.showMessage(platform::os::PowerActionFailureText(heading, r), kApplicationTitle, true);
+        }
     }
     emit runFinished();
     if (d.closeMainWindow)
