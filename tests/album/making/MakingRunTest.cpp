@@ -126,7 +126,93 @@ double frequencyBetween(const QString& file, double from, double to)
     return n ? crossings / 2.0 / (n / 44100.0) : 0;
 }
 
+// Where the beeps of the output's sound begin, in seconds: the first loud sample after at least
+// a quarter second of quiet.
+std::vector<double> beepStarts(const QString& file)
+{
+    constexpr int kRate = 48000;
+    QByteArray pcm;
+    if (!runTool("ffmpeg", {"-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", QString::number(kRate), "-f", "s16le", "-"},
+                 &pcm))
+        return {};
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const int n = int(pcm.size() / 2);
+    std::vector<double> starts;
+    int lastLoud = -kRate;
+    for (int i = 0; i < n; ++i) {
+        if (std::abs(int(s[i])) < 3277)  // 0.1 of full scale
+            continue;
+        if (i - lastLoud > kRate / 4)
+            starts.push_back(double(i) / kRate);
+        lastLoud = i;
+    }
+    return starts;
+}
+
 }  // namespace
+
+// 8 pictures of 3 s with 1 s transitions, a 4 s header, a 3 s trailer, a song beeping at 0.3 s
+// and every second after: every picture shows for its time, whether the song starts under the
+// header or after it, and every beep lands within 5 ms of its place.
+TEST_F(MakingRunTest, EveryPictureAndBeepHasItsTimeWithAHeader)
+{
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow, Qt::white, Qt::darkRed};
+    const QColor headerColour(128, 128, 128), trailerColour(255, 128, 0);
+    const QString song = path("beeps.wav");
+    ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                   "aevalsrc=exprs='0.5*sin(2*PI*1000*t)*lt(mod(t+0.7,1),0.1)':s=44100:d=40", "-ac", "2",
+                                   song}));
+    for (const bool underHeader : {true, false}) {
+        SCOPED_TRACE(underHeader ? "songs under the header" : "songs after the header");
+        MakingJob j = job(underHeader ? "under.mp4" : "after.mp4");
+        for (int i = 0; i < 8; ++i)
+            j.pictures << picture(QStringLiteral("p%1.png").arg(i), colours[i]);
+        j.pictureDelayTime = 3.0 * S;
+        j.transitionDelayTime = 1.0 * S;
+        TMyRec beeps;
+        beeps.Text = QStringLiteral("beeps.wav");
+        beeps.OriginalImageFileName = beeps.ImageFileName = song;
+        beeps.MusicDuration = 40 * S;
+        j.music << beeps;
+        j.extras.HeaderEnabled = true;
+        j.extras.HeaderFile = stillPicture("header.png", headerColour);
+        j.extras.HeaderDuration = 4 * S;
+        j.extras.PlaySongFromHeader = underHeader;
+        j.extras.AudioStartOffset = underHeader ? -j.extras.HeaderDuration : 0;
+        j.extras.TrailerEnabled = true;
+        j.extras.TrailerFile = stillPicture("trailer.png", trailerColour);
+        j.extras.TrailerDuration = 3 * S;
+        MakingRun run;
+        const std::optional<MakingOutcome> o = make(run, j);
+        ASSERT_TRUE(o);
+        ASSERT_TRUE(o->succeeded) << o->message.toStdString();
+        EXPECT_EQ(run.figures().timeLength, 39 * S);  // header, 8 x 4 s, trailer
+
+        const QString scratch = path("frame.png");
+        EXPECT_TRUE(near(middle(frameAt(j.outputFile, 3.9, scratch)), headerColour));
+        for (int i = 0; i < 8; ++i) {
+            // Each picture's display: its first and its last frame.
+            for (const double at : {4.0 + 4 * i + 1.02, 4.0 + 4 * i + 3.94}) {
+                SCOPED_TRACE(at);
+                const QColor seen = middle(frameAt(j.outputFile, at, scratch));
+                EXPECT_TRUE(near(seen, colours[i])) << seen.name().toStdString();
+            }
+        }
+        // The last picture goes over into the trailer in one transition from 36 s.
+        EXPECT_TRUE(near(middle(frameAt(j.outputFile, 38.0, scratch)), trailerColour));
+
+        // The song's own beeps at k + 0.3 s land there, or the header's time later; the music
+        // ends with the pictures at 36 s.
+        const double begins = underHeader ? 0.0 : 4.0;
+        std::vector<double> planned;
+        for (double t = begins + 0.3; t < 36.0; t += 1.0)
+            planned.push_back(t);
+        const std::vector<double> heard = beepStarts(j.outputFile);
+        EXPECT_EQ(heard.size(), planned.size());
+        for (size_t i = 0; i < std::min(heard.size(), planned.size()); ++i)
+            EXPECT_NEAR(heard[i], planned[i], 0.005) << "beep " << i;
+    }
+}
 
 TEST_F(MakingRunTest, ThreePicturesASongAHeaderAndATrailer)
 {
