@@ -88,16 +88,23 @@ std::vector<MusicRow> rows(std::initializer_list<const char*> names)
     return out;
 }
 
+// A minute of album behind a header.
+AudioSupplySettings behindHeader(int64_t header)
+{
+    AudioSupplySettings st;
+    st.outputDuration = 60 * kSecond;
+    st.headerEnabled = true;
+    st.headerDuration = header;
+    return st;
+}
+
 }  // namespace
 
 TEST(AudioSupply, HeaderIsSilentAndTheFirstBlockWaitsForItsEnd)
 {
     FakeDecoder d;
     d.files["a"] = {300};
-    AudioSupplySettings st;
-    st.outputDuration = 60 * kSecond;
-    st.headerEnabled = true;
-    st.headerDuration = 5 * kSecond;
+    AudioSupplySettings st = behindHeader(5 * kSecond);
     AudioSupply s(d, rows({"a"}), st);
     ASSERT_TRUE(s.start());
     for (int64_t ts : {int64_t(0), kSecond, 5 * kSecond - 1000}) {
@@ -138,11 +145,7 @@ TEST(AudioSupply, TheSilenceUnderTheHeaderEndsOnItsLastSample)
 {
     FakeDecoder d;
     d.files["a"] = {40960};
-    AudioSupplySettings st;
-    st.outputDuration = 60 * kSecond;
-    st.headerEnabled = true;
-    st.headerDuration = 4 * kSecond;  // sample 176 400
-    AudioSupply s(d, rows({"a"}), st);
+    AudioSupply s(d, rows({"a"}), behindHeader(4 * kSecond));  // the header ends on sample 176 400
     ASSERT_TRUE(s.start());
     const int request = 1024 * 4;
     int64_t samples = 0, silent = 0;
@@ -165,10 +168,8 @@ TEST(AudioSupply, SongsUnderTheHeaderLastUntilThePicturesEnd)
 {
     FakeDecoder d;
     d.files["a"] = std::vector<int>(100, 100);
-    AudioSupplySettings st;
+    AudioSupplySettings st = behindHeader(4 * kSecond);
     st.outputDuration = 10 * kSecond;  // the pictures
-    st.headerEnabled = true;
-    st.headerDuration = 4 * kSecond;
     st.audioStartOffset = -st.headerDuration;
     st.trailerEnabled = true;
     st.trailerDuration = 2 * kSecond;
