@@ -102,7 +102,7 @@ struct MakingFigures {
     int pictureRepeats = 1, effectRepeats = 1;
     int vrTimes = 1, arTimes = 1;
     bool loopMusic = false;
-    int64_t timeLength = 0;        // the whole video: album + header + offset + trailer
+    int64_t timeLength = 0;        // the whole video: header + album + trailer
     int64_t outputDuration = 0;    // FOutputDuration
     double pictureDelayTime = 0, transitionDelayTime = 0;  // after the policy
     int picCount = 0, musicCount = 0;

@@ -142,6 +142,7 @@ bool TfrmVexto::runStartDialog(album::StartChoices& choices)
     s.PicFirstIndex = Options.PicFirstIndex;
     s.MusicFirstIndex = Options.MusicFirstIndex;
     s.extrasEnabled = {Extras.HeaderEnabled, Extras.TrailerEnabled, Extras.FrameImageEnabled};
+    s.timeLine = album::albumTimeLine(Extras);
     const album::ListCommands commands = currentCommands();
     s.previewOffered = commands.slideShow;
     s.extrasOffered = commands.albumExtras;
@@ -158,6 +159,7 @@ bool TfrmVexto::runStartDialog(album::StartChoices& choices)
     connect(&dialog, &album::TfrmSelect::moreRequested, this, [this, &dialog](int page) {
         MoreSettings(&dialog, page);
         dialog.setExtrasEnabled({Extras.HeaderEnabled, Extras.TrailerEnabled, Extras.FrameImageEnabled});
+        dialog.setTimeLine(album::albumTimeLine(Extras));
         dialog.setSources(albumSources(pictureModel->items(), musicModel->items(), Extras));
     });
     connect(&dialog, &album::TfrmSelect::delaysChanged, this, [this](double picture, double transition) {

@@ -3,6 +3,7 @@
 #include "album/dialogs/settings/SettingsFrm.h"
 #include "album/dialogs/more/MoreSetFrm.h"
 #include "album/dialogs/start/SelectFrm.h"
+#include "album/lists/DurationText.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/ProgressFrm.h"
 #include "apps/vexapro/VextoFrm.h"
@@ -675,11 +676,14 @@ TEST_F(VexaMaking, TheHeaderTrailerAndFrameChosenInMoreAreInTheVideo)
     ASSERT_TRUE(rim.save(frame));
 
     std::array<bool, 3> boxesAfterMore{};
+    QString comparedBefore, comparedAfter;
     modal.onDialog = [&](QDialog& d) {
         if (auto* select = qobject_cast<album::TfrmSelect*>(&d)) {
             setTimes(*select, 0.4, 0.2);
             ASSERT_TRUE(select->btnMore->isEnabled());
+            comparedBefore = select->lblImageMusic->text();
             select->btnMore->click();
+            comparedAfter = select->lblImageMusic->text();
             boxesAfterMore = {select->chkAddHeader->isChecked(), select->chkAddTrailer->isChecked(),
                               select->chkAddVedioFrame->isChecked()};
             select->btnOkClick();
@@ -687,6 +691,7 @@ TEST_F(VexaMaking, TheHeaderTrailerAndFrameChosenInMoreAreInTheVideo)
             more->gbAddHeader->setChecked(true);
             more->chooseFile(album::ExtraPage::Header, header);
             more->sedtHeader->setValue(1);
+            more->chkMute->setChecked(true);  // the song starts under the header
             more->gbAddTrailer->setChecked(true);
             more->chooseFile(album::ExtraPage::Trailer, trailer);
             more->sedtTrailer->setValue(1);
@@ -698,6 +703,9 @@ TEST_F(VexaMaking, TheHeaderTrailerAndFrameChosenInMoreAreInTheVideo)
     ASSERT_TRUE(startAndWait(*w));
     ASSERT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
     EXPECT_EQ(boxesAfterMore, (std::array<bool, 3>{true, true, true}));
+    // The one-second song plays under the one-second header: the pictures' 1.8 s get none of it.
+    EXPECT_NE(comparedAfter, comparedBefore);
+    EXPECT_TRUE(comparedAfter.endsWith(album::FormatDuration(1, 1800000))) << comparedAfter.toStdString();
     EXPECT_EQ(w->Extras.HeaderFile, header);  // the name as the file system has it
     EXPECT_EQ(w->HeaderDuration, 1000000);
     EXPECT_EQ(w->TrailerDuration, 1000000);
