@@ -30,6 +30,12 @@ bool ffmpeg(const QStringList& args)
     return true;
 }
 
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool make(const QString& name, const QString& out)
 {
     const QString srt = dir() + "/made.srt";
@@ -88,6 +94,33 @@ bool make(const QString& name, const QString& out)
         const QByteArray bytes = whole.readAll();
         // The index of an mp4 is written last: without it nothing can be read.
         return touch(out, bytes.left(bytes.size() / 3));
+    }
+    if (name == "joined.ts") {
+        // Two recordings, both stamped from the same start, one after the other.
+        const QString part = dir() + "/part.ts";
+        if (!ffmpeg(kVideo + kAudio + QStringList{"-t", "3"} + kX264 + QStringList{"-c:a", "mp2", part}))
+            return false;
+        const QByteArray bytes = bytesOf(part);
+        return touch(out, bytes + bytes);
+    }
+    if (name == "cut.mp4") {
+        // Its index in front, its second half gone.
+        const QString whole = dir() + "/faststart.mp4";
+        if (!ffmpeg(kVideo + kAudio + QStringList{"-t", "6"} + kX264 + QStringList{"-c:a", "aac", "-movflags", "+faststart", whole}))
+            return false;
+        const QByteArray bytes = bytesOf(whole);
+        return touch(out, bytes.left(bytes.size() / 2));
+    }
+    if (name == "vbr.mp3") {
+        // No Xing header; 2 s of silence at 32 kbit/s, then 3.5 s of noise at 192 kbit/s.
+        const QString silence = dir() + "/silence.mp3", noise = dir() + "/noise.mp3";
+        const QStringList plain = {"-ac", "2", "-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version", "0"};
+        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "2"} + plain +
+                    QStringList{"-b:a", "32k", silence}) ||
+            !ffmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=d=3.5:a=0.5:r=44100"} + plain +
+                    QStringList{"-b:a", "192k", noise}))
+            return false;
+        return touch(out, bytesOf(silence) + bytesOf(noise));
     }
     ADD_FAILURE() << "unknown test medium " << name.toStdString();
     return false;
