@@ -134,8 +134,10 @@ FileInfoTree BuildFileInfos(const QString& fileName)
     // facts read the statement), and a rate the media facts lack.
     media::Decoder decoder;
     const media::FileStreamInfo streams = decoder.loadFile(fileName) ? decoder.fileStreamInfo() : media::FileStreamInfo{};
-    const bool held = streams.durationOverrulesStated && streams.duration != media::kNoTime;
-    auto duration = [&](const QString& stated) { return held ? common::FormatMicroseconds(streams.duration) : stated; };
+    auto duration = [&](const QString& stated) {
+        const int64_t held = media::heldLength(streams, media::kNoTime);
+        return held != media::kNoTime ? common::FormatMicroseconds(held) : stated;
+    };
 
     FileInfoNode g{fileInfo("General"), {}};
     g.lines << line(fileInfo("FileName"), fileName);

@@ -153,10 +153,9 @@ void FillDecoderGaps(const media::FileStreamInfo& decoder, const QString& fileNa
     set.IFP_FirstVideoStreamIndex = decoder.firstVideoStream;
     set.IFP_FirstAudioStreamIndex = decoder.firstAudioStream;
 
-    // What the file holds, where it holds other than it states (the media facts read the
-    // statement), or where the media facts know no length.
-    if (set.IFP_IOFileDuration < 1000 || (decoder.durationOverrulesStated && decoder.duration != media::kNoTime))
+    if (set.IFP_IOFileDuration < 1000)
         set.IFP_IOFileDuration = decoder.duration == media::kNoTime ? 0 : decoder.duration;
+    set.IFP_IOFileDuration = media::heldLength(decoder, set.IFP_IOFileDuration);
 
     set.IFP_ForceFormat = decoder.forcedFormat;
 

@@ -88,6 +88,13 @@ struct FileStreamInfo {
     int firstAudioStream = -1;
 };
 
+// The length to show or plan with, given one read elsewhere (the media facts library reads
+// what the file states): the file's own where it holds other than it states.
+inline int64_t heldLength(const FileStreamInfo& info, int64_t readElsewhere)
+{
+    return info.durationOverrulesStated && info.duration != kNoTime ? info.duration : readElsewhere;
+}
+
 // One decoded audio block: interleaved signed 16-bit samples at the desired rate and channels.
 struct WaveData {
     const uint8_t* buffer = nullptr;
