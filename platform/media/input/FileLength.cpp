@@ -321,7 +321,7 @@ int64_t lineUsOfStamp(const ClockPart& part, int64_t ticks)
     return part.lineUs + ticksToUs(stampDistance(part.firstTicks, ticks));
 }
 
-PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t us)
+PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t us, int64_t earlyUs)
 {
     const std::vector<ClockPart>& parts = length.parts;
     if (parts.empty())
@@ -330,7 +330,7 @@ PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t
     while (i + 1 < parts.size() && parts[i + 1].lineUs <= us)
         ++i;
     const int64_t to = i + 1 < parts.size() ? parts[i + 1].byte : -1;
-    const int64_t ticks = parts[i].firstTicks + usToTicks(std::max<int64_t>(us - parts[i].lineUs, 0));
+    const int64_t ticks = parts[i].firstTicks + usToTicks(std::max<int64_t>(us - earlyUs - parts[i].lineUs, 0));
     return {byteOfStamp(url, length.clockPid, parts[i].byte, to, ticks), parts[i]};
 }
 

@@ -83,13 +83,13 @@ struct StampAt {
 int64_t stampDistance(int64_t a, int64_t b);
 
 // Where to read from to reach `us` on the time line of a file whose clock restarts (its
-// length's parts): at or a little before it, within the part that holds it. Reads a few small
-// pieces of the file.
+// length's parts): up to `earlyUs` before it, but within the part that holds it (the part
+// before would be joined again on the way). Reads a few small pieces of the file.
 struct PartPlace {
     int64_t byte = 0;
     ClockPart part;
 };
-PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t us);
+PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t us, int64_t earlyUs);
 
 // The place on the time line of a stamp read in a part.
 int64_t lineUsOfStamp(const ClockPart& part, int64_t ticks);

@@ -650,13 +650,13 @@ private:
         // Program and transport streams seek by time stamps alone and land between key
         // pictures, where the decoder skips ahead to the next one; landing a little early
         // and dropping up to the start keeps the start exact.
-        if ((fmt_->iformat->flags & AVFMT_TS_DISCONT) && !fromKeyFrame_)
-            target -= 5 * 1000000;
+        const int64_t early = (fmt_->iformat->flags & AVFMT_TS_DISCONT) && !fromKeyFrame_ ? 5 * 1000000 : 0;
+        target -= early;
         partAnchor_.reset();
         int r = 0;
         if (length_.parts.size() > 1) {
             // The same stamps come again in each part: the place is found by its bytes.
-            const PartPlace place = placeInParts(url_, length_, std::max<int64_t>(target - startOffsetUs_, 0));
+            const PartPlace place = placeInParts(url_, length_, std::max<int64_t>(fromUs_, 0), early);
             r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, place.byte, INT64_MAX, AVSEEK_FLAG_BYTE);
             partAnchor_ = place.part;
         } else {
