@@ -154,22 +154,29 @@ struct Restart {
     StampAt next;        // the first stamp of the next part
 };
 
-// Reads every stamp from `from` on until one restarts the clock by the reader's rule.
+// Reads every stamp from `from` on until one restarts the clock by the reader's rule and the
+// next goes on from it (a single damaged stamp is no new clock).
 std::optional<Restart> findRestart(TsReader& ts, int pid, int64_t from, int64_t span)
 {
-    std::optional<Restart> found;
+    std::optional<Restart> found, candidate;
     std::optional<int64_t> last;
     int64_t step = 0;
+    auto restarted = [&](int64_t a, int64_t b) { return clockRestarted(ticksToUs(stampDistance(a, b)), ticksToUs(step)); };
     ts.scan(from, pid, span, [&](StampAt s) {
-        if (last) {
-            const int64_t d = stampDistance(*last, s.ticks);
-            if (clockRestarted(ticksToUs(d), ticksToUs(step))) {
-                found = Restart{*last + step, s};
+        if (candidate) {
+            if (!restarted(candidate->next.ticks, s.ticks)) {
+                found = candidate;
                 return false;
             }
-            if (d > 0)
-                step = d;
+            candidate.reset();
+            if (restarted(*last, s.ticks))
+                return true;  // neither goes on: wait for one that does
+        } else if (last && restarted(*last, s.ticks)) {
+            candidate = Restart{*last + step, s};
+            return true;
         }
+        if (last && stampDistance(*last, s.ticks) > 0)
+            step = stampDistance(*last, s.ticks);
         last = s.ticks;
         return true;
     });
@@ -289,9 +296,32 @@ std::optional<int64_t> indexedEnd(const AVFormatContext* fmt, AVStream* st, int6
     return std::nullopt;
 }
 
-}  // namespace
+// The byte to read from to reach `ticks` in the part that starts at `from` and ends before
+// `to` (-1: the file's end): the last place found before it.
+int64_t byteOfStamp(const std::string& url, int pid, int64_t from, int64_t to, int64_t ticks)
+{
+    TsReader ts(url);
+    if (!ts.ok())
+        return from;
+    std::optional<StampAt> lo = ts.firstStamp(from, pid);
+    if (!lo || stampDistance(lo->ticks, ticks) <= 0)
+        return from;
+    int64_t hi = to < 0 ? ts.size() : to;
+    while (hi - lo->byte > kScanSpan) {
+        const std::optional<StampAt> mid = ts.firstStamp(lo->byte + (hi - lo->byte) / 2, pid);
+        if (!mid || mid->byte >= hi)
+            break;
+        // Still before the place, and still in the same part (the clock went on).
+        const int64_t d = stampDistance(mid->ticks, ticks);
+        if (d > 0 && stampDistance(lo->ticks, mid->ticks) >= 0)
+            lo = mid;
+        else
+            hi = mid->byte;
+    }
+    return lo->byte;
+}
 
-int64_t byteOfStamp(const std::string& url, int pid, int64_t from, int64_t to, int64_t ticks);
+}  // namespace
 
 int64_t stampDistance(int64_t a, int64_t b)
 {
@@ -332,29 +362,6 @@ PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t
     const int64_t to = i + 1 < parts.size() ? parts[i + 1].byte : -1;
     const int64_t ticks = parts[i].firstTicks + usToTicks(std::max<int64_t>(us - earlyUs - parts[i].lineUs, 0));
     return {byteOfStamp(url, length.clockPid, parts[i].byte, to, ticks), parts[i]};
-}
-
-int64_t byteOfStamp(const std::string& url, int pid, int64_t from, int64_t to, int64_t ticks)
-{
-    TsReader ts(url);
-    if (!ts.ok())
-        return from;
-    std::optional<StampAt> lo = ts.firstStamp(from, pid);
-    if (!lo || stampDistance(lo->ticks, ticks) <= 0)
-        return from;
-    int64_t hi = to < 0 ? ts.size() : to;
-    while (hi - lo->byte > kScanSpan) {
-        const std::optional<StampAt> mid = ts.firstStamp(lo->byte + (hi - lo->byte) / 2, pid);
-        if (!mid || mid->byte >= hi)
-            break;
-        // Still before the place, and still in the same part (the clock went on).
-        const int64_t d = stampDistance(mid->ticks, ticks);
-        if (d > 0 && stampDistance(lo->ticks, mid->ticks) >= 0)
-            lo = mid;
-        else
-            hi = mid->byte;
-    }
-    return lo->byte;
 }
 
 FileLength measureFileLength(AVFormatContext* fmt, const std::string& url)
