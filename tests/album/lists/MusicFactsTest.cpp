@@ -2,6 +2,7 @@
 #include "album/render/texts/AlbumTexts.h"
 #include "common/FileNameBytes.h"
 #include "tests/support/ByteFileFolder.h"
+#include "tests/support/VbrSong.h"
 
 #include <gtest/gtest.h>
 
@@ -164,20 +165,12 @@ TEST(MusicFacts, ASongFarShorterThanItsHeaderIsDamaged)
 TEST(MusicFacts, ALengthEstimatedFromTheBitRateIsNoClaim)
 {
     QTemporaryDir dir;
-    const QString silence = dir.filePath("silence.mp3"), noise = dir.filePath("noise.mp3"), song = dir.filePath("vbr.mp3");
-    const QStringList plain = {"-ac", "2", "-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version", "0"};
-    ASSERT_TRUE(ffmpeg(QStringList{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "2"} + plain +
-                       QStringList{"-b:a", "32k", silence}));
-    ASSERT_TRUE(ffmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=d=3.5:a=0.5:r=44100"} + plain +
-                       QStringList{"-b:a", "192k", noise}));
-    QFile a(silence), b(noise), out(song);
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
-    out.write(a.readAll() + b.readAll());
-    out.close();
+    const QString song = dir.filePath("vbr.mp3");
+    ASSERT_TRUE(makeVbrSongWithoutXing(song));
 
     const MusicProbe m = probeMusic(song);
     ASSERT_TRUE(m.facts) << musicRefusalText(m, song).toStdString();
-    EXPECT_NEAR(double(m.facts->duration), 5.56e6, 0.06e6);
+    EXPECT_NEAR(double(m.facts->duration) / 1e6, kVbrSongSeconds, 0.06);
     EXPECT_TRUE(storedLengthFits(song, m.facts->duration));
 }
 

@@ -1,6 +1,7 @@
 // The media information tree: codec texts, stream nodes and their numbering from real files,
 // decoder facts of clips, and files that are empty, gone or say nothing.
 #include "SourceMedia.h"
+#include "tests/support/VbrSong.h"
 
 #include "converter/queue/mediainfo/FileInfoTree.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
@@ -108,7 +109,7 @@ TEST_F(FileInfo, DurationIsWhatTheFileHolds)
     const struct {
         const char* file;
         double seconds, tolerance;
-    } cases[] = {{"joined.ts", 6.0, 0.15}, {"cut.mp4", 3.0, 0.6}, {"vbr.mp3", 5.56, 0.06}};
+    } cases[] = {{"joined.ts", 6.0, 0.15}, {"cut.mp4", 3.0, 0.6}, {"vbr.mp3", kVbrSongSeconds, 0.06}};
     const QString label = QStringLiteral("Duration : ");
     for (const auto& c : cases) {
         const FileInfoTree t = BuildFileInfos(sourcemedia::file(c.file));

@@ -1,6 +1,7 @@
 // Probing single inputs: what is queued and what is rejected, the facts and container flags,
 // subtitles beside the input, audio-track texts and unique output names.
 #include "SourceMedia.h"
+#include "tests/support/VbrSong.h"
 
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/sources/AudioTrackTexts.h"
@@ -151,7 +152,7 @@ TEST(ProbeFacts, ListedAtWhatTheFileHolds)
     const struct {
         const char* file;
         double seconds, tolerance;
-    } cases[] = {{"joined.ts", 6.0, 0.15}, {"cut.mp4", 3.0, 0.6}, {"vbr.mp3", 5.56, 0.06}};
+    } cases[] = {{"joined.ts", 6.0, 0.15}, {"cut.mp4", 3.0, 0.6}, {"vbr.mp3", kVbrSongSeconds, 0.06}};
     for (const auto& c : cases) {
         const ProbedSource p = ProbeSource(sourcemedia::file(c.file), contextFor(out.path()), encoder);
         ASSERT_EQ(p.outcome, ProbedSource::Outcome::Ready) << c.file;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/ToolRun.h"
+#include "tests/support/VbrSong.h"
 
 #include <gtest/gtest.h>
 
@@ -111,17 +112,8 @@ bool make(const QString& name, const QString& out)
         const QByteArray bytes = bytesOf(whole);
         return touch(out, bytes.left(bytes.size() / 2));
     }
-    if (name == "vbr.mp3") {
-        // No Xing header; 2 s of silence at 32 kbit/s, then 3.5 s of noise at 192 kbit/s.
-        const QString silence = dir() + "/silence.mp3", noise = dir() + "/noise.mp3";
-        const QStringList plain = {"-ac", "2", "-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version", "0"};
-        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "2"} + plain +
-                    QStringList{"-b:a", "32k", silence}) ||
-            !ffmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=d=3.5:a=0.5:r=44100"} + plain +
-                    QStringList{"-b:a", "192k", noise}))
-            return false;
-        return touch(out, bytesOf(silence) + bytesOf(noise));
-    }
+    if (name == "vbr.mp3")
+        return makeVbrSongWithoutXing(out);
     ADD_FAILURE() << "unknown test medium " << name.toStdString();
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/media/input/Decoder.h"
 #include "platform/media/input/InputSource.h"
+#include "tests/support/VbrSong.h"
 
 #include <QFile>
 
@@ -60,17 +61,10 @@ QString cut(const char* name, const QStringList& options)
     return half;
 }
 
-// A VBR song without a Xing header: 2 s of silence at 32 kbit/s, then 3.5 s of noise at 192
-// kbit/s. Estimated from the first frames' bit rate it would last over 20 s.
 QString vbrWithoutXing()
 {
-    const QString silence = path("silence.mp3"), noise = path("noise.mp3"), song = path("vbr.mp3");
-    const QStringList plain = {"-ac", "2", "-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version", "0"};
-    EXPECT_TRUE(testmedia::ffmpeg(QStringList{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "2"} + plain +
-                                  QStringList{"-b:a", "32k", silence}));
-    EXPECT_TRUE(testmedia::ffmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=d=3.5:a=0.5:r=44100"} + plain +
-                                  QStringList{"-b:a", "192k", noise}));
-    EXPECT_TRUE(write(song, bytesOf(silence) + bytesOf(noise)));
+    const QString song = path("vbr.mp3");
+    EXPECT_TRUE(makeVbrSongWithoutXing(song));
     return song;
 }
 
@@ -117,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"cut_mkv", [] { return cut("film.mkv", {"-c:a", "aac", "-reserve_index_space", "4096"}); },
                                  6.0, 1.0, true},
                       LengthCase{"whole_mp4", [] { return testmedia::file("h264_aac.mp4"); }, 1.0, 0.05, false},
-                      LengthCase{"vbr_mp3_without_xing", &vbrWithoutXing, 5.56, 0.06, true}),
+                      LengthCase{"vbr_mp3_without_xing", &vbrWithoutXing, kVbrSongSeconds, 0.06, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The second recording of a joined file is reached by seeking, on one time line: what comes
