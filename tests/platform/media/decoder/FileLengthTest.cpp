@@ -9,6 +9,7 @@
 #include "tests/support/VbrSong.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,13 @@ const QStringList kPicture = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=2
 const QStringList kSound = {"-f", "lavfi", "-i", "sine=f=440:sample_rate=48000"};
 const QStringList kX264 = {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25"};
 
-QString path(const QString& name) { return testmedia::dir() + "/length-" + name; }
+// Made in a folder of this process's own: the shared clips' folder is written by other test
+// processes at the same time.
+QString path(const QString& name)
+{
+    static QTemporaryDir dir;
+    return dir.filePath(name);
+}
 
 QByteArray bytesOf(const QString& file)
 {
