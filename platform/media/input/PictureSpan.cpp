@@ -18,10 +18,8 @@ constexpr int kMostRepeatedFields = 4;
 
 PictureSpan pictureSpan(int64_t ptsUs, int repeatedFields, int64_t frameUs)
 {
-    if (ptsUs == AV_NOPTS_VALUE)
-        return {frameUs, ptsUs};
     const int64_t extraUs = std::clamp(repeatedFields, 0, kMostRepeatedFields) * std::max<int64_t>(frameUs, 0) / 2;
-    return {frameUs + extraUs, ptsUs + extraUs / 2};
+    return {frameUs + extraUs, ptsUs == AV_NOPTS_VALUE ? ptsUs : ptsUs + extraUs / 2};
 }
 
 PictureSpan pictureSpan(const AVFrame* picture, int64_t frameUs)
