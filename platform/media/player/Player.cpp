@@ -11,6 +11,7 @@
 #include "platform/media/EncoderOptions.h"
 #include "platform/media/filters/FilterChain.h"
 #include "platform/media/input/InputSource.h"
+#include "platform/media/input/PictureSpan.h"
 #include "platform/media/player/PlayerScreen.h"
 
 #include <QTimer>
@@ -768,12 +769,13 @@ struct TFFPlayer::Engine {
             workUs = workUs == 0 ? took : (3 * workUs + took) / 4;
         }
         {
-            // A picture late by more than a frame gives way to the next when that one is due too.
+            // A picture late by more than its own length gives way to the next when that one is due too.
             std::lock_guard lock(m);
             if (seekWanted != epoch)
                 return Shown::Stale;
             const int64_t now = nowUs();
-            if (!first && nextDueBy(now, 0) && clockNow(now) - pts > std::max<int64_t>(frameUs(), 40000)) {
+            if (!first && nextDueBy(now, 0) &&
+                clockNow(now) - pts > std::max<int64_t>(pictureSpan(frame.get(), frameUs()).lengthUs, 40000)) {
                 ++dropped;
                 return Shown::Done;
             }
