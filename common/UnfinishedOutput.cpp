@@ -49,9 +49,12 @@ Publish PublishOutput(const QString& scratch, const QString& finalPath, bool rep
     }
     if (r == 0)
         return Publish::Done;
+    const int refused = errno;
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    return Publish::Failed;
+        *error = QString::fromLocal8Bit(std::strerror(refused));
+    // Only a file that is there is kept: a folder removed under it took the file along.
+    const QFileInfo kept(scratch);
+    return kept.isFile() && !kept.isSymLink() ? Publish::Failed : Publish::Lost;
 }
 
 bool RemoveUnfinishedFile(const QString& scratch)

@@ -4,6 +4,8 @@
 // is the same), and renames it to its final name when it is finished; a stop or a failure
 // removes the scratch file. A finished output whose rename the system refuses is never removed:
 // it stays whole under its scratch name, and the user is told that name and the system's words.
+// A scratch file that is gone by then (it or its folder was removed while it was written) keeps
+// nothing: the user is told the output could not be kept, never a name that is not on disk.
 // A kill, a crash or a power cut therefore leaves at most a file that says it is unfinished,
 // never one under a final name.
 
@@ -25,6 +27,7 @@ enum class Publish {
     Done,       // the file is under its final name now
     NameTaken,  // a file appeared under the final name that may not be replaced: choose another
     Failed,     // the system refused (its words in error); the finished scratch file is kept
+    Lost,       // the scratch file is not on disk any more (the system's words in error): nothing is kept
 };
 
 // Renames a finished scratch file to its final name. replace: an old file under the final name

@@ -25,8 +25,11 @@ QString dialogText(const char* key) { return albumText(QStringLiteral("Dialog"),
 QString makingText(const char* key) { return albumText(QStringLiteral("Making"), QLatin1String(key)); }
 
 // What a file's header says it plays: its sound's own length, else the file's; 0 when neither.
+// A length estimated from the bit rate says nothing.
 int64_t claimedLength(const media::FileStreamInfo& info)
 {
+    if (info.statedDuration == media::kNoTime)
+        return 0;
     const int64_t stream = info.streams[info.firstAudioStream].duration;
     if (stream != media::kNoTime && stream > 0)
         return stream;

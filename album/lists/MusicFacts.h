@@ -34,8 +34,8 @@ struct MusicProbe {
 };
 
 // Whether a sound that decodes to `decoded` is damaged against its header's `claimed` length
-// (0: none): no sound at all, or less than a third of what the header says. A song cut short
-// by less keeps the length it plays.
+// (0: none; a length estimated from the bit rate is none): no sound at all, or less than a
+// third of what the header says. A song cut short by less keeps the length it plays.
 bool soundDamaged(int64_t decoded, int64_t claimed);
 
 // Opens and decodes the whole file with a decoder of its own; safe on any thread, and as slow

@@ -1,5 +1,6 @@
 #include "album/making/MakingRun.h"
 
+#include "album/listfiles/AlbumTimeLine.h"
 #include "album/listfiles/BackgroundListSave.h"
 #include "album/lists/MusicFacts.h"
 #include "album/making/FrameRenderer.h"
@@ -212,11 +213,14 @@ bool MakingRun::planFigures(Setup& s)
     if (!s.size.ok)
         return failStep(s, {}, s.size.problem);
 
+    // The header, the pictures and the trailer one after the other; the pictures are weighed
+    // against the music heard with them.
+    const AlbumTimeLine line = albumTimeLine(s.job.extras);
     LengthInputs li;
     li.outputMode = s.job.outputMode;
     li.picCount = t.PicCount;
     li.videoDuration = t.VideoDuration;
-    li.audioDuration = t.AudioDuration;
+    li.audioDuration = line.musicWithPictures(t.AudioDuration);
     li.pictureDelayTime = s.job.pictureDelayTime;
     li.transitionDelayTime = s.job.transitionDelayTime;
     s.length = planLength(li);
@@ -226,10 +230,9 @@ bool MakingRun::planFigures(Setup& s)
         for (JobPicture& p : s.table.pictures)
             p.displayTime = int64_t(std::llround(s.length.pictureDelayTime));
 
-    const AlbumExtras& x = s.job.extras;
-    s.headerDuration = x.HeaderEnabled ? std::max<int64_t>(0, x.HeaderDuration) : 0;
-    s.trailerDuration = x.TrailerEnabled ? std::max<int64_t>(0, x.TrailerDuration) : 0;
-    s.audioStartOffset = x.HeaderEnabled ? x.AudioStartOffset : 0;
+    s.headerDuration = line.header;
+    s.trailerDuration = line.trailer;
+    s.audioStartOffset = line.musicBegins - line.header;
 
     MakingFigures& f = s.f;
     f.frameWidth = s.size.width;
@@ -244,7 +247,7 @@ bool MakingRun::planFigures(Setup& s)
     f.arTimes = s.length.arTimes;
     f.loopMusic = s.length.loopMusic;
     f.outputDuration = s.length.outputDuration;
-    f.timeLength = s.length.timeLength + s.headerDuration + s.audioStartOffset + s.trailerDuration;
+    f.timeLength = line.videoLength(s.length.timeLength);
     f.picCount = t.PicCount;
     f.musicCount = t.MusicCount;
     f.sampleRate = positiveOr(s.fields.LAudioSampleRate, 44100, 384000);
@@ -309,6 +312,7 @@ bool MakingRun::addAudioInput(Setup& s)
     as.trailerDuration = s.trailerDuration;
     as.audioStartOffset = s.audioStartOffset;
     as.bytesPerSecond = s.f.sampleRate * s.f.channels * 2;
+    as.bytesPerFrame = s.f.channels * 2;
     Engine& e = *s.e;
     e.decoder = std::make_unique<MediaAudioDecoder>(s.f.sampleRate, s.f.channels);
     e.supply = std::make_unique<AudioSupply>(*e.decoder, rows, as);
@@ -668,7 +672,8 @@ void MakingRun::taskFailed(const QString& engineText, const QString& cause)
 // The finished video under the album's name. It replaces a file of that name only when one was
 // there at the start (the start dialog asked before writing over it); one that appeared
 // meanwhile stays, and the video takes the next free name. A rename the system refuses fails
-// the run with its words, the whole video kept under its scratch name.
+// the run with its words, the whole video kept under its scratch name; a video that is gone by
+// then fails it without a claim of a kept file.
 bool MakingRun::publishOutput()
 {
     const QFileInfo final(outputFile_);
@@ -684,6 +689,10 @@ bool MakingRun::publishOutput()
             failure_ = failureText("NotRenamed", common::readableFileName(unfinishedFile_), error,
                                    {common::readableFileName(final.fileName())});
             keptOutput_ = true;
+            return false;
+        case common::Publish::Lost:
+            // Its folder, or the file itself, went while it was written: nothing is kept.
+            failure_ = failureText("MakeFailed", common::readableFileName(outputFile_), error);
             return false;
         case common::Publish::NameTaken:
             outputFile_ = folder + FreeOutputFileName(folder, final.completeBaseName(), QLatin1Char('.') + final.suffix());

@@ -31,7 +31,8 @@
 // the output's name only when it is finished, so a kill or a power cut leaves nothing under
 // that name. A failed run removes what it wrote and says so; a user stop ends it as stopped and
 // removes it too. A finished video the system refuses its name is kept whole under the scratch
-// name, and the failure names it with the system's words. The log() keeps the run's lines
+// name, and the failure names it with the system's words; one that is gone by then (its folder
+// removed during the run) fails the run as not made, naming no file that is not there. The log() keeps the run's lines
 // ("***..."), as the hidden log memo did.
 //
 // Threads: every member is called on the main thread; progress() may be called from any
@@ -101,7 +102,7 @@ struct MakingFigures {
     int pictureRepeats = 1, effectRepeats = 1;
     int vrTimes = 1, arTimes = 1;
     bool loopMusic = false;
-    int64_t timeLength = 0;        // the whole video: album + header + offset + trailer
+    int64_t timeLength = 0;        // the whole video: header + album + trailer
     int64_t outputDuration = 0;    // FOutputDuration
     double pictureDelayTime = 0, transitionDelayTime = 0;  // after the policy
     int picCount = 0, musicCount = 0;

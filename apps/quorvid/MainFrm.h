@@ -26,7 +26,7 @@
 #include <QPointer>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 #include <optional>
 
 class QAction;
@@ -347,8 +347,8 @@ private:
     std::mutex runOutputsMutex_;
     converter::InputPaths runOutputs_;
     // Tasks whose set-up could not open their input (set-up workers, under runOutputsMutex_):
-    // the summary lists them as rejected files.
-    std::set<int> unopenedInputs_;
+    // the summary lists them as rejected files, headed by why.
+    std::map<int, converter::UnopenedInput> unopenedInputs_;
     std::unique_ptr<converter::ConverterSettings> settings_;
     media::Logger* FFLogger1 = nullptr;
     QMovie* previewWait_ = nullptr;

@@ -61,6 +61,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
 #include <stdexcept>
 
 namespace quorvid {
@@ -501,14 +502,17 @@ void TfrmMain::setupFailed(TaskNode* task, const QString& message)
 {
     const TMyRec& r = task->data();
     converter::MarkTaskFailed(task->data(), message);
-    bool unopened = false;
+    std::optional<converter::UnopenedInput> unopened;
     {
         std::lock_guard lock(runOutputsMutex_);
-        unopened = unopenedInputs_.erase(r.TaskID) > 0;
+        if (const auto it = unopenedInputs_.find(r.TaskID); it != unopenedInputs_.end()) {
+            unopened = it->second;
+            unopenedInputs_.erase(it);
+        }
     }
     // Listed when the run has ended, with its other failures: nothing opens while it goes.
     if (unopened)
-        StoppedList.addRejected(converter::StoppedItemName(r), message, r.TaskID);
+        StoppedList.addRejected(converter::StoppedItemName(r), message, r.TaskID, *unopened);
     else
         StoppedList.addFailure(converter::StoppedItemName(r), message, r.TaskID);
     tree_->notifyChanged(task);
@@ -582,7 +586,7 @@ void TfrmMain::buildTask(converter::SlotEncoder& slot, TMyRec& rec, int)
         return;
     if (c.inputNotOpened) {
         std::lock_guard lock(runOutputsMutex_);
-        unopenedInputs_.insert(rec.TaskID);
+        unopenedInputs_[rec.TaskID] = c.whyUnopened;
     }
     if (c.failure.isEmpty())
         RejectedLines.add(source, QStringLiteral("    Cannot convert."));
@@ -919,8 +923,14 @@ void TfrmMain::TimerAfterDoneTimer()
         btnOpenFolderClick();
     if (d.powerAction && env_.powerAction) {
         const platform::os::PowerActionResult r = env_.powerAction(d.powerAction);
-        if (!r.ok)
-            showMessage(r.message, QGuiApplication::applicationDisplayName(), true);
+        if (!r.ok) {
+            // Named as the options name it.
+            const char* const names[] = {"", "", "", "Shutdown", "Hibernate", "Standby"};
+            const QString action = ui("Options", names[int(platform::os::AfterDoneModeOf(d.powerAction))]);
+            const QString heading =
+                converter::uiTexts().format(QStringLiteral("Messages"), QStringLiteral("PowerActionFailed"), {action});
+            showMessage(platform::os::PowerActionFailureText(heading, r), QGuiApplication::applicationDisplayName(), true);
+        }
     }
     emit runFinished();
     if (d.closeMainWindow)

@@ -142,6 +142,7 @@ bool TfrmVexto::runStartDialog(album::StartChoices& choices)
     s.PicFirstIndex = Options.PicFirstIndex;
     s.MusicFirstIndex = Options.MusicFirstIndex;
     s.extrasEnabled = {Extras.HeaderEnabled, Extras.TrailerEnabled, Extras.FrameImageEnabled};
+    s.timeLine = album::albumTimeLine(Extras);
     const album::ListCommands commands = currentCommands();
     s.previewOffered = commands.slideShow;
     s.extrasOffered = commands.albumExtras;
@@ -158,6 +159,7 @@ bool TfrmVexto::runStartDialog(album::StartChoices& choices)
     connect(&dialog, &album::TfrmSelect::moreRequested, this, [this, &dialog](int page) {
         MoreSettings(&dialog, page);
         dialog.setExtrasEnabled({Extras.HeaderEnabled, Extras.TrailerEnabled, Extras.FrameImageEnabled});
+        dialog.setTimeLine(album::albumTimeLine(Extras));
         dialog.setSources(albumSources(pictureModel->items(), musicModel->items(), Extras));
     });
     connect(&dialog, &album::TfrmSelect::delaysChanged, this, [this](double picture, double transition) {
@@ -338,15 +340,22 @@ void TfrmVexto::TimerAfterDoneTimer()
                          : o.userStopped ? text("Status", "Stoped")
                                          : text("Dialog", "Error"));
     const platform::os::AfterDoneDecision d = platform::os::DecideAfterDone(
-        Options.AfterDoneIndex, o.userStopped, failed, false, platform::os::AfterUserStop::EveryAction);
+        Options.AfterDoneIndex, o.userStopped, failed, false, platform::os::AfterUserStop::OpenFolderAndClose);
     if (d.showFinishedMessage && env_.showMessage)
         env_.showMessage(text("Dialog", "Finished"), kApplicationTitle, false);
     if (d.openOutputFolder)
         openFolder(Options.OutputPath);
     if (d.powerAction && env_.powerAction) {
         const platform::os::PowerActionResult r = env_.powerAction(d.powerAction);
-        if (!r.ok && env_.showMessage)
-            env_.showMessage(r.message, kApplicationTitle, true);
+        if (!r.ok && env_.showMessage) {
+            // Named as the options dialog names it.
+            const QString action = album::albumText(
+                QStringLiteral("Optionsfrm"),
+                QStringLiteral("AfterDone%1").arg(int(platform::os::AfterDoneModeOf(d.powerAction))));
+            const QString heading =
+                album::albumTexts().format(QStringLiteral("Dialog"), QStringLiteral("PowerActionFailed"), {action});
+            env_.showMessage(platform::os::PowerActionFailureText(heading, r), kApplicationTitle, true);
+        }
     }
     emit runFinished();
     if (d.closeMainWindow)

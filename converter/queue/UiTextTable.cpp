@@ -314,6 +314,8 @@ constexpr UiTextEntry kEntries[] = {
     {"AddFile", "OK", "OK"},
     {"AddFile", "File", "File : "},
     {"AddFile", "ErrFiles", "Unknown format , failed to load file(s): "},
+    // The files a run could not open: gone since they were added, or not to be read.
+    {"AddFile", "NotOpened", "These file(s) are gone or cannot be opened: "},
     {"AddFile", "Error", "Failed to convert file(s): "},
     {"AddFile", "Caption", "Error:"},
 
@@ -391,6 +393,8 @@ constexpr UiTextEntry kEntries[] = {
     {"Messages", "UnknownError", "Unknown error"},
     {"Messages", "OpenFolderFailed", "No file manager could open the folder:"},
     {"Messages", "OpenPageFailed", "No web browser could open the page:"},
+    // The after-conversion action's name; followed by a blank line and the system's words.
+    {"Messages", "PowerActionFailed", "The action after conversion, \"%s\", could not be carried out:"},
 
     // How the tasks of a run ended.
     {"RunResult", "Failed", "Failed"},

@@ -18,14 +18,17 @@ AfterDoneDecision DecideAfterDone(int mode, bool userStoppedAll, bool anyStopped
         d.showFinishedMessage = !userStoppedAll && !anyRejected;
         return d;
     }
-    // Leaving the program or the computer happens only after a run that did everything it
-    // was asked, or after a stop where the program allows it.
-    if (anyRejected || (userStoppedAll && afterStop == AfterUserStop::OpenFolderOnly))
+    // Leaving the program happens only after a run that did everything it was asked, or after
+    // a stop where the program allows it; leaving the computer never after a stop.
+    if (anyRejected)
+        return d;
+    if (m == AfterDoneMode::Exit) {
+        d.closeMainWindow = !userStoppedAll || afterStop == AfterUserStop::OpenFolderAndClose;
+        return d;
+    }
+    if (userStoppedAll)
         return d;
     switch (m) {
-    case AfterDoneMode::Exit:
-        d.closeMainWindow = true;
-        break;
     case AfterDoneMode::ShutDown:
         d.powerAction = static_cast<int>(PowerActionType::ShutDown);
         break;
@@ -39,6 +42,20 @@ AfterDoneDecision DecideAfterDone(int mode, bool userStoppedAll, bool anyStopped
         break;
     }
     return d;
+}
+
+AfterDoneMode AfterDoneModeOf(int powerAction)
+{
+    switch (static_cast<PowerActionType>(powerAction)) {
+    case PowerActionType::ShutDown:
+        return AfterDoneMode::ShutDown;
+    case PowerActionType::Hibernate:
+        return AfterDoneMode::Hibernate;
+    case PowerActionType::StandBy:
+        return AfterDoneMode::StandBy;
+    default:
+        return AfterDoneMode::NoAction;
+    }
 }
 
 }  // namespace platform::os

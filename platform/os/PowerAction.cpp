@@ -55,4 +55,10 @@ PowerActionResult AfterDonePowerAction(int type)
     return AfterDonePowerAction(type, logind);
 }
 
+QString PowerActionFailureText(const QString& heading, const PowerActionResult& result)
+{
+    const QString detail = result.message.isEmpty() ? result.errorName : result.message;
+    return detail.isEmpty() ? heading : heading + QStringLiteral("\n\n") + detail;
+}
+
 }  // namespace platform::os

@@ -45,4 +45,8 @@ PowerActionResult AfterDonePowerAction(int type, LoginManager& manager);
 // The same through logind on the system bus.
 PowerActionResult AfterDonePowerAction(int type);
 
+// A failed action as the user reads it: the program's own words (in the interface language),
+// then the system's as the detail.
+QString PowerActionFailureText(const QString& heading, const PowerActionResult& result);
+
 }  // namespace platform::os

@@ -219,7 +219,7 @@ void TfrmSelect::placeControls()
 void TfrmSelect::UpdateStr()
 {
     const StartTotals t = startTotals(sePictureDelay->value(), seTransitionDelay->value(), setup_.PicCount,
-                                      setup_.MusicCount, setup_.AudioDuration);
+                                      setup_.MusicCount, setup_.AudioDuration, setup_.timeLine);
     lblImageTotal->setText(t.imageTotal);
     lblMusicTotal->setText(t.musicTotal);
     lblImageMusic->setText(t.imageMusic);
@@ -233,6 +233,12 @@ void TfrmSelect::setDelays(double pictureDelayTime, double transitionDelayTime)
 {
     sePictureDelay->setValue(pictureDelayTime / 1000000.0);
     seTransitionDelay->setValue(transitionDelayTime / 1000000.0);
+}
+
+void TfrmSelect::setTimeLine(const AlbumTimeLine& timeLine)
+{
+    setup_.timeLine = timeLine;
+    UpdateStr();
 }
 
 void TfrmSelect::setExtrasEnabled(const std::array<bool, 3>& enabled)

@@ -39,6 +39,7 @@ struct SelectSetup {
     int PicFirstIndex = 0;
     int MusicFirstIndex = 1;
     std::array<bool, 3> extrasEnabled{};   // header, trailer, album frame
+    AlbumTimeLine timeLine;                // where the header puts the songs
     bool previewOffered = false;           // the effect preview can open (btnPreview)
     bool extrasOffered = false;            // the extras dialog can open (btnMore and the boxes)
     QStringList sources;                   // the album's own files, never overwritten
@@ -61,6 +62,8 @@ public:
     void setDelays(double pictureDelayTime, double transitionDelayTime);
     // The three check boxes show the album extras (after the header and trailer dialog).
     void setExtrasEnabled(const std::array<bool, 3>& enabled);
+    // The header's place for the songs anew (after the header and trailer dialog): the totals follow.
+    void setTimeLine(const AlbumTimeLine& timeLine);
     // The album's files anew (the header and trailer dialog may have chosen others).
     void setSources(const QStringList& sources) { setup_.sources = sources; }
     void btnOkClick();

@@ -42,7 +42,7 @@ int64_t albumVideoDuration(double pictureSeconds, double transitionSeconds, int 
 }
 
 StartTotals startTotals(double pictureSeconds, double transitionSeconds, int picCount, int musicCount,
-                        int64_t audioDuration)
+                        int64_t audioDuration, const AlbumTimeLine& timeLine)
 {
     StartTotals t;
     t.VideoDuration = albumVideoDuration(pictureSeconds, transitionSeconds, picCount);
@@ -53,13 +53,14 @@ StartTotals startTotals(double pictureSeconds, double transitionSeconds, int pic
         return t;
     }
     t.musicTotal = formatted("Selectfrm", "MusicTotal", {FormatDuration(1, audioDuration), int64_t(musicCount)});
-    const bool picturesLonger = audioDuration < t.VideoDuration;
+    const int64_t heard = timeLine.musicWithPictures(audioDuration);
+    const bool picturesLonger = heard < t.VideoDuration;
     t.group = picturesLonger ? PolicyGroup::PicFirst : PolicyGroup::MusicFirst;
     // ImageMusic1 says the pictures are longer, ImageMusic that they are shorter: each is shown
     // when it is true.
     const QString label = albumText(QStringLiteral("Selectfrm"),
                                     picturesLonger ? QStringLiteral("ImageMusic1") : QStringLiteral("ImageMusic"));
-    const int64_t difference = picturesLonger ? t.VideoDuration - audioDuration : audioDuration - t.VideoDuration;
+    const int64_t difference = picturesLonger ? t.VideoDuration - heard : heard - t.VideoDuration;
     t.imageMusic = label + albumText(QStringLiteral("Selectfrm"), QStringLiteral("Colon")) + FormatDuration(1, difference);
     return t;
 }

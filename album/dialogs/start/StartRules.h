@@ -4,6 +4,8 @@
 // OK, the length policy of the ticked buttons, and the checks that refuse a run before any
 // dialog opens. The dialog applies what these return; StartChoices is what it hands the run.
 
+#include "album/listfiles/AlbumTimeLine.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -43,9 +45,10 @@ struct StartTotals {
 };
 
 // UpdateStr: pictures longer than the music show the pictures group, equal or shorter the
-// music group, no music neither.
+// music group, no music neither. The pictures are weighed against the music heard with them
+// (the making run's rule): songs that start under the header give the pictures less.
 StartTotals startTotals(double pictureSeconds, double transitionSeconds, int picCount, int musicCount,
-                        int64_t audioDuration);
+                        int64_t audioDuration, const AlbumTimeLine& timeLine = {});
 
 // The first free name "<base><n><ext>" in the folder (n omitted for the first), base the
 // Selectfrm.MyVideoAlbum text.

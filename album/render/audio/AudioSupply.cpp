@@ -3,6 +3,7 @@
 #include "album/render/texts/AlbumTexts.h"
 #include "platform/media/input/Decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace album {
@@ -69,6 +70,15 @@ bool AudioSupply::start()
 int64_t AudioSupply::musicBegins() const
 {
     return settings_.headerDuration + settings_.audioStartOffset;
+}
+
+int AudioSupply::silenceBefore(int64_t timeStamp, int64_t musicBegins, int most) const
+{
+    const int frame = std::max(1, settings_.bytesPerFrame);
+    const int64_t rate = settings_.bytesPerSecond / frame;
+    // The time stamps count samples: the header ends on the nearest one.
+    const int64_t frames = ((musicBegins - timeStamp) * rate + 500000) / 1000000;
+    return int(std::min<int64_t>(frames * frame, most / frame * frame));
 }
 
 int AudioSupply::fail(const QString& file, const QString& message)
@@ -151,7 +161,7 @@ int AudioSupply::readWaveData(uint8_t* data, int frameSize, int64_t timeStamp)
         return -1;
     const int64_t HA = musicBegins();
     const bool limited = settings_.outputDuration > 0;
-    const int64_t E = settings_.outputDuration + HA;
+    const int64_t E = settings_.headerDuration + settings_.outputDuration;
     const int64_t trailer = settings_.trailerEnabled ? settings_.trailerDuration : 0;
     if (limited && timeStamp >= E + trailer) {
         ended_ = true;
@@ -168,9 +178,13 @@ int AudioSupply::readWaveData(uint8_t* data, int frameSize, int64_t timeStamp)
         ended_ = true;
         return -1;
     }
-    const bool underHeader = settings_.headerEnabled && timeStamp <= HA;
+    const int headerSilence = settings_.headerEnabled && timeStamp < HA ? silenceBefore(timeStamp, HA, frameSize) : 0;
+    if (headerSilence > 0) {
+        std::memset(data, 0, size_t(headerSilence));
+        return headerSilence;
+    }
     const bool underTrailer = settings_.trailerEnabled && limited && E < timeStamp && timeStamp <= E + trailer;
-    if (underHeader || underTrailer) {
+    if (underTrailer) {
         std::memset(data, 0, size_t(frameSize));
         return frameSize;
     }

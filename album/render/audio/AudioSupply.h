@@ -1,11 +1,14 @@
 #pragma once
 // The album's soundtrack as the encoder pulls it, block by block: the ticked music files one
 // after the other at one output rate and channel count (the decoder resamples every file to
-// them), repeated when the album loops its music, silent under the header and the trailer,
-// ended at the album's length.
+// them), repeated when the album loops its music, silent under the header (unless the songs
+// start with it) and the trailer, ended at the album's length.
 //
 // - A request never spans two decoded blocks: the tail of a block goes out as a short block.
-//   Silence does not use up decoded sound; the first block waits for the end of the header.
+//   Silence does not use up decoded sound; the first block waits for the end of the header,
+//   and the silence before it ends on the sample where the header ends (a short block).
+// - The music part ends where the pictures end, the header's time after the album's start,
+//   also when the songs began under the header.
 // - When a file starts again or the next one starts, musicFileStart (output time less where
 //   the music begins) and musicFilePreDuration (summed length of the earlier files) move, so
 //   lyrics follow the music heard.
@@ -72,11 +75,12 @@ struct AudioSupplySettings {
     int64_t outputDuration = 0;  // album without header and trailer; 0 or less: no limit
     bool loopMusic = false;
     bool headerEnabled = false;
-    int64_t headerDuration = 0;
+    int64_t headerDuration = 0;    // 0 when the header is off
     bool trailerEnabled = false;
     int64_t trailerDuration = 0;
     int64_t audioStartOffset = 0;  // -headerDuration when the music starts under the header
     int bytesPerSecond = 44100 * 2 * 2;  // of the decoder's output
+    int bytesPerFrame = 2 * 2;           // one sample of every channel
 };
 
 struct AudioFailure {
@@ -110,6 +114,8 @@ public:
 
 private:
     int64_t musicBegins() const;  // HA: where the music begins on the output time line
+    // The bytes of silence from timeStamp to the music's beginning, whole frames, at most most.
+    int silenceBefore(int64_t timeStamp, int64_t musicBegins, int most) const;
     int fail(const QString& file, const QString& message);
     bool nextBlock(int64_t timeStamp, int* result);
     // Whether the file now playing ended clearly before its measured length.

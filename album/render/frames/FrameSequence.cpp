@@ -42,7 +42,8 @@ FrameStep FrameSequence::next(int64_t ts)
     const int N = count_;
     const bool atTrailer = trailerTime(ts);
 
-    if (s_.headerEnabled && ts <= s_.headerDuration) {
+    // The header has its time and no frame more: the pictures begin where it ends.
+    if (s_.headerEnabled && ts < s_.headerDuration) {
         step.output = FrameBitmap::Header;
         return step;
     }

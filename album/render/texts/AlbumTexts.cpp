@@ -95,6 +95,8 @@ constexpr AlbumTextEntry kEntries[] = {
     {"Dialog", "ConnectErr", "Failed to Connect to the server , possibly a network problem or your computer is not connected to the Internet !"},
     // Followed by a line with the folder.
     {"Dialog", "OpenFolderFailed", "No file manager could open the folder:"},
+    // The after-making action's name; followed by a blank line and the system's words.
+    {"Dialog", "PowerActionFailed", "The action after making, \"%s\", could not be carried out:"},
     {"Dialog", "TemplatePreviewFailed", "The preview of the template cannot be loaded:"},
     {"Dialog", "Finished", "Video album production is completed !"},
     // Shown after "Error : " when the first music file cannot be opened.

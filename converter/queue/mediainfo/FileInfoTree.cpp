@@ -130,6 +130,14 @@ FileInfoTree BuildFileInfos(const QString& fileName)
     const int videoCount = int(mi.getInt64(Kind::General, 0, QStringLiteral("VideoCount")).value_or(0));
     const int audioCount = int(mi.getInt64(Kind::General, 0, QStringLiteral("AudioCount")).value_or(0));
     auto general = [&](const char* f) { return mi.get(Kind::General, 0, QString::fromLatin1(f)); };
+    // The decoder's facts: its length where the file holds other than it states (the media
+    // facts read the statement), and a rate the media facts lack.
+    media::Decoder decoder;
+    const media::FileStreamInfo streams = decoder.loadFile(fileName) ? decoder.fileStreamInfo() : media::FileStreamInfo{};
+    auto duration = [&](const QString& stated) {
+        const int64_t held = media::heldLength(streams, media::kNoTime);
+        return held != media::kNoTime ? common::FormatMicroseconds(held) : stated;
+    };
 
     FileInfoNode g{fileInfo("General"), {}};
     g.lines << line(fileInfo("FileName"), fileName);
@@ -138,7 +146,7 @@ FileInfoTree BuildFileInfos(const QString& fileName)
     g.lines << line(fileInfo("FileSize"), general("FileSize/String4"));
     const bool media = videoCount > 0 || audioCount > 0;
     if (media)
-        g.lines << line(fileInfo("Duration"), general("PlayTime/String3"));
+        g.lines << line(fileInfo("Duration"), duration(general("PlayTime/String3")));
     QString format = general("Format");
     if (!general("Format_Profile").isEmpty())
         format += QStringLiteral(" ( ") + general("Format_Profile") + QStringLiteral(" )");
@@ -149,17 +157,12 @@ FileInfoTree BuildFileInfos(const QString& fileName)
         g.lines << line(settings("BitRate"), general("OverallBitRate/String"));
     tree << g;
 
-    std::optional<media::FileStreamInfo> streams;  // read only for a rate the media facts lack
     for (int i = 0; i < videoCount; ++i) {
         auto v = [&](const char* f) { return mi.get(Kind::Video, i, QString::fromLatin1(f)); };
         QString rate = v("FrameRate");
         if (rate.isEmpty()) {
             // H.264 in an MPEG transport stream: its stream says what the media facts do not.
-            if (!streams) {
-                media::Decoder decoder;
-                streams = decoder.loadFile(fileName) ? decoder.fileStreamInfo() : media::FileStreamInfo{};
-            }
-            if (const auto fps = StreamFrameRate(*streams, i))
+            if (const auto fps = StreamFrameRate(streams, i))
                 rate = QString::asprintf("%.3f", *fps);
         }
         FileInfoNode n{streamTitle(settings("Video"), i, videoCount), {}};
@@ -171,7 +174,7 @@ FileInfoTree BuildFileInfos(const QString& fileName)
         n.lines << line(settings("Encoder"), CodecText(codecFields(mi, Kind::Video, i), true));
         if (!v("BitRate/String").isEmpty())
             n.lines << line(settings("BitRate"), v("BitRate/String")) + QLatin1Char(' ');
-        n.lines << line(fileInfo("Duration"), v("PlayTime/String3"));
+        n.lines << line(fileInfo("Duration"), duration(v("PlayTime/String3")));
         tree << n;
     }
     for (int i = 0; i < audioCount; ++i) {
@@ -182,7 +185,7 @@ FileInfoTree BuildFileInfos(const QString& fileName)
         n.lines << line(settings("Encoder"), CodecText(codecFields(mi, Kind::Audio, i), false));
         if (!a("BitRate/String").isEmpty())
             n.lines << line(settings("BitRate"), a("BitRate/String")) + QLatin1Char(' ');
-        n.lines << line(fileInfo("Duration"), a("PlayTime/String3"));
+        n.lines << line(fileInfo("Duration"), duration(a("PlayTime/String3")));
         tree << n;
     }
     return tree;

@@ -33,9 +33,9 @@ void StoppedItems::addFailure(const QString& name, const QString& error, int tas
     add(name, error, Kind::Failure, taskId);
 }
 
-void StoppedItems::addRejected(const QString& name, const QString& error, int taskId)
+void StoppedItems::addRejected(const QString& name, const QString& error, int taskId, UnopenedInput why)
 {
-    add(name, error, Kind::Rejected, taskId);
+    add(name, error, why == UnopenedInput::GoneOrUnreadable ? Kind::NotOpened : Kind::Rejected, taskId);
 }
 
 void StoppedItems::discardUserStops()
@@ -52,10 +52,10 @@ QList<StoppedItems::Section> StoppedItems::sections() const
 {
     QList<Section> out;
     int n = 0;
-    const auto section = [&](const QString& heading, bool rejected) {
+    const auto section = [&](const QString& heading, std::initializer_list<Kind> kinds) {
         Section s{heading, {}};
         for (const Entry& e : entries_) {
-            if ((e.kind == Kind::Rejected) != rejected)
+            if (std::find(kinds.begin(), kinds.end(), e.kind) == kinds.end())
                 continue;
             // The reasons of our own texts name the file first: it is not named twice.
             const QString text = !e.name.isEmpty() && e.reason.startsWith(e.name)
@@ -66,8 +66,9 @@ QList<StoppedItems::Section> StoppedItems::sections() const
         if (!s.lines.isEmpty())
             out << s;
     };
-    section(uiText(QStringLiteral("AddFile"), QStringLiteral("ErrFiles")), true);
-    section(uiText(QStringLiteral("Finished"), QStringLiteral("Title")), false);
+    section(uiText(QStringLiteral("AddFile"), QStringLiteral("NotOpened")), {Kind::NotOpened});
+    section(uiText(QStringLiteral("AddFile"), QStringLiteral("ErrFiles")), {Kind::Rejected});
+    section(uiText(QStringLiteral("Finished"), QStringLiteral("Title")), {Kind::UserStop, Kind::Failure});
     return out;
 }
 

@@ -4,6 +4,7 @@
 // completion message and the after-done action), and the text of the program-wide error
 // message.
 
+#include "converter/queue/setup/UnopenedInput.h"
 #include "platform/os/AfterDone.h"
 
 #include <QString>
@@ -25,9 +26,10 @@ public:
     // A task that failed in conversion (not stopped by the user); error is the reason in the
     // interface language.
     void addFailure(const QString& name, const QString& error, int taskId = 0);
-    // A task the run's set-up refused (its input gone or unreadable, a profile that cannot
-    // convert it, ...): one of the rejected lines.
-    void addRejected(const QString& name, const QString& error, int taskId = 0);
+    // A task whose input the run's set-up could not open: one of the rejected lines, headed by
+    // why (a source gone or unreadable, or of no format the decoder knows).
+    void addRejected(const QString& name, const QString& error, int taskId = 0,
+                     UnopenedInput why = UnopenedInput::Unrecognised);
     // Stop All discards what the user stopped; failures stay reported.
     void discardUserStops();
     void clear();
@@ -37,10 +39,11 @@ public:
         QString heading;
         QStringList lines;
     };
-    // The summary in the order shown: the rejected lines under [AddFile] "ErrFiles", then the
-    // stopped and failed tasks under [Finished] "Title"; an empty part is left out. Lines are
-    // numbered across both: "n. name -- reason", or "n. reason" when the reason begins with
-    // the name already.
+    // The summary in the order shown: the rejected lines whose sources are gone or unreadable
+    // under [AddFile] "NotOpened", the others under [AddFile] "ErrFiles", then the stopped and
+    // failed tasks under [Finished] "Title"; an empty part is left out. Lines are numbered
+    // across all: "n. name -- reason", or "n. reason" when the reason begins with the name
+    // already.
     QList<Section> sections() const;
     // The lines of every section, in order.
     QStringList lines() const;
@@ -48,7 +51,7 @@ public:
     int failureCount() const;
 
 private:
-    enum class Kind { UserStop, Failure, Rejected };
+    enum class Kind { UserStop, Failure, Rejected, NotOpened };
     struct Entry {
         QString name;
         QString reason;

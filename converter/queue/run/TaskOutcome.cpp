@@ -46,8 +46,10 @@ QString writtenFile(const TaskEnd& end)
 }
 
 // The finished scratch file under the output's name, or under the next free "_N" name when a
-// file that may not be replaced appeared there; empty with the system's words when it cannot.
-QString publish(const TaskEnd& end, const InputPaths& queueInputs, const InputPaths& taken, QString& error)
+// file that may not be replaced appeared there; empty with the system's words when it cannot,
+// lost set when the scratch file is gone.
+QString publish(const TaskEnd& end, const InputPaths& queueInputs, const InputPaths& taken, QString& error,
+                bool& lost)
 {
     const auto inUse = [&](const QString& path) {
         return QFileInfo(path).isSymLink() || queueInputs.contains(path) || taken.contains(path);
@@ -59,6 +61,9 @@ QString publish(const TaskEnd& end, const InputPaths& queueInputs, const InputPa
         case common::Publish::Done:
             return target;
         case common::Publish::Failed:
+            return {};
+        case common::Publish::Lost:
+            lost = true;
             return {};
         case common::Publish::NameTaken:
             target = MakeUniqueOutputName(end.outputFile, inUse);
@@ -108,12 +113,19 @@ TaskConclusion EndTask(const TaskEnd& end, const QString& sourceName, const Inpu
     TaskConclusion c = ConcludeTask(end, sourceName);
     if (c.outcome == TaskOutcome::Done && !end.unfinishedFile.isEmpty()) {
         QString error;
-        c.outputFile = publish(end, queueInputs, taken, error);
+        bool lost = false;
+        c.outputFile = publish(end, queueInputs, taken, error, lost);
         if (c.outputFile.isEmpty()) {
-            // The output is whole: it stays under its scratch name, and the user learns where.
             c = TaskConclusion{};
-            c.reason = runText("NotRenamed", {sourceName, common::readableFileName(end.unfinishedFile),
-                                              common::readableFileName(QFileInfo(end.outputFile).fileName()), error});
+            if (lost) {
+                // Gone since the engine finished it: nothing is kept.
+                c.reason = runText("OutputMissing", {sourceName});
+            } else {
+                // The output is whole: it stays under its scratch name, and the user learns where.
+                c.reason = runText("NotRenamed", {sourceName, common::readableFileName(end.unfinishedFile),
+                                                  common::readableFileName(QFileInfo(end.outputFile).fileName()),
+                                                  error});
+            }
         }
     }
     if (c.removeOutput)

@@ -7,7 +7,7 @@
 // output takes the next free "_N" name instead. A task that failed in any phase (set-up,
 // conversion, an output that vanished) shows "Failed" with its reason in the row's hint; so does
 // a finished output the system refused its name, which is kept whole under its scratch name, the
-// reason naming it and the system's words. A task that does not finish, failed or stopped (one
+// reason naming it and the system's words (an output gone by then is named missing). A task that does not finish, failed or stopped (one
 // task, all of them, or the program closed), leaves nothing: what the engine wrote of it is
 // removed; a stopped task keeps its last percent. Reasons are in the user's terms and name the source.
 

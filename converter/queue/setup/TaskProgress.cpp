@@ -54,6 +54,17 @@ bool ApplyProgress(TMyRec& rec, const media::TProgressInfo& info, int64_t now)
     return true;
 }
 
+bool ApplySourceTurnedOut(TMyRec& rec, int64_t writtenUs, int64_t expectedUs)
+{
+    constexpr int64_t kFarShortUs = 1000000;
+    const bool whole = rec.ImageIndex == TaskKind::MediaFile && !rec.Merged && !rec.Trimed &&
+                       std::abs(rec.InputLength - rec.Length) < 1000;
+    if (!whole || writtenUs <= 0 || writtenUs + kFarShortUs >= expectedUs)
+        return false;
+    rec.Length = rec.InputLength = double(writtenUs);
+    return true;
+}
+
 void FFVCLProgress(TaskTree& tree, const media::TFFEncoder* sender, const media::TProgressInfo& info,
                    const TickClock& clock)
 {
@@ -86,6 +97,7 @@ void FFVCLTerminate(TaskTree& tree, const media::TFFEncoder* sender, const media
             TMyRec& r = node->data();
             r.Progress = 100;
             r.elespTime = FormatElapsedTime(r.CurSecond / 1000, 1, 1);
+            ApplySourceTurnedOut(r, info.WrittenDuration, info.ExpectedDuration);
             tree.notifyChanged(node);
         }
     }

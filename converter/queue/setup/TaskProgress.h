@@ -27,6 +27,11 @@ int64_t SteadyTicks();
 // ignored. Returns whether the record changed.
 bool ApplyProgress(TMyRec& rec, const media::TProgressInfo& info, int64_t nowMs);
 
+// A finished task whose source turned out shorter than it said, by more than a second (a
+// download cut off where nothing but reading it through shows it): its row says how long the
+// source was, as far as its output got. Only a file converted whole; returns whether it did.
+bool ApplySourceTurnedOut(TMyRec& rec, int64_t writtenUs, int64_t expectedUs);
+
 // OnProgress: finds the sender's task by its Tag and updates and repaints it.
 void FFVCLProgress(TaskTree& tree, const media::TFFEncoder* sender, const media::TProgressInfo& info,
                    const TickClock& clock = SteadyTicks);
@@ -35,7 +40,8 @@ struct TerminateActions {
     std::function<void(int timerId)> enableRecycleTimer;  // the slot's tasks are all done
 };
 
-// OnTerminate: a finished task gets 100 % and its final elapsed text; an unfinished one
+// OnTerminate: a finished task gets 100 %, its final elapsed text and the length its source
+// turned out to have (ApplySourceTurnedOut); an unfinished one
 // keeps its percent. An engine exception opens no box of its own: the task's failure, with
 // the engine's text as its detail, is listed in the run's one summary at the end.
 void FFVCLTerminate(TaskTree& tree, const media::TFFEncoder* sender, const media::TTerminateInfo& info,

@@ -7,6 +7,7 @@
 #include "converter/queue/scripts/MergeScript.h"
 #include "converter/queue/setup/PictureFilterCheck.h"
 #include "converter/queue/setup/TaskRefusal.h"
+#include "converter/queue/setup/UnopenedInput.h"
 #include "platform/avs/SubtitleClip.h"
 
 #include <QFileInfo>
@@ -22,10 +23,11 @@ void reject(TaskSetupContext& c, const TOutFileSet& s, const QString& detail)
 }
 
 // A "File open error" line: the task's input (or the script reading it) could not be opened.
-void rejectUnopened(TaskSetupContext& c, const TOutFileSet& s, const QString& error)
+void rejectUnopened(TaskSetupContext& c, const TMyRec& rec, const QString& error)
 {
-    reject(c, s, QStringLiteral("    File open error! ") + error);
+    reject(c, *rec.OutFileSet, QStringLiteral("    File open error! ") + error);
     c.inputNotOpened = true;
+    c.whyUnopened = WhyInputUnopened(rec);
 }
 
 // A task refused in the user's words (nothing when why is empty); false when refused.
@@ -115,6 +117,7 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
     c.failure.clear();
     c.refusal.clear();
     c.inputNotOpened = false;
+    c.whyUnopened = UnopenedInput::Unrecognised;
     if (!profileFits(c, rec))
         return false;
     TOutFileSet& s = *rec.OutFileSet;
@@ -170,21 +173,21 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         for (const auto& p : rec.PartSets)
             parts.push_back(p.get());
         if (!c.scriptFiles) {
-            rejectUnopened(c, s, QStringLiteral("No folder for input scripts"));
+            rejectUnopened(c, rec, QStringLiteral("No folder for input scripts"));
             return finish();
         }
         const ScriptResult script = rec.ImageIndex == TaskKind::MergedItem
                                         ? GetMergeAVSFile(rec, parts, *c.scriptFiles, settings)
                                         : GetTrimMergeAVSFile(rec, parts, *c.scriptFiles, settings);
         if (!script.ok()) {
-            rejectUnopened(c, s, script.error);
+            rejectUnopened(c, rec, script.error);
             return finish();
         }
         input = script.path;
     } else if (c.scriptFiles && NeedsTaskScript(rec, c.hideOwnSubtitles)) {
         const ScriptResult script = AddSubTitle_AVSfile(rec, *c.scriptFiles, settings);
         if (!script.ok()) {
-            rejectUnopened(c, s, script.error);
+            rejectUnopened(c, rec, script.error);
             return finish();
         }
         input = script.path;
@@ -214,7 +217,7 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         oc.moreInputs << input;
     SetOutputOptions(out, s, oc);
     if (!out.mDisableVideo && !paintError.isEmpty()) {
-        rejectUnopened(c, s, paintError);
+        rejectUnopened(c, rec, paintError);
         return finish();
     }
     // Filters that cannot be built on the source are the user's edits to change, told now; a
@@ -238,7 +241,7 @@ bool AddVideoFileToTaskList(media::TFFEncoder& encoder, TMyRec& rec, TaskSetupCo
         return finish();
     const int index = encoder.AddTask(input, in);
     if (index < 0) {
-        rejectUnopened(c, s, encoder.LastErrMsg().replace(input, s.FileName));
+        rejectUnopened(c, rec, encoder.LastErrMsg().replace(input, s.FileName));
         return finish();
     }
     if (c.stopped())

@@ -7,6 +7,7 @@
 #include "converter/queue/options/OptionStrings.h"
 #include "converter/queue/scripts/TaskScript.h"
 #include "converter/queue/setup/RejectedList.h"
+#include "converter/queue/setup/UnopenedInput.h"
 #include "platform/media/conversion/Encoder.h"
 
 #include <atomic>
@@ -31,6 +32,7 @@ struct TaskSetupContext {
     // The last set-up could not open the task's input (its "File open error" line): the file is
     // gone, unreadable or of no format the decoder knows.
     bool inputNotOpened = false;
+    UnopenedInput whyUnopened = UnopenedInput::Unrecognised;  // when inputNotOpened
 
     bool stopped() const { return userStoppedAll && userStoppedAll->load(); }
 };

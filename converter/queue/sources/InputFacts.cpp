@@ -155,6 +155,7 @@ void FillDecoderGaps(const media::FileStreamInfo& decoder, const QString& fileNa
 
     if (set.IFP_IOFileDuration < 1000)
         set.IFP_IOFileDuration = decoder.duration == media::kNoTime ? 0 : decoder.duration;
+    set.IFP_IOFileDuration = media::heldLength(decoder, set.IFP_IOFileDuration);
 
     set.IFP_ForceFormat = decoder.forcedFormat;
 

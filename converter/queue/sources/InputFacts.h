@@ -29,7 +29,7 @@ std::optional<double> StreamFrameRate(const media::FileStreamInfo& decoder, int 
 bool GetMediaInfo(const QString& fileName, TOutFileSet& set, const media::FileStreamInfo* decoder = nullptr);
 
 // Fills what the media facts left open from the decoder: frame size, stream numbers,
-// duration, forced format, frame rate and the caption (the file name without folder).
+// duration (also where the file holds other than it states), forced format, frame rate and the caption (the file name without folder).
 void FillDecoderGaps(const media::FileStreamInfo& decoder, const QString& fileName,
                      TOutFileSet& set);
 

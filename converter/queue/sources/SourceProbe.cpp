@@ -97,6 +97,7 @@ ProbedSource ProbeSource(const QString& fn, const ProbeContext& context,
     rec.FileType = out.mDisableVideo ? 0 : (IsPictureFormat(info.formatName) ? 2 : 1);
 
     GetMediaInfoAudioLang(fn, info.audioStreamCount, rec.Length, rec.AudioList);
+    rec.Length = double(media::heldLength(info, int64_t(rec.Length)));
     rec.InputLength = rec.Length;
     AppendDecoderAudioTexts(info, rec.AudioList);
 

@@ -280,13 +280,16 @@ void TFFEncoder::workerLoop()
         d.running = false;
         const bool finished = error.isEmpty() && !stop_;
         d.finished = finished;
-        common::postToMainThread(this,
-                                 [this, index, finished, error, cause] { taskEnded(index, finished, error, cause); });
+        const int64_t written = d.currentUs, expected = d.totalUs;
+        common::postToMainThread(this, [this, index, finished, error, cause, written, expected] {
+            taskEnded(index, finished, error, cause, written, expected);
+        });
     }
     common::postToMainThread(this, [this] { workerEnded(); });
 }
 
-void TFFEncoder::taskEnded(int index, bool finished, const QString& error, const QString& cause)
+void TFFEncoder::taskEnded(int index, bool finished, const QString& error, const QString& cause, int64_t written,
+                           int64_t expected)
 {
     EventScope scope(*this);
     TTerminateInfo info;
@@ -295,6 +298,8 @@ void TFFEncoder::taskEnded(int index, bool finished, const QString& error, const
     info.Exception = !error.isEmpty();
     info.ExceptionMsg = error;
     info.ExceptionCause = cause;
+    info.WrittenDuration = written;
+    info.ExpectedDuration = expected;
     emit OnTerminate(this, info);
 }
 

@@ -103,6 +103,10 @@ struct TTerminateInfo {
     // The library's or the system's own words inside ExceptionMsg ("No space left on device"),
     // for a program that tells the failure in its own words; empty when it has none.
     QString ExceptionCause;
+    // A task that ended: microseconds of output written, and what was expected (after -ss, -t
+    // and joins); a source that turned out shorter than it said is seen here.
+    int64_t WrittenDuration = 0;
+    int64_t ExpectedDuration = 0;
 };
 
 class TaskData;
@@ -192,7 +196,8 @@ private:
     friend class TaskRun;
     void setError(const QString& text);
     void workerLoop();
-    void taskEnded(int index, bool finished, const QString& error, const QString& cause = {});
+    void taskEnded(int index, bool finished, const QString& error, const QString& cause = {}, int64_t written = 0,
+                   int64_t expected = 0);
     void workerEnded();
     void emitProgress();
     bool waitWhilePaused();  // false when stopped meanwhile

@@ -5,6 +5,7 @@
 #include "platform/media/conversion/OutputPlan.h"
 #include "platform/media/conversion/Preview.h"
 #include "platform/media/conversion/TaskFailure.h"
+#include "platform/media/input/PictureSpan.h"
 #include "platform/media/pictures/RgbToYuv.h"
 
 #include <QImage>
@@ -337,9 +338,11 @@ void PictureTrack::filtered(FramePtr picture)
 {
     if (done_)
         return;
-    // The output frame the picture's time falls on; one without a time takes the next.
+    // The output frame the picture's place falls on (its time, moved by repeated fields); one
+    // without a time takes the next.
     const int64_t at = picture->pts != AV_NOPTS_VALUE
-                           ? av_rescale_q_rnd(picture->pts, AVRational{1, 1000000}, av_inv_q(rate_), AV_ROUND_NEAR_INF)
+                           ? av_rescale_q_rnd(pictureSpan(picture.get(), sourceFrameUs_).placeUs,
+                                              AVRational{1, 1000000}, av_inv_q(rate_), AV_ROUND_NEAR_INF)
                            : next_ + (held_ ? 1 : 0);
     if (held_)
         showHeld(at);

@@ -5,9 +5,10 @@
 // the filter chain, the output's frame rate, the output hook and the preview, and is placed in
 // the encoder's frame as EncoderPicture decides (the rest black; an interlaced picture that
 // loses chroma lines is converted field by field). At the output's frame rate a picture shows
-// from the output frame its time falls on, the nearest: a later picture on the same frame
-// takes its place, and the frames up to the next picture repeat it (ten seconds at most; the
-// first picture also fills the frames before it). A picture of another shape (joined inputs)
+// from the output frame its place falls on, the nearest (its time, moved by the fields it
+// repeats: PictureSpan.h): a later picture on the same frame takes its place, and the frames
+// up to the next picture repeat it (ten seconds at most; the first picture also fills the
+// frames before it). A picture of another shape (joined inputs)
 // is fitted into the frame with black borders; the -t and -frames limits end the track. A
 // task run holds one, on its worker thread; failures throw TaskFailure.
 

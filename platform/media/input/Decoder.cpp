@@ -3,6 +3,7 @@
 #include "common/FileNameBytes.h"
 #include "platform/media/FFmpegUtil.h"
 #include "platform/media/NumericLocale.h"
+#include "platform/media/input/FileLength.h"
 #include "platform/media/input/FilmPicture.h"
 #include "platform/media/input/InputSource.h"
 #include "platform/media/input/UprightPictures.h"
@@ -245,6 +246,8 @@ FileStreamInfo describeFormatContext(AVFormatContext* fmt, const QString& fileNa
         info.formatLongName = QString::fromUtf8(fmt->iformat->long_name);
     info.fileSize = fmt->pb ? avio_size(fmt->pb) : -1;
     info.duration = fmt->duration > 0 ? fmt->duration : kNoTime;
+    if (fmt->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+        info.statedDuration = info.duration;
     info.startTime = fmt->start_time;
     info.bitRate = fmt->bit_rate > 0 ? fmt->bit_rate : 0;
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
@@ -428,7 +431,10 @@ bool Decoder::loadLocked(const QString& fileName, const QString& formatName)
     info.fileSize = fmt->pb ? avio_size(fmt->pb) : -1;
     if (info.fileSize < 0 && fi.exists())
         info.fileSize = fi.size();
-    info.duration = fmt->duration > 0 ? fmt->duration : kNoTime;
+    const FileLength length = measureFileLength(fmt.get(), path.toStdString());
+    info.duration = length.known() ? length.us : kNoTime;
+    info.statedDuration = length.statedUs > 0 ? length.statedUs : kNoTime;
+    info.durationOverrulesStated = length.overrulesStated();
     info.startTime = fmt->start_time;
     info.bitRate = fmt->bit_rate > 0 ? fmt->bit_rate : 0;
     for (unsigned i = 0; i < fmt->nb_streams; ++i)

@@ -68,7 +68,14 @@ struct FileStreamInfo {
     QString formatLongName;         // "QuickTime / MOV"
     QString forcedFormat;           // the format the caller forced at load, else empty
     int64_t fileSize = -1;          // bytes, -1 when unknown
-    int64_t duration = kNoTime;     // microseconds
+    // What the file holds (FileLength.h), microseconds; kNoTime when unknown.
+    int64_t duration = kNoTime;
+    // What its container states: kNoTime when it states nothing (an estimate from the bit rate
+    // is no statement).
+    int64_t statedDuration = kNoTime;
+    // The file holds other than it states (clock restarts, cut short, no statement): a length
+    // read elsewhere gives way to duration.
+    bool durationOverrulesStated = false;
     int64_t startTime = kNoTime;    // microseconds
     int64_t bitRate = 0;            // bits per second, 0 when unknown
     QList<StreamInfo> streams;      // in file order, streams[i].index == i
@@ -80,6 +87,13 @@ struct FileStreamInfo {
     int firstVideoStream = -1;
     int firstAudioStream = -1;
 };
+
+// The length to show or plan with, given one read elsewhere (the media facts library reads
+// what the file states): the file's own where it holds other than it states.
+inline int64_t heldLength(const FileStreamInfo& info, int64_t readElsewhere)
+{
+    return info.durationOverrulesStated && info.duration != kNoTime ? info.duration : readElsewhere;
+}
 
 // One decoded audio block: interleaved signed 16-bit samples at the desired rate and channels.
 struct WaveData {

@@ -2,6 +2,7 @@
 // hand frames over through a short queue, so decoding overlaps filtering and encoding.
 
 #include "platform/media/NumericLocale.h"
+#include "platform/media/input/FileLength.h"
 #include "platform/media/input/FilmPicture.h"
 #include "platform/media/input/InputSource.h"
 #include "platform/media/input/UprightPictures.h"
@@ -12,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 extern "C" {
@@ -25,16 +27,6 @@ namespace {
 
 constexpr int kMaxQueuedVideo = 6;
 constexpr size_t kMaxQueued = 96;
-
-// MPEG streams (DVD cells, broadcasts) may restart their clock anywhere, by any amount. Within
-// one stream the decoded frames' stamps only go on: a stamp before the expected one by more
-// than a little jitter, or past it by more than any gap between two frames, is a new clock.
-constexpr int64_t kClockJitterUs = 120000;
-constexpr int64_t kClockGapUs = 2000000;
-bool clockRestarted(int64_t us, int64_t expectedUs)
-{
-    return us < expectedUs - kClockJitterUs || us > expectedUs + kClockGapUs;
-}
 
 // A subtitle packet lies in the stream after the pictures it shows on: its time may be behind
 // the decoded frames' by this much.
@@ -187,7 +179,8 @@ public:
             seekWanted_ = opts_.startUs > 0;
         }
         facts_.formatName = ctx->iformat ? ctx->iformat->name : "";
-        facts_.durationUs = ctx->duration > 0 ? ctx->duration : 0;
+        length_ = measureFileLength(ctx, stream_ ? std::string() : url_);
+        facts_.durationUs = length_.known() ? length_.us : 0;
         startOffsetUs_ = sourceStartUs(ctx);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
@@ -495,7 +488,13 @@ private:
             dur = toMicroseconds(frame->pkt_duration, d.timeBase);
         // A restarted clock: the time line goes on without a jump instead of dropping or
         // padding everything after it.
-        if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT) &&
+        if (partAnchor_ && ts != AV_NOPTS_VALUE) {
+            // Moved into a part of a restarted clock: its stamps are placed on the time line.
+            const int64_t lineUs = lineUsOfStamp(*partAnchor_, av_rescale_q(ts, d.timeBase, AVRational{1, 90000}));
+            discontinuityUs_ += lineUs - us;
+            us = lineUs;
+            partAnchor_.reset();
+        } else if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT) &&
             clockRestarted(us, d.nextPtsUs)) {
             discontinuityUs_ += d.nextPtsUs - us;
             us = d.nextPtsUs;
@@ -651,11 +650,20 @@ private:
         // Program and transport streams seek by time stamps alone and land between key
         // pictures, where the decoder skips ahead to the next one; landing a little early
         // and dropping up to the start keeps the start exact.
-        if ((fmt_->iformat->flags & AVFMT_TS_DISCONT) && !fromKeyFrame_)
-            target -= 5 * 1000000;
-        int r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
-        if (r < 0)
-            r = av_seek_frame(fmt_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
+        const int64_t early = (fmt_->iformat->flags & AVFMT_TS_DISCONT) && !fromKeyFrame_ ? 5 * 1000000 : 0;
+        target -= early;
+        partAnchor_.reset();
+        int r = 0;
+        if (length_.parts.size() > 1) {
+            // The same stamps come again in each part: the place is found by its bytes.
+            const PartPlace place = placeInParts(url_, length_, std::max<int64_t>(fromUs_, 0), early);
+            r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, place.byte, INT64_MAX, AVSEEK_FLAG_BYTE);
+            partAnchor_ = place.part;
+        } else {
+            r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
+            if (r < 0)
+                r = av_seek_frame(fmt_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
+        }
         auto reset = [](Decoder& d) {
             if (d.ctx)
                 avcodec_flush_buffers(d.ctx.get());
@@ -759,6 +767,11 @@ private:
     SourceFacts facts_;
     int64_t startOffsetUs_ = 0;
     int64_t discontinuityUs_ = 0;  // shift after clock restarts, shared by both streams
+    // The file's length, and for a clock that restarts its parts (set by open()).
+    FileLength length_;
+    // After a move into a restarted clock's part: the part whose stamps place the first frame
+    // on the time line (decoding thread; set while none runs).
+    std::optional<ClockPart> partAnchor_;
     // Where delivery begins on the time line before the start is taken off (the start, or
     // the point sought; none: from the first frame), whether from the key picture before it,
     // and whether the demuxer must move there first. Written by seek() while no decoding

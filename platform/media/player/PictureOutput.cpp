@@ -1,5 +1,6 @@
 #include "platform/media/player/PictureOutput.h"
 
+#include "platform/media/input/PictureSpan.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerScreen.h"
 
@@ -362,13 +363,14 @@ PictureOutput::Shown PictureOutput::show(FramePtr frame, bool first, SwsContext*
         workUs_ = workUs_ == 0 ? took : (3 * workUs_ + took) / 4;
     }
     {
-        // A picture late by more than a frame gives way to the next when that one is due too.
+        // A picture late by more than its own length gives way to the next when that one is due too.
         std::lock_guard lock(session_.m);
         if (session_.seek.wanted != epoch)
             return Shown::Stale;
         const int64_t now = nowUs();
         if (!first && nextDueBy(now, 0)
-            && clock_.now(now) - pts > std::max<int64_t>(session_.streams.frameUs(), 40000)) {
+            && clock_.now(now) - pts
+                   > std::max<int64_t>(pictureSpan(frame.get(), session_.streams.frameUs()).lengthUs, 40000)) {
             ++dropped;
             return Shown::Done;
         }

@@ -165,6 +165,17 @@ TEST(StartRules, TotalsChooseThePolicyGroup)
     EXPECT_EQ(t.group, PolicyGroup::MusicFirst);
     EXPECT_EQ(t.imageMusic, selectText("ImageMusic") + QStringLiteral(" : ") + FormatDuration(1, 0));
 
+    // 38 s of songs of which 4 s play under the header: the pictures get 34 s, as in the video.
+    AlbumExtras x;
+    x.HeaderEnabled = x.PlaySongFromHeader = true;
+    x.HeaderDuration = 4000000;
+    x.AudioStartOffset = -x.HeaderDuration;
+    EXPECT_EQ(startTotals(2.0, 1.0, 12, 1, 38000000).group, PolicyGroup::MusicFirst);
+    t = startTotals(2.0, 1.0, 12, 1, 38000000, albumTimeLine(x));
+    EXPECT_EQ(t.group, PolicyGroup::PicFirst);
+    EXPECT_EQ(t.imageMusic, selectText("ImageMusic1") + QStringLiteral(" : ") + FormatDuration(1, 2000000));
+    EXPECT_EQ(t.musicTotal, QStringLiteral("Music total duration : %1 ( 1 files )").arg(FormatDuration(1, 38000000)));
+
     t = startTotals(2.0, 1.0, 12, 0, 0);
     EXPECT_EQ(t.group, PolicyGroup::None);
     EXPECT_EQ(t.musicTotal, selectText("NoMusic"));

@@ -2,6 +2,7 @@
 #include "album/render/texts/AlbumTexts.h"
 #include "common/FileNameBytes.h"
 #include "tests/support/ByteFileFolder.h"
+#include "tests/support/VbrSong.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,21 @@ TEST(MusicFacts, ASongFarShorterThanItsHeaderIsDamaged)
                  {0, 500000, true}};
     for (const auto& c : cases)
         EXPECT_EQ(soundDamaged(c.decoded, c.claimed), c.damaged) << c.decoded << " of " << c.claimed;
+}
+
+// A VBR song without a Xing header whose first frames are silence at 32 kbit/s: estimated from
+// that bit rate it would last over 20 s, but it states no length, so it is taken at the 5.5 s
+// it plays, and that stored length fits it.
+TEST(MusicFacts, ALengthEstimatedFromTheBitRateIsNoClaim)
+{
+    QTemporaryDir dir;
+    const QString song = dir.filePath("vbr.mp3");
+    ASSERT_TRUE(makeVbrSongWithoutXing(song));
+
+    const MusicProbe m = probeMusic(song);
+    ASSERT_TRUE(m.facts) << musicRefusalText(m, song).toStdString();
+    EXPECT_NEAR(double(m.facts->duration) / 1e6, kVbrSongSeconds, 0.06);
+    EXPECT_TRUE(storedLengthFits(song, m.facts->duration));
 }
 
 TEST(MusicFacts, TickedSongsAreOpenedAgain)

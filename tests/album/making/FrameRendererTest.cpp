@@ -156,7 +156,7 @@ TEST(FrameRenderer, HeaderTrailerAndBackground)
     s.sequence.pictureRepeats = 3;
     s.sequence.effectRepeats = 2;
     s.sequence.headerEnabled = true;
-    s.sequence.headerDuration = 1 * kFrame;  // requests at 0 and 1 frame
+    s.sequence.headerDuration = 2 * kFrame;  // requests at 0 and 1 frame: its time, no frame more
     s.sequence.trailerEnabled = true;
     s.sequence.trailerDuration = 3 * kFrame;
     s.sequence.backgroundEnabled = true;
@@ -300,7 +300,7 @@ TEST(RenderAhead, ThreadsTakingTurnsDrawWhatOneRendererDraws)
     s.sequence.pictureRepeats = 5;
     s.sequence.effectRepeats = 3;
     s.sequence.headerEnabled = true;
-    s.sequence.headerDuration = 2 * kFrame;
+    s.sequence.headerDuration = 3 * kFrame;
     s.sequence.trailerEnabled = true;
     s.sequence.trailerDuration = 4 * kFrame;
     s.sequence.backgroundEnabled = true;

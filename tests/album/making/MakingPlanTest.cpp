@@ -1,5 +1,7 @@
 #include "album/making/MakingPlan.h"
 
+#include "album/listfiles/AlbumTimeLine.h"
+
 #include <gtest/gtest.h>
 
 using namespace album::making;
@@ -49,6 +51,42 @@ TEST(MakingPlan, LengthPolicies)
         EXPECT_EQ(p.loopMusic, c.loop);
         EXPECT_FALSE(p.delaysChanged);
     }
+}
+
+// The header, the pictures and the trailer follow one another whether the songs start with
+// the header or after it; songs under the header leave the pictures less music.
+TEST(MakingPlan, TheHeaderTakesNoPicturesTime)
+{
+    struct Case {
+        const char* name;
+        bool header, songsUnderHeader, trailer;
+        int64_t video, musicBegins, heard;
+    };
+    // 32 s of pictures and 34 s of songs; a 4 s header, a 3 s trailer.
+    const Case cases[] = {
+        {"neither", false, false, false, 32 * S, 0, 34 * S},
+        {"songs after the header", true, false, true, 39 * S, 4 * S, 34 * S},
+        {"songs under the header", true, true, true, 39 * S, 0, 30 * S},
+        {"songs under a header that is off", false, true, false, 32 * S, 0, 34 * S},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        album::AlbumExtras x;
+        x.HeaderEnabled = c.header;
+        x.HeaderDuration = 4 * S;
+        x.PlaySongFromHeader = c.songsUnderHeader;
+        x.AudioStartOffset = c.songsUnderHeader ? -x.HeaderDuration : 0;
+        x.TrailerEnabled = c.trailer;
+        x.TrailerDuration = 3 * S;
+        const album::AlbumTimeLine line = album::albumTimeLine(x);
+        EXPECT_EQ(line.videoLength(32 * S), c.video);
+        EXPECT_EQ(line.musicBegins, c.musicBegins);
+        EXPECT_EQ(line.musicWithPictures(34 * S), c.heard);
+    }
+    // Songs all under the header leave the pictures none; songs of no known length stay so.
+    const album::AlbumTimeLine under{4 * S, 0, 0};
+    EXPECT_EQ(under.musicWithPictures(3 * S), 0);
+    EXPECT_EQ(under.musicWithPictures(0), 0);
 }
 
 TEST(MakingPlan, AutoChangeVideoDurationFitsThePicturesToTheMusic)

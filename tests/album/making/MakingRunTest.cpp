@@ -24,7 +24,9 @@
 #include <cstring>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <optional>
+#include <vector>
 #include <sys/resource.h>
 
 using namespace album;
@@ -126,7 +128,116 @@ double frequencyBetween(const QString& file, double from, double to)
     return n ? crossings / 2.0 / (n / 44100.0) : 0;
 }
 
+// The colour of every frame of the output, in order.
+std::vector<QColor> frameColours(const QString& file)
+{
+    QByteArray rgb;
+    if (!runTool("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v:0", "-vf", "scale=4:4", "-f", "rawvideo", "-pix_fmt",
+                            "rgb24", "-"},
+                 &rgb))
+        return {};
+    std::vector<QColor> colours;
+    for (qsizetype at = 0; at + 48 <= rgb.size(); at += 48) {
+        const qsizetype middle = at + (1 * 4 + 1) * 3;
+        colours.emplace_back(uint8_t(rgb[middle]), uint8_t(rgb[middle + 1]), uint8_t(rgb[middle + 2]));
+    }
+    return colours;
+}
+
+// Where the beeps of the output's sound begin, in seconds: the first loud sample after at least
+// a quarter second of quiet.
+std::vector<double> beepStarts(const QString& file)
+{
+    constexpr int kRate = 48000;
+    QByteArray pcm;
+    if (!runTool("ffmpeg", {"-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", QString::number(kRate), "-f", "s16le", "-"},
+                 &pcm))
+        return {};
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const int n = int(pcm.size() / 2);
+    std::vector<double> starts;
+    int lastLoud = -kRate;
+    for (int i = 0; i < n; ++i) {
+        if (std::abs(int(s[i])) < 3277)  // 0.1 of full scale
+            continue;
+        if (i - lastLoud > kRate / 4)
+            starts.push_back(double(i) / kRate);
+        lastLoud = i;
+    }
+    return starts;
+}
+
 }  // namespace
+
+// 8 pictures with their transitions, a header, a trailer and a song beeping at 0.3 s and every
+// second after: every picture shows for its whole time, whether the song starts under the
+// header or after it, and every beep lands within 5 ms of its place.
+TEST_F(MakingRunTest, EveryPictureAndBeepHasItsTimeWithAHeader)
+{
+    constexpr double kPicture = 0.6, kTransition = 0.2, kHeader = 1.0, kTrailer = 1.0, kSong = 9.0;
+    constexpr int kFps = 25;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow, Qt::white, Qt::darkRed};
+    const QColor headerColour(128, 128, 128), trailerColour(255, 128, 0);
+    const QString song = path("beeps.wav");
+    ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                   QStringLiteral("aevalsrc=exprs='0.5*sin(2*PI*1000*t)*lt(mod(t+0.7,1),0.1)':s=44100:d=%1")
+                                       .arg(kSong),
+                                   "-ac", "2", song}));
+    const double album = 8 * (kPicture + kTransition), picturesEnd = kHeader + album;
+    for (const bool underHeader : {true, false}) {
+        SCOPED_TRACE(underHeader ? "songs under the header" : "songs after the header");
+        MakingJob j = job(underHeader ? "under.mp4" : "after.mp4");
+        for (int i = 0; i < 8; ++i)
+            j.pictures << picture(QStringLiteral("p%1.png").arg(i), colours[i]);
+        j.pictureDelayTime = kPicture * S;
+        j.transitionDelayTime = kTransition * S;
+        TMyRec beeps;
+        beeps.Text = QStringLiteral("beeps.wav");
+        beeps.OriginalImageFileName = beeps.ImageFileName = song;
+        beeps.MusicDuration = int64_t(kSong * S);
+        j.music << beeps;
+        j.extras.HeaderEnabled = true;
+        j.extras.HeaderFile = stillPicture("header.png", headerColour);
+        j.extras.HeaderDuration = int64_t(kHeader * S);
+        j.extras.PlaySongFromHeader = underHeader;
+        j.extras.AudioStartOffset = underHeader ? -j.extras.HeaderDuration : 0;
+        j.extras.TrailerEnabled = true;
+        j.extras.TrailerFile = stillPicture("trailer.png", trailerColour);
+        j.extras.TrailerDuration = int64_t(kTrailer * S);
+        MakingRun run;
+        const std::optional<MakingOutcome> o = make(run, j);
+        ASSERT_TRUE(o);
+        ASSERT_TRUE(o->succeeded) << o->message.toStdString();
+        EXPECT_EQ(run.figures().timeLength, int64_t(std::llround((picturesEnd + kTrailer) * S)));
+
+        // Frame by frame: the header for its time, each picture's display after its transition,
+        // the trailer after the transition into it.
+        const std::vector<QColor> frames = frameColours(j.outputFile);
+        auto frameOf = [&](double t) { return int(std::llround(t * kFps)); };
+        ASSERT_GE(int(frames.size()), frameOf(picturesEnd + kTrailer));
+        auto expectFrames = [&](double from, double to, QColor colour, const char* what) {
+            for (int f = frameOf(from); f < frameOf(to); ++f)
+                EXPECT_TRUE(near(frames[size_t(f)], colour)) << what << " at frame " << f << ": " << frames[size_t(f)].name().toStdString();
+        };
+        expectFrames(0, kHeader, headerColour, "header");
+        for (int i = 0; i < 8; ++i) {
+            const double begins = kHeader + i * (kPicture + kTransition) + kTransition;
+            expectFrames(begins, begins + kPicture, colours[i], qPrintable(QStringLiteral("picture %1").arg(i)));
+        }
+        expectFrames(picturesEnd + kTransition, picturesEnd + kTrailer, trailerColour, "trailer");
+
+        // The song's own beeps at k + 0.3 s land there, or the header's time later; the music
+        // ends with the pictures.
+        const double begins = underHeader ? 0.0 : kHeader;
+        std::vector<double> planned;
+        for (double t = begins + 0.3; t < picturesEnd; t += 1.0)
+            planned.push_back(t);
+        const std::vector<double> heard = beepStarts(j.outputFile);
+        EXPECT_EQ(heard.size(), planned.size());
+        for (size_t i = 0; i < std::min(heard.size(), planned.size()); ++i)
+            EXPECT_NEAR(heard[i], planned[i], 0.005) << "beep " << i;
+    }
+}
 
 TEST_F(MakingRunTest, ThreePicturesASongAHeaderAndATrailer)
 {
@@ -146,14 +257,15 @@ TEST_F(MakingRunTest, ThreePicturesASongAHeaderAndATrailer)
     EXPECT_TRUE(run.figures().inputOptions.contains("-re"));
     EXPECT_EQ(run.progress().state, MakingState::Ended);
 
-    // Album 3 x 1.4 s, header and trailer 1 s each. The trailer holds the picture until the
-    // output length, which the profile's options give one second more; the sound ends with
-    // the trailer's time.
+    // Album 3 x 1.4 s, header and trailer 1 s each. The pictures end where the trailer's time
+    // begins: the last one goes over into the trailer, which holds to the end of its time
+    // (that frame included); the profile's options give the output one second more room. The
+    // sound ends with the trailer's time.
     const double length = 6.2;
     EXPECT_EQ(run.figures().timeLength, int64_t(length * S));
     EXPECT_TRUE(run.figures().outputOptions.contains("-t 00:00:07.200")) << run.figures().outputOptions.toStdString();
     const Probe p = probe(j.outputFile);
-    EXPECT_NEAR(p.videoDuration, length + 1, 0.04 + 1e-6);
+    EXPECT_NEAR(p.videoDuration, length + 0.04, 0.04 + 1e-6);
     ASSERT_TRUE(p.hasAudio);
     EXPECT_NEAR(p.audioDuration, length, 0.05);
     EXPECT_EQ(p.audioRate, 44100);

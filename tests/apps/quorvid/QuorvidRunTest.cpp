@@ -110,6 +110,7 @@ protected:
     QString chosenFolder;
     QStringList openedFolders;
     QList<int> powerActions;
+    platform::os::PowerActionResult powerAnswer{true, {}, {}};
     int finished = 0;
 
     void SetUp() override
@@ -185,7 +186,7 @@ protected:
         };
         env.powerAction = [this](int type) {
             powerActions << type;
-            return platform::os::PowerActionResult{true, {}, {}};
+            return powerAnswer;
         };
         w = std::make_unique<TfrmMain>(env);
         w->RunTimings.doneCheckMs = 50;
@@ -227,6 +228,22 @@ TEST_F(QuorvidRun, ABatchConvertsOnTwoSlotsAndEveryOutputReadsBack)
     EXPECT_TRUE(dialogLines.isEmpty());
     EXPECT_EQ(powerActions, QList<int>{3});
     EXPECT_EQ(finished, 1);
+}
+
+// A power action the login manager cannot be asked for is told in the interface language,
+// the system's words as the detail.
+TEST_F(QuorvidRun, AFailedPowerActionIsToldInTheInterfaceLanguage)
+{
+    const QString systemWords =
+        QStringLiteral("Failed to connect to socket /run/dbus/system_bus_socket: No such file or directory");
+    powerAnswer = {false, QStringLiteral("org.freedesktop.DBus.Error.FileNotFound"), systemWords};
+    openWindow(1, false, 3);
+    queue({clip("one.mp4", 1)});
+    w->btnStartClick();
+    ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
+    EXPECT_EQ(task(0).Progress, 100);
+    EXPECT_EQ(powerActions, QList<int>{3});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("无法执行转换完成后的操作“关机”：\n\n") + systemWords});
 }
 
 TEST_F(QuorvidRun, PauseHoldsEverySlotAndResumeFinishesTheRun)
@@ -357,7 +374,7 @@ TEST_F(QuorvidRun, AFileThatCannotBeConvertedIsReportedAndNothingClaimsSuccess)
     ASSERT_EQ(dialogLines.size(), 1) << dialogLines.join('|').toStdString();
     // Its reason names it: the file is named once.
     EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. ") + failureHead("gone.mp4"))) << dialogLines[0].toStdString();
-    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("AddFile", "ErrFiles")});
+    EXPECT_EQ(dialogLabels, QStringList{converter::uiText("AddFile", "NotOpened")});
     EXPECT_TRUE(powerActions.isEmpty());
 }
 
@@ -949,11 +966,11 @@ TEST_F(QuorvidRun, AnInputGoneAtStartIsListedAtTheEndWithTheRunsOtherFailures)
     w->menuMainStopSelectedClick();
     w->btnPauseResumeClick();
     ASSERT_TRUE(waitUntil([&] { return finished > 0; }));
-    // One list at the end: the file that could not be loaded under its heading, then what
+    // One list at the end: the file that is gone under a heading that says so, then what
     // stopped.
     EXPECT_EQ(dialogCaptions, QStringList{converter::uiText("Finished", "Caption")});
     EXPECT_EQ(idleAtDialog, QList<bool>{true});
-    EXPECT_EQ(dialogLabels, (QStringList{converter::uiText("AddFile", "ErrFiles"), converter::uiText("Finished", "Title")}));
+    EXPECT_EQ(dialogLabels, (QStringList{converter::uiText("AddFile", "NotOpened"), converter::uiText("Finished", "Title")}));
     ASSERT_EQ(dialogLines.size(), 2) << dialogLines.join('|').toStdString();
     EXPECT_TRUE(dialogLines[0].startsWith(QStringLiteral("1. ") + failureHead("gone.mp4"))) << dialogLines[0].toStdString();
     EXPECT_EQ(dialogLines[1], QStringLiteral("2. running.mp4 -- ") + converter::uiText("Finished", "UserStop"));

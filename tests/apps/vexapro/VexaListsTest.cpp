@@ -10,6 +10,7 @@
 #include "tests/support/ExifJpeg.h"
 #include "tests/support/ModalDoubles.h"
 #include "tests/support/QuarterPicture.h"
+#include "tests/support/VbrSong.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -259,6 +260,22 @@ TEST_F(VexaLists, ADropAddsEveryReadableFileAndNamesEveryRefusedOne)
             EXPECT_TRUE(messages[0].contains(truncated + "\n" + album::albumText("Making", "SongDamaged")))
                 << messages[0].toStdString();
     }
+}
+
+// A VBR song without a Xing header whose first frames are silence at 32 kbit/s: a length
+// estimated from that bit rate (over 20 s) is no claim, so the song joins the music list at the
+// 5.5 s it plays, without a word.
+TEST_F(VexaLists, AVbrSongWithoutAFrameCountJoinsAtWhatItPlays)
+{
+    const QString song = media + "vbr.mp3";
+    ASSERT_TRUE(makeVbrSongWithoutXing(song));
+
+    auto w = open();
+    messages.clear();
+    w->AddDroppedFiles({song});
+    ASSERT_EQ(w->musicModel->items().size(), 1) << messages.join("|").toStdString();
+    EXPECT_NEAR(double(w->musicModel->items()[0].MusicDuration) / 1e6, kVbrSongSeconds, 0.06);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
 TEST_F(VexaLists, HundredsOfPicturesShowProgressStayResponsiveAndCancel)

@@ -3,10 +3,12 @@
 #include "album/dialogs/settings/SettingsFrm.h"
 #include "album/dialogs/more/MoreSetFrm.h"
 #include "album/dialogs/start/SelectFrm.h"
+#include "album/lists/DurationText.h"
 #include "album/render/texts/AlbumTexts.h"
 #include "apps/vexapro/ProgressFrm.h"
 #include "apps/vexapro/VextoFrm.h"
 #include "common/IniFile.h"
+#include "platform/os/PowerAction.h"
 #include "tests/support/EventWait.h"
 #include "tests/apps/vexapro/VexaWindowFixture.h"
 #include "tests/support/ModalDoubles.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QGroupBox>
 #include <QImage>
@@ -115,10 +118,23 @@ struct Probe {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The login manager faked at its boundary: records what was asked, answers as told.
+class FakeLoginManager final : public platform::os::LoginManager {
+public:
+    QStringList calls;
+    platform::os::PowerActionResult answer{true, {}, {}};
+    platform::os::PowerActionResult callManager(const QString& method, const QVariantList&) override
+    {
+        calls << method;
+        return answer;
+    }
+};
+
 class VexaMaking : public VexaWindowFixture {
 protected:
     QStringList openedFolders;
     QList<int> powerActions;
+    FakeLoginManager logind;
     // What the test does while the start dialog is open; OK by default.
     std::function<void(album::TfrmSelect&)> onStartDialog = [](album::TfrmSelect& d) { d.btnOkClick(); };
 
@@ -149,7 +165,7 @@ protected:
         };
         env.powerAction = [this](int type) {
             powerActions << type;
-            return platform::os::PowerActionResult{true, {}, {}};
+            return platform::os::AfterDonePowerAction(type, logind);
         };
         return showWindow(env);
     }
@@ -271,7 +287,9 @@ TEST_F(VexaMaking, StartMakesTheVideoThroughTheDialogAndTheProgressWindow)
     w->close();
 }
 
-TEST_F(VexaMaking, AStopAsksAndTheChosenActionStillRunsWithoutTheMessage)
+// Stop means stop: with shut down chosen, a stop answered Yes asks the login manager nothing
+// and shows nothing but the question.
+TEST_F(VexaMaking, AStopAsksAndNoPowerActionFollowsIt)
 {
     writeOption("AfterDone", "3");
     auto w = open();
@@ -303,9 +321,76 @@ TEST_F(VexaMaking, AStopAsksAndTheChosenActionStillRunsWithoutTheMessage)
     EXPECT_TRUE(w->LastOutcome.userStopped);
     EXPECT_FALSE(w->LastOutcome.succeeded);
     EXPECT_TRUE(modal.messages.isEmpty());
-    EXPECT_EQ(powerActions, QList<int>{int(platform::os::PowerActionType::ShutDown)});
+    EXPECT_EQ(modal.questions, QStringList(3, album::albumText("Dialog", "StopCurConver")));
+    EXPECT_TRUE(logind.calls.isEmpty());
+    EXPECT_TRUE(powerActions.isEmpty());
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(w->frmProgress);
+    w->close();
+}
+
+// A power action the login manager cannot be asked for is told in the interface language,
+// the system's words as the detail.
+TEST_F(VexaMaking, AFailedPowerActionIsToldInTheInterfaceLanguage)
+{
+    shipLanguage();
+    writeOption("AfterDone", "3");
+    const QString systemWords =
+        QStringLiteral("Failed to connect to socket /run/dbus/system_bus_socket: No such file or directory");
+    logind.answer = {false, QStringLiteral("org.freedesktop.DBus.Error.FileNotFound"), systemWords};
+    auto w = open();
+    fill(*w);
+    onStartDialog = [](album::TfrmSelect& d) {
+        setTimes(d, 0.4, 0.2);
+        d.btnOkClick();
+    };
+    ASSERT_TRUE(startAndWait(*w));
+    ASSERT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
+    EXPECT_EQ(logind.calls, QStringList{QStringLiteral("PowerOff")});
+    EXPECT_EQ(modal.messages, QStringList{QStringLiteral("无法执行制作完成后的操作“关机”：\n\n") + systemWords});
+    w->close();
+}
+
+// The output folder removed while the video is made: the end claims no kept file, and the next
+// video is made.
+TEST_F(VexaMaking, AnOutputFolderRemovedMidRunClaimsNoKeptFileAndTheNextRunWorks)
+{
+    shipLanguage();
+    auto w = open();
+    fill(*w);
+    onStartDialog = [](album::TfrmSelect& d) {
+        setTimes(d, 20, 1);
+        d.btnOkClick();
+    };
+    const QString folder = w->Options.OutputPath;
+    const QString name = album::albumText("Selectfrm", "MyVideoAlbum");
+    const QString scratch = folder + name + QStringLiteral(".unfinished.mp4");
+    ASSERT_TRUE(startAndWait(*w, [&] {
+        // Removed once the video is being written into it, long before its end.
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(scratch).size() > 0; }));
+        ASSERT_TRUE(w->makingRun() && w->makingRun()->running());
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }));
+    EXPECT_FALSE(w->LastOutcome.succeeded);
+    EXPECT_FALSE(w->LastOutcome.userStopped);
+    ASSERT_TRUE(waitUntil([&] { return !modal.messages.isEmpty(); }));
+    ASSERT_EQ(modal.messages.size(), 1);
+    const QString message = modal.messages[0];
+    EXPECT_TRUE(message.contains(album::albumText("Making", "MakeFailed"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1String("unfinished"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(album::albumText("Making", "OutputRemoved"))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(openedFolders.isEmpty());
+
+    modal.messages.clear();
+    onStartDialog = [](album::TfrmSelect& d) {
+        setTimes(d, 0.4, 0.2);
+        d.btnOkClick();
+    };
+    ASSERT_TRUE(startAndWait(*w));
+    EXPECT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + name + QStringLiteral(".mp4")));
+    EXPECT_EQ(modal.messages, QStringList{album::albumText("Dialog", "Finished")});
     w->close();
 }
 
@@ -591,11 +676,14 @@ TEST_F(VexaMaking, TheHeaderTrailerAndFrameChosenInMoreAreInTheVideo)
     ASSERT_TRUE(rim.save(frame));
 
     std::array<bool, 3> boxesAfterMore{};
+    QString comparedBefore, comparedAfter;
     modal.onDialog = [&](QDialog& d) {
         if (auto* select = qobject_cast<album::TfrmSelect*>(&d)) {
             setTimes(*select, 0.4, 0.2);
             ASSERT_TRUE(select->btnMore->isEnabled());
+            comparedBefore = select->lblImageMusic->text();
             select->btnMore->click();
+            comparedAfter = select->lblImageMusic->text();
             boxesAfterMore = {select->chkAddHeader->isChecked(), select->chkAddTrailer->isChecked(),
                               select->chkAddVedioFrame->isChecked()};
             select->btnOkClick();
@@ -603,6 +691,7 @@ TEST_F(VexaMaking, TheHeaderTrailerAndFrameChosenInMoreAreInTheVideo)
             more->gbAddHeader->setChecked(true);
             more->chooseFile(album::ExtraPage::Header, header);
             more->sedtHeader->setValue(1);
+            more->chkMute->setChecked(true);  // the song starts under the header
             more->gbAddTrailer->setChecked(true);
             more->chooseFile(album::ExtraPage::Trailer, trailer);
             more->sedtTrailer->setValue(1);
@@ -614,6 +703,9 @@ TEST_F(VexaMaking, TheHeaderTrailerAndFrameChosenInMoreAreInTheVideo)
     ASSERT_TRUE(startAndWait(*w));
     ASSERT_TRUE(w->LastOutcome.succeeded) << w->LastOutcome.message.toStdString();
     EXPECT_EQ(boxesAfterMore, (std::array<bool, 3>{true, true, true}));
+    // The one-second song plays under the one-second header: the pictures' 1.8 s get none of it.
+    EXPECT_NE(comparedAfter, comparedBefore);
+    EXPECT_TRUE(comparedAfter.endsWith(album::FormatDuration(1, 1800000))) << comparedAfter.toStdString();
     EXPECT_EQ(w->Extras.HeaderFile, header);  // the name as the file system has it
     EXPECT_EQ(w->HeaderDuration, 1000000);
     EXPECT_EQ(w->TrailerDuration, 1000000);

@@ -3,6 +3,7 @@
 
 #include "DvdFixture.h"
 #include "MediaTestSupport.h"
+#include "SoftTelecine.h"
 
 #include "platform/avs/SubtitleClip.h"
 #include "platform/dvd/DiscCheck.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <filesystem>
@@ -1034,3 +1036,78 @@ TEST(DvdSeek, APlacePastTheLastPictureGetsItOnlyForAViewer)
         }
     }
 }
+
+namespace {
+
+// A soft-telecined film of 10 s, as a file and as the one title of a disc, made once.
+struct SoftFilm {
+    QString file, disc;
+    std::string error;
+    QTemporaryDir dir;
+};
+constexpr double kSoftFilmSeconds = 10;
+
+const SoftFilm& softFilm()
+{
+    static SoftFilm f = [] {
+        SoftFilm s;
+        s.file = softtelecine::makeFilm(s.dir.path(), kSoftFilmSeconds, s.error);
+        if (!s.file.isEmpty())
+            s.disc = softtelecine::makeDisc(s.dir.path(), s.file, s.error);
+        return s;
+    }();
+    return f;
+}
+
+struct FilmCase {
+    const char* name;
+    bool title;          // the disc's title, else the file itself
+    const char* options;
+    double rate;         // the output's
+};
+
+void PrintTo(const FilmCase& c, std::ostream* os) { *os << c.name; }
+
+class SoftTelecinedFilm : public media::test::EncoderTest, public ::testing::WithParamInterface<FilmCase> {};
+
+}  // namespace
+
+// Every film picture is kept, and the pictures shown twice to fill the faster rate are spread
+// as evenly as the rates allow, whether the film comes from the disc or from its file.
+TEST_P(SoftTelecinedFilm, KeepsEveryPictureAndSpreadsTheDoubledOnes)
+{
+    const SoftFilm& film = softFilm();
+    if (film.disc.isEmpty())
+        GTEST_FAIL() << film.error;
+    registerDvdInput();
+    const FilmCase& c = GetParam();
+    DvdInputSpec s;
+    s.path = film.disc.toStdString();
+    s.audioId = 0x80;
+    s.deinterlace = true;
+    const QString input = c.title ? QString::fromStdString(formatDvdInput(s)) : film.file;
+    const QString out = path("film.mp4");
+    ASSERT_NO_FATAL_FAILURE(convertWhole(input, "", out, c.options));
+    std::string error;
+    const std::vector<int> shown = softtelecine::shownNumbers(out, error);
+    ASSERT_FALSE(shown.empty()) << error;
+    const int pictures = softtelecine::filmPictures(kSoftFilmSeconds);
+    const softtelecine::FilmKept kept = softtelecine::filmKept(shown, pictures);
+    EXPECT_EQ(kept.lost, 0);
+    EXPECT_EQ(kept.backwards, 0);
+    EXPECT_NEAR(kept.frames, kSoftFilmSeconds * c.rate, 3) << "the sound starts a little before the pictures";
+    EXPECT_EQ(kept.doubled, kept.frames - pictures);
+    // One picture in c.rate / (c.rate - film rate) frames is shown twice: never two much closer.
+    const int spread = int(c.rate / (c.rate - softtelecine::kFilmRate));
+    EXPECT_GE(kept.closestDoubles, spread - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, SoftTelecinedFilm,
+    ::testing::Values(FilmCase{"TitleTo25", true, "-f mp4 -c:v libx264 -preset ultrafast -r 25 -c:a aac", 25},
+                      FilmCase{"FileTo25", false, "-f mp4 -c:v libx264 -preset ultrafast -r 25 -c:a aac", 25},
+                      FilmCase{"TitleTo2997", true,
+                               "-f mp4 -c:v libx264 -preset ultrafast -r 30000/1001 -c:a aac", 30000.0 / 1001},
+                      FilmCase{"FileAtItsOwnRate", false, "-f mp4 -c:v libx264 -preset ultrafast -c:a aac",
+                               30000.0 / 1001}),
+    [](const auto& info) { return std::string(info.param.name); });

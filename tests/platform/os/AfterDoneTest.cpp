@@ -5,9 +5,10 @@
 
 using namespace platform::os;
 
-// The album maker's end of a run: a stop still closes or powers off (the user chose both),
-// a failure allows nothing, and the completion message follows only a run that made its video.
-TEST(AfterDone, AfterAUserStopEveryActionButTheMessageRuns)
+// The album maker's end of a run: a stop still opens the folder and closes the program, but
+// never powers the computer off; a failure allows nothing, and the completion message follows
+// only a run that made its video.
+TEST(AfterDone, AfterAUserStopTheFolderOpensAndTheProgramClosesButNoPowerActionRuns)
 {
     struct Case {
         int mode;
@@ -22,15 +23,18 @@ TEST(AfterDone, AfterAUserStopEveryActionButTheMessageRuns)
         {2, false, false, false, false, true, 0},
         {2, true, false, false, false, true, 0},
         {2, false, true, false, false, false, 0},
-        {3, true, false, false, false, false, int(PowerActionType::ShutDown)},
+        {3, false, false, false, false, false, int(PowerActionType::ShutDown)},
+        {3, true, false, false, false, false, 0},
         {3, false, true, false, false, false, 0},
         {4, false, false, false, false, false, int(PowerActionType::Hibernate)},
-        {5, true, false, false, false, false, int(PowerActionType::StandBy)},
+        {4, true, false, false, false, false, 0},
+        {5, false, false, false, false, false, int(PowerActionType::StandBy)},
+        {5, true, false, false, false, false, 0},
         {5, true, true, false, false, false, 0},
         {9, false, false, false, false, false, 0},
     };
     for (const Case& c : cases) {
-        const AfterDoneDecision d = DecideAfterDone(c.mode, c.stopped, c.failed, false, AfterUserStop::EveryAction);
+        const AfterDoneDecision d = DecideAfterDone(c.mode, c.stopped, c.failed, false, AfterUserStop::OpenFolderAndClose);
         const std::string at = "mode " + std::to_string(c.mode) + (c.stopped ? " stopped" : "") + (c.failed ? " failed" : "");
         EXPECT_EQ(d.showFinishedMessage, c.message) << at;
         EXPECT_EQ(d.openOutputFolder, c.folder) << at;

@@ -88,43 +88,48 @@ std::vector<MusicRow> rows(std::initializer_list<const char*> names)
     return out;
 }
 
+// A minute of album behind a header.
+AudioSupplySettings behindHeader(int64_t header)
+{
+    AudioSupplySettings st;
+    st.outputDuration = 60 * kSecond;
+    st.headerEnabled = true;
+    st.headerDuration = header;
+    return st;
+}
+
 }  // namespace
 
 TEST(AudioSupply, HeaderIsSilentAndTheFirstBlockWaitsForItsEnd)
 {
     FakeDecoder d;
     d.files["a"] = {300};
-    AudioSupplySettings st;
-    st.outputDuration = 60 * kSecond;
-    st.headerEnabled = true;
-    st.headerDuration = 5 * kSecond;
+    AudioSupplySettings st = behindHeader(5 * kSecond);
     AudioSupply s(d, rows({"a"}), st);
     ASSERT_TRUE(s.start());
-    for (int64_t ts : {int64_t(0), kSecond, 5 * kSecond}) {
+    for (int64_t ts : {int64_t(0), kSecond, 5 * kSecond - 1000}) {
         const Read r = pull(s, ts);
         EXPECT_EQ(r.result, 100);
         EXPECT_EQ(r.firstByte, 0);  // zeros, not block bytes
     }
     EXPECT_EQ(d.decodes, 1);
-    const Read first = pull(s, 5 * kSecond + 1);
+    // The header's end is the music's beginning.
+    const Read first = pull(s, 5 * kSecond);
     EXPECT_EQ(first.result, 100);
     EXPECT_EQ(first.firstByte, 1);  // block 0 of file 0
     EXPECT_EQ(pull(s, 5 * kSecond + 2).result, 100);
     EXPECT_EQ(pull(s, 5 * kSecond + 3).result, 100);  // 300 bytes: three full requests
     EXPECT_EQ(d.decodes, 1);
 
-    // Music starting under the header: only time 0 is silent.
+    // Music starting under the header: nothing is silent, the song begins at time 0.
     FakeDecoder d2;
     d2.files["a"] = {1000};
     st.audioStartOffset = -st.headerDuration;
     AudioSupply s2(d2, rows({"a"}), st);
     ASSERT_TRUE(s2.start());
-    const Read r0 = pull(s2, 0);
-    EXPECT_EQ(r0.result, 100);
-    EXPECT_EQ(r0.firstByte, 0);
     // Silence did not consume: the whole 1000 bytes follow time 0.
     int total = 0;
-    for (int i = 1; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i) {
         const Read r = pull(s2, i);
         if (r.result < 0)
             break;
@@ -132,6 +137,48 @@ TEST(AudioSupply, HeaderIsSilentAndTheFirstBlockWaitsForItsEnd)
         total += r.result;
     }
     EXPECT_EQ(total, 1000);
+}
+
+// A request that reaches past the header's end is silent only up to it: the music then starts
+// on the header's last sample, not a request later. 44.1 kHz stereo, 1024-sample requests.
+TEST(AudioSupply, TheSilenceUnderTheHeaderEndsOnItsLastSample)
+{
+    FakeDecoder d;
+    d.files["a"] = {40960};
+    AudioSupply s(d, rows({"a"}), behindHeader(4 * kSecond));  // the header ends on sample 176 400
+    ASSERT_TRUE(s.start());
+    const int request = 1024 * 4;
+    int64_t samples = 0, silent = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int64_t ts = (samples * kSecond + 22050) / 44100;  // as the wave input stamps a request
+        const Read r = pull(s, ts, request);
+        ASSERT_GT(r.result, 0);
+        ASSERT_EQ(r.result % 4, 0);
+        if (r.firstByte != 0)
+            break;
+        silent += r.result / 4;
+        samples += r.result / 4;
+    }
+    EXPECT_EQ(silent, 176400);
+}
+
+// With the songs under the header the music part still ends where the pictures end, the
+// header's time after the album's start; the trailer is silent and the sound ends with it.
+TEST(AudioSupply, SongsUnderTheHeaderLastUntilThePicturesEnd)
+{
+    FakeDecoder d;
+    d.files["a"] = std::vector<int>(100, 100);
+    AudioSupplySettings st = behindHeader(4 * kSecond);
+    st.outputDuration = 10 * kSecond;  // the pictures
+    st.audioStartOffset = -st.headerDuration;
+    st.trailerEnabled = true;
+    st.trailerDuration = 2 * kSecond;
+    AudioSupply s(d, rows({"a"}), st);
+    ASSERT_TRUE(s.start());
+    EXPECT_EQ(pull(s, 0).firstByte, 1);
+    EXPECT_EQ(pull(s, 13 * kSecond).firstByte, 2);       // under the last pictures
+    EXPECT_EQ(pull(s, 14 * kSecond + 1).firstByte, 0);   // the trailer
+    EXPECT_EQ(pull(s, 16 * kSecond).result, -1);
 }
 
 TEST(AudioSupply, BlocksAreHandedOutWithoutSpanningTwo)

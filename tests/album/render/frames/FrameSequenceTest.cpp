@@ -88,7 +88,7 @@ TEST(FrameSequence, HeaderTrailerBackgroundAndRepeats)
     setup.pictureRepeats = 2;
     setup.effectRepeats = 1;
     setup.headerEnabled = true;
-    setup.headerDuration = 2 * kFrame;  // requests at 0, 1 and 2 frames
+    setup.headerDuration = 3 * kFrame;  // requests at 0, 1 and 2 frames: the header's time, no frame more
     setup.trailerEnabled = true;
     setup.trailerDuration = 3 * kFrame;
     setup.backgroundEnabled = true;

@@ -1,9 +1,11 @@
 // The media information tree: codec texts, stream nodes and their numbering from real files,
 // decoder facts of clips, and files that are empty, gone or say nothing.
 #include "SourceMedia.h"
+#include "tests/support/VbrSong.h"
 
 #include "converter/queue/mediainfo/FileInfoTree.h"
 #include "converter/queue/mediainfo/FileInfoWindow.h"
+#include "converter/queue/sources/InputFacts.h"
 #include "platform/media/input/Decoder.h"
 
 #include <QAction>
@@ -98,6 +100,26 @@ TEST_F(FileInfo, MediaFileNodesAndLines)
     EXPECT_TRUE(audioCodec.startsWith("Encoder: mp4a-40-2")) << audioCodec.toStdString();
     EXPECT_EQ(lineStarting(t[2], "SampleRate: "), "SampleRate: 44.1 kHz");
     EXPECT_EQ(lineStarting(t[2], "Channel(s): "), "Channel(s): 1");
+}
+
+// The window shows the length the list shows: both parts of a joined recording, the readable
+// half of a cut film, whatever the media facts read from their headers.
+TEST_F(FileInfo, DurationIsWhatTheFileHolds)
+{
+    const struct {
+        const char* file;
+        double seconds, tolerance;
+    } cases[] = {{"joined.ts", 6.0, 0.15}, {"cut.mp4", 3.0, 0.6}, {"vbr.mp3", kVbrSongSeconds, 0.06}};
+    const QString label = QStringLiteral("Duration : ");
+    for (const auto& c : cases) {
+        const FileInfoTree t = BuildFileInfos(sourcemedia::file(c.file));
+        ASSERT_FALSE(t.isEmpty()) << c.file;
+        for (const FileInfoNode& n : t) {
+            const QString line = lineStarting(n, label);
+            EXPECT_NEAR(double(ParseTimeText(line.mid(label.size()))) / 1e6, c.seconds, c.tolerance)
+                << c.file << " " << n.title.toStdString() << ": " << line.toStdString();
+        }
+    }
 }
 
 TEST_F(FileInfo, StreamsNumberedWhenSeveral)

@@ -1,7 +1,10 @@
 #include "converter/queue/run/EndOfRun.h"
 #include "converter/queue/UiTextTable.h"
 #include "platform/os/PowerAction.h"
+#include "tests/support/NoPermissionOverride.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace converter;
@@ -132,6 +135,59 @@ TEST(StoppedItems, RejectedFilesComeFirstUnderTheirHeadingAndEachFileIsNamedOnce
     items.addFailure(QStringLiteral("b.mp4"), QStringLiteral("b.mp4: no space left"));
     ASSERT_EQ(items.sections().size(), 1);
     EXPECT_EQ(items.sections()[0].heading, uiText("Finished", "Title"));
+}
+
+// Inputs a run could not open are headed by why: gone or unreadable since they were added, or
+// there and readable but of no format the decoder knows.
+TEST(StoppedItems, UnopenedInputsAreHeadedByWhatIsOnDisk)
+{
+    QTemporaryDir dir;
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const auto task = [](TaskTree& tree, const QString& source, int kind = TaskKind::MediaFile) -> TMyRec& {
+        TMyRec& r = tree.addChild(nullptr)->data();
+        r.ImageIndex = kind;
+        r.OutFileSet = std::make_unique<TOutFileSet>();
+        r.OutFileSet->FileName = source;
+        return r;
+    };
+    NoPermissionOverride asAnyUser;
+    const QString unreadable = file("locked.mp4", "data");
+    ASSERT_TRUE(QFile::setPermissions(unreadable, {}));
+    TaskTree tree;
+    TMyRec& gone = task(tree, dir.filePath("gone.mp4"));
+    TMyRec& locked = task(tree, unreadable);
+    TMyRec& garbage = task(tree, file("garbage.mp4", "not a film"));
+    TMyRec& dvd = task(tree, QStringLiteral("opendvd:") + dir.filePath("gone.iso") + QStringLiteral("|Title=1"),
+                       TaskKind::DvdTitle);
+    TMyRec& merged = task(tree, {}, TaskKind::MergedItem);
+    for (const QString& piece : {garbage.OutFileSet->FileName, gone.OutFileSet->FileName}) {
+        auto part = std::make_shared<TOutFileSet>();
+        part->FileName = piece;
+        merged.PartSets.push_back(part);
+    }
+
+    StoppedItems items;
+    items.addUserStop(QStringLiteral("a.mp4"), 1);
+    int id = 1;
+    for (const TMyRec* r : {&gone, &garbage, &locked, &dvd, &merged}) {
+        ++id;
+        items.addRejected(QStringLiteral("x%1.mp4").arg(id), QStringLiteral("File open error!"), id, WhyInputUnopened(*r));
+    }
+    const QList<StoppedItems::Section> sections = items.sections();
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_EQ(sections[0].heading, uiText("AddFile", "NotOpened"));
+    EXPECT_EQ(sections[0].lines, (QStringList{QStringLiteral("1. x2.mp4 -- File open error!"),
+                                              QStringLiteral("2. x4.mp4 -- File open error!"),
+                                              QStringLiteral("3. x5.mp4 -- File open error!"),
+                                              QStringLiteral("4. x6.mp4 -- File open error!")}));
+    EXPECT_EQ(sections[1].heading, uiText("AddFile", "ErrFiles"));
+    EXPECT_EQ(sections[1].lines, QStringList{QStringLiteral("5. x3.mp4 -- File open error!")});
+    EXPECT_EQ(sections[2].heading, uiText("Finished", "Title"));
 }
 
 TEST(ExceptionReport, TextsCaptionsAndClosing)

@@ -5,6 +5,7 @@
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/run/RunTasks.h"
 #include "converter/queue/run/TaskOutcome.h"
+#include "common/UnfinishedOutput.h"
 #include "converter/queue/setup/TaskRefusal.h"
 #include "converter/queue/view/TaskListLogic.h"
 #include "platform/dvd/DvdInputText.h"
@@ -158,6 +159,21 @@ TEST(TaskOutcome, AFinishedOutputRefusedItsNameIsKeptAndNamed)
     EXPECT_EQ(QFileInfo(scratch).size(), 4096);
     EXPECT_EQ(r.reason, runText("NotRenamed", {QStringLiteral("holiday.avi"), scratch, QStringLiteral("holiday.mp4"),
                                                QString::fromLocal8Bit(std::strerror(EISDIR))}));
+}
+
+// A finished output whose folder went before its rename is not kept anywhere: the rename says
+// it is lost, never refused with the whole output kept.
+TEST(TaskOutcome, AnOutputWhoseFolderWentBeforeItsRenameIsLostNotKept)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString scratch = write(folder + "/holiday.unfinished.mp4", 4096);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QString error;
+    EXPECT_EQ(common::PublishOutput(scratch, folder + "/holiday.mp4", false, &error), common::Publish::Lost);
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(common::PublishOutput(scratch, folder + "/holiday.mp4", true, &error), common::Publish::Lost);
 }
 
 TEST(TaskOutcome, EngineErrorsNameTheSourceNotOurScratchFiles)

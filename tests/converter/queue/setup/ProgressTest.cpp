@@ -123,6 +123,37 @@ TEST_F(Events, TerminateMarksFinishedTasksAndHandsTheSlotBack)
     EXPECT_EQ(recycled, 4);
 }
 
+// A file converted whole whose output ended far before its stated length (a download cut off
+// that only reading it through shows): the finished row says how long the source was. A source
+// that ends about where it said, a join, a clip and a picture keep their lengths.
+TEST(SourceTurnedOut, TheFinishedRowSaysHowLongTheSourceWas)
+{
+    const struct {
+        const char* what;
+        int kind;
+        bool merged, trimmed;
+        double inputLength;
+        int64_t written;
+        double listed;  // after the task finished
+    } cases[] = {{"cut off", TaskKind::MediaFile, false, false, 60e6, 29700000, 29.7e6},
+                 {"about whole", TaskKind::MediaFile, false, false, 60e6, 59300000, 60e6},
+                 {"nothing written", TaskKind::MediaFile, false, false, 60e6, 0, 60e6},
+                 {"joined", TaskKind::MediaFile, true, false, 60e6, 29700000, 60e6},
+                 {"trimmed", TaskKind::MediaFile, false, true, 60e6, 29700000, 60e6},
+                 {"a clip of it", TaskKind::MediaFile, false, false, 40e6, 29700000, 40e6},
+                 {"a DVD title", TaskKind::DvdTitle, false, false, 60e6, 29700000, 60e6}};
+    for (const auto& c : cases) {
+        TMyRec r;
+        r.ImageIndex = c.kind;
+        r.Merged = c.merged;
+        r.Trimed = c.trimmed;
+        r.Length = 60e6;
+        r.InputLength = c.inputLength;
+        EXPECT_EQ(ApplySourceTurnedOut(r, c.written, int64_t(c.inputLength)), c.listed != c.inputLength) << c.what;
+        EXPECT_DOUBLE_EQ(r.InputLength, c.listed) << c.what;
+    }
+}
+
 TEST(RejectedList, TwoLinesPerEntryNumberedInOrder)
 {
     RejectedList list;

@@ -1,6 +1,7 @@
 // Probing single inputs: what is queued and what is rejected, the facts and container flags,
 // subtitles beside the input, audio-track texts and unique output names.
 #include "SourceMedia.h"
+#include "tests/support/VbrSong.h"
 
 #include "converter/queue/UiTextTable.h"
 #include "converter/queue/sources/AudioTrackTexts.h"
@@ -140,6 +141,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"empty.mp4", false, 0, false, "", 0},
                       ProbeCase{"truncated.mp4", false, 0, false, "", 0},
                       ProbeCase{"no_such_file.mp4", false, 0, false, "", 0}));
+
+// A file is listed at what it holds: both parts of a joined recording, the readable half of a
+// cut film, the whole of a VBR song whose bit rate misleads an estimate; in the list's length
+// and in the length the conversion is planned with.
+TEST(ProbeFacts, ListedAtWhatTheFileHolds)
+{
+    QTemporaryDir out;
+    media::TFFEncoder encoder;
+    const struct {
+        const char* file;
+        double seconds, tolerance;
+    } cases[] = {{"joined.ts", 6.0, 0.15}, {"cut.mp4", 3.0, 0.6}, {"vbr.mp3", kVbrSongSeconds, 0.06}};
+    for (const auto& c : cases) {
+        const ProbedSource p = ProbeSource(sourcemedia::file(c.file), contextFor(out.path()), encoder);
+        ASSERT_EQ(p.outcome, ProbedSource::Outcome::Ready) << c.file;
+        EXPECT_NEAR(p.rec.Length / 1e6, c.seconds, c.tolerance) << c.file;
+        EXPECT_NEAR(double(p.rec.OutFileSet->IFP_IOFileDuration) / 1e6, c.seconds, c.tolerance) << c.file;
+    }
+}
 
 TEST(ProbeOutput, NeverCreatesOrTouchesAnOutputFile)
 {

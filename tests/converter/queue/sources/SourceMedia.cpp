@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/ToolRun.h"
+#include "tests/support/VbrSong.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,12 @@ bool ffmpeg(const QStringList& args)
         return false;
     }
     return true;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool make(const QString& name, const QString& out)
@@ -89,6 +96,24 @@ bool make(const QString& name, const QString& out)
         // The index of an mp4 is written last: without it nothing can be read.
         return touch(out, bytes.left(bytes.size() / 3));
     }
+    if (name == "joined.ts") {
+        // Two recordings, both stamped from the same start, one after the other.
+        const QString part = dir() + "/part.ts";
+        if (!ffmpeg(kVideo + kAudio + QStringList{"-t", "3"} + kX264 + QStringList{"-c:a", "mp2", part}))
+            return false;
+        const QByteArray bytes = bytesOf(part);
+        return touch(out, bytes + bytes);
+    }
+    if (name == "cut.mp4") {
+        // Its index in front, its second half gone.
+        const QString whole = dir() + "/faststart.mp4";
+        if (!ffmpeg(kVideo + kAudio + QStringList{"-t", "6"} + kX264 + QStringList{"-c:a", "aac", "-movflags", "+faststart", whole}))
+            return false;
+        const QByteArray bytes = bytesOf(whole);
+        return touch(out, bytes.left(bytes.size() / 2));
+    }
+    if (name == "vbr.mp3")
+        return makeVbrSongWithoutXing(out);
     ADD_FAILURE() << "unknown test medium " << name.toStdString();
     return false;
 }

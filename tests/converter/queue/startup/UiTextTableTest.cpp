@@ -27,13 +27,13 @@ TEST(UiTextTable, HoldsEverySectionWithItsKeyCount)
     }
     const QMap<QString, int> expected{
         {"Main", 80},   {"Dialog", 41 + 8},  {"Hint", 24},         {"Settings", 19},    {"Options", 27},
-        {"OutputSettings", 91}, {"AddFile", 6}, {"RunningMode", 4}, {"ProgressTexts", 5}, {"Saveas", 5},
+        {"OutputSettings", 91}, {"AddFile", 6 + 1}, {"RunningMode", 4}, {"ProgressTexts", 5}, {"Saveas", 5},
         {"Finished", 4}, {"Update", 7},   {"FileInfo", 10},
         // Our own texts beyond the original 323.
-        {"Startup", 6 + 6}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 4}, {"RunResult", 10},
-        {"UpdateCheck", 2 + 4}};  // Dialog: 8 of the profile editor and preferences
+        {"Startup", 6 + 6}, {"Welcome", 2}, {"Banner", 1}, {"Messages", 5}, {"RunResult", 10},
+        {"UpdateCheck", 2 + 4}};  // Dialog: 8 of the profile editor and preferences; AddFile: 1 heading
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(uiTextEntries().size(), 323u + 43u);
+    EXPECT_EQ(uiTextEntries().size(), 323u + 45u);
 }
 
 TEST(UiTextTable, WithoutALanguageFileEveryTextIsEnglish)

@@ -28,6 +28,9 @@ struct Source {
     AVRational rate;
     AVRational sampleAspect{1, 1};
     int pictures;
+    // Film as NTSC discs carry it: at the 29.97 rate, pictures of three fields and two by turns,
+    // each timed on the fields and the longer ones saying so by their repeat count.
+    bool filmFlags = false;
 };
 
 // What the track was given and what came out.
@@ -112,10 +115,14 @@ Written runTrack(const TrackCase& c)
             c.outputHook(info);
         };
     PictureTrack track(facts, format, codec, o, outlet);
-    for (int k = 0; k < c.source.pictures; ++k)
-        track.take(frameOf(c.draw(k, c.source.width, c.source.height),
-                           av_rescale(k, int64_t(1000000) * c.source.rate.den, c.source.rate.num),
-                           c.source.sampleAspect));
+    for (int k = 0; k < c.source.pictures; ++k) {
+        const int64_t fields = c.source.filmFlags ? 5 * (k / 2) + 3 * (k % 2) : 2 * k;
+        FramePtr picture = frameOf(c.draw(k, c.source.width, c.source.height),
+                                   av_rescale(fields, int64_t(1000000) * c.source.rate.den, 2 * c.source.rate.num),
+                                   c.source.sampleAspect);
+        picture->repeat_pict = c.source.filmFlags && k % 2 == 0 ? 1 : 0;
+        track.take(std::move(picture));
+    }
     track.finish(false);
     EXPECT_EQ(track.frames(), int64_t(packets.size()));
 
@@ -173,6 +180,24 @@ std::vector<int> shown(const Written& w, size_t count)
     return k;
 }
 
+// Every one of the pictures shown, in order, and the frames that show one twice at least
+// `spread` apart.
+void everyPictureInTurn(const Written& w, int pictures, int spread)
+{
+    const std::vector<int> k = shown(w, w.frames.size());
+    int lastTwice = -spread;
+    for (int i = 0; i < int(k.size()); ++i) {
+        const int before = i > 0 ? k[i - 1] : -1;
+        EXPECT_TRUE(k[i] == before || k[i] == before + 1) << "frame " << i << " shows " << k[i] << " after " << before;
+        if (k[i] != before)
+            continue;
+        EXPECT_GE(i - lastTwice, spread) << "frame " << i << " shows " << k[i] << " twice";
+        lastTwice = i;
+    }
+    ASSERT_FALSE(k.empty());
+    EXPECT_EQ(k.back(), pictures - 1);
+}
+
 // The exact pictures a -r 25 output shows, as the tool's fps filter gives them: each from the
 // output frame its time falls on (the nearest), a later one on the same frame taking it.
 const TrackCase kTrackCases[] = {
@@ -207,6 +232,12 @@ const TrackCase kTrackCases[] = {
      [](const Written& w) {
          EXPECT_EQ(shown(w, 12), (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}));
      }},
+    // A film's pictures stand evenly in its time though they start on the fields unevenly: all
+    // are kept, the ones doubled spread out (one in 24 at 25, one in 4 at 29.97).
+    {"FlaggedFilmToTwentyFive", {16, 16, {30000, 1001}, {1, 1}, 48, true}, "-f nut -c:v rawvideo -pix_fmt bgra -r 25",
+     counted, {}, [](const Written& w) { everyPictureInTurn(w, 48, 20); }},
+    {"FlaggedFilmAtItsOwnRate", {16, 16, {30000, 1001}, {1, 1}, 48, true}, "-f nut -c:v rawvideo -pix_fmt bgra",
+     counted, {}, [](const Written& w) { everyPictureInTurn(w, 48, 4); }},
     // The output hook paints each frame green until it asks not to be called again (on frame 3);
     // its frames are numbered and timed on the output's clock.
     {"TheOutputHookDrawsUntilItStops", {32, 16, {25, 1}, {1, 1}, 6}, "-f nut -c:v rawvideo -pix_fmt bgra",

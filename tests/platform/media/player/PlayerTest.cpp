@@ -276,6 +276,42 @@ TEST_F(Player, PlayingGoesOnFromWhereItWasSought)
     }
 }
 
+// Two 1 s recordings joined into one transport stream, the clock starting again in the middle:
+// the preview is as long as both, shows the second part where it is sought, and plays to its end.
+TEST_F(Player, PlaysBothPartsOfARestartedClock)
+{
+    const QString part = dir.filePath("part.ts"), joined = dir.filePath("joined.ts");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=25:d=1,geq=lum='16+4*N':cb=128:cr=128,format=yuv420p",
+                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2", "-c:v",
+                        "libx264", "-qp", "0", "-g", "12", "-c:a", "mp2", "-shortest", part}));
+    QFile in(part), out(joined);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+    const QByteArray bytes = in.readAll();
+    out.write(bytes + bytes);
+    out.close();
+
+    TFFPlayer p;
+    watch(p);
+    ASSERT_TRUE(p.Open(joined, screen.get(), true)) << p.LastErrMsg().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > 0; }));
+    EXPECT_NEAR(opened.duration, 2000000, 100000);
+    const int64_t shown = p.Stats().framesShown;
+    p.Seek(1400000);
+    ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > shown; }));
+    spin(100);
+    QImage f;
+    ASSERT_TRUE(p.CurrentFrame(f));
+    EXPECT_NEAR(frameIndex(f), 10, 1);  // the second part's tenth picture
+    EXPECT_EQ(p.CurrentPosition(), 1400000);
+    p.TogglePause();
+    ASSERT_TRUE(waitUntil([&] { return hasState(TPlayState::psEnd); }));
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), opened.duration);
+    ASSERT_TRUE(p.CurrentFrame(f));
+    EXPECT_NEAR(frameIndex(f), 24, 1);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(Player, SeekShowsTheFrameAtThePosition)
 {
     TFFPlayer p;

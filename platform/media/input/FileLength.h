@@ -1,0 +1,101 @@
+#pragma once
+// A file's length is what it holds: one rule, read once when a file is opened, for every place
+// that shows or uses a length (the lists, the media information, the preview, the conversion).
+//
+// Contract:
+// - What the container states stands (an MP4 or Matroska header, an MP3's Xing/Info/VBRI
+//   frame count, the stamps at both ends of a transport stream), except where the file shows
+//   it holds something else:
+//   - a transport stream whose clock starts again (two recordings joined) is as long as all
+//     its parts, joined the way the reader joins them: each part goes on where the one
+//     before ended. The parts are found from the stamps at a few places of its bytes;
+//   - a file whose own index (an MP4 sample table, Matroska cues) points past its last byte
+//     holds up to the last sample its bytes still have;
+//   - a length estimated from the bit rate states nothing: a file small enough is read
+//     through (packets only, nothing decoded), a bigger one keeps the estimate, marked so.
+// - Cheap: a few small reads for a transport stream, nothing more for other files with a
+//   stated length. Reads with a reader of its own: the format context it is given is not
+//   moved.
+// - Window-free and thread-free: call it on the thread that opened the context.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+
+namespace media {
+
+// MPEG streams (DVD cells, broadcasts, joined recordings) may restart their clock anywhere, by
+// any amount. Within one stream the stamps only go on: a stamp before the expected one by more
+// than a little jitter, or past it by more than any gap between two frames, is a new clock.
+// The reader joins the parts there; the length counts them the same way.
+inline constexpr int64_t kClockJitterUs = 120000;
+inline constexpr int64_t kClockGapUs = 2000000;
+inline bool clockRestarted(int64_t us, int64_t expectedUs)
+{
+    return us < expectedUs - kClockJitterUs || us > expectedUs + kClockGapUs;
+}
+
+// Where a part of a restarted clock begins: its byte, its own first stamp (90 kHz ticks,
+// 33 bits) and its place on the file's time line (microseconds from the file's start).
+struct ClockPart {
+    int64_t byte = 0;
+    int64_t firstTicks = 0;
+    int64_t lineUs = 0;
+};
+
+struct FileLength {
+    enum class Basis {
+        None,      // no length known
+        Stated,    // what the container states
+        Parts,     // a restarted clock: all its parts
+        Index,     // cut short: its own index points past its end
+        ReadThrough,  // no statement: measured by reading the packets through
+        Estimate,  // no statement, too big to read through: the bit-rate estimate, no claim
+    };
+    Basis basis = Basis::None;
+    int64_t us = INT64_MIN;        // microseconds; INT64_MIN when unknown
+    int64_t statedUs = INT64_MIN;  // what the container states; INT64_MIN when it states none
+    std::vector<ClockPart> parts;  // more than one when the clock starts again
+    int clockPid = -1;             // the program id whose stamps the parts follow
+    bool known() const { return us != INT64_MIN && us > 0; }
+    // The file holds other than it states: a place that read the stated length from
+    // elsewhere (the media facts library) takes this one.
+    bool overrulesStated() const { return basis != Basis::Stated && basis != Basis::None; }
+    // It was cut short: its readable part ends before what it states.
+    bool cutShort() const { return basis == Basis::Index; }
+};
+
+// The length of an opened file (after avformat_find_stream_info). url opens the same file a
+// second time for reading (empty: a byte stream of the caller's; nothing is read).
+FileLength measureFileLength(AVFormatContext* fmt, const std::string& url);
+
+// Transport stream stamps: the first PES stamp (DTS, else PTS; 90 kHz ticks) of program id
+// `pid` at or after `byte`, with the byte of its packet; false when none is found within a
+// bounded read. Reads through a reader of its own.
+struct StampAt {
+    int64_t ticks = 0;
+    int64_t byte = 0;
+};
+
+// The signed distance b - a of two 33-bit stamps, in ticks: a wrap is no jump.
+int64_t stampDistance(int64_t a, int64_t b);
+
+// Where to read from to reach `us` on the time line of a file whose clock restarts (its
+// length's parts): up to `earlyUs` before it, but within the part that holds it (the part
+// before would be joined again on the way). Reads a few small pieces of the file.
+struct PartPlace {
+    int64_t byte = 0;
+    ClockPart part;
+};
+PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t us, int64_t earlyUs);
+
+// The place on the time line of a stamp read in a part.
+int64_t lineUsOfStamp(const ClockPart& part, int64_t ticks);
+
+// The program id whose stamps mark a transport stream's clock: its first sound, else its
+// first picture; -1 when none.
+int clockPid(const AVFormatContext* fmt);
+
+}  // namespace media
