@@ -4,7 +4,7 @@
 #include "converter/queue/options/SourceFit.h"
 #include "converter/queue/profiles/ProfileComponents.h"
 #include "converter/queue/profiles/ProfileLine.h"
-#include "platform/dvd/DvdInputText.h"
+#include "converter/queue/setup/UnopenedInput.h"
 
 #include <QFileInfo>
 
@@ -23,22 +23,6 @@ QString TaskRefusal(const TMyRec& rec)
                             {TaskSourceName(rec), ProfileLineTitle(line), missing});
 }
 
-namespace {
-
-// What an input text reads on disk: a DVD title's disc or folder, else the file itself; empty
-// when that cannot be told.
-QString inputPath(const QString& input)
-{
-    const std::string text = input.toStdString();
-    if (!dvd::isDvdInput(text))
-        return input;
-    dvd::DvdInputSpec spec;
-    std::string error;
-    return dvd::parseDvdInput(text, spec, error) ? QString::fromStdString(spec.path) : QString();
-}
-
-}  // namespace
-
 bool TaskInputGone(const TMyRec& rec)
 {
     // A merged item lists its inputs; other tasks keep their clip lines in that list.
@@ -46,7 +30,7 @@ bool TaskInputGone(const TMyRec& rec)
                                : rec.OutFileSet                       ? QStringList{rec.OutFileSet->FileName}
                                                                       : QStringList{rec.InputFileName};
     for (const QString& input : inputs)
-        if (const QString path = inputPath(input); !path.isEmpty() && !QFileInfo::exists(path))
+        if (const QString path = InputPathOnDisk(input); !path.isEmpty() && !QFileInfo::exists(path))
             return true;
     return false;
 }

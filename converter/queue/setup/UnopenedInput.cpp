@@ -11,17 +11,6 @@
 namespace converter {
 namespace {
 
-// A DVD title names its disc (a folder or an image); any other source is the file itself.
-QString pathOnDisk(const QString& source)
-{
-    const std::string text = source.toStdString();
-    if (!dvd::isDvdInput(text))
-        return source;
-    dvd::DvdInputSpec spec;
-    std::string error;
-    return dvd::parseDvdInput(text, spec, error) ? QString::fromStdString(spec.path) : source;
-}
-
 bool opensForReading(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -32,6 +21,16 @@ bool opensForReading(const QString& path)
 }
 
 }  // namespace
+
+QString InputPathOnDisk(const QString& input)
+{
+    const std::string text = input.toStdString();
+    if (!dvd::isDvdInput(text))
+        return input;
+    dvd::DvdInputSpec spec;
+    std::string error;
+    return dvd::parseDvdInput(text, spec, error) ? QString::fromStdString(spec.path) : QString();
+}
 
 UnopenedInput WhyInputUnopened(const TMyRec& rec)
 {
@@ -46,7 +45,7 @@ UnopenedInput WhyInputUnopened(const TMyRec& rec)
         sources << rec.OutFileSet->FileName;
     }
     for (const QString& source : sources)
-        if (!source.isEmpty() && !opensForReading(pathOnDisk(source)))
+        if (const QString path = InputPathOnDisk(source); !path.isEmpty() && !opensForReading(path))
             return UnopenedInput::GoneOrUnreadable;
     return UnopenedInput::Unrecognised;
 }

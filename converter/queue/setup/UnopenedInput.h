@@ -11,6 +11,10 @@ enum class UnopenedInput {
     GoneOrUnreadable,  // a source is not on disk any more, or cannot be opened for reading
 };
 
+// What an input text reads on disk: a DVD title's disc or folder, else the file itself; empty
+// when that cannot be told.
+QString InputPathOnDisk(const QString& input);
+
 // Looks at the task's sources on disk (a file, each piece of a join, a DVD title's disc);
 // never waits on a FIFO. Any thread.
 UnopenedInput WhyInputUnopened(const TMyRec& rec);

@@ -1,5 +1,6 @@
 #include "converter/queue/run/EndOfRun.h"
 #include "converter/queue/UiTextTable.h"
+#include "platform/dvd/DvdInputText.h"
 #include "platform/os/PowerAction.h"
 #include "tests/support/NoPermissionOverride.h"
 
@@ -162,8 +163,10 @@ TEST(StoppedItems, UnopenedInputsAreHeadedByWhatIsOnDisk)
     TMyRec& gone = task(tree, dir.filePath("gone.mp4"));
     TMyRec& locked = task(tree, unreadable);
     TMyRec& garbage = task(tree, file("garbage.mp4", "not a film"));
-    TMyRec& dvd = task(tree, QStringLiteral("opendvd:") + dir.filePath("gone.iso") + QStringLiteral("|Title=1"),
-                       TaskKind::DvdTitle);
+    dvd::DvdInputSpec title;
+    title.path = dir.filePath("gone.iso").toStdString();
+    const QString titleText = QString::fromStdString(dvd::formatDvdInput(title));
+    TMyRec& dvd = task(tree, titleText, TaskKind::DvdTitle);
     TMyRec& merged = task(tree, {}, TaskKind::MergedItem);
     for (const QString& piece : {garbage.OutFileSet->FileName, gone.OutFileSet->FileName}) {
         auto part = std::make_shared<TOutFileSet>();
