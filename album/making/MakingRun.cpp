@@ -311,8 +311,8 @@ bool MakingRun::addAudioInput(Setup& s)
     as.trailerEnabled = s.job.extras.TrailerEnabled;
     as.trailerDuration = s.trailerDuration;
     as.audioStartOffset = s.audioStartOffset;
-    as.bytesPerSecond = s.f.sampleRate * s.f.channels * 2;
-    as.bytesPerFrame = s.f.channels * 2;
+    as.sampleRate = s.f.sampleRate;
+    as.channels = s.f.channels;
     Engine& e = *s.e;
     e.decoder = std::make_unique<MediaAudioDecoder>(s.f.sampleRate, s.f.channels);
     e.supply = std::make_unique<AudioSupply>(*e.decoder, rows, as);

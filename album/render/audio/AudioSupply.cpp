@@ -74,8 +74,8 @@ int64_t AudioSupply::musicBegins() const
 
 int AudioSupply::silenceBefore(int64_t timeStamp, int64_t musicBegins, int most) const
 {
-    const int frame = std::max(1, settings_.bytesPerFrame);
-    const int64_t rate = settings_.bytesPerSecond / frame;
+    const int frame = std::max(1, settings_.bytesPerFrame());
+    const int64_t rate = settings_.sampleRate;
     // The time stamps count samples: the header ends on the nearest one.
     const int64_t frames = ((musicBegins - timeStamp) * rate + 500000) / 1000000;
     return int(std::min<int64_t>(frames * frame, most / frame * frame));
@@ -95,9 +95,9 @@ int AudioSupply::fail(const QString& file, const QString& message)
 bool AudioSupply::endedEarly() const
 {
     const int64_t expected = music_[size_t(musicIndex_) % music_.size()].duration;
-    if (expected <= 0 || settings_.bytesPerSecond <= 0)
+    if (expected <= 0 || settings_.bytesPerSecond() <= 0)
         return false;
-    const int64_t played = playedBytes_ * 1000000 / settings_.bytesPerSecond;
+    const int64_t played = playedBytes_ * 1000000 / settings_.bytesPerSecond();
     // Resampling and the decoder's priming move the end by a few milliseconds only.
     return played < expected - (200000 + expected / 100);
 }
@@ -113,7 +113,7 @@ bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
     if (endedEarly()) {
         const MusicRow& row = music_[size_t(musicIndex_) % music_.size()];
         QString why = albumTexts().format(QStringLiteral("Making"), QStringLiteral("SoundEndedEarly"),
-                                          {double(playedBytes_) / settings_.bytesPerSecond, double(row.duration) / 1e6});
+                                          {double(playedBytes_) / settings_.bytesPerSecond(), double(row.duration) / 1e6});
         if (!decoder_.lastErrMsg().isEmpty())
             why += QStringLiteral("\n") + decoder_.lastErrMsg();
         *result = fail(row.file, why);

@@ -79,8 +79,11 @@ struct AudioSupplySettings {
     bool trailerEnabled = false;
     int64_t trailerDuration = 0;
     int64_t audioStartOffset = 0;  // -headerDuration when the music starts under the header
-    int bytesPerSecond = 44100 * 2 * 2;  // of the decoder's output
-    int bytesPerFrame = 2 * 2;           // one sample of every channel
+    // The decoder's output: 16-bit samples at this rate and channel count.
+    int sampleRate = 44100;
+    int channels = 2;
+    int bytesPerFrame() const { return 2 * channels; }  // one sample of every channel
+    int bytesPerSecond() const { return sampleRate * bytesPerFrame(); }
 };
 
 struct AudioFailure {

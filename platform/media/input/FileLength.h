@@ -71,9 +71,7 @@ struct FileLength {
 // second time for reading (empty: a byte stream of the caller's; nothing is read).
 FileLength measureFileLength(AVFormatContext* fmt, const std::string& url);
 
-// Transport stream stamps: the first PES stamp (DTS, else PTS; 90 kHz ticks) of program id
-// `pid` at or after `byte`, with the byte of its packet; false when none is found within a
-// bounded read. Reads through a reader of its own.
+// A transport stream's PES stamp (DTS, else PTS; 90 kHz ticks) with the byte of its packet.
 struct StampAt {
     int64_t ticks = 0;
     int64_t byte = 0;
@@ -94,8 +92,8 @@ PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t
 // The place on the time line of a stamp read in a part.
 int64_t lineUsOfStamp(const ClockPart& part, int64_t ticks);
 
-// The program id whose stamps mark a transport stream's clock: its first sound, else its
-// first picture; -1 when none.
+// The program id whose stamps mark a transport stream's clock: its first picture, else its
+// first sound; -1 when none.
 int clockPid(const AVFormatContext* fmt);
 
 }  // namespace media
