@@ -3,6 +3,7 @@
 #include "common/FileNameFit.h"
 #include "common/SameFile.h"
 #include "common/TimeText.h"
+#include "converter/queue/options/DiscNorm.h"
 #include "converter/queue/options/ProfileReaders.h"
 #include "converter/queue/profiles/ProfileLine.h"
 #include "platform/media/pictures/PictureReader.h"
@@ -352,14 +353,17 @@ void SetOutputOptions(media::TOutputOptions& options, TOutFileSet& task, const O
         channels = QStringLiteral("1");
         rate = QStringLiteral("8000");
     } else if (!key.isEmpty() && QStringLiteral(".vcd.svcd.dvd.vob").contains(key)) {
-        QString target = key == QLatin1String("vcd")    ? QStringLiteral("vcd")
-                         : key == QLatin1String("svcd") ? QStringLiteral("svcd")
-                                                        : QStringLiteral("dvd");
+        const QString target = key == QLatin1String("vcd")    ? QStringLiteral("vcd")
+                               : key == QLatin1String("svcd") ? QStringLiteral("svcd")
+                                                              : QStringLiteral("dvd");
         fmt.clear();
-        target = (task.grpNormItemIndex == 0 || task.grpNormItemIndex == 1 ? QStringLiteral("pal-")
-                                                                           : QStringLiteral("ntsc-")) +
-                 target;
-        add(QStringLiteral("-target ") + target);
+        const DiscPlan disc =
+            PlanDisc(target, task.grpNormItemIndex, hasVideo, task.IFP_VideoFrameRate, p.V_Resolution);
+        add(QStringLiteral("-target ") + disc.target);
+        if (!disc.size.isEmpty())
+            size = disc.size;
+        if (!disc.frameRate.isEmpty())
+            fps = disc.frameRate;
     }
     if (!key.isEmpty() && QStringLiteral(".pvcd.nvcd.pdvd.ndvd").contains(key)) {
         if (key == QLatin1String("pvcd")) {

@@ -127,7 +127,10 @@ AVStream* addEncodedStream(AVFormatContext* fc, const AVCodecContext* ctx, uint3
         throw TaskFailure("Out of memory");
     TaskFailure::check(avcodec_parameters_from_context(st->codecpar, ctx), "Cannot set up the output stream");
     st->time_base = ctx->time_base;
-    st->codecpar->codec_tag = tag;
+    // An encoder that names itself (libxvid in a file without global headers) keeps its tag
+    // unless one was asked for; with neither, the muxer picks its own.
+    if (tag)
+        st->codecpar->codec_tag = tag;
     for (int i = 0; i < ctx->nb_coded_side_data; ++i) {
         const AVPacketSideData& sd = ctx->coded_side_data[i];
         if (uint8_t* dst = av_stream_new_side_data(st, sd.type, sd.size))

@@ -32,8 +32,8 @@ struct OutputPlan {
 bool planOutput(const std::string& file, const ParsedOutputOptions& o, bool inputHasVideo, bool inputHasAudio,
                 OutputPlan& plan, std::string& error);
 
-// A new stream of fc for what the opened encoder ctx writes: its parameters, time base, tag,
-// the side data the muxer writes (buffer sizes and rates of DVD and VCD) and a picture's shape
+// A new stream of fc for what the opened encoder ctx writes: its parameters, time base, tag
+// (the one asked for, else the encoder's own, as Xvid's "xvid" in AVI), the side data the muxer writes (buffer sizes and rates of DVD and VCD) and a picture's shape
 // and rate.
 AVStream* addEncodedStream(AVFormatContext* fc, const AVCodecContext* ctx, uint32_t tag);
 

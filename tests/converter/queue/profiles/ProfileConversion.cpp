@@ -261,6 +261,10 @@ ProbedOutput ProbeOutput(const QString& path) {
         if (p->codec_type == AVMEDIA_TYPE_VIDEO && !out.hasVideo) {
             out.hasVideo = true;
             out.videoCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
+            if (p->codec_tag) {
+                char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+                out.videoTag = QString::fromLatin1(av_fourcc_make_string(tag, p->codec_tag));
+            }
             out.width = p->width;
             out.height = p->height;
             const AVStream* st = ctx->streams[i];

@@ -44,6 +44,7 @@ struct ProbedOutput {
     bool hasVideo = false;
     bool hasAudio = false;
     QString videoCodec, audioCodec;
+    QString videoTag;              // the container's FourCC of the picture, as written
     int width = 0, height = 0;
     double frameRate = 0;
     int64_t videoBitRate = 0;      // bit/s of the stream header, 0 when it has none

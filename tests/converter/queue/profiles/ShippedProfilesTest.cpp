@@ -180,16 +180,16 @@ QString BuiltOptions(TOutFileSet& task, const QString& folder, QString& outputFi
     return QString::fromStdString(options.Options);
 }
 
-// The options the converter itself builds for the profile, for a 320x240 25 fps stereo source
-// in the given video norm (0 PAL, 2 NTSC).
+// The options the converter itself builds for the profile, for a stereo source of that size
+// and rate (320x240 at 25 fps unless told) in the given video norm (0 Original, 1 PAL, 2 NTSC).
 QString ConverterOptions(const ShippedProfile& p, const QString& clip, int norm, const QString& folder,
-                         QString& outputFile) {
+                         QString& outputFile, int width = 320, int height = 240, double frameRate = 25) {
     TOutFileSet task;
     task.FileName = clip;
     task.ProfileStr = p.line;
-    task.IFP_VideoWidth = 320;
-    task.IFP_VideoHeight = 240;
-    task.IFP_VideoFrameRate = 25;
+    task.IFP_VideoWidth = width;
+    task.IFP_VideoHeight = height;
+    task.IFP_VideoFrameRate = frameRate;
     task.IFP_InputChannels = 2;
     task.IFP_FirstVideoStreamIndex = 0;
     task.grpNormItemIndex = norm;
@@ -223,11 +223,14 @@ TEST_P(ShippedDiscProfile, ConvertsWithTheOptionsTheConverterBuilds) {
         const ProbedOutput got = ProbeOutput(output);
         ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
         const ExpectedOutput want = ExpectedFor(o, 320, 240, 2);
+        // A VCD or DVD that follows the norm takes the chosen NTSC's shape and rate; an SVCD
+        // keeps its profile's.
+        const bool ntscShape = norm == 2 && key != QLatin1String("svcd");
         EXPECT_EQ(got.formatName, QStringLiteral("mpeg"));
         EXPECT_EQ(got.videoCodec, want.videoCodec);
         EXPECT_EQ(got.width, want.width);
-        EXPECT_EQ(got.height, want.height);
-        EXPECT_NEAR(got.frameRate, o.V_FrameRate.toDouble(), 0.01);
+        EXPECT_EQ(got.height, ntscShape ? want.height * 480 / 576 : want.height);
+        EXPECT_NEAR(got.frameRate, ntscShape ? 30000.0 / 1001 : o.V_FrameRate.toDouble(), 0.01);
         if (vcd) {
             EXPECT_EQ(got.videoBitRate, int64_t(o.V_BitRate) * 1000);  // constant rate, in the header
         } else {
@@ -249,6 +252,76 @@ ShippedProfile ShippedProfileTitled(const QString& title) {
     for (const ShippedProfile& p : LoadShippedProfiles())
         if (ProfileLineTitle(p.line) == title) return p;
     return {};
+}
+
+// The VCD and DVD that follow the video's norm take the source's, in shape and rate: NTSC from
+// a 29.97 fps source, PAL from a 25 fps one.
+TEST(FollowNormDiscProfiles, TakeTheSourcesNorm) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* title;
+        const char* rate;
+        double fps;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"VCD 光盘 (随视频制式)", "30000/1001", 30000.0 / 1001, 352, 240},
+        {"VCD 光盘 (随视频制式)", "25", 25, 352, 288},
+        {"DVD 光盘 (随视频制式)", "30000/1001", 30000.0 / 1001, 720, 480},
+        {"DVD 光盘 (随视频制式)", "25", 25, 720, 576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " from " + c.rate);
+        const QString clip = dir.filePath(QStringLiteral("source_%1.mkv").arg(c.fps, 0, 'f', 3));
+        if (!QFileInfo::exists(clip)) {
+            ASSERT_EQ(MakeWithTool({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=%1").arg(c.rate),
+                                    "-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "0.5", "-ac", "2", "-c:v",
+                                    "mpeg4", "-c:a", "pcm_s16le"},
+                                   clip),
+                      QString());
+        }
+        const ShippedProfile p = ShippedProfileTitled(QString::fromUtf8(c.title));
+        ASSERT_FALSE(p.line.isEmpty());
+        QString output;
+        const QString options = ConverterOptions(p, clip, 0, dir.path(), output, 160, 120, c.fps);
+        const QString error = ConvertWithEngine(clip, output, options);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString() << " with " << options.toStdString();
+        const ProbedOutput got = ProbeOutput(output);
+        ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+        EXPECT_EQ(got.width, c.width);
+        EXPECT_EQ(got.height, c.height);
+        EXPECT_NEAR(got.frameRate, c.fps, 1e-6) << options.toStdString();
+    }
+}
+
+// The Xvid profiles' AVI names its picture Xvid, as players that go by the FourCC look for it;
+// the DivX profile's names it DivX.
+TEST(AviProfiles, NameTheirPictureCoder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString clip = dir.filePath(QStringLiteral("source.mkv"));
+    ASSERT_EQ(MakeWithTool({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                            "sine=sample_rate=44100", "-t", "0.5", "-ac", "2", "-c:v", "mpeg4", "-c:a", "pcm_s16le"},
+                           clip),
+              QString());
+    const std::pair<const char*, const char*> cases[] = {
+        {"AVI 视频 (Xvid/MP3)", "XVID"},
+        {"720P 高清 AVI (Xvid/MP3)", "XVID"},
+        {"AVI 视频 (DivX/MP3)", "DIVX"},
+    };
+    for (const auto& [title, fourcc] : cases) {
+        SCOPED_TRACE(title);
+        const ShippedProfile p = ShippedProfileTitled(QString::fromUtf8(title));
+        ASSERT_FALSE(p.line.isEmpty());
+        QString output;
+        const QString options = ConverterOptions(p, clip, 0, dir.path(), output, 160, 120);
+        const QString error = ConvertWithEngine(clip, output, options);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString() << " with " << options.toStdString();
+        const ProbedOutput got = ProbeOutput(output);
+        ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+        EXPECT_EQ(got.videoTag.toUpper().toStdString(), fourcc) << options.toStdString();
+    }
 }
 
 // The options the converter builds for a song (no picture) of the given channels.

@@ -134,18 +134,32 @@ INSTANTIATE_TEST_SUITE_P(Table, Limits,
                                            LimitCase{"FramesBeforeTime", "-c:v libx264 -c:a aac -frames:v 50 -t 6", 2.0, 2.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Conversion, DivxTagIsWritten)
+// The tag asked for is written; without one, an encoder that names itself (Xvid in AVI) keeps
+// its own, and elsewhere the muxer picks its own, as with the ffmpeg tool.
+TEST_F(Conversion, PictureTagIsTheOneAskedForElseTheEncoders)
 {
-    TFFEncoder enc;
-    int t = enc.AddTask(smallClip());
-    TOutputOptions out;
-    out.Options = "-c:v mpeg4 -tag:v DIVX -an";
-    ASSERT_GE(enc.SetOutput(t, path("tag.avi"), out), 0);
-    ASSERT_TRUE(runToEnd(enc));
-    Probed p = probe(path("tag.avi"));
-    ASSERT_NE(p.first("video"), nullptr);
-    EXPECT_EQ(p.first("video")->tag, MKTAG('D', 'I', 'V', 'X'));
-    EXPECT_EQ(p.first("audio"), nullptr);
+    const struct {
+        const char* file;
+        const char* options;
+        uint32_t tag;
+    } cases[] = {
+        {"tag.avi", "-c:v mpeg4 -tag:v DIVX -an", MKTAG('D', 'I', 'V', 'X')},
+        {"xvid.avi", "-c:v libxvid -an", MKTAG('x', 'v', 'i', 'd')},
+        {"xvid.mp4", "-c:v libxvid -an", MKTAG('m', 'p', '4', 'v')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TFFEncoder enc;
+        int t = enc.AddTask(smallClip());
+        TOutputOptions out;
+        out.Options = c.options;
+        ASSERT_GE(enc.SetOutput(t, path(c.file), out), 0) << enc.LastErrMsg().toStdString();
+        ASSERT_TRUE(runToEnd(enc));
+        Probed p = probe(path(c.file));
+        ASSERT_NE(p.first("video"), nullptr);
+        EXPECT_EQ(p.first("video")->tag, c.tag);
+        EXPECT_EQ(p.first("audio"), nullptr);
+    }
 }
 
 TEST_F(Conversion, JoinOfTwoDifferentInputsNormalisesSizeAndAudio)
