@@ -5,6 +5,8 @@
 #include "converter/queue/options/OptionStrings.h"
 #include "converter/queue/profiles/ProfileCatalog.h"
 #include "converter/queue/profiles/ProfileLine.h"
+#include "converter/queue/sources/SourceProbe.h"
+#include "platform/media/conversion/Encoder.h"
 #include "tests/converter/queue/profiles/ProfileConversion.h"
 #include "tests/support/TestPaths.h"
 
@@ -255,7 +257,8 @@ ShippedProfile ShippedProfileTitled(const QString& title) {
 }
 
 // The VCD and DVD that follow the video's norm take the source's, in shape and rate: NTSC from
-// a 29.97 fps source, PAL from a 25 fps one.
+// a 29.97 fps source, PAL from a 25 fps one. The source's facts are read from the file as when
+// it is added to the list.
 TEST(FollowNormDiscProfiles, TakeTheSourcesNorm) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -271,20 +274,28 @@ TEST(FollowNormDiscProfiles, TakeTheSourcesNorm) {
         {"DVD 光盘 (随视频制式)", "30000/1001", 30000.0 / 1001, 720, 480},
         {"DVD 光盘 (随视频制式)", "25", 25, 720, 576},
     };
+    media::TFFEncoder probeEncoder;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " from " + c.rate);
         const QString clip = dir.filePath(QStringLiteral("source_%1.mkv").arg(c.fps, 0, 'f', 3));
         if (!QFileInfo::exists(clip)) {
             ASSERT_EQ(MakeWithTool({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=%1").arg(c.rate),
                                     "-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "0.5", "-ac", "2", "-c:v",
-                                    "mpeg4", "-c:a", "pcm_s16le"},
+                                    "libx264", "-preset", "ultrafast", "-c:a", "aac"},
                                    clip),
                       QString());
         }
         const ShippedProfile p = ShippedProfileTitled(QString::fromUtf8(c.title));
         ASSERT_FALSE(p.line.isEmpty());
+        ProbeContext context;
+        context.profileLine = p.line;
+        context.outputFolder = dir.path();
+        ProbedSource probed = ProbeSource(clip, context, probeEncoder);
+        ASSERT_EQ(probed.outcome, ProbedSource::Outcome::Ready) << probed.errorText.toStdString();
+        TOutFileSet& task = *probed.rec.OutFileSet;
+        task.OutputFileName = QStringLiteral("disc_%1x%2").arg(c.width).arg(c.height) + GetProfileExt(task.ProfileStr.options());
         QString output;
-        const QString options = ConverterOptions(p, clip, 0, dir.path(), output, 160, 120, c.fps);
+        const QString options = BuiltOptions(task, dir.path(), output);
         const QString error = ConvertWithEngine(clip, output, options);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString() << " with " << options.toStdString();
         const ProbedOutput got = ProbeOutput(output);
