@@ -1,8 +1,8 @@
 #pragma once
 // The decisions of a making run, window-free: how long the album runs under the chosen length
-// policy, the frame size and rate and the progress texts (what follows the end of a run is platform/os/AfterDone.h, shared with the
-// converter). Each rule is one function returning a struct; the run and the windows apply the
-// result. Times are 64-bit microseconds.
+// policy, the frame size and rate and the progress texts (what follows the end of a run is
+// platform/os/AfterDone.h, shared with the converter). Each rule is one function returning a
+// struct; the run and the windows apply the result. Times are 64-bit microseconds.
 
 #include <QSize>
 #include <QString>
