@@ -3,7 +3,12 @@
 // comparison of pictures and music, and for the making run's length, sound and pictures.
 //
 // The header, the pictures and the trailer follow one another: a header takes no picture's
-// time, whether the songs start with it or after it. The songs begin at the header's end, or at
+// time, whether the songs start with it or after it. Picture k's slot (its transition, then its
+// display time) begins k slots after the header's end; the trailer begins where the album part
+// ends, cutting a slot short when the pictures repeat past it; the video ends with the trailer.
+// The frames and the sound are placed on this line at their own grain: a part begins on the
+// frame nearest its time at the exact frame rate (FrameSequence) and on its own sample
+// (AudioSupply), so nothing drifts and nothing runs past the video's length. The songs begin at the header's end, or at
 // the video's first frame when they start under the header; what plays under the header is
 // music the pictures do not get, so the length policy weighs the pictures against the rest.
 // Times are microseconds.

@@ -24,6 +24,22 @@ QSize decodeTarget(const QString& file, QSize frame, bool tensile)
     return frame * 2;
 }
 
+// A picture's motion runs over the frames its slot has at the run's rate.
+MotionTiming motionTiming(const SlotFrames& slot)
+{
+    MotionTiming t;
+    t.PictureRepeats = std::max(1, slot.picture);
+    t.EffectRepeats = std::max(1, slot.effect);
+    return t;
+}
+
+FrameSequenceSetup withPictureCount(const RendererSetup& setup)
+{
+    FrameSequenceSetup q = setup.sequence;
+    q.pictureCount = int(setup.pictures.size());
+    return q;
+}
+
 QImage frameImage(QSize size)
 {
     QImage img(size, QImage::Format_RGB32);
@@ -140,16 +156,10 @@ void PictureStore::runAhead()
 }
 
 FrameRenderer::FrameRenderer(RendererSetup setup, std::shared_ptr<PictureStore> store)
-    : s_(std::move(setup)), sequence_([&] {
-          FrameSequenceSetup q = s_.sequence;
-          q.pictureCount = int(s_.pictures.size());
-          return q;
-      }()),
+    : s_(std::move(setup)), sequence_(withPictureCount(s_)),
       store_(store ? std::move(store) : std::make_shared<PictureStore>())
 {
     s_.sequence.pictureCount = int(s_.pictures.size());
-    timing_.PictureRepeats = std::max(1, s_.sequence.pictureRepeats);
-    timing_.EffectRepeats = std::max(1, s_.sequence.effectRepeats);
     source_ = frameImage(s_.frame);
     destination_ = frameImage(s_.frame);
     auto fitted = [&](QImage& img, bool on) {
@@ -194,18 +204,12 @@ void FrameRenderer::copyFrame(const QImage& from, QImage& to)
     p.drawImage(0, 0, from);
 }
 
-void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
+void FrameRenderer::prepareNextPicture(int index)
 {
     const RendererPicture& pic = pictureAt(index);
     destination_.fill(Qt::black);
     motionPicture_ = index;
     skippedDisplay_ = -1;
-    if (fromTrailer) {
-        // The trailer's time has begun: it stands in for the picture, without motion.
-        motion_ = MotionSource();
-        copyFrame(s_.trailer, destination_);
-        return;
-    }
     const std::shared_ptr<const LoadedPicture> decoded = store_->get(index, loaderOf(s_, index));
     // The next picture is decoded while this one is shown.
     if (index + 1 < sequence_.sequenceLength())
@@ -215,7 +219,7 @@ void FrameRenderer::prepareNextPicture(int index, bool fromTrailer)
         motion_ = decoded->motion;
     } else if (!loaded_.isNull()) {
         // A file of an unknown kind shows the previous picture again, with this one's motion.
-        motion_ = MotionSource(loaded_, s_.frame, pic.motion, timing_);
+        motion_ = MotionSource(loaded_, s_.frame, pic.motion, motionTiming(sequence_.slot(index)));
     }
     if (loaded_.isNull()) {
         motion_ = MotionSource();
@@ -236,9 +240,7 @@ PictureStore::Loader FrameRenderer::loaderOf(const RendererSetup& setup, int ind
     const int count = int(setup.pictures.size());
     if (count == 0)
         return [] { return std::shared_ptr<const LoadedPicture>(std::make_shared<LoadedPicture>()); };
-    MotionTiming timing;
-    timing.PictureRepeats = std::max(1, setup.sequence.pictureRepeats);
-    timing.EffectRepeats = std::max(1, setup.sequence.effectRepeats);
+    const MotionTiming timing = motionTiming(FrameSequence(withPictureCount(setup)).slot(index));
     // Everything by value: a prefetch may run after the renderer that asked is gone.
     return [pic = setup.pictures[FrameSequence::rowOf(index, count)], frame = setup.frame, tensile = setup.tensile, timing] {
         auto loaded = std::make_shared<LoadedPicture>();
@@ -300,7 +302,7 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
         copyFrame(destination_, source_);
     }
     if (step.preparePicture >= 0)
-        prepareNextPicture(step.preparePicture, step.prepareFromTrailer);
+        prepareNextPicture(step.preparePicture);
     if (step.endPicture != PlainPicture::None) {
         destination_.fill(Qt::black);
         paintPlain(destination_, step.endPicture);
@@ -308,8 +310,6 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
         motionPicture_ = -1;
         skippedDisplay_ = -1;
     }
-    if (step.blackDestination)
-        destination_.fill(Qt::black);
 
     // The encoder's canvas (frame-sized RGB32) is drawn on directly: a frame-sized copy less per frame.
     const bool direct = canvas.format() == QImage::Format_RGB32 && canvas.size() == s_.frame;
@@ -318,7 +318,6 @@ int FrameRenderer::readFrameCanvas(QImage& canvas, int64_t timeStamp, bool draw)
         skippedDisplay_ = -1;
         if (step.transitionMotion && step.transitionPicture == motionPicture_ && !motion_.isNull())
             motion_.drawTransition(destination_, step.effectProgress);
-        // The last transition takes the number of the row after the last picture: row 0.
         const int number = s_.pictures.isEmpty() ? 1 : pictureAt(step.transitionPicture).transition;
         // One pattern per transition, the same for each of its percents.
         const uint32_t seed = 0x9E3779B9u * uint32_t(step.transitionPicture + 1);

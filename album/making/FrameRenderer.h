@@ -127,7 +127,7 @@ public:
 private:
     const RendererPicture& pictureAt(int sequenceIndex) const;
     void paintPlain(QImage& into, PlainPicture what) const;
-    void prepareNextPicture(int index, bool fromTrailer);
+    void prepareNextPicture(int index);
     void drawSkippedDisplay();
     void composeTransitionFrame(QImage& into, double percent, int number, uint32_t seed);
     QImage& bitmapFor(FrameBitmap which);
@@ -136,7 +136,6 @@ private:
 
     RendererSetup s_;
     FrameSequence sequence_;
-    MotionTiming timing_;
     QImage source_, destination_, target_;
     QImage loaded_;          // the last picture decoded, at the size its motion needs
     MotionSource motion_;    // the motion of the picture now in the destination

@@ -199,21 +199,6 @@ QSize drawingSize(QSize output, const QString& displayAspect)
     return QSize(std::max(2, even(int(std::lround(double(output.height()) * num / den)))), output.height());
 }
 
-int frameRateOf(const QString& rate)
-{
-    const QString r = rate.trimmed();
-    if (r == QLatin1String("30000/1001"))
-        return 30;
-    if (r == QLatin1String("24000/1001"))
-        return 24;
-    const int slash = r.indexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return 25;
-    bool ok = false;
-    const int v = r.left(slash).toInt(&ok);
-    return ok && v > 0 ? v : 25;
-}
-
 QString FrameRateFraction::text() const
 {
     return QStringLiteral("%1/%2").arg(num).arg(den);
@@ -227,14 +212,6 @@ FrameRateFraction frameRateFraction(const QString& rate, int fallback)
     if (text.isEmpty() || av_parse_video_rate(&r, text.constData()) < 0 || r.num <= 0 || r.den <= 0)
         return whole;
     return {r.num, r.den};
-}
-
-int repeatsFor(double microseconds, int frameRate)
-{
-    const double frames = std::trunc(microseconds / 1000000.0 * frameRate);
-    if (!(frames >= 1))
-        return 1;
-    return frames > INT32_MAX ? INT32_MAX : int(frames);
 }
 
 void RunClock::start(int64_t nowMs)

@@ -1,9 +1,8 @@
 #pragma once
 // The decisions of a making run, window-free: how long the album runs under the chosen length
-// policy, the frame size and rate, the frame counts of a picture and a transition and the
-// progress texts (what follows the end of a run is platform/os/AfterDone.h, shared with the
-// converter). Each rule is one function returning a struct; the run and the windows apply the
-// result. Times are 64-bit microseconds.
+// policy, the frame size and rate and the progress texts (what follows the end of a run is
+// platform/os/AfterDone.h, shared with the converter). Each rule is one function returning a
+// struct; the run and the windows apply the result. Times are 64-bit microseconds.
 
 #include <QSize>
 #include <QString>
@@ -89,10 +88,9 @@ QSize devicePixels(QSize logical, double devicePixelRatio);
 // to the output size and writes the aspect, so pictures keep their shape on non-square pixels.
 QSize drawingSize(QSize output, const QString& displayAspect);
 
-// Whole frames per second of a profile rate ("30000/1001" -> 30, "25/1" -> 25, else 25).
-int frameRateOf(const QString& rate);
 // A frame rate as a fraction, read once from the profile: the frame input is told it and the
-// renderer's time stamps are counted in it, so the two never part.
+// album's frames are counted in it (a picture's frames from its time on the time line), so the
+// two never part and no frame count comes from a rounded rate.
 struct FrameRateFraction {
     int num = 25;
     int den = 1;
@@ -100,9 +98,7 @@ struct FrameRateFraction {
 };
 // The profile's rate ("30000/1001", "25/1"); fallback whole frames a second when it is empty
 // or not a positive rate.
-FrameRateFraction frameRateFraction(const QString& rate, int fallback);
-// Frames of a time at a rate, at least 1.
-int repeatsFor(double microseconds, int frameRate);
+FrameRateFraction frameRateFraction(const QString& rate, int fallback = 25);
 
 // The run's own clock for the progress display: the time it has been running, its pauses
 // left out. Times are milliseconds of one steady clock.

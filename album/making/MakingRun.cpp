@@ -131,7 +131,6 @@ struct MakingRun::Setup {
     LengthPlan length;
     MakingFigures f;
     int64_t headerDuration = 0, trailerDuration = 0, audioStartOffset = 0;
-    FrameRateFraction rate;  // the frame input's rate, and the renderer's
     lyrics::LyricTimelineBuild lyricBuild;
     std::unique_ptr<Engine> e;
     int task = -1;
@@ -238,11 +237,9 @@ bool MakingRun::planFigures(Setup& s)
     f.frameWidth = s.size.width;
     f.frameHeight = s.size.height;
     f.fitMode = s.size.fitMode;
-    f.frameRate = frameRateOf(s.fields.LFrameRate);
+    f.rate = frameRateFraction(s.fields.LFrameRate);
     f.pictureDelayTime = s.length.pictureDelayTime;
     f.transitionDelayTime = s.length.transitionDelayTime;
-    f.pictureRepeats = repeatsFor(s.length.pictureDelayTime, f.frameRate);
-    f.effectRepeats = repeatsFor(s.length.transitionDelayTime, f.frameRate);
     f.vrTimes = s.length.vrTimes;
     f.arTimes = s.length.arTimes;
     f.loopMusic = s.length.loopMusic;
@@ -253,7 +250,6 @@ bool MakingRun::planFigures(Setup& s)
     f.sampleRate = positiveOr(s.fields.LAudioSampleRate, 44100, 384000);
     f.channels = positiveOr(s.fields.LAudioChannels, 2, 8);
     s.fields.LFrameSize = s.size.text;
-    s.rate = frameRateFraction(s.fields.LFrameRate, f.frameRate);
     return true;
 }
 
@@ -268,7 +264,7 @@ bool MakingRun::addVideoInput(Setup& s)
     s.drawn = drawingSize(QSize(s.size.width, s.size.height), s.discAspect);
     s.f.seenWidth = s.drawn.width();
     s.f.seenHeight = s.drawn.height();
-    s.f.inputOptions = QStringLiteral("-f frameinput -re -input_type canvas -pix_fmt bgra -r ") + s.rate.text() +
+    s.f.inputOptions = QStringLiteral("-f frameinput -re -input_type canvas -pix_fmt bgra -r ") + s.f.rate.text() +
                        QStringLiteral(" -s %1*%2").arg(s.drawn.width()).arg(s.drawn.height());
     media::TInputOptions vin;
     vin.Options = s.f.inputOptions.toStdString();
@@ -311,6 +307,7 @@ bool MakingRun::addAudioInput(Setup& s)
     as.trailerEnabled = s.job.extras.TrailerEnabled;
     as.trailerDuration = s.trailerDuration;
     as.audioStartOffset = s.audioStartOffset;
+    as.videoLength = s.f.timeLength;
     as.sampleRate = s.f.sampleRate;
     as.channels = s.f.channels;
     Engine& e = *s.e;
@@ -377,9 +374,11 @@ void MakingRun::buildRenderer(Setup& s)
     rs.frame = frame;
     rs.pictures = s.table.pictures;
     rs.sequence.vrTimes = s.f.vrTimes;
-    rs.sequence.pictureRepeats = s.f.pictureRepeats;
-    rs.sequence.effectRepeats = s.f.effectRepeats;
+    rs.sequence.pictureTime = s.f.pictureDelayTime;
+    rs.sequence.transitionTime = s.f.transitionDelayTime;
     rs.sequence.timeLength = s.f.timeLength;
+    rs.sequence.rateNum = s.f.rate.num;
+    rs.sequence.rateDen = s.f.rate.den;
     rs.sequence.headerEnabled = x.HeaderEnabled;
     rs.sequence.headerDuration = s.headerDuration;
     rs.sequence.trailerEnabled = x.TrailerEnabled;
@@ -398,7 +397,7 @@ void MakingRun::buildRenderer(Setup& s)
         x.BackgroundEnabled && LoadBGImage(x.BackgroundFile, frame.width(), frame.height(), rs.background);
     // The encoder keeps about half the processors busy: the drawing takes turns on the rest.
     const int workers = std::clamp(s.job.cpuCount / 2, 1, 4);
-    s.e->ahead = std::make_unique<RenderAhead>(rs, s.rate.num, s.rate.den, workers);
+    s.e->ahead = std::make_unique<RenderAhead>(rs, workers);
 }
 
 // The output hook: album frame and lyrics.

@@ -12,8 +12,10 @@
 //   (never inside the finished signal itself: queue the delete).
 //
 // What prepare() decides (MakingPlan.h): the length policy and AutoChangeVideoDuration, the
-// frame size (at least one checked picture and 2 x 2 pixels), the frame rate and the frame
-// counts of a picture and a transition, FOutputDuration for every run. It reports, and does
+// frame size (at least one checked picture and 2 x 2 pixels), the exact frame rate,
+// FOutputDuration for every run. The video ends where the plan ends: header, album and trailer
+// (AlbumTimeLine); the frames keep their parts' times on it (FrameSequence) and the sound, or
+// silence, runs to the same end (AudioSupply). It reports, and does
 // not start, when a policy cannot be met, a ticked song cannot be read or the output folder
 // takes no file. A run that has ended can be prepared again for the next video.
 //
@@ -98,8 +100,7 @@ struct MakingFigures {
     int frameWidth = 0, frameHeight = 0;
     int seenWidth = 0, seenHeight = 0;  // the frame's shape on screen: a disc's aspect, else the frame's
     int fitMode = 0;
-    int frameRate = 25;            // OutFrameRate
-    int pictureRepeats = 1, effectRepeats = 1;
+    FrameRateFraction rate;        // the frames' exact rate
     int vrTimes = 1, arTimes = 1;
     bool loopMusic = false;
     int64_t timeLength = 0;        // the whole video: header + album + trailer

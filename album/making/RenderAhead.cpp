@@ -62,9 +62,10 @@ private:
     std::vector<uchar*> free_;  // guarded by mutex_
 };
 
-RenderAhead::RenderAhead(const RendererSetup& setup, int rateNum, int rateDen, int workers, int depth)
+RenderAhead::RenderAhead(const RendererSetup& setup, int workers, int depth)
     : setup_(setup), store_(std::make_shared<PictureStore>()), workers_(std::max(1, workers)),
-      num_(rateNum > 0 ? rateNum : 25), den_(rateDen > 0 ? rateDen : 1),
+      num_(setup.sequence.rateNum > 0 ? setup.sequence.rateNum : 25),
+      den_(setup.sequence.rateNum > 0 && setup.sequence.rateDen > 0 ? setup.sequence.rateDen : 1),
       depth_(depth > 0 ? depth : 2 * workers_), frame_(setup.frame),
       // Drawn ahead, being drawn, and a few on their way through the encoder.
       buffers_(std::make_shared<Buffers>(setup.frame, size_t(depth_ + workers_ + 4)))

@@ -6,8 +6,8 @@
 //   pictures are not paid for before the run starts), and moves through every frame of the
 //   album; thread k draws frames k, k + n, k + 2n, ... and passes over the others. The pictures
 //   are decoded once for all of them (PictureStore).
-// - Frame n is drawn for the time stamp the frame input gives it (n seconds x den / num,
-//   rounded to the nearest microsecond); the encoder takes them in order.
+// - Frame n is drawn for the time stamp the frame input gives it (n seconds x den / num at the
+//   sequence's rate, rounded to the nearest microsecond); the encoder takes them in order.
 // - The end of the stream and an exception of a renderer reach the encoder with the frame
 //   they belong to: read() returns -1 or rethrows the exception at that frame.
 // - At most `depth` frames past the one the encoder takes next are drawn; a paused encoder
@@ -36,7 +36,7 @@ namespace album::making {
 class RenderAhead {
 public:
     // workers: drawing threads (at least 1); depth: frames drawn ahead, 0 for twice workers.
-    RenderAhead(const RendererSetup& setup, int rateNum, int rateDen, int workers = 1, int depth = 0);
+    explicit RenderAhead(const RendererSetup& setup, int workers = 1, int depth = 0);
     ~RenderAhead();
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;

@@ -54,6 +54,7 @@ bool AudioSupply::start()
     remains_ = 0;
     playedBytes_ = 0;
     ended_ = false;
+    musicDone_ = false;
     failure_.reset();
     clock_->reset();
     if (music_.empty())
@@ -72,13 +73,25 @@ int64_t AudioSupply::musicBegins() const
     return settings_.headerDuration + settings_.audioStartOffset;
 }
 
-int AudioSupply::silenceBefore(int64_t timeStamp, int64_t musicBegins, int most) const
+int64_t AudioSupply::sampleAt(int64_t microseconds) const
 {
-    const int frame = std::max(1, settings_.bytesPerFrame());
-    const int64_t rate = settings_.sampleRate;
-    // The time stamps count samples: the header ends on the nearest one.
-    const int64_t frames = ((musicBegins - timeStamp) * rate + 500000) / 1000000;
-    return int(std::min<int64_t>(frames * frame, most / frame * frame));
+    const __int128 scaled = __int128(std::max<int64_t>(0, microseconds)) * std::max(1, settings_.sampleRate);
+    return int64_t((scaled + 500000) / 1000000);
+}
+
+int64_t AudioSupply::videoEnds() const
+{
+    if (settings_.videoLength > 0)
+        return settings_.videoLength;
+    if (settings_.outputDuration <= 0)
+        return 0;
+    return settings_.headerDuration + settings_.outputDuration + (settings_.trailerEnabled ? settings_.trailerDuration : 0);
+}
+
+int AudioSupply::silence(uint8_t* data, int bytes)
+{
+    std::memset(data, 0, size_t(bytes));
+    return bytes;
 }
 
 int AudioSupply::fail(const QString& file, const QString& message)
@@ -157,46 +170,48 @@ bool AudioSupply::nextBlock(int64_t timeStamp, int* result)
 
 int AudioSupply::readWaveData(uint8_t* data, int frameSize, int64_t timeStamp)
 {
-    if (ended_ || music_.empty() || frameSize <= 0)
+    const int frame = std::max(1, settings_.bytesPerFrame());
+    if (ended_ || music_.empty() || frameSize < frame)
         return -1;
-    const int64_t HA = musicBegins();
-    const bool limited = settings_.outputDuration > 0;
-    const int64_t E = settings_.headerDuration + settings_.outputDuration;
-    const int64_t trailer = settings_.trailerEnabled ? settings_.trailerDuration : 0;
-    if (limited && timeStamp >= E + trailer) {
-        ended_ = true;
-        return -1;
+    // Everything in samples: a part ends on its own sample, whatever the requests' size.
+    const int64_t at = sampleAt(timeStamp);
+    int64_t most = frameSize / frame;
+    const int64_t end = videoEnds();
+    if (end > 0) {
+        const int64_t left = sampleAt(end) - at;
+        if (left <= 0) {
+            ended_ = true;
+            return -1;
+        }
+        most = std::min(most, left);
     }
+    const bool limited = settings_.outputDuration > 0;
+    const int64_t musicEnds = limited ? sampleAt(settings_.headerDuration + settings_.outputDuration) : INT64_MAX;
+    if (musicDone_ || at >= musicEnds)
+        return silence(data, int(most * frame));
     if (remains_ <= 0) {
         int result = -1;
-        if (!nextBlock(timeStamp, &result)) {
-            ended_ = true;
-            return result;
+        if (!nextBlock(timeStamp, &result) || remains_ <= 0) {
+            if (failure_ || end <= 0) {
+                ended_ = true;
+                return result;
+            }
+            // The songs are over before the video: its end is silent.
+            musicDone_ = true;
+            return silence(data, int(most * frame));
         }
     }
-    if (remains_ <= 0) {
-        ended_ = true;
-        return -1;
+    const int64_t HA = musicBegins();
+    if (settings_.headerEnabled && timeStamp < HA) {
+        const int64_t toMusic = sampleAt(HA) - at;
+        if (toMusic > 0)
+            return silence(data, int(std::min(most, toMusic) * frame));
     }
-    const int headerSilence = settings_.headerEnabled && timeStamp < HA ? silenceBefore(timeStamp, HA, frameSize) : 0;
-    if (headerSilence > 0) {
-        std::memset(data, 0, size_t(headerSilence));
-        return headerSilence;
-    }
-    const bool underTrailer = settings_.trailerEnabled && limited && E < timeStamp && timeStamp <= E + trailer;
-    if (underTrailer) {
-        std::memset(data, 0, size_t(frameSize));
-        return frameSize;
-    }
+    most = std::min(most, musicEnds - at);
     const uint8_t* from = buffer_ + (size_ - remains_);
-    if (remains_ > frameSize) {
-        std::memcpy(data, from, size_t(frameSize));
-        remains_ -= frameSize;
-        return frameSize;
-    }
-    const int n = remains_;
+    const int n = int(std::min<int64_t>(remains_, most * frame));
     std::memcpy(data, from, size_t(n));
-    remains_ = 0;
+    remains_ -= n;
     return n;
 }
 

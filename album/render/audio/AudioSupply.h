@@ -2,13 +2,15 @@
 // The album's soundtrack as the encoder pulls it, block by block: the ticked music files one
 // after the other at one output rate and channel count (the decoder resamples every file to
 // them), repeated when the album loops its music, silent under the header (unless the songs
-// start with it) and the trailer, ended at the album's length.
+// start with it) and the trailer, ended at the video's length.
 //
 // - A request never spans two decoded blocks: the tail of a block goes out as a short block.
 //   Silence does not use up decoded sound; the first block waits for the end of the header,
 //   and the silence before it ends on the sample where the header ends (a short block).
-// - The music part ends where the pictures end, the header's time after the album's start,
-//   also when the songs began under the header.
+// - The music part ends on the sample where its time ends (outputDuration after the header's
+//   end), also when the songs began under the header. Silence follows to the end of the
+//   video, which ends on its own sample: the trailer's time, and the time left when the songs
+//   end before the pictures. A request that reaches past either end is cut there.
 // - When a file starts again or the next one starts, musicFileStart (output time less where
 //   the music begins) and musicFilePreDuration (summed length of the earlier files) move, so
 //   lyrics follow the music heard.
@@ -72,7 +74,10 @@ struct MusicRow {
 
 // The run's settings; times in microseconds.
 struct AudioSupplySettings {
-    int64_t outputDuration = 0;  // album without header and trailer; 0 or less: no limit
+    int64_t outputDuration = 0;  // the music part, album without header and trailer; 0 or less: no limit
+    // The whole video, header and trailer included: the sound, or silence, ends there. 0: the
+    // music part and the trailer's time (no limit either without one).
+    int64_t videoLength = 0;
     bool loopMusic = false;
     bool headerEnabled = false;
     int64_t headerDuration = 0;    // 0 when the header is off
@@ -117,8 +122,10 @@ public:
 
 private:
     int64_t musicBegins() const;  // HA: where the music begins on the output time line
-    // The bytes of silence from timeStamp to the music's beginning, whole frames, at most most.
-    int silenceBefore(int64_t timeStamp, int64_t musicBegins, int most) const;
+    // The sample of a time: time stamps count samples, so a time stamp is one exactly.
+    int64_t sampleAt(int64_t microseconds) const;
+    int64_t videoEnds() const;  // the video's end, microseconds; 0 when open
+    int silence(uint8_t* data, int bytes);
     int fail(const QString& file, const QString& message);
     bool nextBlock(int64_t timeStamp, int* result);
     // Whether the file now playing ended clearly before its measured length.
@@ -133,6 +140,7 @@ private:
     int64_t playedBytes_ = 0;  // decoded from the file now playing since it was loaded
     int musicIndex_ = 0;
     bool ended_ = false;
+    bool musicDone_ = false;  // the songs have ended before the video: silence to its end
     std::optional<AudioFailure> failure_;
     lyrics::MusicClockOrigin ownClock_;
     lyrics::MusicClockOrigin* clock_ = &ownClock_;

@@ -109,7 +109,7 @@ TEST_F(AlbumFramesTest, MotionAndTransitionsMoveEvenly)
     ASSERT_TRUE(make(j));
     const std::vector<double> steps = frameSteps(j.outputFile);
     const int ER = 10, R = 25;  // 0.4 s and 1 s at 25 frames per second
-    ASSERT_GE(int(steps.size()), 3 * (ER + R) + ER - 1);
+    ASSERT_GE(int(steps.size()), 3 * (ER + R) - 1);
 
     // Step k leads into frame k + 1. Picture p's transition is frames p(ER + R) .. +ER - 1,
     // its display the R frames after it.

@@ -94,25 +94,24 @@ TEST(FrameRenderer, TwoPicturesFifteenRequests)
     s.frame = kSize;
     s.pictures << RendererPicture{writePicture(dir, "red.png", kSize, Qt::red), 1, {}}
                << RendererPicture{writePicture(dir, "green.bmp", kSize, Qt::green), 1, {}};
-    s.sequence.pictureRepeats = 3;
-    s.sequence.effectRepeats = 2;
-    s.sequence.timeLength = 100 * kFrame;
+    s.sequence.pictureTime = 3 * kFrame;
+    s.sequence.transitionTime = 2 * kFrame;
+    s.sequence.timeLength = 10 * kFrame;
     FrameRenderer r(s);
-    const std::vector<std::string> got = requestAll(r, 15);
+    const std::vector<std::string> got = requestAll(r, 12);
     const std::vector<std::string> want = {
         "kr", "r",                                 // 1-2: black into picture 0 at 50 % and 100 %
         "r",  "r",  "r",                           // 3-5: picture 0 shown
         "gr", "g",                                 // 6-7: into picture 1
-        "g",  "g",  "g",                           // 8-10: picture 1 shown
-        "kg", "k",                                 // 11-12: into black
-        "k",  "k",                                 // 13 the end picture, 14 a black frame
-        "E",                                       // 15 the end of the stream
+        "g",  "g",  "g",                           // 8-10: picture 1 shown to the end of its time
+        "E",  "E",                                 // the video's length: the end of the stream
     };
     EXPECT_EQ(got, want);
 
     // Played twice: the second round shows the pictures in their order again, each decoded
     // ahead while the one before is shown.
     s.sequence.vrTimes = 2;
+    s.sequence.timeLength = 20 * kFrame;
     FrameRenderer twice(s);
     const std::vector<std::string> round2 = requestAll(twice, 20);
     const std::vector<std::string> want2 = {
@@ -129,8 +128,8 @@ TEST(FrameRenderer, ATransitionStartsOneShareAwayFromTheOutgoingPicture)
     s.frame = kSize;
     s.pictures << RendererPicture{writePicture(dir, "red.png", kSize, Qt::red), 37, {}}
                << RendererPicture{writePicture(dir, "green.png", kSize, Qt::green), 119, {}};
-    s.sequence.pictureRepeats = 2;
-    s.sequence.effectRepeats = 4;
+    s.sequence.pictureTime = 2 * kFrame;
+    s.sequence.transitionTime = 4 * kFrame;
     s.sequence.timeLength = 100 * kFrame;
     FrameRenderer r(s);
     QImage canvas(kSize, QImage::Format_ARGB32);
@@ -153,27 +152,26 @@ TEST(FrameRenderer, HeaderTrailerAndBackground)
     // A tall picture: the bars at its sides show the background.
     s.pictures << RendererPicture{writePicture(dir, "red.jpg", QSize(12, 24), Qt::red), 1, {}}
                << RendererPicture{writePicture(dir, "green.png", kSize, Qt::green), 1, {}};
-    s.sequence.pictureRepeats = 3;
-    s.sequence.effectRepeats = 2;
+    s.sequence.pictureTime = 3 * kFrame;
+    s.sequence.transitionTime = 2 * kFrame;
     s.sequence.headerEnabled = true;
     s.sequence.headerDuration = 2 * kFrame;  // requests at 0 and 1 frame: its time, no frame more
     s.sequence.trailerEnabled = true;
     s.sequence.trailerDuration = 3 * kFrame;
     s.sequence.backgroundEnabled = true;
-    s.sequence.timeLength = 17 * kFrame;  // header 2 + pictures 12 + trailer 3
+    s.sequence.timeLength = 15 * kFrame;  // header 2 + pictures 10 + trailer 3
     s.header = plain(Qt::blue);
     s.trailer = plain(Qt::yellow);
     s.background = plain(Qt::magenta);
     FrameRenderer r(s);
-    const std::vector<std::string> got = requestAll(r, 20);
+    const std::vector<std::string> got = requestAll(r, 17);
     const std::vector<std::string> want = {
         "b",   "b",               // the header
         "bmr", "mr",              // from the header into picture 0, its bars on the background
         "mr",  "mr",  "mr",       // picture 0 with background bars
         "gmr", "g",               // into picture 1
-        "g",   "g",   "g",        // picture 1
-        "gy",  "y",               // the last transition goes into the trailer picture
-        "y",   "y",   "y",  "y",  // the trailer holds until the output length
+        "g",   "g",   "g",        // picture 1 for its whole time
+        "y",   "y",   "y",        // the trailer for its time, to the output length
         "E",   "E",
     };
     EXPECT_EQ(got, want);
@@ -186,14 +184,14 @@ TEST(FrameRenderer, TrailerCutsIntoADisplayAndAPictureThatCannotBeReadThrows)
     RendererSetup s;
     s.frame = kSize;
     s.pictures << RendererPicture{writePicture(dir, "red.png", kSize, Qt::red), 1, {}};
-    s.sequence.pictureRepeats = 50;
-    s.sequence.effectRepeats = 1;
+    s.sequence.pictureTime = 50 * kFrame;
+    s.sequence.transitionTime = 1 * kFrame;
     s.sequence.trailerEnabled = true;
     s.sequence.trailerDuration = 2 * kFrame;
     s.sequence.timeLength = 6 * kFrame;
     s.trailer = plain(Qt::yellow);
     FrameRenderer r(s);
-    EXPECT_EQ(requestAll(r, 7), (std::vector<std::string>{"r", "r", "r", "r", "y", "y", "y"}));
+    EXPECT_EQ(requestAll(r, 7), (std::vector<std::string>{"r", "r", "r", "r", "y", "y", "E"}));
 
     QFile junk(dir.filePath("junk.jpg"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -228,8 +226,8 @@ TEST(FrameRenderer, PushStartsFromTheFittedPicturePullFromAnEnlargedOne)
         RendererSetup s;
         s.frame = QSize(64, 48);
         s.pictures << RendererPicture{file, 1, 0, 0, {c.mode, 4}};
-        s.sequence.pictureRepeats = 10;
-        s.sequence.effectRepeats = 4;
+        s.sequence.pictureTime = 10 * kFrame;
+        s.sequence.transitionTime = 4 * kFrame;
         s.sequence.timeLength = 100 * kFrame;
         FrameRenderer r(s);
         QImage canvas(s.frame, QImage::Format_ARGB32);
@@ -253,8 +251,8 @@ TEST(FrameRenderer, AMarkedPhotoStandsAsSeenDecodedForItsPlace)
         RendererSetup s;
         s.frame = QSize(64, 48);
         s.pictures << RendererPicture{file, 1, 0, 0, {}};
-        s.sequence.pictureRepeats = 3;
-        s.sequence.effectRepeats = 2;
+        s.sequence.pictureTime = 3 * kFrame;
+        s.sequence.transitionTime = 2 * kFrame;
         s.sequence.timeLength = 100 * kFrame;
 
         const std::shared_ptr<const LoadedPicture> loaded = FrameRenderer::loaderOf(s, 0)();
@@ -297,8 +295,8 @@ TEST(RenderAhead, ThreadsTakingTurnsDrawWhatOneRendererDraws)
                << RendererPicture{textured("c.png", 3), 90, 0, 0, {MotionPull, 0}}
                << RendererPicture{textured("d.png", 4), 12, 0, 0, {MotionStatic, 0}};
     s.sequence.vrTimes = 2;
-    s.sequence.pictureRepeats = 5;
-    s.sequence.effectRepeats = 3;
+    s.sequence.pictureTime = 5 * kFrame;
+    s.sequence.transitionTime = 3 * kFrame;
     s.sequence.headerEnabled = true;
     s.sequence.headerDuration = 3 * kFrame;
     s.sequence.trailerEnabled = true;
@@ -310,7 +308,7 @@ TEST(RenderAhead, ThreadsTakingTurnsDrawWhatOneRendererDraws)
     s.background = plain(Qt::magenta).scaled(s.frame);
 
     auto all = [&](int workers) {
-        RenderAhead ahead(s, 25, 1, workers);
+        RenderAhead ahead(s, workers);
         std::vector<QImage> frames;
         for (int n = 0; n < 80; ++n) {
             QImage canvas(s.frame, QImage::Format_RGB32);
@@ -345,7 +343,7 @@ TEST(RenderAhead, ThreadsTakingTurnsDrawWhatOneRendererDraws)
     junk.write("not a picture");
     junk.close();
     broken.pictures[2].file = junk.fileName();
-    RenderAhead ahead(broken, 25, 1, 3);
+    RenderAhead ahead(broken, 3);
     int drawn = 0;
     QImage canvas(s.frame, QImage::Format_RGB32);
     EXPECT_THROW(

@@ -194,13 +194,8 @@ TEST(MakingPlan, TheAutomaticSizeFollowsDevicePixelsAndDiscsDrawAtTheirAspect)
     EXPECT_EQ(drawingSize(QSize(1280, 720), "x"), QSize(1280, 720));
 }
 
-TEST(MakingPlan, RatesRepeatsAndProgressTexts)
+TEST(MakingPlan, RatesAndProgressTexts)
 {
-    EXPECT_EQ(frameRateOf("30000/1001"), 30);
-    EXPECT_EQ(frameRateOf("24000/1001"), 24);
-    EXPECT_EQ(frameRateOf("50/1"), 50);
-    EXPECT_EQ(frameRateOf("x/1"), 25);
-    EXPECT_EQ(frameRateOf("30"), 25);
     // The frame input's rate and the renderer's, one fraction read once from the profile.
     struct RateCase {
         const char* profile;
@@ -214,9 +209,7 @@ TEST(MakingPlan, RatesRepeatsAndProgressTexts)
         EXPECT_EQ(f.den, c.den) << c.profile;
     }
     EXPECT_EQ(frameRateFraction("30000/1001", 30).text(), "30000/1001");
-    EXPECT_EQ(repeatsFor(3.0 * S, 25), 75);
-    EXPECT_EQ(repeatsFor(0.01 * S, 25), 1);
-    EXPECT_EQ(repeatsFor(0, 25), 1);
+    EXPECT_EQ(frameRateFraction("").text(), "25/1");
 
     EXPECT_EQ(FormatProgressTime(0), "00:00");
     EXPECT_EQ(FormatProgressTime(65), "01:05");

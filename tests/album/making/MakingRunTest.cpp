@@ -258,14 +258,13 @@ TEST_F(MakingRunTest, ThreePicturesASongAHeaderAndATrailer)
     EXPECT_EQ(run.progress().state, MakingState::Ended);
 
     // Album 3 x 1.4 s, header and trailer 1 s each. The pictures end where the trailer's time
-    // begins: the last one goes over into the trailer, which holds to the end of its time
-    // (that frame included); the profile's options give the output one second more room. The
-    // sound ends with the trailer's time.
+    // begins, and the trailer shows to the end of its time; the profile's options give the
+    // output one second more room, which nothing takes. The sound ends with the trailer's time.
     const double length = 6.2;
     EXPECT_EQ(run.figures().timeLength, int64_t(length * S));
     EXPECT_TRUE(run.figures().outputOptions.contains("-t 00:00:07.200")) << run.figures().outputOptions.toStdString();
     const Probe p = probe(j.outputFile);
-    EXPECT_NEAR(p.videoDuration, length + 0.04, 0.04 + 1e-6);
+    EXPECT_NEAR(p.videoDuration, length, 1e-6);
     ASSERT_TRUE(p.hasAudio);
     EXPECT_NEAR(p.audioDuration, length, 0.05);
     EXPECT_EQ(p.audioRate, 44100);
@@ -281,6 +280,101 @@ TEST_F(MakingRunTest, ThreePicturesASongAHeaderAndATrailer)
     EXPECT_NEAR(frequencyBetween(j.outputFile, 2.0, 4.0), 440, 10);
 }
 
+// The video ends where its plan ends, looped or not, with a trailer or without: the last
+// picture, or the trailer, shows for its own time and no longer, and the sound (or silence)
+// runs to the same end. Three pictures of 0.3 s with 0.1 s transitions, a trailer of 0.5 s.
+TEST_F(MakingRunTest, TheVideoEndsWhereItsPlanEnds)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        double song;     // seconds
+        bool trailer;
+        double album;    // the pictures' part of the plan, seconds
+        QColor last;     // the last picture shown
+    };
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    const Case cases[] = {
+        // The pictures repeat until the 1.5 s song ends: the fourth slot is cut short.
+        {"pictures looped to the song", ModeRepeatPictures, 1.5, false, 1.5, Qt::red},
+        {"pictures looped to the song, a trailer", ModeRepeatPictures, 1.5, true, 1.5, Qt::red},
+        // The pictures as they are; the song ends before them and silence follows.
+        {"pictures as they are", ModeLeaveAsIs, 0.7, false, 1.2, Qt::blue},
+        {"pictures as they are, a trailer", ModeLeaveAsIs, 0.7, true, 1.2, Qt::blue},
+    };
+    const QColor trailerColour(255, 128, 0);
+    const QString trailer = stillPicture("trailer.png", trailerColour);
+    const TMyRec longSong = song("long.wav", 1.5), shortSong = song("short.wav", 0.7);
+    constexpr int kFps = 25;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakingJob j = job(QStringLiteral("end%1.mp4").arg(++n));
+        for (int i = 0; i < 3; ++i)
+            j.pictures << picture(QStringLiteral("p%1.png").arg(i), colours[i], QSize(160, 120));
+        j.pictureDelayTime = 0.3 * S;
+        j.transitionDelayTime = 0.1 * S;
+        j.outputMode = c.mode;
+        j.music << (c.song > 1 ? longSong : shortSong);
+        j.extras.TrailerEnabled = c.trailer;
+        j.extras.TrailerFile = trailer;
+        j.extras.TrailerDuration = S / 2;
+        MakingRun run;
+        const std::optional<MakingOutcome> o = make(run, j);
+        ASSERT_TRUE(o);
+        ASSERT_TRUE(o->succeeded) << o->message.toStdString();
+        const double plan = c.album + (c.trailer ? 0.5 : 0.0);
+        EXPECT_EQ(run.figures().timeLength, int64_t(std::llround(plan * S)));
+
+        const std::vector<QColor> frames = frameColours(j.outputFile);
+        const int end = int(std::llround(plan * kFps));
+        ASSERT_EQ(int(frames.size()), end);
+        const int trailerBegins = int(std::llround(c.album * kFps));
+        EXPECT_TRUE(near(frames[size_t(trailerBegins - 1)], c.last)) << frames[size_t(trailerBegins - 1)].name().toStdString();
+        for (int f = trailerBegins; f < end; ++f)
+            EXPECT_TRUE(near(frames[size_t(f)], trailerColour)) << "frame " << f << ": " << frames[size_t(f)].name().toStdString();
+        // The plan's end on the frame nearest it.
+        const Probe p = probe(j.outputFile);
+        EXPECT_NEAR(p.videoDuration, double(end) / kFps, 1e-6);
+        EXPECT_NEAR(p.audioDuration, plan, 0.03);
+    }
+}
+
+// At the NTSC rates a picture's time has no whole number of frames: each part begins on the
+// frame nearest its time, so the pictures keep the album's time to its end. Four pictures of
+// 0.35 s with 0.15 s transitions: counted in whole frames of 30 or 24 a second they would
+// fall about a frame further behind with each picture.
+TEST_F(MakingRunTest, PicturesKeepTheirTimeAtTheNtscRates)
+{
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
+    struct Rate {
+        const char* text;
+        double fps;
+    };
+    for (const Rate r : {Rate{"29.97", 30000.0 / 1001}, Rate{"23.976", 24000.0 / 1001}}) {
+        SCOPED_TRACE(r.text);
+        MakingJob j = albumJob(QStringLiteral("MP4||mp4&mp4@160*120&h264&%1&aac+160*120&h264&%1&aac").arg(r.text),
+                               QStringLiteral("ntsc%1.mp4").arg(r.text));
+        for (int i = 0; i < 4; ++i)
+            j.pictures << picture(QStringLiteral("n%1.png").arg(i), colours[i], QSize(160, 120));
+        j.pictureDelayTime = 0.35 * S;
+        j.transitionDelayTime = 0.15 * S;
+        j.music << song(QStringLiteral("ntsc%1.wav").arg(r.text), 3.0);
+        MakingRun run;
+        const std::optional<MakingOutcome> o = make(run, j);
+        ASSERT_TRUE(o);
+        ASSERT_TRUE(o->succeeded) << o->message.toStdString();
+
+        auto frameOf = [&](double t) { return int(std::llround(t * r.fps)); };
+        const std::vector<QColor> frames = frameColours(j.outputFile);
+        ASSERT_EQ(int(frames.size()), frameOf(2.0));
+        for (int k = 0; k < 4; ++k)
+            for (int f = frameOf(0.5 * k + 0.15); f < frameOf(0.5 * (k + 1)); ++f)
+                EXPECT_TRUE(near(frames[size_t(f)], colours[k]))
+                    << "picture " << k << " at frame " << f << ": " << frames[size_t(f)].name().toStdString();
+    }
+}
+
 TEST_F(MakingRunTest, TwoSongsOfDifferentRatesKeepTheirPitch)
 {
     MakingJob j = job("rates.mp4");
@@ -292,11 +386,10 @@ TEST_F(MakingRunTest, TwoSongsOfDifferentRatesKeepTheirPitch)
     const std::optional<MakingOutcome> o = make(run, j);
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->succeeded) << o->message.toStdString();
-    // Two pictures of a transition (0.5 s: 12 whole frames) and 1 s, the closing transition
-    // into black, the end picture and a black frame: 88 frames. The music stops with the
-    // pictures' time.
+    // Two pictures of a transition of 0.5 s and 1 s: the video ends with the second picture's
+    // time, and the music with it.
     const Probe p = probe(j.outputFile);
-    EXPECT_NEAR(p.videoDuration, 88 * 0.04, 0.04 + 1e-6);
+    EXPECT_NEAR(p.videoDuration, 3.0, 1e-6);
     EXPECT_NEAR(p.audioDuration, 3.0, 0.05);
     EXPECT_NEAR(frequencyBetween(j.outputFile, 0.2, 1.3), 440, 10);
     EXPECT_NEAR(frequencyBetween(j.outputFile, 1.7, 2.8), 880, 15);

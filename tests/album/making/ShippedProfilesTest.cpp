@@ -109,22 +109,25 @@ StreamProbe probe(const QString& file)
     // Frames and length from the video packets themselves: not every container stores a
     // stream duration, and a program stream only estimates one.
     QByteArray packets;
-    if (!runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,duration_time",
-                             "-of", "csv=p=0", file},
+    if (!runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                             "packet=pts_time,dts_time,duration_time", "-of", "csv=p=0", file},
                  &packets))
         return r;
     double first = -1;
     for (const QByteArray& l : packets.split('\n')) {
         const QList<QByteArray> f = l.trimmed().split(',');
-        if (f.size() < 2 || f[0].isEmpty())
+        if (f.size() < 3 || f[0].isEmpty())
             continue;
         ++r.frames;
-        bool known = false;  // a program stream leaves some times out ("N/A")
+        // A program stream leaves some presentation times out ("N/A"), the last ones too: the
+        // decoding time stands in there, at most the reordering's frame early.
+        bool known = false, decoded = false;
         const double pts = f[0].toDouble(&known);
-        if (!known)
-            continue;
-        first = first < 0 ? pts : std::min(first, pts);
-        r.videoDuration = std::max(r.videoDuration, pts + f[1].toDouble());
+        const double dts = f[1].toDouble(&decoded);
+        if (known)
+            first = first < 0 ? pts : std::min(first, pts);
+        if (known || decoded)
+            r.videoDuration = std::max(r.videoDuration, (known ? pts : dts) + f[2].toDouble());
     }
     r.videoDuration -= std::max(0.0, first);
     return r;
@@ -198,17 +201,16 @@ TEST_P(ShippedProfile, MakesAPlayableVideo)
         EXPECT_EQ(p.audioBitrate, 224000);
     }
 
-    // The album's frames: each picture's transition and display, the closing transition into
-    // black, the end picture and a black frame.
+    // The album's frames: each picture's transition and display, to the end of the last one.
     const MakingFigures& f = run.figures();
-    const int frames = f.picCount * (f.effectRepeats + f.pictureRepeats) + f.effectRepeats + 2;
     const double rate = rateValue(probedRate(profile->frameRate));
+    const double frames = std::round(f.timeLength / 1e6 * rate);
     EXPECT_NEAR(p.frames, frames, 2) << options.toStdString();
     EXPECT_NEAR(p.videoDuration, frames / rate, 2.0 / rate + 1e-6) << options.toStdString();
 
     // The first picture really shows in its display time.
     const QString still = path("frame.png");
-    const double shown = (f.effectRepeats + f.pictureRepeats / 2) / rate;
+    const double shown = (f.transitionDelayTime + f.pictureDelayTime / 2) / 1e6;
     ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-y", "-i", j.outputFile, "-ss", QString::number(shown, 'f', 3),
                                    "-frames:v", "1", "-f", "image2", still}));
     const QColor seen = middle(QImage(still).convertToFormat(QImage::Format_RGB32));

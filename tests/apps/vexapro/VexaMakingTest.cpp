@@ -252,16 +252,15 @@ TEST_F(VexaMaking, StartMakesTheVideoThroughTheDialogAndTheProgressWindow)
     }));
     ASSERT_EQ(dialogTotals.size(), 1);
 
-    // 3 pictures x (0.4 s + 0.2 s), the one-second song looped under them (the first policy).
-    // The pictures end with one more transition, into black, its end picture and a black
-    // frame (25 frames a second); the sound ends with the album.
+    // 3 pictures x (0.4 s + 0.2 s), the one-second song looped under them (the first policy):
+    // the video ends with the last picture's time, and the sound with it.
     EXPECT_EQ(w->OutputMode, 1);
     const QString output = w->Options.OutputPath + QStringLiteral("My Video Album.mp4");
     ASSERT_TRUE(QFile::exists(output));
 #ifndef NORVEL_TSAN
     const Probe p = probe(output);
     EXPECT_EQ(p.videoCodec, QStringLiteral("h264"));
-    EXPECT_NEAR(p.video, 1.8 + 0.2 + 2 * 0.04, 0.041);
+    EXPECT_NEAR(p.video, 1.8, 1e-6);
     EXPECT_NEAR(p.audio, 1.8, 0.05);
 #endif
     EXPECT_TRUE(w->LastOutcome.succeeded);

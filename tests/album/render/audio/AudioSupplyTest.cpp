@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -127,11 +128,11 @@ TEST(AudioSupply, HeaderIsSilentAndTheFirstBlockWaitsForItsEnd)
     st.audioStartOffset = -st.headerDuration;
     AudioSupply s2(d2, rows({"a"}), st);
     ASSERT_TRUE(s2.start());
-    // Silence did not consume: the whole 1000 bytes follow time 0.
+    // Silence did not consume: the whole 1000 bytes follow time 0, then the song is over.
     int total = 0;
     for (int i = 0; i < 20; ++i) {
         const Read r = pull(s2, i);
-        if (r.result < 0)
+        if (r.result < 0 || r.firstByte == 0)
             break;
         EXPECT_EQ(r.firstByte, 1);
         total += r.result;
@@ -199,7 +200,7 @@ TEST(AudioSupply, BlocksAreHandedOutWithoutSpanningTwo)
 
 TEST(AudioSupply, FilesFollowEachOtherLoopAndEnd)
 {
-    // Two files, no repeat, video longer than the music: the stream ends after file 1.
+    // Two files, no repeat, video longer than the music: silence after file 1 to the video's end.
     {
         FakeDecoder d;
         d.files["a"] = {100};
@@ -214,8 +215,10 @@ TEST(AudioSupply, FilesFollowEachOtherLoopAndEnd)
         EXPECT_EQ(pull(s, 2 * kSecond).firstByte, 17);
         EXPECT_EQ(s.musicFileStart(), 2 * kSecond);
         EXPECT_EQ(s.musicFilePreDuration(), 10 * kSecond);
-        EXPECT_EQ(pull(s, 4 * kSecond).result, -1);
-        EXPECT_EQ(pull(s, 5 * kSecond).result, -1);
+        const Read after = pull(s, 4 * kSecond);
+        EXPECT_EQ(after.result, 100);
+        EXPECT_EQ(after.firstByte, 0);
+        EXPECT_EQ(pull(s, 60 * kSecond).result, -1);
         EXPECT_EQ(styles, QStringList({"style a", "style b"}));
         EXPECT_FALSE(s.failure());
     }
@@ -274,15 +277,17 @@ TEST(AudioSupply, FilesFollowEachOtherLoopAndEnd)
         EXPECT_EQ(pull(s, 1).result, -1);
         EXPECT_EQ(d.seeks, 0);
     }
-    // An empty block ends the stream.
-    {
+    // An empty block ends the songs: an open length ends the stream there, a set one is silent to its end.
+    for (const int64_t length : {int64_t(0), 60 * kSecond}) {
         FakeDecoder d;
         d.files["a"] = {0};
         AudioSupplySettings st;
-        st.outputDuration = 60 * kSecond;
+        st.outputDuration = length;
         AudioSupply s(d, rows({"a"}), st);
         ASSERT_TRUE(s.start());
-        EXPECT_EQ(pull(s, 0).result, -1);
+        const Read r = pull(s, 0);
+        EXPECT_EQ(r.result, length > 0 ? 100 : -1);
+        EXPECT_EQ(r.firstByte, length > 0 ? 0 : -1);
     }
 }
 
@@ -299,11 +304,53 @@ TEST(AudioSupply, TrailerIsSilentAndTheEndOfTheOutputEndsTheStream)
     AudioSupply s(d, rows({"a"}), st);
     ASSERT_TRUE(s.start());
     const int64_t E = 12 * kSecond;
-    EXPECT_EQ(pull(s, E).firstByte, 1);  // the music part ends at E itself
-    EXPECT_EQ(pull(s, E + 1).result, 100);
-    EXPECT_EQ(pull(s, E + 1).firstByte, 0);
-    EXPECT_EQ(pull(s, E + 3 * kSecond - 1).result, 100);
+    EXPECT_EQ(pull(s, E - 1000).firstByte, 1);  // the music part ends at E
+    EXPECT_EQ(pull(s, E).result, 100);
+    EXPECT_EQ(pull(s, E).firstByte, 0);
+    EXPECT_EQ(pull(s, E + 3 * kSecond - 1000).result, 100);
     EXPECT_EQ(pull(s, E + 3 * kSecond).result, -1);
+}
+
+// Pulled as the wave input pulls (1024-sample requests stamped by the samples done), the music
+// part ends on its own sample and the sound on the video's: silence fills the trailer and the
+// time left when the songs end before the pictures. 44.1 kHz stereo.
+TEST(AudioSupply, TheMusicAndTheSoundEndOnTheirOwnSamples)
+{
+    struct Case {
+        const char* what;
+        int songBlocks;        // of 10240 samples
+        int64_t music, video;  // the music part and the video, microseconds
+        int64_t heard;         // samples of music
+    };
+    const Case cases[] = {
+        {"the song cut where the music part ends", 10, kSecond, 5 * kSecond, 44100},
+        {"a song shorter than the music part", 2, kSecond, 3 * kSecond, 20480},
+        {"a music part of a sample's fraction", 10, 1500011, 2500007, 66150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDecoder d;
+        d.files["a"] = std::vector<int>(size_t(c.songBlocks), 10240 * 4);
+        AudioSupplySettings st;
+        st.outputDuration = c.music;
+        st.videoLength = c.video;
+        AudioSupply s(d, rows({"a"}), st);
+        ASSERT_TRUE(s.start());
+        int64_t samples = 0, heard = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const int64_t ts = (samples * kSecond + 22050) / 44100;
+            const Read r = pull(s, ts, 1024 * 4);
+            if (r.result < 0)
+                break;
+            ASSERT_EQ(r.result % 4, 0);
+            samples += r.result / 4;
+            if (r.firstByte != 0)
+                heard += r.result / 4;
+        }
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(samples, (c.video * 44100 + kSecond / 2) / kSecond);
+        EXPECT_FALSE(s.failure());
+    }
 }
 
 TEST(AudioSupply, AFileThatCannotBeDecodedEndsTheRunAsAFailure)
@@ -362,7 +409,8 @@ TEST(AudioSupply, MusicOfTwoRatesPlaysAtOneRateAndTheRightPitch)
     std::vector<uint8_t> buf(4096);
     for (int i = 0; i < 10000; ++i) {
         const int n = s.readWaveData(buf.data(), int(buf.size()), i);
-        if (n < 0)
+        // The songs are over where silence follows them.
+        if (n < 0 || std::all_of(buf.begin(), buf.begin() + n, [](uint8_t v) { return v == 0; }))
             break;
         const auto* samples = reinterpret_cast<const int16_t*>(buf.data());
         all.insert(all.end(), samples, samples + n / 2);

@@ -39,12 +39,12 @@ TEST(FrameSequence, TwoPicturesWithoutHeaderOrTrailer)
 {
     FrameSequenceSetup setup;
     setup.pictureCount = 2;
-    setup.pictureRepeats = 3;
-    setup.effectRepeats = 2;
-    setup.timeLength = 100 * kFrame;
+    setup.pictureTime = 3 * kFrame;
+    setup.transitionTime = 2 * kFrame;
+    setup.timeLength = 10 * kFrame;
     FrameSequence seq(setup);
     std::vector<FrameStep> s;
-    EXPECT_EQ(run(seq, 16, &s), "TTDDDTTDDDTTDDEE");
+    EXPECT_EQ(run(seq, 12, &s), "TTDDDTTDDDEE");
 
     // 1-2: black into picture 0: each frame its share, the last one the picture itself.
     EXPECT_EQ(s[0].startSource, PlainPicture::Black);
@@ -68,16 +68,9 @@ TEST(FrameSequence, TwoPicturesWithoutHeaderOrTrailer)
     EXPECT_TRUE(s[5].transitionMotion);
     EXPECT_EQ(s[5].effectProgress, 1);
     EXPECT_EQ(s[7].displayPicture, 1);
-    // 11-12: into black, no motion on the end picture.
-    EXPECT_EQ(s[10].endPicture, PlainPicture::Black);
-    EXPECT_EQ(s[10].preparePicture, -1);
-    EXPECT_FALSE(s[10].transitionMotion);
-    EXPECT_FALSE(s[11].displayMotion);
-    // 13 the end picture, 14 a black frame, 15 the end.
-    EXPECT_FALSE(s[12].blackDestination);
-    EXPECT_TRUE(s[13].blackDestination);
-    EXPECT_EQ(s[14].result, -1);
-    EXPECT_EQ(s[15].result, -1);
+    // The last picture shows its whole time and the video ends with it.
+    EXPECT_EQ(s[9].pictureProgress, 3);
+    EXPECT_EQ(s[10].result, -1);
 }
 
 TEST(FrameSequence, HeaderTrailerBackgroundAndRepeats)
@@ -85,46 +78,96 @@ TEST(FrameSequence, HeaderTrailerBackgroundAndRepeats)
     FrameSequenceSetup setup;
     setup.pictureCount = 2;
     setup.vrTimes = 2;  // four pictures: rows 0, 1, 0, 1
-    setup.pictureRepeats = 2;
-    setup.effectRepeats = 1;
+    setup.pictureTime = 2 * kFrame;
+    setup.transitionTime = 1 * kFrame;
     setup.headerEnabled = true;
     setup.headerDuration = 3 * kFrame;  // requests at 0, 1 and 2 frames: the header's time, no frame more
     setup.trailerEnabled = true;
     setup.trailerDuration = 3 * kFrame;
     setup.backgroundEnabled = true;
-    setup.timeLength = 20 * kFrame;
+    setup.timeLength = 18 * kFrame;
     FrameSequence seq(setup);
     std::vector<FrameStep> s;
-    // Header x3, then per picture 1 transition + 2 display, the transition into the trailer,
-    // the end picture, and the trailer window (17..20 frames) held open past the black frame.
-    EXPECT_EQ(run(seq, 22, &s), "HHHTDDTDDTDDTDDTDRRRRE");
+    // Header x3, then per picture 1 transition + 2 display, the trailer for its time, the end.
+    EXPECT_EQ(run(seq, 20, &s), "HHHTDDTDDTDDTDDRRREE");
     EXPECT_EQ(s[3].startSource, PlainPicture::Header);
     EXPECT_EQ(seq.rowOf(s[9].transitionPicture), 0);
     EXPECT_EQ(s[9].transitionPicture, 2);
-    EXPECT_EQ(s[15].endPicture, PlainPicture::Trailer);
-    EXPECT_FALSE(s[16].trailerShowing);  // the end picture, before trailer time
-    EXPECT_TRUE(s[17].trailerShowing);
-    EXPECT_FALSE(s[17].displayMotion);
+    EXPECT_FALSE(s[14].trailerShowing);
+    EXPECT_TRUE(s[15].trailerShowing);
+    EXPECT_FALSE(s[15].displayMotion);
 }
 
-TEST(FrameSequence, TrailerCutsIntoADisplayAndHoldsUntilTheEnd)
+TEST(FrameSequence, TrailerCutsIntoADisplayAndTheVideoEndsWithItsTime)
 {
     FrameSequenceSetup setup;
     setup.pictureCount = 3;
-    setup.pictureRepeats = 10;
-    setup.effectRepeats = 2;
+    setup.pictureTime = 10 * kFrame;
+    setup.transitionTime = 2 * kFrame;
     setup.trailerEnabled = true;
     setup.trailerDuration = 5 * kFrame;
     setup.timeLength = 12 * kFrame;  // shorter than the pictures' total time
     FrameSequence seq(setup);
     std::vector<FrameStep> s;
-    const std::string frames = run(seq, 30, &s);
-    EXPECT_EQ(frames.substr(0, 7), "TTDDDDD");
-    EXPECT_EQ(frames.substr(7), std::string(23, 'R'));
-    EXPECT_TRUE(s[29].trailerShowing);
-    // The pictures' display counter stood still: no transition started under the trailer.
-    for (size_t i = 7; i < s.size(); ++i)
+    EXPECT_EQ(run(seq, 30, &s), "TTDDDDDRRRRR" + std::string(18, 'E'));
+    EXPECT_TRUE(s[11].trailerShowing);
+    // No transition started under the trailer.
+    for (size_t i = 7; i < 12; ++i)
         EXPECT_EQ(s[i].composePercent, -1);
+}
+
+// Every part begins on the frame nearest its time at the exact rate: a header, 100 pictures of
+// 3 s with 1 s transitions and a trailer, at 25 frames a second and at the NTSC rates, whose
+// 4 s slots have no whole number of frames. The pictures keep the time line's time from the
+// first slot to the last, and the video ends on the frame of its length.
+TEST(FrameSequence, PartsBeginOnTheFrameNearestTheirTimeAtEveryRate)
+{
+    struct Rate {
+        int num, den;
+    };
+    for (const Rate r : {Rate{25, 1}, Rate{30000, 1001}, Rate{24000, 1001}, Rate{60000, 1001}}) {
+        SCOPED_TRACE(testing::Message() << r.num << "/" << r.den);
+        const int64_t S = 1000000;
+        FrameSequenceSetup setup;
+        setup.pictureCount = 100;
+        setup.pictureTime = 3.0 * S;
+        setup.transitionTime = 1.0 * S;
+        setup.headerEnabled = true;
+        setup.headerDuration = 2 * S;
+        setup.trailerEnabled = true;
+        setup.trailerDuration = 2 * S;
+        setup.timeLength = 404 * S;
+        setup.rateNum = r.num;
+        setup.rateDen = r.den;
+        FrameSequence seq(setup);
+        auto frameOf = [&](double seconds) { return int64_t(std::llround((long double)seconds * r.num / r.den)); };
+        auto stampOf = [&](int64_t n) { return int64_t(std::llround((long double)n * 1e6L * r.den / r.num)); };
+
+        std::vector<int64_t> slotBegins, displayBegins;
+        int64_t headerFrames = 0, trailerBegins = -1, end = -1;
+        for (int64_t n = 0; end < 0 && n < 100000; ++n) {
+            const FrameStep st = seq.next(stampOf(n));
+            if (st.result < 0)
+                end = n;
+            else if (st.output == FrameBitmap::Header)
+                ++headerFrames;
+            else if (st.output == FrameBitmap::Trailer && trailerBegins < 0)
+                trailerBegins = n;
+            if (st.preparePicture >= 0)
+                slotBegins.push_back(n);
+            if (st.displayMotion && st.pictureProgress == 1)
+                displayBegins.push_back(n);
+        }
+        EXPECT_EQ(headerFrames, frameOf(2));
+        ASSERT_EQ(slotBegins.size(), 100u);
+        ASSERT_EQ(displayBegins.size(), 100u);
+        for (int k = 0; k < 100; ++k) {
+            ASSERT_EQ(slotBegins[size_t(k)], frameOf(2 + 4 * k)) << "picture " << k;
+            ASSERT_EQ(displayBegins[size_t(k)], frameOf(3 + 4 * k)) << "picture " << k;
+        }
+        EXPECT_EQ(trailerBegins, frameOf(402));
+        EXPECT_EQ(end, frameOf(404));
+    }
 }
 
 TEST(FrameSequence, EveryTransitionFrameComposesItsOwnShare)
@@ -133,8 +176,8 @@ TEST(FrameSequence, EveryTransitionFrameComposesItsOwnShare)
         SCOPED_TRACE(repeats);
         FrameSequenceSetup setup;
         setup.pictureCount = 1;
-        setup.pictureRepeats = 1;
-        setup.effectRepeats = repeats;
+        setup.pictureTime = kFrame;
+        setup.transitionTime = repeats * kFrame;
         setup.timeLength = 1000 * kFrame;
         FrameSequence seq(setup);
         int before = 0;
@@ -151,14 +194,14 @@ TEST(FrameSequence, EveryTransitionFrameComposesItsOwnShare)
     }
 }
 
-TEST(FrameSequence, NoPicturesGoStraightToTheEndPicture)
+TEST(FrameSequence, NoPicturesShowTheBackgroundForTheAlbumsTime)
 {
     FrameSequenceSetup setup;
-    setup.effectRepeats = 2;
-    setup.timeLength = 100 * kFrame;
+    setup.transitionTime = 2 * kFrame;
+    setup.timeLength = 4 * kFrame;
     FrameSequence seq(setup);
     std::vector<FrameStep> s;
-    EXPECT_EQ(run(seq, 5, &s), "TTDDE");
+    EXPECT_EQ(run(seq, 5, &s), "DDDDE");
     EXPECT_EQ(s[0].preparePicture, -1);
     EXPECT_EQ(s[0].endPicture, PlainPicture::Black);
 }
