@@ -631,27 +631,30 @@ TEST_F(MakingRunTest, AnOutputFolderMadeReadOnlyMidRunKeepsTheWholeVideoAndNames
     MakingJob j = job("unused.mp4");
     j.outputFile = out + "/album.mp4";
     j.pictures << picture("red.png", Qt::red) << picture("green.png", Qt::green);
-    j.pictureDelayTime = 150.0 * S;  // a few seconds of making: long enough to change the folder
+    j.pictureDelayTime = 5.0 * S;
     MakingRun run;
     ASSERT_TRUE(run.prepare(j).ok);
     std::optional<MakingOutcome> outcome;
     QObject::connect(&run, &MakingRun::finished, [&](const MakingOutcome& o) { outcome = o; });
     const NoPermissionOverride asAUser;
+    // Paused from the start, the run opens its scratch file and goes no further, so the folder
+    // changes mid-run however fast the machine makes the video.
+    const QString kept = out + "/album.unfinished.mp4";
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(waitUntil([&] { return run.progress().currentSize > 0 || outcome; }, 60000));
-    ASSERT_FALSE(outcome) << "the video was made before its folder could be made read-only: "
-                          << outcome->message.toStdString();
+    run.pause();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(kept) || outcome; }, 60000));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
     ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+    run.resume();
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 120000));
     QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const QString kept = out + "/album.unfinished.mp4";
     EXPECT_FALSE(outcome->succeeded);
     EXPECT_EQ(outcome->message, albumText("Dialog", "Error") + " : " +
                                     albumTexts().format("Making", "NotRenamed", {QStringLiteral("album.mp4")}) + '\n' +
                                     kept + "\n\n" + QString::fromLocal8Bit(std::strerror(EACCES)));
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"album.unfinished.mp4"});
-    EXPECT_GT(probe(kept).videoDuration, 290.0);
+    EXPECT_NEAR(probe(kept).videoDuration, double(run.figures().timeLength) / S, 0.05);
 }
 
 TEST_F(MakingRunTest, AnOutputFolderThatTakesNoFileIsRefusedAtStart)
