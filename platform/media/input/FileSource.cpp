@@ -367,6 +367,7 @@ private:
         CodecContextPtr ctx;
         AVRational timeBase{1, 1};
         int64_t nextPtsUs = AV_NOPTS_VALUE;
+        ClockRule clock;     // whether its stamps start a new clock
         bool ended = false;  // past the input -t limit
     };
 
@@ -494,10 +495,25 @@ private:
             discontinuityUs_ += lineUs - us;
             us = lineUs;
             partAnchor_.reset();
-        } else if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT) &&
-            clockRestarted(us, d.nextPtsUs)) {
-            discontinuityUs_ += d.nextPtsUs - us;
-            us = d.nextPtsUs;
+            d.clock.reset();
+        } else if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT)) {
+            switch (d.clock.next(us, dur, d.nextPtsUs)) {
+            case ClockRule::Turn::InLine:
+                break;
+            case ClockRule::Turn::Held:
+                us = d.nextPtsUs;  // where the clock goes on, until the next stamp tells
+                break;
+            case ClockRule::Turn::NewClock: {
+                const ClockRule::Stamp& start = d.clock.started();
+                const int64_t shift = start.expectedUs - start.us;
+                discontinuityUs_ += shift;
+                us += shift;
+                video_.clock.moved(shift);
+                for (Decoder& other : audio_)
+                    other.clock.moved(shift);
+                break;
+            }
+            }
         }
         d.nextPtsUs = us + dur;
         const int64_t start = originUs();
@@ -668,6 +684,7 @@ private:
             if (d.ctx)
                 avcodec_flush_buffers(d.ctx.get());
             d.nextPtsUs = AV_NOPTS_VALUE;
+            d.clock.reset();
             d.ended = false;
         };
         reset(video_);
