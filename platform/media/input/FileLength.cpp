@@ -516,7 +516,7 @@ PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t
         ++i;
     const int64_t to = i + 1 < parts.size() ? parts[i + 1].byte : -1;
     const int64_t ticks = parts[i].firstTicks + usToTicks(std::max<int64_t>(us - earlyUs - parts[i].lineUs, 0));
-    return {byteOfStamp(url, length.clockPid, parts[i].byte, to, ticks), parts[i]};
+    return {byteOfStamp(url, length.clockPid, parts[i].byte, to, ticks), i};
 }
 
 FileLength measureFileLength(AVFormatContext* fmt, const std::string& url)

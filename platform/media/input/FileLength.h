@@ -135,7 +135,7 @@ int64_t stampDistance(int64_t a, int64_t b);
 // before would be joined again on the way). Reads a few small pieces of the file.
 struct PartPlace {
     int64_t byte = 0;
-    ClockPart part;
+    size_t part = 0;  // the index of the part that holds it
 };
 PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t us, int64_t earlyUs);
 

@@ -368,6 +368,7 @@ private:
         AVRational timeBase{1, 1};
         int64_t nextPtsUs = AV_NOPTS_VALUE;
         ClockRule clock;     // whether its stamps start a new clock
+        int part = -1;       // the part of a restarted clock it reads (-1: the parts are not known)
         bool ended = false;  // past the input -t limit
     };
 
@@ -432,6 +433,7 @@ private:
         }
         d.stream = streamIndex;
         d.timeBase = st->time_base;
+        d.part = length_.parts.size() > 1 ? 0 : -1;
         d.ctx = std::move(ctx);
         if (codec->type == AVMEDIA_TYPE_VIDEO) {
             noteHeldBack(d);
@@ -478,8 +480,8 @@ private:
     bool deliver(Decoder& d, AVFrame* frame, AVMediaType type)
     {
         int64_t ts = frame->best_effort_timestamp;
-        int64_t us = ts == AV_NOPTS_VALUE ? d.nextPtsUs
-                                          : toMicroseconds(ts, d.timeBase) - startOffsetUs_ + discontinuityUs_;
+        const int64_t ownUs = ts == AV_NOPTS_VALUE ? 0 : toMicroseconds(ts, d.timeBase) - startOffsetUs_;
+        int64_t us = ts == AV_NOPTS_VALUE ? d.nextPtsUs : ownUs + discontinuityUs_;
         if (us == AV_NOPTS_VALUE)
             us = 0;
         int64_t dur = 0;
@@ -489,13 +491,31 @@ private:
             dur = toMicroseconds(frame->pkt_duration, d.timeBase);
         // A restarted clock: the time line goes on without a jump instead of dropping or
         // padding everything after it.
-        if (partAnchor_ && ts != AV_NOPTS_VALUE) {
-            // Moved into a part of a restarted clock: its stamps are placed on the time line.
-            const int64_t lineUs = lineUsOfStamp(*partAnchor_, av_rescale_q(ts, d.timeBase, AVRational{1, 90000}));
-            discontinuityUs_ += lineUs - us;
-            us = lineUs;
-            partAnchor_.reset();
-            d.clock.reset();
+        if (d.part >= 0 && ts != AV_NOPTS_VALUE) {
+            // Its parts known: a stamp is placed by the part it is in, as the length counts it,
+            // and each stream moves on to the next part where the clock rule finds a new clock.
+            const std::vector<ClockPart>& parts = length_.parts;
+            const int64_t ticks = av_rescale_q(ts, d.timeBase, AVRational{1, 90000});
+            us = lineUsOfStamp(parts[size_t(d.part)], ticks);
+            if (d.nextPtsUs != AV_NOPTS_VALUE) {
+                switch (d.clock.next(us, dur, d.nextPtsUs)) {
+                case ClockRule::Turn::InLine:
+                    break;
+                case ClockRule::Turn::Held:
+                    us = d.nextPtsUs;  // where the clock goes on, until the next stamp tells
+                    break;
+                case ClockRule::Turn::NewClock:
+                    if (size_t(d.part) + 1 < parts.size()) {
+                        us = lineUsOfStamp(parts[size_t(++d.part)], ticks);
+                    } else {
+                        // A new clock past the parts found: it goes on from the stamp held.
+                        us += d.clock.started().expectedUs - d.clock.started().us;
+                        d.part = -1;
+                    }
+                    break;
+                }
+            }
+            discontinuityUs_ = us - ownUs;
         } else if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT)) {
             switch (d.clock.next(us, dur, d.nextPtsUs)) {
             case ClockRule::Turn::InLine:
@@ -668,23 +688,24 @@ private:
         // and dropping up to the start keeps the start exact.
         const int64_t early = (fmt_->iformat->flags & AVFMT_TS_DISCONT) && !fromKeyFrame_ ? 5 * 1000000 : 0;
         target -= early;
-        partAnchor_.reset();
         int r = 0;
+        int part = -1;
         if (length_.parts.size() > 1) {
             // The same stamps come again in each part: the place is found by its bytes.
             const PartPlace place = placeInParts(url_, length_, std::max<int64_t>(fromUs_, 0), early);
             r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, place.byte, INT64_MAX, AVSEEK_FLAG_BYTE);
-            partAnchor_ = place.part;
+            part = int(place.part);
         } else {
             r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
             if (r < 0)
                 r = av_seek_frame(fmt_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
         }
-        auto reset = [](Decoder& d) {
+        auto reset = [part](Decoder& d) {
             if (d.ctx)
                 avcodec_flush_buffers(d.ctx.get());
             d.nextPtsUs = AV_NOPTS_VALUE;
             d.clock.reset();
+            d.part = part;
             d.ended = false;
         };
         reset(video_);
@@ -786,9 +807,6 @@ private:
     int64_t discontinuityUs_ = 0;  // shift after clock restarts, shared by both streams
     // The file's length, and for a clock that restarts its parts (set by open()).
     FileLength length_;
-    // After a move into a restarted clock's part: the part whose stamps place the first frame
-    // on the time line (decoding thread; set while none runs).
-    std::optional<ClockPart> partAnchor_;
     // Where delivery begins on the time line before the start is taken off (the start, or
     // the point sought; none: from the first frame), whether from the key picture before it,
     // and whether the demuxer must move there first. Written by seek() while no decoding
