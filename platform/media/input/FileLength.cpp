@@ -229,7 +229,9 @@ public:
         std::vector<StampAt> places;
         for (int k = 0; k <= kProbes; ++k) {
             const int64_t byte = k < kProbes ? ts_.size() * k / kProbes : std::max<int64_t>(ts_.size() - kTailSpan, 0);
-            if (std::optional<StampAt> s = stampInLine(ts_, byte, pid_); s && (places.empty() || s->byte > places.back().byte))
+            // The first stamp is where the first part starts, whatever follows it.
+            std::optional<StampAt> s = k == 0 ? firstStamp() : stampInLine(ts_, byte, pid_);
+            if (s && (places.empty() || s->byte > places.back().byte))
                 places.push_back(*s);
         }
         if (places.empty())
@@ -273,10 +275,38 @@ private:
         return pace <= 0 || (d <= 2 * expected + kClockGapUs && d >= expected / 4 - kClockJitterUs);
     }
 
+    std::optional<StampAt> firstStamp()
+    {
+        if (!first_)
+            ts_.scan(0, pid_, kStampSearch, [&](StampAt s) {
+                first_ = s;
+                return false;
+            });
+        return first_;
+    }
+
     void note(const Stretch& s)
     {
         for (const Restart& r : s.restarts)
             restarts_.emplace(r.next.byte, r);
+    }
+
+    // Once whole parts are found, the pace is theirs: places that many new clocks lie between
+    // tell little of it.
+    void refinePace()
+    {
+        std::vector<double> paces;
+        const Restart* before = nullptr;
+        for (const auto& [byte, r] : restarts_) {
+            if (before)
+                if (const int64_t d = stampDistance(before->next.ticks, r.endTicks); d > 0)
+                    paces.push_back(double(ticksToUs(d)) / double(byte - before->next.byte));
+            before = &r;
+        }
+        if (paces.size() < 2)
+            return;
+        std::nth_element(paces.begin(), paces.begin() + paces.size() / 2, paces.end());
+        pace_ = paces[paces.size() / 2];
     }
 
     // The byte length of the shortest part found so far, halved: no wider stretch is taken
@@ -327,6 +357,7 @@ private:
                     next.push_back({*mid, b});
                 }
             }
+            refinePace();
             const int64_t narrower = trustedWidth();
             if (narrower < width) {
                 width = narrower;
@@ -367,7 +398,7 @@ private:
     {
         restarts_.clear();
         throughAll_ = true;
-        const std::optional<StampAt> first = stampInLine(ts_, 0, pid_);
+        const std::optional<StampAt> first = firstStamp();
         if (first)
             readTail(first->byte);
     }
@@ -376,6 +407,10 @@ private:
     // its bytes, so a new clock went unseen.
     bool assemble(int64_t startTicks, std::vector<ClockPart>& parts, int64_t& lengthUs) const
     {
+        // The time line starts where the file's reader starts it, unless that is on another
+        // clock than the first stamp.
+        if (first_ && outOfLine(ticksToUs(stampDistance(startTicks, first_->ticks)), 0))
+            startTicks = first_->ticks;
         parts.assign(1, ClockPart{0, startTicks, 0});
         if (!endTicks_)
             return false;
@@ -402,6 +437,7 @@ private:
     double pace_ = 0;
     std::map<int64_t, Restart> restarts_;  // by the byte of the new clock's first stamp
     std::optional<int64_t> endTicks_;
+    std::optional<StampAt> first_;
     bool throughAll_ = false;
 };
 
