@@ -17,8 +17,8 @@
 //   - a length estimated from the bit rate states nothing: a file small enough is read
 //     through (packets only, nothing decoded), a bigger one keeps the estimate, marked so.
 // - Cheap: a few small reads for a transport stream whose clock goes on, a few more for each
-//   new clock; nothing more for other files with a stated length. Reads with a reader of its own: the format context it is given is not
-//   moved.
+//   new clock; nothing more for other files with a stated length. Reads with a reader of its
+//   own: the format context it is given is not moved.
 // - Window-free and thread-free: call it on the thread that opened the context.
 
 #include <cstdint>

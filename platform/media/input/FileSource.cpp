@@ -372,6 +372,14 @@ private:
         bool ended = false;  // past the input -t limit
     };
 
+    std::vector<Decoder*> decoders()
+    {
+        std::vector<Decoder*> all{&video_};
+        for (Decoder& d : audio_)
+            all.push_back(&d);
+        return all;
+    }
+
     // The chosen sound stream's decoder, or nullptr.
     Decoder* decoderOf(int stream)
     {
@@ -491,48 +499,33 @@ private:
             dur = toMicroseconds(frame->pkt_duration, d.timeBase);
         // A restarted clock: the time line goes on without a jump instead of dropping or
         // padding everything after it.
-        if (d.part >= 0 && ts != AV_NOPTS_VALUE) {
-            // Its parts known: a stamp is placed by the part it is in, as the length counts it,
-            // and each stream moves on to the next part where the clock rule finds a new clock.
+        const bool mayRestart = (fmt_->iformat->flags & AVFMT_TS_DISCONT) && d.nextPtsUs != AV_NOPTS_VALUE;
+        if (ts != AV_NOPTS_VALUE && (d.part >= 0 || mayRestart)) {
+            // Its parts known, a stamp is placed by the part it is in, as the length counts it;
+            // else the time line goes on from where the clock before expected the new one.
             const std::vector<ClockPart>& parts = length_.parts;
             const int64_t ticks = av_rescale_q(ts, d.timeBase, AVRational{1, 90000});
-            us = lineUsOfStamp(parts[size_t(d.part)], ticks);
-            if (d.nextPtsUs != AV_NOPTS_VALUE) {
-                switch (d.clock.next(us, dur, d.nextPtsUs)) {
-                case ClockRule::Turn::InLine:
-                    break;
-                case ClockRule::Turn::Held:
-                    us = d.nextPtsUs;  // where the clock goes on, until the next stamp tells
-                    break;
-                case ClockRule::Turn::NewClock:
-                    if (size_t(d.part) + 1 < parts.size()) {
+            if (d.part >= 0)
+                us = lineUsOfStamp(parts[size_t(d.part)], ticks);
+            const ClockRule::Turn turn =
+                d.nextPtsUs == AV_NOPTS_VALUE ? ClockRule::Turn::InLine : d.clock.next(us, dur, d.nextPtsUs);
+            if (turn == ClockRule::Turn::Held) {
+                us = d.nextPtsUs;  // where the clock goes on, until the next stamp tells
+            } else {
+                if (turn == ClockRule::Turn::NewClock) {
+                    if (d.part >= 0 && size_t(d.part) + 1 < parts.size()) {
                         us = lineUsOfStamp(parts[size_t(++d.part)], ticks);
                     } else {
-                        // A new clock past the parts found: it goes on from the stamp held.
                         us += d.clock.started().expectedUs - d.clock.started().us;
-                        d.part = -1;
+                        d.part = -1;  // a new clock past the parts found
                     }
-                    break;
                 }
-            }
-            discontinuityUs_ = us - ownUs;
-        } else if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT)) {
-            switch (d.clock.next(us, dur, d.nextPtsUs)) {
-            case ClockRule::Turn::InLine:
-                break;
-            case ClockRule::Turn::Held:
-                us = d.nextPtsUs;  // where the clock goes on, until the next stamp tells
-                break;
-            case ClockRule::Turn::NewClock: {
-                const ClockRule::Stamp& start = d.clock.started();
-                const int64_t shift = start.expectedUs - start.us;
-                discontinuityUs_ += shift;
-                us += shift;
-                video_.clock.moved(shift);
-                for (Decoder& other : audio_)
-                    other.clock.moved(shift);
-                break;
-            }
+                // The streams that follow the shift see their held stamps move with it.
+                const int64_t moved = us - ownUs - discontinuityUs_;
+                discontinuityUs_ += moved;
+                for (Decoder* other : decoders())
+                    if (other->part < 0)
+                        other->clock.moved(moved);
             }
         }
         d.nextPtsUs = us + dur;
