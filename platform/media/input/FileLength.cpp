@@ -309,18 +309,22 @@ private:
         pace_ = paces[paces.size() / 2];
     }
 
-    // The byte length of the shortest part found so far, halved: no wider stretch is taken
-    // on trust once new clocks come that close.
+    // Half the byte length of the parts found so far (the middle one): once new clocks come
+    // that close, no wider stretch is taken on trust, for a new clock onto the same stamps
+    // as a part before may hide in it. One short part among long ones narrows nothing.
     int64_t trustedWidth() const
     {
-        int64_t shortest = INT64_MAX, before = 0;
+        if (restarts_.empty())
+            return INT64_MAX;
+        std::vector<int64_t> lengths;
+        int64_t before = 0;
         for (const auto& [byte, r] : restarts_) {
-            shortest = std::min(shortest, byte - before);
+            lengths.push_back(byte - before);
             before = byte;
         }
-        if (!restarts_.empty())
-            shortest = std::min(shortest, ts_.size() - before);
-        return shortest == INT64_MAX ? INT64_MAX : std::max<int64_t>(shortest / 2, 1);
+        lengths.push_back(ts_.size() - before);
+        std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+        return std::max<int64_t>(lengths[lengths.size() / 2] / 2, 1);
     }
 
     // Narrows the stretches until each is read or taken on trust. False: it would read as much
