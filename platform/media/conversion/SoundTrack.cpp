@@ -4,6 +4,7 @@
 #include "platform/media/conversion/TaskFailure.h"
 
 #include <algorithm>
+#include <vector>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -223,19 +224,31 @@ void SoundTrack::take(const AVFrame* frame)
     // start the container gives); beside a picture the sound keeps its time.
     if (originUs_ == AV_NOPTS_VALUE)
         originUs_ = withPicture_ ? 0 : frame->pts;
-    // Keep sound and picture in step: a gap in the input's audio becomes silence.
+    // Keep sound and picture in step: a gap in the input's audio becomes silence, and sound
+    // that comes again over what is written (where the parts of a restarted clock meet, each
+    // part's sound a little longer than its picture) is cut.
     const int64_t expected = av_rescale(frame->pts - originUs_, outRate, 1000000);
     const int64_t reached = position_ + swr_get_delay(inSwr_.get(), outRate);
     int64_t gap = expected - reached;
+    int skip = 0;
     if (gap > outRate / 20) {
         gap = std::min<int64_t>(gap, int64_t(outRate) * 600);
         swr_inject_silence(inSwr_.get(), static_cast<int>(av_rescale(gap, swrInRate_, outRate)));
+    } else if (gap < -outRate / 20) {
+        skip = int(std::min<int64_t>(av_rescale(-gap, swrInRate_, outRate), frame->nb_samples));
     }
-    const int maxOut = swr_get_out_samples(inSwr_.get(), frame->nb_samples);
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int channels = frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : 1;
+    const int step = av_get_bytes_per_sample(format) * (planar ? 1 : channels);
+    std::vector<const uint8_t*> planes(planar ? size_t(channels) : 1);
+    for (size_t p = 0; p < planes.size(); ++p)
+        planes[p] = frame->extended_data[p] + size_t(skip) * size_t(step);
+    const int count = frame->nb_samples - skip;
+    const int maxOut = swr_get_out_samples(inSwr_.get(), count);
     pcm_.resize(size_t(std::max(maxOut, 0)) * layout_.nb_channels * workBytes_ + 64);
     uint8_t* outPtr = pcm_.data();
-    const int n = swr_convert(inSwr_.get(), &outPtr, maxOut, const_cast<const uint8_t**>(frame->extended_data),
-                              frame->nb_samples);
+    const int n = swr_convert(inSwr_.get(), &outPtr, maxOut, planes.data(), count);
     TaskFailure::check(n, "Audio conversion failed");
     const int64_t ptsUs = av_rescale(position_, 1000000, outRate);
     position_ += n;

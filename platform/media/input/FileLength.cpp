@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 
 extern "C" {
@@ -24,8 +25,10 @@ constexpr int64_t kReadThroughBytes = 64 * 1024 * 1024;
 constexpr int kProbes = 16;
 constexpr int kChunk = 64 * 1024;
 constexpr int64_t kStampSearch = 1024 * 1024;
-// Below this a restart between two places is found by reading every stamp.
-constexpr int64_t kScanSpan = 512 * 1024;
+// Below this a stretch between two places is read stamp by stamp.
+constexpr int64_t kScanSpan = 256 * 1024;
+// The file's end is read stamp by stamp from this far before it.
+constexpr int64_t kTailSpan = 1024 * 1024;
 
 int64_t readStamp(const uint8_t* q)
 {
@@ -94,23 +97,17 @@ public:
         }
     }
 
-    std::optional<StampAt> firstStamp(int64_t byte, int pid)
-    {
-        std::optional<StampAt> found;
-        scan(byte, pid, kStampSearch, [&](StampAt s) {
-            found = s;
-            return false;
-        });
-        return found;
-    }
+    // How many bytes were read so far.
+    int64_t bytesRead() const { return bytesRead_; }
 
 private:
     int read(int64_t pos, uint8_t* to, int count)
     {
         if (avio_seek(pb_, pos, SEEK_SET) < 0)
             return 0;
-        const int n = avio_read(pb_, to, count);
-        return std::max(n, 0);
+        const int n = std::max(avio_read(pb_, to, count), 0);
+        bytesRead_ += n;
+        return n;
     }
 
     // A PES start of pid in this packet: its DTS, else its PTS.
@@ -137,118 +134,316 @@ private:
     AVIOContext* pb_ = nullptr;
     int64_t size_ = 0;
     int packetSize_ = 0;
+    int64_t bytesRead_ = 0;
 };
 
-// Between two places of the file the clock went back, or jumped far further ahead than the
-// bytes between them last at the file's pace (ticks per byte).
-bool restartBetween(const StampAt& a, const StampAt& b, double pace)
+// A stamp that the next one goes on from, at or after byte: one damaged stamp is passed by.
+std::optional<StampAt> stampInLine(TsReader& ts, int64_t byte, int pid)
 {
-    const int64_t d = stampDistance(a.ticks, b.ticks);
-    if (d < -usToTicks(kClockJitterUs))
-        return true;
-    return pace > 0 && d > 4 * pace * double(b.byte - a.byte) + usToTicks(kClockGapUs);
-}
-
-struct Restart {
-    int64_t endTicks;    // where the part before ends
-    StampAt next;        // the first stamp of the next part
-};
-
-// Reads every stamp from `from` on until one restarts the clock by the reader's rule and the
-// next goes on from it (a single damaged stamp is no new clock).
-std::optional<Restart> findRestart(TsReader& ts, int pid, int64_t from, int64_t span)
-{
-    std::optional<Restart> found, candidate;
-    std::optional<int64_t> last;
-    int64_t step = 0;
-    auto restarted = [&](int64_t a, int64_t b) { return clockRestarted(ticksToUs(stampDistance(a, b)), ticksToUs(step)); };
-    ts.scan(from, pid, span, [&](StampAt s) {
-        if (candidate) {
-            if (!restarted(candidate->next.ticks, s.ticks)) {
-                found = candidate;
-                return false;
-            }
-            candidate.reset();
-            if (restarted(*last, s.ticks))
-                return true;  // neither goes on: wait for one that does
-        } else if (last && restarted(*last, s.ticks)) {
-            candidate = Restart{*last + step, s};
-            return true;
+    std::optional<StampAt> prev, found;
+    ts.scan(byte, pid, kStampSearch, [&](StampAt s) {
+        if (prev && !outOfLine(ticksToUs(stampDistance(prev->ticks, s.ticks)), 0)) {
+            found = prev;
+            return false;
         }
-        if (last && stampDistance(*last, s.ticks) > 0)
-            step = stampDistance(*last, s.ticks);
-        last = s.ticks;
+        prev = s;
         return true;
     });
     return found;
 }
 
-// The last stamp of pid in the file's tail and the step before it.
-std::optional<int64_t> endTicks(TsReader& ts, int pid)
+struct Restart {
+    int64_t endTicks = 0;  // where the part before ends
+    StampAt next;          // the first stamp of the next part
+};
+
+// What reading every stamp of a stretch finds.
+struct Stretch {
+    std::vector<Restart> restarts;   // whose first stamp lies after `from`, up to `upTo`
+    std::optional<int64_t> endTicks; // where the clock of its last stamps ends
+};
+
+// Reads every stamp of pid from the in-line stamp at `from` on, past `upTo` (-1: the end) until
+// the clock's turn there is told, judging each by the clock rule.
+Stretch readStamps(TsReader& ts, int pid, int64_t from, int64_t upTo)
 {
-    std::optional<int64_t> last;
-    int64_t step = 0;
-    ts.scan(std::max<int64_t>(ts.size() - kStampSearch, 0), pid, kStampSearch, [&](StampAt s) {
-        if (last && stampDistance(*last, s.ticks) > 0)
-            step = stampDistance(*last, s.ticks);
-        last = s.ticks;
+    Stretch found;
+    ClockRule rule;
+    std::optional<int64_t> lastTicks, inLineTicks;
+    int64_t us = 0, inLineUs = 0, stepUs = 0;
+    StampAt held;
+    // A stamp's length: the shortest step forward seen, so a late stamp makes no later
+    // expectation.
+    auto takeStep = [&](int64_t d) {
+        if (d > 0 && (stepUs == 0 || d < stepUs))
+            stepUs = d;
+    };
+    const int64_t limit = upTo < 0 ? ts.size() : upTo - from + kStampSearch;
+    ts.scan(from, pid, limit, [&](StampAt s) {
+        if (upTo >= 0 && s.byte > upTo && !rule.holding())
+            return false;
+        // One time line across the 33-bit wrap.
+        us = lastTicks ? us + ticksToUs(stampDistance(*lastTicks, s.ticks)) : 0;
+        lastTicks = s.ticks;
+        if (!inLineTicks) {
+            inLineTicks = s.ticks;
+            inLineUs = us;
+            return true;
+        }
+        // Judged against the last stamp in line rather than the step after it: a step learnt
+        // from a damaged stamp would move the expectation.
+        switch (rule.next(us, 0, inLineUs)) {
+        case ClockRule::Turn::Held:
+            held = s;
+            return true;
+        case ClockRule::Turn::NewClock:
+            if (held.byte > from && (upTo < 0 || held.byte <= upTo))
+                found.restarts.push_back({*inLineTicks + usToTicks(stepUs), held});
+            takeStep(us - rule.started().us);
+            break;
+        case ClockRule::Turn::InLine:
+            takeStep(us - inLineUs);
+            break;
+        }
+        inLineTicks = s.ticks;
+        inLineUs = us;
         return true;
     });
-    if (last)
-        *last += step;
-    return last;
+    if (inLineTicks)
+        found.endTicks = *inLineTicks + usToTicks(stepUs);
+    return found;
 }
 
-// The parts of a transport stream's clock, found from the stamps at a few places; one part
-// when it never starts again.
-std::vector<ClockPart> clockParts(TsReader& ts, int pid, int64_t startTicks, int64_t& lengthUs)
-{
-    std::vector<StampAt> probes;
-    for (int k = 0; k <= kProbes; ++k) {
-        const int64_t byte = k < kProbes ? ts.size() * k / kProbes : std::max<int64_t>(ts.size() - kStampSearch, 0);
-        if (std::optional<StampAt> s = ts.firstStamp(byte, pid); s && (probes.empty() || s->byte > probes.back().byte))
-            probes.push_back(*s);
-    }
-    if (probes.size() < 2)
-        return {};
-    // The file's pace: the middle one of the steps that go on.
-    std::vector<double> paces;
-    for (size_t i = 1; i < probes.size(); ++i) {
-        const int64_t d = stampDistance(probes[i - 1].ticks, probes[i].ticks);
-        if (d >= 0)
-            paces.push_back(double(d) / double(probes[i].byte - probes[i - 1].byte));
-    }
-    std::sort(paces.begin(), paces.end());
-    const double pace = paces.empty() ? 0 : paces[paces.size() / 2];
+// The parts of a transport stream's clock. The stamps at a few places are compared; a stretch
+// between two places whose stamps do not go on as its bytes say is narrowed until it is small
+// enough to read stamp by stamp. Where parts turn out shorter than the places are apart, a new
+// clock may hide between two places that seem to go on: they are narrowed too. When that would
+// read much of the file, or a part still does not fit its bytes, the stamps are read through.
+class PartFinder {
+public:
+    PartFinder(TsReader& ts, int pid) : ts_(ts), pid_(pid) {}
 
-    // The time line starts where the file's reader starts it.
-    std::vector<ClockPart> parts{{0, startTicks, 0}};
-    for (size_t i = 1; i < probes.size(); ++i) {
-        StampAt lo = probes[i - 1], hi = probes[i];
-        if (!restartBetween(lo, hi, pace))
-            continue;
-        while (hi.byte - lo.byte > kScanSpan) {
-            const std::optional<StampAt> mid = ts.firstStamp(lo.byte + (hi.byte - lo.byte) / 2, pid);
-            if (!mid || mid->byte <= lo.byte || mid->byte >= hi.byte)
-                break;
-            (restartBetween(lo, *mid, pace) ? hi : lo) = *mid;
+    // One part when the clock never starts again; nothing when the stamps cannot be read.
+    std::vector<ClockPart> parts(int64_t startTicks, int64_t& lengthUs)
+    {
+        std::vector<StampAt> places;
+        for (int k = 0; k <= kProbes; ++k) {
+            const int64_t byte = k < kProbes ? ts_.size() * k / kProbes : std::max<int64_t>(ts_.size() - kTailSpan, 0);
+            // The first stamp is where the first part starts, whatever follows it.
+            std::optional<StampAt> s = k == 0 ? firstStamp() : stampInLine(ts_, byte, pid_);
+            if (s && (places.empty() || s->byte > places.back().byte))
+                places.push_back(*s);
         }
-        const std::optional<Restart> r = findRestart(ts, pid, lo.byte, hi.byte - lo.byte + kStampSearch);
-        if (!r)
-            continue;
-        const ClockPart& before = parts.back();
-        parts.push_back({r->next.byte, r->next.ticks,
-                         before.lineUs + ticksToUs(std::max<int64_t>(stampDistance(before.firstTicks, r->endTicks), 0))});
-    }
-    if (parts.size() > 1) {
-        const std::optional<int64_t> end = endTicks(ts, pid);
-        const int64_t last = end ? stampDistance(parts.back().firstTicks, *end) : -1;
-        if (last < 0)
+        if (places.empty())
             return {};
-        lengthUs = parts.back().lineUs + ticksToUs(last);
+        pace_ = paceOf(places);
+        std::vector<Span> open;
+        for (size_t i = 1; i < places.size(); ++i)
+            open.push_back({places[i - 1], places[i]});
+        if (!narrow(std::move(open)) || !readTail(places.back().byte))
+            readAll();
+        std::vector<ClockPart> parts;
+        while (!assemble(startTicks, parts, lengthUs) && !throughAll_)
+            readAll();
+        return parts;
     }
-    return parts;
-}
+
+private:
+    using Span = std::pair<StampAt, StampAt>;
+
+    // The file's pace, microseconds per byte: the middle one of the stretches that go on.
+    static double paceOf(const std::vector<StampAt>& places)
+    {
+        std::vector<double> paces;
+        for (size_t i = 1; i < places.size(); ++i)
+            if (const int64_t d = stampDistance(places[i - 1].ticks, places[i].ticks); d > 0)
+                paces.push_back(double(ticksToUs(d)) / double(places[i].byte - places[i - 1].byte));
+        if (paces.empty())
+            return 0;
+        std::nth_element(paces.begin(), paces.begin() + paces.size() / 2, paces.end());
+        return paces[paces.size() / 2];
+    }
+
+    // The stamps of a stretch go on as its bytes say: not back, not far ahead, not too little
+    // time for its bytes.
+    bool goesOn(const StampAt& a, const StampAt& b, double pace) const
+    {
+        const int64_t d = ticksToUs(stampDistance(a.ticks, b.ticks));
+        const double expected = pace * double(b.byte - a.byte);
+        if (d < -kClockJitterUs)
+            return false;
+        return pace <= 0 || (d <= 2 * expected + kClockGapUs && d >= expected / 4 - kClockJitterUs);
+    }
+
+    std::optional<StampAt> firstStamp()
+    {
+        if (!first_)
+            ts_.scan(0, pid_, kStampSearch, [&](StampAt s) {
+                first_ = s;
+                return false;
+            });
+        return first_;
+    }
+
+    void note(const Stretch& s)
+    {
+        for (const Restart& r : s.restarts)
+            restarts_.emplace(r.next.byte, r);
+    }
+
+    // Once whole parts are found, the pace is theirs: places that many new clocks lie between
+    // tell little of it.
+    void refinePace()
+    {
+        std::vector<double> paces;
+        const Restart* before = nullptr;
+        for (const auto& [byte, r] : restarts_) {
+            if (before)
+                if (const int64_t d = stampDistance(before->next.ticks, r.endTicks); d > 0)
+                    paces.push_back(double(ticksToUs(d)) / double(byte - before->next.byte));
+            before = &r;
+        }
+        if (paces.size() < 2)
+            return;
+        std::nth_element(paces.begin(), paces.begin() + paces.size() / 2, paces.end());
+        pace_ = paces[paces.size() / 2];
+    }
+
+    // Half the byte length of the parts found so far (the middle one): once new clocks come
+    // that close, no wider stretch is taken on trust, for a new clock onto the same stamps
+    // as a part before may hide in it. One short part among long ones narrows nothing.
+    int64_t trustedWidth() const
+    {
+        if (restarts_.empty())
+            return INT64_MAX;
+        std::vector<int64_t> lengths;
+        int64_t before = 0;
+        for (const auto& [byte, r] : restarts_) {
+            lengths.push_back(byte - before);
+            before = byte;
+        }
+        lengths.push_back(ts_.size() - before);
+        std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+        return std::max<int64_t>(lengths[lengths.size() / 2] / 2, 1);
+    }
+
+    // Narrows the stretches until each is read or taken on trust. False: it would read as much
+    // as reading through.
+    bool narrow(std::vector<Span> open)
+    {
+        std::vector<Span> trusted;
+        int64_t width = INT64_MAX;
+        const int64_t budget = ts_.size() / 2;
+        while (!open.empty()) {
+            std::vector<Span> next;
+            for (const auto& [a, b] : open) {
+                if (ts_.bytesRead() > budget)
+                    return false;
+                if (b.byte - a.byte <= kScanSpan) {
+                    note(readStamps(ts_, pid_, a.byte, b.byte));
+                    continue;
+                }
+                if (goesOn(a, b, pace_) && b.byte - a.byte <= width) {
+                    trusted.push_back({a, b});
+                    continue;
+                }
+                const std::optional<StampAt> mid = stampInLine(ts_, a.byte + (b.byte - a.byte) / 2, pid_);
+                if (!mid || mid->byte <= a.byte || mid->byte >= b.byte) {
+                    note(readStamps(ts_, pid_, a.byte, b.byte));
+                    continue;
+                }
+                // Neither half goes on as its bytes say, but both at one pace of their own (a
+                // scene coded leaner or richer than the rest): no new clock between.
+                if (b.byte - a.byte <= width && !goesOn(a, *mid, pace_) && !goesOn(*mid, b, pace_) && sharePace(a, *mid, b)) {
+                    trusted.push_back({a, b});
+                } else {
+                    next.push_back({a, *mid});
+                    next.push_back({*mid, b});
+                }
+            }
+            refinePace();
+            const int64_t narrower = trustedWidth();
+            if (narrower < width) {
+                width = narrower;
+                if (double(ts_.size()) / double(width) * kChunk > double(budget))
+                    return false;
+                for (auto it = trusted.begin(); it != trusted.end();)
+                    if (it->second.byte - it->first.byte > width) {
+                        next.push_back(*it);
+                        it = trusted.erase(it);
+                    } else {
+                        ++it;
+                    }
+            }
+            open = std::move(next);
+        }
+        return true;
+    }
+
+    // Both halves of a stretch go on at one pace, within a factor of 1.5.
+    static bool sharePace(const StampAt& a, const StampAt& m, const StampAt& b)
+    {
+        const int64_t d1 = stampDistance(a.ticks, m.ticks), d2 = stampDistance(m.ticks, b.ticks);
+        if (d1 <= 0 || d2 <= 0)
+            return false;
+        const double p1 = double(d1) / double(m.byte - a.byte), p2 = double(d2) / double(b.byte - m.byte);
+        return std::max(p1, p2) <= 1.5 * std::min(p1, p2);
+    }
+
+    bool readTail(int64_t from)
+    {
+        const Stretch tail = readStamps(ts_, pid_, from, -1);
+        note(tail);
+        endTicks_ = tail.endTicks;
+        return endTicks_.has_value();
+    }
+
+    void readAll()
+    {
+        restarts_.clear();
+        throughAll_ = true;
+        const std::optional<StampAt> first = firstStamp();
+        if (first)
+            readTail(first->byte);
+    }
+
+    // The parts in byte order, each as long as its own stamps go. False: a part does not fit
+    // its bytes, so a new clock went unseen.
+    bool assemble(int64_t startTicks, std::vector<ClockPart>& parts, int64_t& lengthUs) const
+    {
+        // The time line starts where the file's reader starts it, unless that is on another
+        // clock than the first stamp.
+        if (first_ && outOfLine(ticksToUs(stampDistance(startTicks, first_->ticks)), 0))
+            startTicks = first_->ticks;
+        parts.assign(1, ClockPart{0, startTicks, 0});
+        if (!endTicks_)
+            return false;
+        auto fits = [&](const ClockPart& part, int64_t endTicks, int64_t endByte, int64_t& us) {
+            us = ticksToUs(stampDistance(part.firstTicks, endTicks));
+            return us >= 0 && (pace_ <= 0 || us <= 4 * pace_ * double(endByte - part.byte) + kClockGapUs);
+        };
+        for (const auto& [byte, r] : restarts_) {
+            const ClockPart& before = parts.back();
+            int64_t us = 0;
+            if (!fits(before, r.endTicks, byte, us) && !throughAll_)
+                return false;
+            parts.push_back({byte, r.next.ticks, before.lineUs + std::max<int64_t>(us, 0)});
+        }
+        int64_t us = 0;
+        if (!fits(parts.back(), *endTicks_, ts_.size(), us) && !throughAll_)
+            return false;
+        lengthUs = parts.back().lineUs + std::max<int64_t>(us, 0);
+        return true;
+    }
+
+    TsReader& ts_;
+    const int pid_;
+    double pace_ = 0;
+    std::map<int64_t, Restart> restarts_;  // by the byte of the new clock's first stamp
+    std::optional<int64_t> endTicks_;
+    std::optional<StampAt> first_;
+    bool throughAll_ = false;
+};
 
 // What the file's packets span, read through with a demuxer of its own.
 std::optional<int64_t> readThrough(const AVFormatContext* fmt, const std::string& url)
@@ -303,12 +498,12 @@ int64_t byteOfStamp(const std::string& url, int pid, int64_t from, int64_t to, i
     TsReader ts(url);
     if (!ts.ok())
         return from;
-    std::optional<StampAt> lo = ts.firstStamp(from, pid);
+    std::optional<StampAt> lo = stampInLine(ts, from, pid);
     if (!lo || stampDistance(lo->ticks, ticks) <= 0)
         return from;
     int64_t hi = to < 0 ? ts.size() : to;
     while (hi - lo->byte > kScanSpan) {
-        const std::optional<StampAt> mid = ts.firstStamp(lo->byte + (hi - lo->byte) / 2, pid);
+        const std::optional<StampAt> mid = stampInLine(ts, lo->byte + (hi - lo->byte) / 2, pid);
         if (!mid || mid->byte >= hi)
             break;
         // Still before the place, and still in the same part (the clock went on).
@@ -361,7 +556,7 @@ PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t
         ++i;
     const int64_t to = i + 1 < parts.size() ? parts[i + 1].byte : -1;
     const int64_t ticks = parts[i].firstTicks + usToTicks(std::max<int64_t>(us - earlyUs - parts[i].lineUs, 0));
-    return {byteOfStamp(url, length.clockPid, parts[i].byte, to, ticks), parts[i]};
+    return {byteOfStamp(url, length.clockPid, parts[i].byte, to, ticks), i};
 }
 
 FileLength measureFileLength(AVFormatContext* fmt, const std::string& url)
@@ -394,7 +589,8 @@ FileLength measureFileLength(AVFormatContext* fmt, const std::string& url)
         TsReader ts(url);
         int64_t us = 0;
         if (pid >= 0 && ts.ok())
-            if (std::vector<ClockPart> parts = clockParts(ts, pid, usToTicks(sourceStartUs(fmt)) & (kWrapTicks - 1), us); parts.size() > 1 && us > 0) {
+            if (std::vector<ClockPart> parts = PartFinder(ts, pid).parts(usToTicks(sourceStartUs(fmt)) & (kWrapTicks - 1), us);
+                parts.size() > 1 && us > 0) {
                 length.us = us;
                 length.basis = FileLength::Basis::Parts;
                 length.parts = std::move(parts);

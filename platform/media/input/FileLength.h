@@ -6,19 +6,23 @@
 // - What the container states stands (an MP4 or Matroska header, an MP3's Xing/Info/VBRI
 //   frame count, the stamps at both ends of a transport stream), except where the file shows
 //   it holds something else:
-//   - a transport stream whose clock starts again (two recordings joined) is as long as all
-//     its parts, joined the way the reader joins them: each part goes on where the one
-//     before ended. The parts are found from the stamps at a few places of its bytes;
+//   - a transport stream whose clock starts again (recordings joined) is as long as all its
+//     parts, joined the way the reader joins them (ClockRule): each part goes on where the one
+//     before ended, the parts follow one another in the bytes, none counts twice. The parts
+//     are found from the stamps at places of its bytes, narrowed until each new clock stands
+//     alone and read stamp by stamp there; where places cannot tell, the stamps are read
+//     through;
 //   - a file whose own index (an MP4 sample table, Matroska cues) points past its last byte
 //     holds up to the last sample its bytes still have;
 //   - a length estimated from the bit rate states nothing: a file small enough is read
 //     through (packets only, nothing decoded), a bigger one keeps the estimate, marked so.
-// - Cheap: a few small reads for a transport stream, nothing more for other files with a
-//   stated length. Reads with a reader of its own: the format context it is given is not
-//   moved.
+// - Cheap: a few small reads for a transport stream whose clock goes on, a few more for each
+//   new clock; nothing more for other files with a stated length. Reads with a reader of its
+//   own: the format context it is given is not moved.
 // - Window-free and thread-free: call it on the thread that opened the context.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +32,60 @@ namespace media {
 
 // MPEG streams (DVD cells, broadcasts, joined recordings) may restart their clock anywhere, by
 // any amount. Within one stream the stamps only go on: a stamp before the expected one by more
-// than a little jitter, or past it by more than any gap between two frames, is a new clock.
-// The reader joins the parts there; the length counts them the same way.
+// than a little jitter, or past it by more than any gap between two frames, is out of line.
 inline constexpr int64_t kClockJitterUs = 120000;
 inline constexpr int64_t kClockGapUs = 2000000;
-inline bool clockRestarted(int64_t us, int64_t expectedUs)
+inline bool outOfLine(int64_t us, int64_t expectedUs)
 {
     return us < expectedUs - kClockJitterUs || us > expectedUs + kClockGapUs;
 }
+
+// Whether the clock started again, one stamp of one stream after another: the one rule by
+// which the reader joins the parts, the length counts them and a seek finds them. A stamp out
+// of line is held: when the next goes on from it, the clock started again there; when the next
+// goes on from before it, it was one damaged stamp and no new clock.
+class ClockRule {
+public:
+    enum class Turn {
+        InLine,    // goes on from the stamps before (a stamp held before it was damaged)
+        Held,      // out of line: the next stamp tells
+        NewClock,  // goes on from the stamp held: the clock started again there
+    };
+    struct Stamp {
+        int64_t us = 0;
+        int64_t durUs = 0;
+        int64_t expectedUs = 0;  // where the clock before expected it
+    };
+
+    // us and expectedUs (where the stamps before put this one) on the caller's time line.
+    Turn next(int64_t us, int64_t durUs, int64_t expectedUs)
+    {
+        const std::optional<Stamp> before = held_;
+        held_.reset();
+        if (!outOfLine(us, expectedUs))
+            return Turn::InLine;
+        if (before && !outOfLine(us, before->us + before->durUs)) {
+            started_ = *before;
+            return Turn::NewClock;
+        }
+        held_ = Stamp{us, durUs, expectedUs};
+        return Turn::Held;
+    }
+    // After NewClock: the stamp where the new clock starts.
+    const Stamp& started() const { return started_; }
+    bool holding() const { return held_.has_value(); }
+    // The caller's time line moved by this much since the stamp was held.
+    void moved(int64_t us)
+    {
+        if (held_)
+            held_->us += us;
+    }
+    void reset() { held_.reset(); }
+
+private:
+    std::optional<Stamp> held_;
+    Stamp started_;
+};
 
 // Where a part of a restarted clock begins: its byte, its own first stamp (90 kHz ticks,
 // 33 bits) and its place on the file's time line (microseconds from the file's start).
@@ -85,7 +135,7 @@ int64_t stampDistance(int64_t a, int64_t b);
 // before would be joined again on the way). Reads a few small pieces of the file.
 struct PartPlace {
     int64_t byte = 0;
-    ClockPart part;
+    size_t part = 0;  // the index of the part that holds it
 };
 PartPlace placeInParts(const std::string& url, const FileLength& length, int64_t us, int64_t earlyUs);
 

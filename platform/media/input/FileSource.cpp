@@ -367,8 +367,18 @@ private:
         CodecContextPtr ctx;
         AVRational timeBase{1, 1};
         int64_t nextPtsUs = AV_NOPTS_VALUE;
+        ClockRule clock;     // whether its stamps start a new clock
+        int part = -1;       // the part of a restarted clock it reads (-1: the parts are not known)
         bool ended = false;  // past the input -t limit
     };
+
+    std::vector<Decoder*> decoders()
+    {
+        std::vector<Decoder*> all{&video_};
+        for (Decoder& d : audio_)
+            all.push_back(&d);
+        return all;
+    }
 
     // The chosen sound stream's decoder, or nullptr.
     Decoder* decoderOf(int stream)
@@ -431,6 +441,7 @@ private:
         }
         d.stream = streamIndex;
         d.timeBase = st->time_base;
+        d.part = length_.parts.size() > 1 ? 0 : -1;
         d.ctx = std::move(ctx);
         if (codec->type == AVMEDIA_TYPE_VIDEO) {
             noteHeldBack(d);
@@ -477,8 +488,8 @@ private:
     bool deliver(Decoder& d, AVFrame* frame, AVMediaType type)
     {
         int64_t ts = frame->best_effort_timestamp;
-        int64_t us = ts == AV_NOPTS_VALUE ? d.nextPtsUs
-                                          : toMicroseconds(ts, d.timeBase) - startOffsetUs_ + discontinuityUs_;
+        const int64_t ownUs = ts == AV_NOPTS_VALUE ? 0 : toMicroseconds(ts, d.timeBase) - startOffsetUs_;
+        int64_t us = ts == AV_NOPTS_VALUE ? d.nextPtsUs : ownUs + discontinuityUs_;
         if (us == AV_NOPTS_VALUE)
             us = 0;
         int64_t dur = 0;
@@ -488,16 +499,34 @@ private:
             dur = toMicroseconds(frame->pkt_duration, d.timeBase);
         // A restarted clock: the time line goes on without a jump instead of dropping or
         // padding everything after it.
-        if (partAnchor_ && ts != AV_NOPTS_VALUE) {
-            // Moved into a part of a restarted clock: its stamps are placed on the time line.
-            const int64_t lineUs = lineUsOfStamp(*partAnchor_, av_rescale_q(ts, d.timeBase, AVRational{1, 90000}));
-            discontinuityUs_ += lineUs - us;
-            us = lineUs;
-            partAnchor_.reset();
-        } else if (ts != AV_NOPTS_VALUE && d.nextPtsUs != AV_NOPTS_VALUE && (fmt_->iformat->flags & AVFMT_TS_DISCONT) &&
-            clockRestarted(us, d.nextPtsUs)) {
-            discontinuityUs_ += d.nextPtsUs - us;
-            us = d.nextPtsUs;
+        const bool mayRestart = (fmt_->iformat->flags & AVFMT_TS_DISCONT) && d.nextPtsUs != AV_NOPTS_VALUE;
+        if (ts != AV_NOPTS_VALUE && (d.part >= 0 || mayRestart)) {
+            // Its parts known, a stamp is placed by the part it is in, as the length counts it;
+            // else the time line goes on from where the clock before expected the new one.
+            const std::vector<ClockPart>& parts = length_.parts;
+            const int64_t ticks = av_rescale_q(ts, d.timeBase, AVRational{1, 90000});
+            if (d.part >= 0)
+                us = lineUsOfStamp(parts[size_t(d.part)], ticks);
+            const ClockRule::Turn turn =
+                d.nextPtsUs == AV_NOPTS_VALUE ? ClockRule::Turn::InLine : d.clock.next(us, dur, d.nextPtsUs);
+            if (turn == ClockRule::Turn::Held) {
+                us = d.nextPtsUs;  // where the clock goes on, until the next stamp tells
+            } else {
+                if (turn == ClockRule::Turn::NewClock) {
+                    if (d.part >= 0 && size_t(d.part) + 1 < parts.size()) {
+                        us = lineUsOfStamp(parts[size_t(++d.part)], ticks);
+                    } else {
+                        us += d.clock.started().expectedUs - d.clock.started().us;
+                        d.part = -1;  // a new clock past the parts found
+                    }
+                }
+                // The streams that follow the shift see their held stamps move with it.
+                const int64_t moved = us - ownUs - discontinuityUs_;
+                discontinuityUs_ += moved;
+                for (Decoder* other : decoders())
+                    if (other->part < 0)
+                        other->clock.moved(moved);
+            }
         }
         d.nextPtsUs = us + dur;
         const int64_t start = originUs();
@@ -652,22 +681,24 @@ private:
         // and dropping up to the start keeps the start exact.
         const int64_t early = (fmt_->iformat->flags & AVFMT_TS_DISCONT) && !fromKeyFrame_ ? 5 * 1000000 : 0;
         target -= early;
-        partAnchor_.reset();
         int r = 0;
+        int part = -1;
         if (length_.parts.size() > 1) {
             // The same stamps come again in each part: the place is found by its bytes.
             const PartPlace place = placeInParts(url_, length_, std::max<int64_t>(fromUs_, 0), early);
             r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, place.byte, INT64_MAX, AVSEEK_FLAG_BYTE);
-            partAnchor_ = place.part;
+            part = int(place.part);
         } else {
             r = avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
             if (r < 0)
                 r = av_seek_frame(fmt_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
         }
-        auto reset = [](Decoder& d) {
+        auto reset = [part](Decoder& d) {
             if (d.ctx)
                 avcodec_flush_buffers(d.ctx.get());
             d.nextPtsUs = AV_NOPTS_VALUE;
+            d.clock.reset();
+            d.part = part;
             d.ended = false;
         };
         reset(video_);
@@ -769,9 +800,6 @@ private:
     int64_t discontinuityUs_ = 0;  // shift after clock restarts, shared by both streams
     // The file's length, and for a clock that restarts its parts (set by open()).
     FileLength length_;
-    // After a move into a restarted clock's part: the part whose stamps place the first frame
-    // on the time line (decoding thread; set while none runs).
-    std::optional<ClockPart> partAnchor_;
     // Where delivery begins on the time line before the start is taken off (the start, or
     // the point sought; none: from the first frame), whether from the key picture before it,
     // and whether the demuxer must move there first. Written by seek() while no decoding

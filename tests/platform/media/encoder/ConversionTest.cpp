@@ -302,6 +302,38 @@ TEST_F(Conversion, ClockRestartInAnMpegStreamKeepsTheTimeLineContinuous)
     EXPECT_NEAR(probe(path("jump.avi")).duration, 2.0, 0.15);
 }
 
+// Twenty-five recordings of 0.52 s joined, their clocks starting at three places in turn, each
+// one's sound a little longer than its picture: the output is as long as the pictures, the sound
+// in step with them.
+TEST_F(Conversion, ManyShortRecordingsJoinedKeepSoundInStep)
+{
+    const QStringList gen = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                             "sine=sample_rate=48000", "-t", "0.52", "-c:v", "mpeg2video", "-c:a", "mp2", "-f",
+                             "mpegts", "-output_ts_offset"};
+    QByteArray pieces[3];
+    const char* clocks[] = {"0", "3000", "40"};
+    for (int k = 0; k < 3; ++k) {
+        QFile in(makeClip(QStringLiteral("short%1.ts").arg(k), gen + QStringList{clocks[k]}));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        pieces[k] = in.readAll();
+    }
+    QFile out(path("short.ts"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (int k = 0; k < 25; ++k)
+        out.write(pieces[k % 3]);
+    out.close();
+    TFFEncoder enc;
+    const int t = enc.AddTask(path("short.ts"));
+    ASSERT_GE(t, 0) << enc.LastErrMsg().toStdString();
+    EXPECT_NEAR(double(enc.InputDuration(t)) / 1e6, 13.0, 0.05);
+    TOutputOptions o;
+    o.Options = "-c:v mpeg4 -c:a mp2";
+    ASSERT_GE(enc.SetOutput(t, path("short.avi"), o), 0);
+    ASSERT_TRUE(runToEnd(enc));
+    ASSERT_TRUE(terminates_[0].Finished) << terminates_[0].ExceptionMsg.toStdString();
+    EXPECT_NEAR(probe(path("short.avi")).duration, 13.0, 0.08);
+}
+
 // The converted frames' pool: a freed frame's buffer comes back, planes laid out as the frame
 // allocator lays them (each plane fits its lines), a frame outlives its pool, and paletted
 // formats get buffers of their own.
