@@ -66,7 +66,7 @@ QImage drawPicture(int n)
     return img;
 }
 
-// The frames of one template's preview: from black through the four pictures back to black.
+// The frames of one template's preview: from black through the four pictures.
 QList<QImage> previewFrames(int tag, const QStringList& files)
 {
     QList<album::TMyRec> items;
@@ -85,9 +85,13 @@ QList<QImage> previewFrames(int tag, const QStringList& files)
         s.pictures << album::JobPicture{r.ImageFileName, r.TransitionID, 0, 0, {r.PushPullLen, r.LenDirection}};
     // The template's times, shortened for a preview but in their proportion.
     const album::TemplateDelays d = album::templateDelays(tag);
-    s.sequence.pictureRepeats = int(std::lround(d.picture * 2));
-    s.sequence.effectRepeats = int(std::lround(d.transition * 6));
-    s.sequence.timeLength = int64_t(1) << 40;
+    const int64_t frameUs = int64_t(kFrameMs) * 1000;
+    s.sequence.pictureTime = double(std::lround(d.picture * 2) * frameUs);
+    s.sequence.transitionTime = double(std::lround(d.transition * 6) * frameUs);
+    s.sequence.rateNum = 1000;
+    s.sequence.rateDen = kFrameMs;
+    s.sequence.timeLength =
+        int64_t(double(items.size()) * (s.sequence.pictureTime + s.sequence.transitionTime));
     album::making::FrameRenderer renderer(s);
     QList<QImage> frames;
     for (int64_t i = 0; i < 1000; ++i) {
