@@ -1,7 +1,5 @@
 #include "platform/media/player/PlayerReader.h"
 
-#include "platform/media/player/Player.h"
-
 #include <algorithm>
 #include <vector>
 

@@ -19,6 +19,7 @@
 
 #include "platform/media/input/InputSource.h"
 #include "platform/media/player/PlayerClock.h"
+#include "platform/media/player/PlayerHooks.h"
 #include "platform/media/player/PlayerSession.h"
 
 #include <cstdint>
@@ -28,12 +29,10 @@
 
 namespace media {
 
-class TFFPlayer;
-
 class PlayerReader {
 public:
-    // hooks: the player whose audio hook runs on the reader thread.
-    PlayerReader(PlayerSession& session, PlayerClock& clock, TFFPlayer& hooks)
+    // hooks: the audio hook, run on the reader thread.
+    PlayerReader(PlayerSession& session, PlayerClock& clock, PlayerHooks& hooks)
         : session_(session), clock_(clock), hooks_(hooks)
     {
     }
@@ -62,7 +61,7 @@ private:
 
     PlayerSession& session_;
     PlayerClock& clock_;
-    TFFPlayer& hooks_;
+    PlayerHooks& hooks_;
     std::thread thread_;
 
     // Replaced by the main thread while no thread runs, and by the reader when it opens it again
