@@ -89,7 +89,8 @@ public:
     // Moves to a position (microseconds); also brings an ended player back to playing. A
     // place past the last picture (inside its time, at the end) shows that picture. Never
     // waits: the open source moves on the player's reader thread (one that cannot is opened
-    // again there), and requests that come faster than it moves merge into the last.
+    // again there), and requests that come faster than it moves merge into the last: the way to
+    // an older place is left as soon as a newer one is asked.
     void Seek(int64_t position, TSeekMode mode = TSeekMode::AnyFrame);
 
     bool IsOpen() const { return open_; }

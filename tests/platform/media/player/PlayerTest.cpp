@@ -748,8 +748,9 @@ private:
 TEST_F(Player, ANewerSeekLeavesTheWayToTheOlderPlaceAtOnce)
 {
     // 5 s with a key picture at 0 only, noise above the frame number's grey so that every
-    // picture takes as many bytes. Paused, a seek near the end must decode from the start;
-    // held on its way past the middle, it is overtaken by a seek near the start.
+    // picture takes as many bytes. Paused, a seek near the end must decode from the start; held
+    // on its way past the middle (only a move opens the gate), it is overtaken by a seek near
+    // the start: the source moves there with nothing read on the way, and that place shows.
     const QString file = dir.filePath(QStringLiteral("onekey.mp4"));
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i",
                         "nullsrc=s=64x48:r=25:d=5,geq=lum='if(lt(Y,H/2),16+random(1)*219,16+4*N)':cb=128:cr=128,"
@@ -767,6 +768,12 @@ TEST_F(Player, ANewerSeekLeavesTheWayToTheOlderPlaceAtOnce)
         return s ? std::make_unique<WayWatchedSource>(std::move(s)) : nullptr;
     });
     WayWatch& w = wayWatch();
+    {
+        std::lock_guard lock(w.m);
+        w.targets.clear();
+        w.readBefore.clear();
+        w.pictures.clear();
+    }
     TFFPlayer p;
     watch(p);
     ASSERT_TRUE(p.Open(file, screen.get(), true, QStringLiteral("-f waywatched"))) << p.LastErrMsg().toStdString();
