@@ -85,6 +85,7 @@ public:
                 return AVERROR_EXIT;
             queue_.clear();
             queuedVideo_ = 0;
+            superseded_ = false;
             finished_ = false;
             finishCode_ = AVERROR_EOF;
         }
@@ -331,9 +332,13 @@ public:
             thread_ = std::thread([this] { decodeLoop(); });
         }
         std::unique_lock lock(mutex_);
-        cv_.wait(lock, [&] { return stop_ || !queue_.empty() || finished_; });
+        cv_.wait(lock, [&] { return stop_ || superseded_ || !queue_.empty() || finished_; });
         if (stop_)
             return AVERROR_EXIT;
+        if (superseded_) {
+            superseded_ = false;
+            return AVERROR(EAGAIN);
+        }
         if (queue_.empty())
             return finishCode_;
         out = std::move(queue_.front());
@@ -351,6 +356,17 @@ public:
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    // The decoding on the way goes on until the reading thread's seek() halts it, between two
+    // packets.
+    void supersede() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            superseded_ = true;
         }
         cv_.notify_all();
     }
@@ -844,6 +860,9 @@ private:
     bool started_ = false;
     bool finished_ = false;
     int finishCode_ = AVERROR_EOF;
+    // Raised by supersede() from any thread, lowered by the read() it ends or by seek() (under
+    // mutex_).
+    bool superseded_ = false;
     std::atomic<bool> stop_{false};
     const std::atomic<bool>* cancel_ = nullptr;  // the opener's cancel flag
     std::string errorText_;

@@ -119,6 +119,11 @@ public:
     // line. Called on the reading thread. 0, AVERROR(ENOSYS) when the source cannot move (its
     // reader opens it again instead), or another negative AVERROR.
     virtual int seek(int64_t /*us*/, bool /*keyFrame*/) { return AVERROR(ENOSYS); }
+    // From any thread: the reading thread has a newer place to move to. A read() waiting for
+    // what comes at the place last sought (the decoding on the way there) gives up at once with
+    // AVERROR(EAGAIN), so that thread can seek() on; the next seek() or such a give-up ends the
+    // wish. A source whose read() never waits long may ignore it.
+    virtual void supersede() {}
     // How many pictures read() may take in behind a picture before it hands that one out (a
     // decoder's frame threads and reordering): whoever waits for a picture reads on at least
     // that far. It may grow as the source reads. Called on the reading thread.

@@ -1,7 +1,6 @@
 #include "platform/media/player/PictureOutput.h"
 
 #include "platform/media/input/PictureSpan.h"
-#include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerScreen.h"
 
 #include <algorithm>

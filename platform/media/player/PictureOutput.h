@@ -24,6 +24,7 @@
 #include "platform/media/FFmpegUtil.h"
 #include "platform/media/filters/FilterChain.h"
 #include "platform/media/player/PlayerClock.h"
+#include "platform/media/player/PlayerHooks.h"
 #include "platform/media/player/PlayerSession.h"
 
 #include <QImage>
@@ -41,12 +42,10 @@
 
 namespace media {
 
-class TFFPlayer;
-
 class PictureOutput {
 public:
-    // hooks: the player whose frame and video hooks run on the picture thread.
-    PictureOutput(PlayerSession& session, PlayerClock& clock, TFFPlayer& hooks)
+    // hooks: the frame and video hooks, run on the picture thread.
+    PictureOutput(PlayerSession& session, PlayerClock& clock, PlayerHooks& hooks)
         : session_(session), clock_(clock), hooks_(hooks)
     {
     }
@@ -109,7 +108,7 @@ private:
 
     PlayerSession& session_;
     PlayerClock& clock_;
-    TFFPlayer& hooks_;
+    PlayerHooks& hooks_;
     std::thread thread_;
 
     // Settings: written on the main thread, read by the picture thread when their version changes.

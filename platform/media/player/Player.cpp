@@ -339,6 +339,8 @@ void TFFPlayer::Seek(int64_t position, TSeekMode mode)
         e.restartAt(position, nowUs());
     }
     e.session.cv.notify_all();
+    // After the raise, which the reader reads when it gives up its way to an older place.
+    e.reader.supersede();
     lastPosition_ = -1;
     if (ended_) {
         ended_ = false;

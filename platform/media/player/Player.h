@@ -23,7 +23,7 @@
 //   (after the filter text) and deinterlacing are applied to the frames decoded after they
 //   change; while paused, Redraw filters the picture on the screen again at once.
 
-#include "platform/media/FFmpegUtil.h"
+#include "platform/media/player/PlayerHooks.h"
 
 #include <QImage>
 #include <QObject>
@@ -58,27 +58,6 @@ struct TPlayerFileInfo {
     int sampleRate = 0, channels = 0;
 };
 
-// What the video hook receives (the picture is drawn on in place).
-struct TVideoHookInfo {
-    QImage* picture = nullptr;   // Format_RGB32, display size in device pixels
-    int64_t pts = 0;             // microseconds
-};
-
-// What the frame hook receives: the planes of the filtered frame, writable.
-struct TFrameHookInfo {
-    AVFrame* frame = nullptr;    // data/linesize/width/height/format
-    int64_t pts = 0;
-};
-
-// One block of sound about to be played: interleaved signed 16-bit samples.
-struct TAudioHookInfo {
-    int16_t* samples = nullptr;
-    int frames = 0;              // samples per channel
-    int channels = 0;
-    int sampleRate = 0;
-    int64_t pts = 0;
-};
-
 struct TPlayerStats {
     int64_t framesShown = 0;     // pictures painted on the screen
     int64_t framesDropped = 0;   // pictures skipped because they were late
@@ -88,7 +67,9 @@ struct TPlayerStats {
 
 class PlayerScreen;
 
-class TFFPlayer : public QObject {
+// The hooks (PlayerHooks.h) are its public fields OnVideoHook, OnFrameHook, OnAudioHook and their
+// switches: set before Open; switch them on and off at any time.
+class TFFPlayer : public QObject, public PlayerHooks {
     Q_OBJECT
 public:
     explicit TFFPlayer(QObject* parent = nullptr);
@@ -108,7 +89,8 @@ public:
     // Moves to a position (microseconds); also brings an ended player back to playing. A
     // place past the last picture (inside its time, at the end) shows that picture. Never
     // waits: the open source moves on the player's reader thread (one that cannot is opened
-    // again there), and requests that come faster than it moves merge into the last.
+    // again there), and requests that come faster than it moves merge into the last: the way to
+    // an older place is left as soon as a newer one is asked.
     void Seek(int64_t position, TSeekMode mode = TSeekMode::AnyFrame);
 
     bool IsOpen() const { return open_; }
@@ -146,14 +128,6 @@ public:
     void SetVideoDisabled(bool disabled) { videoDisabled_ = disabled; }
     // Interval of position events while playing (default 100 ms).
     void SetPositionInterval(int ms);
-
-    // Hooks: set before Open; switch them on and off at any time.
-    std::function<void(const TVideoHookInfo&)> OnVideoHook;
-    std::function<void(const TFrameHookInfo&)> OnFrameHook;
-    std::function<void(const TAudioHookInfo&)> OnAudioHook;
-    std::atomic<bool> VideoHookEnabled{true};
-    std::atomic<bool> FrameHookEnabled{true};
-    std::atomic<bool> AudioHookEnabled{true};
 
     TPlayerStats Stats() const;
 

@@ -1,7 +1,5 @@
 #include "platform/media/player/PlayerReader.h"
 
-#include "platform/media/player/Player.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -88,6 +86,13 @@ void PlayerReader::interrupt()
         source_->interrupt();
 }
 
+void PlayerReader::supersede()
+{
+    std::lock_guard lock(sourceMutex_);
+    if (source_)
+        source_->supersede();
+}
+
 void PlayerReader::join()
 {
     if (thread_.joinable())
@@ -114,6 +119,8 @@ void PlayerReader::readerLoop()
             const int r = source_->read(mf);
             if (r == AVERROR_EXIT)
                 break;
+            if (r == AVERROR(EAGAIN))
+                continue;   // a newer place is asked: the way to the older one is left
             if (r == AVERROR_EOF) {
                 if (!restAtEnd())
                     break;

@@ -6,19 +6,24 @@
 // Contract:
 // - Owns the source once its thread runs (the main thread gives it one before, and takes it back
 //   after the thread ended), how the source was opened, and where the session started.
-// - Called by the main thread (setSource, start, interrupt, join, closeSource); the rest runs on
-//   its own thread.
+// - Called by the main thread (setSource, start, supersede, interrupt, join, closeSource); the
+//   rest runs on its own thread.
 // - Reads while there is room: a picture waits for room in the picture queue; sound waits while
 //   the sound queue holds its cap, the sound read ahead of the pictures the source and the
 //   filters may still hold back. Nothing read while a seek waits is queued.
 // - Seeks (SeekRequest): moves to the last place asked for, so requests that come faster merge;
-//   a source that cannot move is opened again at the place, here on this thread.
+//   a source that cannot move is opened again at the place, here on this thread. A newer place
+//   supersedes an older one at once: the main thread raises the request and then tells the source
+//   (supersede), whose read on the way to the older place gives up, and the reader moves on; the
+//   source's decoding there stops between two packets. So the last place costs what it costs
+//   alone, and no picture of an older place is decoded to.
 // - At the end of the source it tells readerDone and waits for a seek to read again.
 // - Hands on: the picture and sound queues, the clock's hand-over where sound stops coming, the
 //   audio hook (on this thread), the session's failure.
 
 #include "platform/media/input/InputSource.h"
 #include "platform/media/player/PlayerClock.h"
+#include "platform/media/player/PlayerHooks.h"
 #include "platform/media/player/PlayerSession.h"
 
 #include <cstdint>
@@ -28,12 +33,10 @@
 
 namespace media {
 
-class TFFPlayer;
-
 class PlayerReader {
 public:
-    // hooks: the player whose audio hook runs on the reader thread.
-    PlayerReader(PlayerSession& session, PlayerClock& clock, TFFPlayer& hooks)
+    // hooks: the audio hook, run on the reader thread.
+    PlayerReader(PlayerSession& session, PlayerClock& clock, PlayerHooks& hooks)
         : session_(session), clock_(clock), hooks_(hooks)
     {
     }
@@ -45,6 +48,8 @@ public:
     void setSource(std::unique_ptr<InputSource> source, const InputRequest& request, int videoIndex, int audioIndex,
                    int64_t startUs);
     void start();
+    // Main thread, a newer seek raised in the session: the way to an older place is left.
+    void supersede();
     // Main thread, the session's quit raised: a read or a seek in progress gives up.
     void interrupt();
     void join();
@@ -62,11 +67,11 @@ private:
 
     PlayerSession& session_;
     PlayerClock& clock_;
-    TFFPlayer& hooks_;
+    PlayerHooks& hooks_;
     std::thread thread_;
 
     // Replaced by the main thread while no thread runs, and by the reader when it opens it again
-    // for a seek; the main thread interrupts it under the lock.
+    // for a seek; the main thread interrupts it, or tells it of a newer seek, under the lock.
     std::mutex sourceMutex_;
     std::unique_ptr<InputSource> source_;
     // Reader thread once it runs. How the session opened the source (the reader opens it again

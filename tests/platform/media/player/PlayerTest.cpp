@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,11 +24,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <cstdlib>
 #include <mutex>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using media::TFFPlayer;
@@ -623,6 +626,186 @@ TEST_F(Player, SeeksMoveTheOpenSourceOnItsThreadAndMergeWhileItIsBusy)
     p.Stop();
     EXPECT_FALSE(p.IsOpen());
     w.setGate(true);
+}
+
+// A file's bytes for the source's decoding thread, with a gate across them that a move of the
+// source may shut: a read from the gate's byte on waits until the next move, or a stop, opens it.
+// So the test knows the decoding is on its way to a place and cannot get there.
+struct WayWatch {
+    std::mutex m;
+    std::condition_variable cv;
+    int64_t gateAt = INT64_MAX;          // INT64_MAX: open
+    int64_t shutAtNextMove = INT64_MAX;  // set by the test: where the next move shuts it
+    bool held = false;                   // a read waits at the gate
+    std::vector<int64_t> targets;        // the places the source was asked to move to
+    std::vector<size_t> readBefore;      // pictures read() handed out before each move, since the last
+    std::vector<int64_t> pictures;       // the times of those read since the last move
+    void setGate(int64_t at)
+    {
+        {
+            std::lock_guard lock(m);
+            gateAt = at;
+        }
+        cv.notify_all();
+    }
+};
+WayWatch& wayWatch()
+{
+    static WayWatch w;
+    return w;
+}
+
+class GatedBytes final : public media::ByteStream {
+public:
+    explicit GatedBytes(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    ~GatedBytes() override
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    bool ok() const { return file_ != nullptr; }
+    int read(uint8_t* buf, int size) override
+    {
+        WayWatch& w = wayWatch();
+        {
+            std::unique_lock lock(w.m);
+            if (position_ >= w.gateAt) {
+                w.held = true;
+                w.cv.notify_all();
+                w.cv.wait(lock, [&] { return position_ < w.gateAt; });
+                w.held = false;
+            }
+        }
+        // Small reads: the gate holds within a picture or two of its byte.
+        const size_t n = std::fread(buf, 1, size_t(std::min(size, 4096)), file_);
+        if (n == 0)
+            return AVERROR_EOF;
+        position_ += int64_t(n);
+        return int(n);
+    }
+    int64_t seek(int64_t offset, int whence) override
+    {
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE) {
+            const long here = std::ftell(file_);
+            std::fseek(file_, 0, SEEK_END);
+            const long size = std::ftell(file_);
+            std::fseek(file_, here, SEEK_SET);
+            return size;
+        }
+        if (std::fseek(file_, long(offset), whence) != 0)
+            return AVERROR(EINVAL);
+        position_ = std::ftell(file_);
+        return position_;
+    }
+    std::string error() const override { return {}; }
+
+private:
+    std::FILE* file_;
+    int64_t position_ = 0;
+};
+
+class WayWatchedSource final : public media::InputSource {
+public:
+    explicit WayWatchedSource(std::unique_ptr<media::InputSource> inner) : inner_(std::move(inner)) {}
+    const media::SourceFacts& facts() const override { return inner_->facts(); }
+    int selectStreams(int v, int a) override { return inner_->selectStreams(v, a); }
+    int read(media::MediaFrame& out) override
+    {
+        const int r = inner_->read(out);
+        if (r == 0 && out.type == AVMEDIA_TYPE_VIDEO) {
+            std::lock_guard lock(wayWatch().m);
+            wayWatch().pictures.push_back(out.frame->pts);
+        }
+        return r;
+    }
+    int seek(int64_t us, bool keyFrame) override
+    {
+        WayWatch& w = wayWatch();
+        {
+            std::lock_guard lock(w.m);
+            w.targets.push_back(us);
+            w.readBefore.push_back(w.pictures.size());
+            w.pictures.clear();
+            w.gateAt = std::exchange(w.shutAtNextMove, INT64_MAX);
+        }
+        w.cv.notify_all();
+        return inner_->seek(us, keyFrame);
+    }
+    void supersede() override { inner_->supersede(); }
+    int picturesHeldBack() const override { return inner_->picturesHeldBack(); }
+    void interrupt() override
+    {
+        wayWatch().setGate(INT64_MAX);
+        inner_->interrupt();
+    }
+    std::string error() const override { return inner_->error(); }
+
+private:
+    std::unique_ptr<media::InputSource> inner_;
+};
+
+TEST_F(Player, ANewerSeekLeavesTheWayToTheOlderPlaceAtOnce)
+{
+    // 5 s with a key picture at 0 only, noise above the frame number's grey so that every
+    // picture takes as many bytes. Paused, a seek near the end must decode from the start; held
+    // on its way past the middle (only a move opens the gate), it is overtaken by a seek near
+    // the start: the source moves there with nothing read on the way, and that place shows.
+    const QString file = dir.filePath(QStringLiteral("onekey.mp4"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i",
+                        "nullsrc=s=64x48:r=25:d=5,geq=lum='if(lt(Y,H/2),16+random(1)*219,16+4*N)':cb=128:cr=128,"
+                        "format=yuv420p",
+                        "-c:v", "libx264", "-qp", "0", "-x264-params", "keyint=1000:min-keyint=1000:scenecut=0",
+                        file}));
+    media::registerInputFormat("waywatched", [](const media::InputRequest& r, std::string& error)
+                                                 -> std::unique_ptr<media::InputSource> {
+        auto bytes = std::make_unique<GatedBytes>(r.url);
+        if (!bytes->ok())
+            return nullptr;
+        media::InputRequest inner = r;
+        inner.options.format.clear();
+        auto s = media::openByteStreamSource(inner, std::move(bytes), "mov", error);
+        return s ? std::make_unique<WayWatchedSource>(std::move(s)) : nullptr;
+    });
+    WayWatch& w = wayWatch();
+    {
+        std::lock_guard lock(w.m);
+        w.targets.clear();
+        w.readBefore.clear();
+        w.pictures.clear();
+    }
+    TFFPlayer p;
+    watch(p);
+    ASSERT_TRUE(p.Open(file, screen.get(), true, QStringLiteral("-f waywatched"))) << p.LastErrMsg().toStdString();
+    ASSERT_TRUE(nextPicture(p));
+    constexpr int64_t kFar = 4600000, kNear = 400000;
+    {
+        std::lock_guard lock(w.m);
+        w.shutAtNextMove = QFileInfo(file).size() * 6 / 10;
+    }
+    p.Seek(kFar);
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(w.m);
+        return w.held;
+    }));
+    const int64_t shown = p.Stats().framesShown;
+    p.Seek(kNear);
+    ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > shown; }));
+    spin(100);  // paused: no later picture follows
+    QImage f;
+    ASSERT_TRUE(p.CurrentFrame(f));
+    EXPECT_EQ(frameIndex(f), 10);
+    EXPECT_EQ(p.CurrentPosition(), kNear);
+    EXPECT_EQ(p.Stats().framesShown, shown + 1);
+    {
+        std::lock_guard lock(w.m);
+        EXPECT_EQ(w.targets, (std::vector<int64_t>{kFar, kNear}));
+        EXPECT_EQ(w.readBefore.back(), 0u);   // nothing on the way to the older place
+        ASSERT_FALSE(w.pictures.empty());
+        EXPECT_EQ(w.pictures.front(), kNear);
+    }
+    p.Stop();
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(Player, HooksSeeTheirPlanesAndSamplesAndTheirDrawingIsShown)
