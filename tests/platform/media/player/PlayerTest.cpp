@@ -231,6 +231,86 @@ TEST_F(Player, PicturesGoOnAtTheirPaceAfterTheSoundEnds)
     }
 }
 
+TEST_F(Player, WhereTheSoundHasNothingToPlayTheClockGoesOnAndTheSoundJoinsAtItsTime)
+{
+    // 25 fps pictures under sound that starts a second late (TV captures, edited clips) or has
+    // a 2 s hole, with a sound device and on the player's own clock: every picture is shown,
+    // the clock never leaps ahead of the wall clock by more than a picture, and the end comes
+    // at the file's length.
+    const QString sine = QStringLiteral("sine=frequency=440:sample_rate=44100:duration=");
+    struct Case {
+        const char* file;
+        const char* driver;   // no such driver: the player's own clock
+        int seconds;          // of pictures
+        QStringList sound;
+    };
+    const Case cases[] = {
+        {"late.mkv", "dummy", 2, {"-itsoffset", "1", "-f", "lavfi", "-i", sine + "1"}},
+        {"late.mp4", "no-such-driver", 2, {"-itsoffset", "1", "-f", "lavfi", "-i", sine + "1"}},
+        {"hole.mkv", "dummy", 3, {"-f", "lavfi", "-i", sine + "3,aselect='not(between(t\\,0.5\\,2.5))'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(ffmpeg(QStringList{"-f", "lavfi", "-i",
+                                       QStringLiteral("nullsrc=s=64x48:r=25:d=%1,format=yuv420p").arg(c.seconds)}
+                           + c.sound + QStringList{"-ac", "2", "-c:v", "libx264", "-c:a", "aac", file}));
+        states.clear();
+        TFFPlayer p;
+        watch(p);
+        p.SetPositionInterval(20);
+        std::mutex m;
+        std::vector<int> pictures;   // frame numbers the video hook was given
+        int64_t firstPts = AV_NOPTS_VALUE;   // Matroska starts the pictures after the sound's lead-in
+        p.OnVideoHook = [&](const media::TVideoHookInfo& i) {
+            std::lock_guard lock(m);
+            if (firstPts == AV_NOPTS_VALUE)
+                firstPts = i.pts;
+            pictures.push_back(int(std::lround((i.pts - firstPts) / 40000.0)));
+        };
+        // The clock against the wall clock, as the position events tell it.
+        QElapsedTimer wall;
+        wall.start();
+        struct Tick {
+            int64_t clock, wall;
+        };
+        std::vector<Tick> ticks;
+        int64_t endWall = -1;
+        QObject::connect(&p, &TFFPlayer::OnPosition, [&](qint64 v) {
+            if (p.State() != TPlayState::psEnd)   // the end's own event sets the length
+                ticks.push_back({v, wall.nsecsElapsed() / 1000});
+        });
+        QObject::connect(&p, &TFFPlayer::OnState, [&](TPlayState s) {
+            if (s == TPlayState::psEnd)
+                endWall = wall.nsecsElapsed() / 1000;
+        });
+        ASSERT_TRUE(p.Open(file, screen.get())) << p.LastErrMsg().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return endWall >= 0; }));
+        EXPECT_EQ(p.Stats().ownClock, std::string(c.driver) != "dummy");
+        {
+            std::lock_guard lock(m);
+            std::vector<int> missing;
+            for (int n = 0; n < 25 * c.seconds; ++n)
+                if (std::find(pictures.begin(), pictures.end(), n) == pictures.end())
+                    missing.push_back(n);
+            EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+        }
+        int64_t leap = 0;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            leap = std::max(leap, (ticks[i].clock - ticks[i - 1].clock) - (ticks[i].wall - ticks[i - 1].wall));
+        EXPECT_LE(leap, 40000);
+        // The end comes at the length: not before it passed on the wall clock since the clock left
+        // 0 (as it would after a leap), nor after the clock reached it (a device may run a little
+        // slow on a busy machine, so later than on the wall clock).
+        const auto running = std::find_if(ticks.begin(), ticks.end(), [](const Tick& t) { return t.clock > 0; });
+        ASSERT_NE(running, ticks.end());
+        EXPECT_GE(endWall - (running->wall - running->clock), p.Duration() - 100000);
+        EXPECT_LE(ticks.back().clock + (endWall - ticks.back().wall), p.Duration() + 100000);
+        EXPECT_TRUE(errors.isEmpty());
+    }
+}
+
 TEST_F(Player, PauseHoldsThePositionAndResumeGoesOn)
 {
     TFFPlayer p;
