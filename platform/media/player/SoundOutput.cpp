@@ -36,7 +36,10 @@ void SoundOutput::consume(uint8_t* out, int bytes, int64_t latencyUs, bool devic
     while (written < want && !s.sound.chunks.empty()) {
         SoundChunk& c = s.sound.chunks.front();
         const size_t left = (c.samples.size() - c.offset) / size_t(channels);
-        const int64_t gap = clock_.soundGap(cursor, c.pts + int64_t(c.offset / size_t(channels)) * 1000000 / rate);
+        // Sound without a time goes on where the last ended.
+        const int64_t pts = c.pts == AV_NOPTS_VALUE ? cursor.at(rate)
+                                                    : c.pts + int64_t(c.offset / size_t(channels)) * 1000000 / rate;
+        const int64_t gap = clock_.soundGap(cursor, pts);
         const int64_t gapFrames = gap * rate / 1000000;
         size_t silence = 0, skip = 0, n = 0;
         if (gapFrames > 0)

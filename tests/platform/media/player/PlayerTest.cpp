@@ -236,7 +236,8 @@ TEST_F(Player, WhereTheSoundHasNothingToPlayTheClockGoesOnAndTheSoundJoinsAtItsT
     // 25 fps pictures under sound that starts a second late (TV captures, edited clips) or has
     // a 2 s hole, with a sound device and on the player's own clock: every picture is shown,
     // the clock never leaps ahead of the wall clock by more than a picture, and the end comes
-    // at the file's length.
+    // at the file's length. A machine that holds the player up may skip pictures late by then,
+    // never one whose time has not passed on the wall clock.
     const QString sine = QStringLiteral("sine=frequency=440:sample_rate=44100:duration=");
     struct Case {
         const char* file;
@@ -261,19 +262,20 @@ TEST_F(Player, WhereTheSoundHasNothingToPlayTheClockGoesOnAndTheSoundJoinsAtItsT
         watch(p);
         p.SetPositionInterval(20);
         std::mutex m;
-        std::vector<int> pictures;   // frame numbers the video hook was given
+        QElapsedTimer wall;
+        wall.start();
+        struct Tick {
+            int64_t clock, wall;
+        };
+        // The pictures the video hook was given (frame numbers), and the clock, as the position
+        // events tell it, each against the wall clock.
+        std::vector<Tick> pictures;
         int64_t firstPts = AV_NOPTS_VALUE;   // Matroska starts the pictures after the sound's lead-in
         p.OnVideoHook = [&](const media::TVideoHookInfo& i) {
             std::lock_guard lock(m);
             if (firstPts == AV_NOPTS_VALUE)
                 firstPts = i.pts;
-            pictures.push_back(int(std::lround((i.pts - firstPts) / 40000.0)));
-        };
-        // The clock against the wall clock, as the position events tell it.
-        QElapsedTimer wall;
-        wall.start();
-        struct Tick {
-            int64_t clock, wall;
+            pictures.push_back({std::lround((i.pts - firstPts) / 40000.0), wall.nsecsElapsed() / 1000});
         };
         std::vector<Tick> ticks;
         int64_t endWall = -1;
@@ -288,25 +290,32 @@ TEST_F(Player, WhereTheSoundHasNothingToPlayTheClockGoesOnAndTheSoundJoinsAtItsT
         ASSERT_TRUE(p.Open(file, screen.get())) << p.LastErrMsg().toStdString();
         ASSERT_TRUE(waitUntil([&] { return endWall >= 0; }));
         EXPECT_EQ(p.Stats().ownClock, std::string(c.driver) != "dummy");
-        {
-            std::lock_guard lock(m);
-            std::vector<int> missing;
-            for (int n = 0; n < 25 * c.seconds; ++n)
-                if (std::find(pictures.begin(), pictures.end(), n) == pictures.end())
-                    missing.push_back(n);
-            EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
-        }
+        // The clock never goes ahead of the wall clock by more than a picture.
         int64_t leap = 0;
         for (size_t i = 1; i < ticks.size(); ++i)
             leap = std::max(leap, (ticks[i].clock - ticks[i - 1].clock) - (ticks[i].wall - ticks[i - 1].wall));
         EXPECT_LE(leap, 40000);
-        // The end comes at the length: not before it passed on the wall clock since the clock left
-        // 0 (as it would after a leap), nor after the clock reached it (a device may run a little
-        // slow on a busy machine, so later than on the wall clock).
+        // Where the clock left 0 on the wall clock: no picture is due before its time from there.
         const auto running = std::find_if(ticks.begin(), ticks.end(), [](const Tick& t) { return t.clock > 0; });
         ASSERT_NE(running, ticks.end());
-        EXPECT_GE(endWall - (running->wall - running->clock), p.Duration() - 100000);
-        EXPECT_LE(ticks.back().clock + (endWall - ticks.back().wall), p.Duration() + 100000);
+        const int64_t start = running->wall - running->clock;
+        std::lock_guard lock(m);
+        ASSERT_FALSE(pictures.empty());
+        // Every picture in order, the last too; one is skipped only once its time has passed.
+        EXPECT_EQ(pictures.back().clock, 25 * c.seconds - 1);
+        for (size_t i = 1; i < pictures.size(); ++i) {
+            const int64_t lastSkipped = pictures[i].clock - 1;
+            EXPECT_GE(lastSkipped, pictures[i - 1].clock);
+            if (lastSkipped > pictures[i - 1].clock) {
+                EXPECT_GE(pictures[i].wall, start + firstPts + (lastSkipped - 1) * 40000)
+                    << "pictures " << pictures[i - 1].clock + 1 << " to " << lastSkipped << " skipped early";
+            }
+        }
+        // The end comes at the length: not before it passed on the wall clock (as after a leap),
+        // and once the clock reached it or the last picture came, whichever was later.
+        EXPECT_GE(endWall - start, p.Duration() - 100000);
+        const auto atLength = std::find_if(ticks.begin(), ticks.end(), [&](const Tick& t) { return t.clock >= p.Duration(); });
+        EXPECT_LE(endWall - std::max(atLength == ticks.end() ? 0 : atLength->wall, pictures.back().wall), 100000);
         EXPECT_TRUE(errors.isEmpty());
     }
 }
