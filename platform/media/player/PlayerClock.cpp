@@ -94,15 +94,22 @@ SoundCursor PlayerClock::soundCursor(int64_t wall, int64_t leadUs) const
 
 int64_t PlayerClock::soundGap(SoundCursor& cursor, int64_t pts) const
 {
-    const int64_t gap = pts - cursor.at(session_.streams.soundRate);
+    const SoundQueue& sound = session_.sound;
+    const int rate = session_.streams.soundRate;
+    const int64_t gap = pts - cursor.at(rate);
     const bool continues = cursor.mode == SoundCursor::Mode::Continues;
-    if (gap > (continues ? kSoundJitterUs : 0))
+    // Sound that waits for its time must not hold the reader up: with the sound queue at its cap
+    // no picture is read on, so a gap that long is no hole but times out of line, and the sound
+    // plays at once.
+    const bool readerHeld = sound.queuedUs(rate) >= sound.capUs;
+    const int64_t slack = continues ? kSoundJitterUs : 0;
+    if (gap > slack && !readerHeld)
         return gap;
     if (gap < 0 && cursor.mode == SoundCursor::Mode::Joins)
         return gap;
-    if (gap < (continues ? -kSoundJitterUs : 0)) {
+    if (gap > slack || gap < -slack) {
         // A sound that begins before the place (the clock stays there until it is reached), or
-        // whose times go back: the clock follows it, as it follows the sound.
+        // whose times go back or jump: the clock follows it, as it follows the sound.
         cursor.base = pts;
         cursor.frames = 0;
     }

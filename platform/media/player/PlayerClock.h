@@ -21,7 +21,9 @@
 // - The sound joins at its own time, as if silence filled the gap (SoundCursor, soundGap): sound
 //   that begins later than the place where the output stands is preceded by silence, which runs
 //   the clock as sound does; sound that comes back behind a clock running on its own leaves out
-//   what is already past. So the clock never leaps, and each picture is shown at its time.
+//   what is already past. So the clock never leaps, and each picture is shown at its time. A gap
+//   is believed only while the reader can read on: sound that waits with the sound queue at its
+//   cap has times out of line and plays at once.
 
 #include "platform/media/player/PlayerSession.h"
 
