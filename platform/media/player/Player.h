@@ -11,8 +11,9 @@
 //   clock runs on the system clock up to the end of the sound the device holds. Without a
 //   sound device (or with the SDL driver "dummy" failing to open) the player runs on a clock of
 //   its own and sends the same events; a source without sound runs on the wall clock. Where the
-//   sound runs out under pictures that go on, the clock of its own takes over from where the
-//   sound stopped, until sound plays again (a seek back into it).
+//   sound has nothing to play under pictures that go on (before it starts, in a hole, after its
+//   end), the clock of its own runs at the pictures' pace, and sound that comes joins it at its
+//   own time, as if silence filled the gap.
 // - Pictures are scaled once, straight from the decoded frame to the device pixels they cover.
 // - Hooks run on the player's threads and touch only what they are given: the video hook gets
 //   the 32-bit picture about to be shown (display size in device pixels, its device pixel ratio

@@ -12,6 +12,9 @@ constexpr int64_t kClockHoldUs = 500000;
 // decoded ones behind it, so both start together however slowly the decoder gets going.
 constexpr int64_t kPictureHoldUs = 2000000;
 constexpr size_t kStartPictures = kMaxQueuedPictures / 2;
+// Sound that goes on within this of where the last ended continues it: containers round its times
+// (Matroska to the millisecond), and a click of silence put in for that would be heard.
+constexpr int64_t kSoundJitterUs = 10000;
 
 }  // namespace
 
@@ -44,6 +47,7 @@ void PlayerClock::restartAt(int64_t at, int64_t wall)
     wall_ = wall;
     limit_ = INT64_MAX;
     soundOut_ = false;
+    soundLeads_ = false;
     held_ = true;
     heldSince_ = wall;
     pictureReady_ = !hasVideo;
@@ -79,15 +83,51 @@ bool PlayerClock::soundMayStart(int64_t wall)
     return soundStarted_;
 }
 
-void PlayerClock::soundPlayed(int64_t heardPts, int64_t wall, int64_t limit)
+SoundCursor PlayerClock::soundCursor(int64_t wall, int64_t leadUs) const
+{
+    if (soundLeads_)
+        return {soundEnd_, 0, SoundCursor::Mode::Continues};
+    if (held_)
+        return {from_, 0, SoundCursor::Mode::Starts};
+    return {now(wall) + leadUs, 0, SoundCursor::Mode::Joins};
+}
+
+int64_t PlayerClock::soundGap(SoundCursor& cursor, int64_t pts) const
+{
+    const SoundQueue& sound = session_.sound;
+    const int rate = session_.streams.soundRate;
+    const int64_t gap = pts - cursor.at(rate);
+    const bool continues = cursor.mode == SoundCursor::Mode::Continues;
+    // Sound that waits for its time must not hold the reader up: with the sound queue at its cap
+    // no picture is read on, so a gap that long is no hole but times out of line, and the sound
+    // plays at once.
+    const bool readerHeld = sound.queuedUs(rate) >= sound.capUs;
+    const int64_t slack = continues ? kSoundJitterUs : 0;
+    if (gap > slack && !readerHeld)
+        return gap;
+    if (gap < 0 && cursor.mode == SoundCursor::Mode::Joins)
+        return gap;
+    if (gap > slack || gap < -slack) {
+        // A sound that begins before the place (the clock stays there until it is reached), or
+        // whose times go back or jump: the clock follows it, as it follows the sound.
+        cursor.base = pts;
+        cursor.frames = 0;
+    }
+    return 0;
+}
+
+void PlayerClock::soundPlayed(int64_t endPts, int64_t latencyUs, int64_t wall, bool holdAtEnd)
 {
     soundOut_ = false;
-    set(heardPts, wall, limit);
+    soundLeads_ = true;
+    soundEnd_ = endPts;
+    set(endPts - latencyUs, wall, holdAtEnd ? endPts : INT64_MAX);
 }
 
 void PlayerClock::soundEnded(int64_t wall)
 {
     releaseHeld(wall);
+    soundLeads_ = false;
     set(now(wall), wall);
 }
 
@@ -105,6 +145,7 @@ void PlayerClock::handOverIfSoundOut(int64_t wall, int64_t picturePts)
     if (!queueFull && !readPast)
         return;
     soundOut_ = true;
+    soundLeads_ = false;
     set(now(wall), wall);
     s.cv.notify_all();
 }

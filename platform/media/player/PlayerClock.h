@@ -14,15 +14,36 @@
 // - After an open or a seek the clock is held at the place until the first picture and sound
 //   arrive (the sound waits for the first picture and a few behind it), and never goes back
 //   behind that place.
-// - Hand-over: where the sound runs out under pictures that go on (it ended, or it has a gap),
-//   the clock runs on its own from where the sound stopped until sound plays again. A source
-//   without sound runs on the wall clock from its first picture.
+// - Where the sound has nothing to play (before its first sample, in a hole, after its end) under
+//   pictures that go on, the clock runs on its own at the pictures' pace: from the place of an
+//   open or a seek, or from where the sound stopped. A source without sound runs on the wall
+//   clock from its first picture.
+// - The sound joins at its own time, as if silence filled the gap (SoundCursor, soundGap): sound
+//   that begins later than the place where the output stands is preceded by silence, which runs
+//   the clock as sound does; sound that comes back behind a clock running on its own leaves out
+//   what is already past. So the clock never leaps, and each picture is shown at its time. A gap
+//   is believed only while the reader can read on: sound that waits with the sound queue at its
+//   cap has times out of line and plays at once.
 
 #include "platform/media/player/PlayerSession.h"
 
 #include <cstdint>
 
 namespace media {
+
+// Where the sound output stands in the block it fills: the time of the next sample it writes.
+struct SoundCursor {
+    enum class Mode {
+        Continues,  // after the sound handed over last: small jitter in the sound's times is ignored
+        Starts,     // the first sound after an open or a seek, the clock held at the place for it
+        Joins,      // the clock runs on its own: the sound joins it where it is
+    };
+    int64_t base = 0;    // microseconds
+    int64_t frames = 0;  // samples per channel written since base
+    Mode mode = Mode::Continues;
+
+    int64_t at(int rate) const { return base + frames * 1000000 / rate; }
+};
 
 class PlayerClock {
 public:
@@ -52,8 +73,16 @@ public:
     // Whether the sound may start: once the first picture is up and a few wait behind it, or
     // after a while in any case.
     bool soundMayStart(int64_t wall);
-    // Sound is heard from heardPts on; a device stops the clock at limit, the end it was given.
-    void soundPlayed(int64_t heardPts, int64_t wall, int64_t limit);
+    // Where the block handed over at wall begins, heard leadUs later: where the last block ended,
+    // the place of an open or a seek while the clock waits there, or the clock's time then.
+    SoundCursor soundCursor(int64_t wall, int64_t leadUs) const;
+    // What goes before the sound of pts at the cursor, in microseconds: silence where it begins
+    // later (> 0), or the part of it a clock running on its own has passed, to be left out (< 0).
+    // Sound that goes back behind the cursor otherwise moves the cursor there.
+    int64_t soundGap(SoundCursor& cursor, int64_t pts) const;
+    // The sound output handed over sound (silence it put in a gap included) up to endPts, heard
+    // latencyUs after wall; a device stops the clock there (holdAtEnd), the end it was given.
+    void soundPlayed(int64_t endPts, int64_t latencyUs, int64_t wall, bool holdAtEnd);
     // The sound ended for good: a picture track longer than the sound goes on by the system clock.
     void soundEnded(int64_t wall);
     // Hands the clock over when no sound comes while pictures do. picturePts: a picture just read.
@@ -70,6 +99,9 @@ private:
     int64_t from_ = 0;
     // The sound ran out under pictures that go on: the clock is the player's own.
     bool soundOut_ = false;
+    // The sound output runs the clock since the last open or seek, and where its last block ended.
+    bool soundLeads_ = false;
+    int64_t soundEnd_ = 0;
     bool held_ = true;
     int64_t heldSince_ = 0;
     bool pictureReady_ = true;  // the session's first picture is handed over (or there is none)

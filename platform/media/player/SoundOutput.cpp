@@ -12,39 +12,59 @@ void SoundOutput::consume(uint8_t* out, int bytes, int64_t latencyUs, bool devic
     std::lock_guard lock(s.m);
     const int64_t now = nowUs();
     const int channels = s.streams.soundChannels;
-    if (s.paused || s.quit || channels <= 0 || !clock_.soundMayStart(now)) {
-        std::memset(out, 0, size_t(bytes));
+    std::memset(out, 0, size_t(bytes));
+    if (s.paused || s.quit || channels <= 0 || !clock_.soundMayStart(now))
+        return;
+    if (s.sound.chunks.empty()) {
+        if (!s.readerDone) {
+            clock_.handOverIfSoundOut(now);
+        } else if (!s.audioDone) {
+            s.audioDone = true;
+            clock_.soundEnded(now);
+            s.cv.notify_all();
+            s.checkEnd();
+        }
         return;
     }
+    const int rate = s.streams.soundRate;
+    const size_t want = size_t(bytes) / sizeof(int16_t) / size_t(channels);   // samples per channel
+    // The block's first sample is heard when the one playing now has been.
+    const int64_t blockUs = int64_t(want) * 1000000 / rate;
+    SoundCursor cursor = clock_.soundCursor(now, latencyUs - blockUs);
     auto* dst = reinterpret_cast<int16_t*>(out);
-    size_t want = size_t(bytes) / sizeof(int16_t);
-    size_t copied = 0;
-    int64_t endPts = 0;
-    while (copied < want && !s.sound.chunks.empty()) {
+    size_t written = 0;   // samples per channel, silence put in a gap included
+    while (written < want && !s.sound.chunks.empty()) {
         SoundChunk& c = s.sound.chunks.front();
-        const size_t n = std::min(want - copied, c.samples.size() - c.offset);
-        std::memcpy(dst + copied, c.samples.data() + c.offset, n * sizeof(int16_t));
-        copied += n;
-        c.offset += n;
-        endPts = c.pts + int64_t(c.offset / size_t(channels)) * 1000000 / s.streams.soundRate;
-        s.sound.frames -= int64_t(n / size_t(channels));
+        const size_t left = (c.samples.size() - c.offset) / size_t(channels);
+        // Sound without a time goes on where the last ended.
+        const int64_t pts = c.pts == AV_NOPTS_VALUE ? cursor.at(rate)
+                                                    : c.pts + int64_t(c.offset / size_t(channels)) * 1000000 / rate;
+        const int64_t gap = clock_.soundGap(cursor, pts);
+        const int64_t gapFrames = gap * rate / 1000000;
+        size_t silence = 0, skip = 0, n = 0;
+        if (gapFrames > 0)
+            silence = std::min(want - written, size_t(gapFrames));
+        else if (gapFrames < 0)
+            skip = std::min(left, size_t(-gapFrames));
+        else
+            n = std::min(want - written, left);
+        if (n > 0)
+            std::memcpy(dst + written * size_t(channels), c.samples.data() + c.offset,
+                        n * size_t(channels) * sizeof(int16_t));
+        written += silence + n;
+        cursor.frames += int64_t(silence + n);
+        if (silence + n > 0)
+            cursor.mode = SoundCursor::Mode::Continues;
+        c.offset += (skip + n) * size_t(channels);
+        s.sound.frames -= int64_t(skip + n);
         if (c.offset >= c.samples.size())
             s.sound.chunks.pop_front();
     }
-    if (copied < want)
-        std::memset(dst + copied, 0, (want - copied) * sizeof(int16_t));
     if (muted.load())
         std::memset(out, 0, size_t(bytes));
-    if (copied > 0) {
-        clock_.soundPlayed(endPts - latencyUs, now, device ? endPts : INT64_MAX);
+    if (written > 0) {
+        clock_.soundPlayed(cursor.at(rate), latencyUs, now, device);
         s.cv.notify_all();
-    } else if (!s.readerDone) {
-        clock_.handOverIfSoundOut(now);
-    } else if (s.readerDone && s.sound.chunks.empty() && !s.audioDone) {
-        s.audioDone = true;
-        clock_.soundEnded(now);
-        s.cv.notify_all();
-        s.checkEnd();
     }
 }
 

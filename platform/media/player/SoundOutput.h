@@ -8,8 +8,10 @@
 // - Called by the main thread (open, pause, close, start and join) and by SDL's callback thread.
 // - The device's callback (or our clock thread) takes the sound the reader queued, under the
 //   session's lock, and moves the master clock to the time it is heard; it plays silence while
-//   paused, before the clock lets the sound start, and muted. Where no sound comes it hands the
-//   clock over; at the end of the sound it tells the session's end.
+//   paused, before the clock lets the sound start, and muted. Sound is placed where the clock
+//   says it joins (PlayerClock::soundGap): silence fills a gap before it, and what a clock running
+//   on its own has passed is left out. Where no sound comes it hands the clock over; at the end of
+//   the sound it tells the session's end.
 // - Hands on: the clock (PlayerClock), the session's audioDone and its end event.
 
 #include "platform/media/player/PlayerClock.h"

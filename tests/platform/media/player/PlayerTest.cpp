@@ -234,6 +234,93 @@ TEST_F(Player, PicturesGoOnAtTheirPaceAfterTheSoundEnds)
     }
 }
 
+TEST_F(Player, WhereTheSoundHasNothingToPlayTheClockGoesOnAndTheSoundJoinsAtItsTime)
+{
+    // 25 fps pictures under sound that starts a second late (TV captures, edited clips) or has
+    // a 2 s hole, with a sound device and on the player's own clock: every picture is shown,
+    // the clock never leaps ahead of the wall clock by more than a picture, and the end comes
+    // at the file's length. A machine that holds the player up may skip pictures late by then,
+    // never one whose time has not passed on the wall clock.
+    const QString sine = QStringLiteral("sine=frequency=440:sample_rate=44100:duration=");
+    struct Case {
+        const char* file;
+        const char* driver;   // no such driver: the player's own clock
+        int seconds;          // of pictures
+        QStringList sound;
+    };
+    const Case cases[] = {
+        {"late.mkv", "dummy", 2, {"-itsoffset", "1", "-f", "lavfi", "-i", sine + "1"}},
+        {"late.mp4", "no-such-driver", 2, {"-itsoffset", "1", "-f", "lavfi", "-i", sine + "1"}},
+        {"hole.mkv", "dummy", 3, {"-f", "lavfi", "-i", sine + "3,aselect='not(between(t\\,0.5\\,2.5))'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(ffmpeg(QStringList{"-f", "lavfi", "-i",
+                                       QStringLiteral("nullsrc=s=64x48:r=25:d=%1,format=yuv420p").arg(c.seconds)}
+                           + c.sound + QStringList{"-ac", "2", "-c:v", "libx264", "-c:a", "aac", file}));
+        states.clear();
+        TFFPlayer p;
+        watch(p);
+        p.SetPositionInterval(20);
+        std::mutex m;
+        QElapsedTimer wall;
+        wall.start();
+        struct Tick {
+            int64_t clock, wall;
+        };
+        // The pictures the video hook was given (frame numbers), and the clock, as the position
+        // events tell it, each against the wall clock.
+        std::vector<Tick> pictures;
+        int64_t firstPts = AV_NOPTS_VALUE;   // Matroska starts the pictures after the sound's lead-in
+        p.OnVideoHook = [&](const media::TVideoHookInfo& i) {
+            std::lock_guard lock(m);
+            if (firstPts == AV_NOPTS_VALUE)
+                firstPts = i.pts;
+            pictures.push_back({std::lround((i.pts - firstPts) / 40000.0), wall.nsecsElapsed() / 1000});
+        };
+        std::vector<Tick> ticks;
+        int64_t endWall = -1;
+        QObject::connect(&p, &TFFPlayer::OnPosition, [&](qint64 v) {
+            if (p.State() != TPlayState::psEnd)   // the end's own event sets the length
+                ticks.push_back({v, wall.nsecsElapsed() / 1000});
+        });
+        QObject::connect(&p, &TFFPlayer::OnState, [&](TPlayState s) {
+            if (s == TPlayState::psEnd)
+                endWall = wall.nsecsElapsed() / 1000;
+        });
+        ASSERT_TRUE(p.Open(file, screen.get())) << p.LastErrMsg().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return endWall >= 0; }));
+        EXPECT_EQ(p.Stats().ownClock, std::string(c.driver) != "dummy");
+        // The clock never goes ahead of the wall clock by more than a picture.
+        int64_t leap = 0;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            leap = std::max(leap, (ticks[i].clock - ticks[i - 1].clock) - (ticks[i].wall - ticks[i - 1].wall));
+        EXPECT_LE(leap, 40000);
+        // Where the clock left 0 on the wall clock: no picture is due before its time from there.
+        const auto running = std::find_if(ticks.begin(), ticks.end(), [](const Tick& t) { return t.clock > 0; });
+        ASSERT_NE(running, ticks.end());
+        const int64_t start = running->wall - running->clock;
+        std::lock_guard lock(m);
+        ASSERT_FALSE(pictures.empty());
+        // Every picture in order, the last too; one is skipped only once its time has passed.
+        EXPECT_EQ(pictures.back().clock, 25 * c.seconds - 1);
+        for (size_t i = 1; i < pictures.size(); ++i) {
+            const int64_t lastSkipped = pictures[i].clock - 1;
+            EXPECT_GE(lastSkipped, pictures[i - 1].clock);
+            if (lastSkipped > pictures[i - 1].clock) {
+                EXPECT_GE(pictures[i].wall, start + firstPts + (lastSkipped - 1) * 40000)
+                    << "pictures " << pictures[i - 1].clock + 1 << " to " << lastSkipped << " skipped early";
+            }
+        }
+        // The end comes at the length, not before it passed on the wall clock (as after a leap).
+        // A busy machine may hold any thread up for a while, so how late it may come is not told.
+        EXPECT_GE(endWall - start, p.Duration() - 100000);
+        EXPECT_TRUE(errors.isEmpty());
+    }
+}
+
 TEST_F(Player, PauseHoldsThePositionAndResumeGoesOn)
 {
     TFFPlayer p;
