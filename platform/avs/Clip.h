@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -85,9 +86,9 @@ private:
     std::set<media::InputSource*> live_;
 };
 
-// Thrown through the clips when a newer place is asked (RunContext::supersede): the clip that
-// throws it and those it passes keep the state they had before the call, so the reading goes
-// on from wherever the script's next seek says.
+// Thrown through the clips when a newer place is asked (RunContext::supersede): nothing was
+// taken from a decoder for the call, and every clip it passes stays fit for any later call, so
+// the reading goes on from wherever the script's next seek says.
 class Superseded : public std::exception {
 public:
     const char* what() const noexcept override { return "superseded"; }
