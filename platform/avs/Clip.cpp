@@ -15,6 +15,16 @@ void RunContext::stop()
         s->interrupt();
 }
 
+void RunContext::supersede()
+{
+    std::lock_guard lock(mutex_);
+    // Raised before the sources hear it: a source's give-up always finds the wish still here,
+    // unless the script has moved since.
+    superseded_ = true;
+    for (auto* s : live_)
+        s->supersede();
+}
+
 void RunContext::add(media::InputSource* s)
 {
     std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -62,18 +63,35 @@ struct AudioBlock {
     const float* plane(int c) const { return data.data() + static_cast<size_t>(c) * static_cast<size_t>(count); }
 };
 
-// Shared by every clip of one script: stopping, and the open decoders to unblock.
+// Shared by every clip of one script: stopping, a newer place to move to, and the open
+// decoders to tell. stop() and supersede() come from any thread; the rest from the reading
+// thread.
 class RunContext {
 public:
     void stop();
     bool stopped() const { return stopped_.load(); }
+    // The reading thread has a newer place to move to: the open decoders are told, and a clip
+    // waiting for a decoder's next frame gives up with Superseded. The script's next seek, or
+    // its read that gives up, ends the wish (endSupersede).
+    void supersede();
+    bool superseded() const { return superseded_.load(); }
+    void endSupersede() { superseded_ = false; }
     void add(media::InputSource* s);
     void remove(media::InputSource* s);
 
 private:
     std::atomic<bool> stopped_{false};
-    std::mutex mutex_;
+    std::atomic<bool> superseded_{false};  // raised by supersede(), lowered on the reading thread
+    std::mutex mutex_;                     // guards live_: a source leaves it before it is closed
     std::set<media::InputSource*> live_;
+};
+
+// Thrown through the clips when a newer place is asked (RunContext::supersede): nothing was
+// taken from a decoder for the call, and every clip it passes stays fit for any later call, so
+// the reading goes on from wherever the script's next seek says.
+class Superseded : public std::exception {
+public:
+    const char* what() const noexcept override { return "superseded"; }
 };
 
 class Clip {

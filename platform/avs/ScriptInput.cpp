@@ -176,6 +176,11 @@ public:
             if (vt <= at)
                 return readVideo(out);
             return readAudio(*sound, out);
+        } catch (const Superseded&) {
+            // The clips kept their state and the next frame and samples are unchanged: the
+            // next seek() says where to read on.
+            context_->endSupersede();
+            return AVERROR(EAGAIN);
         } catch (const std::exception& e) {
             // Nothing escapes to the encoder's thread; the task fails with the reason.
             if (context_->stopped())
@@ -190,6 +195,7 @@ public:
     // viewer, the last frame at an exact place past it).
     int seek(int64_t us, bool keyFrame) override
     {
+        context_->endSupersede();
         const int64_t t = std::max<int64_t>(us, 0) + offsetUs_;
         if (clip_->video().present()) {
             const VideoInfo& v = clip_->video();
@@ -205,6 +211,9 @@ public:
             track.next = std::clamp(av_rescale(t, track.clip->audio().rate, 1000000), track.first, track.end);
         return 0;
     }
+
+    // Passed on to the sources the clips read: a read on its way through them gives up.
+    void supersede() override { context_->supersede(); }
 
     void interrupt() override { context_->stop(); }
 

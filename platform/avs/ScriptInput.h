@@ -2,7 +2,8 @@
 // A script opened as an input like any media file: the script is read and evaluated when it
 // is opened, and its clip delivers pictures (YV12) and sound (planar float) with time stamps
 // in microseconds. A script that cannot be read or evaluated fails the open with a message
-// naming the file and line.
+// naming the file and line. A newer place to move to (supersede) is passed on to the files its
+// clips read, so a read on its way through them gives up with AVERROR(EAGAIN).
 
 #include "platform/media/input/InputSource.h"
 

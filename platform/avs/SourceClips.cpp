@@ -52,11 +52,14 @@ public:
     bool ended() const { return ended_; }
 
     // The next frame of the stream, its time from the source start in pts; false at the end.
+    // Throws Superseded, with nothing taken from the source, when a newer place is asked.
     bool read(media::FramePtr& frame)
     {
         while (!ended_) {
             if (ctx_->stopped())
                 throw ScriptError("stopped");
+            if (ctx_->superseded())
+                throw Superseded();
             media::MediaFrame mf;
             int r = src_->read(mf);
             if (r == AVERROR_EOF) {
@@ -65,6 +68,9 @@ public:
             }
             if (r == AVERROR_EXIT)
                 throw ScriptError("stopped");
+            // A give-up for a wish the script has already moved past reads on.
+            if (r == AVERROR(EAGAIN))
+                continue;
             if (r < 0)
                 throw ScriptError(src_->error().empty() ? path_ + ": " + media::avErrorText(r) : src_->error());
             if (mf.type != type_ || !mf.frame)

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <memory>
 #include <stdexcept>
@@ -832,35 +833,50 @@ private:
     std::unique_ptr<media::InputSource> inner_;
 };
 
-TEST_F(Player, ANewerSeekLeavesTheWayToTheOlderPlaceAtOnce)
+// 5 s with a key picture at 0 only, noise above the frame number's grey so that every picture
+// takes as many bytes: a place near the end is reached by decoding from the start.
+bool oneKeyClip(const QString& file)
 {
-    // 5 s with a key picture at 0 only, noise above the frame number's grey so that every
-    // picture takes as many bytes. Paused, a seek near the end must decode from the start; held
-    // on its way past the middle (only a move opens the gate), it is overtaken by a seek near
-    // the start: the source moves there with nothing read on the way, and that place shows.
-    const QString file = dir.filePath(QStringLiteral("onekey.mp4"));
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i",
-                        "nullsrc=s=64x48:r=25:d=5,geq=lum='if(lt(Y,H/2),16+random(1)*219,16+4*N)':cb=128:cr=128,"
-                        "format=yuv420p",
-                        "-c:v", "libx264", "-qp", "0", "-x264-params", "keyint=1000:min-keyint=1000:scenecut=0",
-                        file}));
-    media::registerInputFormat("waywatched", [](const media::InputRequest& r, std::string& error)
-                                                 -> std::unique_ptr<media::InputSource> {
-        auto bytes = std::make_unique<GatedBytes>(r.url);
-        if (!bytes->ok())
-            return nullptr;
+    return ffmpeg({"-f", "lavfi", "-i",
+                   "nullsrc=s=64x48:r=25:d=5,geq=lum='if(lt(Y,H/2),16+random(1)*219,16+4*N)':cb=128:cr=128,"
+                   "format=yuv420p",
+                   "-c:v", "libx264", "-qp", "0", "-x264-params", "keyint=1000:min-keyint=1000:scenecut=0", file});
+}
+
+// The watched file source over gated bytes, as the format "-f waywatched" and as the scheme
+// "waywatched:" (the way a script reads it); the watch starts afresh.
+void registerWayWatchedSource()
+{
+    const auto open = [](const media::InputRequest& r, std::string& error) -> std::unique_ptr<media::InputSource> {
         media::InputRequest inner = r;
         inner.options.format.clear();
+        if (inner.url.rfind("waywatched:", 0) == 0)
+            inner.url.erase(0, std::strlen("waywatched:"));
+        auto bytes = std::make_unique<GatedBytes>(inner.url);
+        if (!bytes->ok())
+            return nullptr;
         auto s = media::openByteStreamSource(inner, std::move(bytes), "mov", error);
         return s ? std::make_unique<WayWatchedSource>(std::move(s)) : nullptr;
-    });
+    };
+    media::registerInputFormat("waywatched", open);
+    media::registerInputScheme("waywatched:", open);
     WayWatch& w = wayWatch();
-    {
-        std::lock_guard lock(w.m);
-        w.targets.clear();
-        w.readBefore.clear();
-        w.pictures.clear();
-    }
+    std::lock_guard lock(w.m);
+    w.gateAt = w.shutAtNextMove = INT64_MAX;
+    w.targets.clear();
+    w.readBefore.clear();
+    w.pictures.clear();
+}
+
+TEST_F(Player, ANewerSeekLeavesTheWayToTheOlderPlaceAtOnce)
+{
+    // Paused, a seek near the end must decode from the start; held on its way past the middle
+    // (only a move opens the gate), it is overtaken by a seek near the start: the source moves
+    // there with nothing read on the way, and that place shows.
+    const QString file = dir.filePath(QStringLiteral("onekey.mp4"));
+    ASSERT_TRUE(oneKeyClip(file));
+    registerWayWatchedSource();
+    WayWatch& w = wayWatch();
     TFFPlayer p;
     watch(p);
     ASSERT_TRUE(p.Open(file, screen.get(), true, QStringLiteral("-f waywatched"))) << p.LastErrMsg().toStdString();
@@ -890,6 +906,54 @@ TEST_F(Player, ANewerSeekLeavesTheWayToTheOlderPlaceAtOnce)
         EXPECT_EQ(w.readBefore.back(), 0u);   // nothing on the way to the older place
         ASSERT_FALSE(w.pictures.empty());
         EXPECT_EQ(w.pictures.front(), kNear);
+    }
+    p.Stop();
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Player, ANewerSeekLeavesTheScriptsWayToTheOlderPlaceAtOnce)
+{
+    // The same through the preview's script: its clip reads the file forward on the way to the
+    // far place and is held past the middle; the near seek makes that read give up, the clip's
+    // file moves back once, and only the near place's picture is shown.
+    avs::registerScriptInput();
+    const QString file = dir.filePath(QStringLiteral("onekey.mp4"));
+    ASSERT_TRUE(oneKeyClip(file));
+    registerWayWatchedSource();
+    const QString script = dir.filePath(QStringLiteral("onekey.avs"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("clip=DirectShowSource(\"waywatched:%1\",fps=25.000,convertfps=true)\r\n"
+                               "return clip\r\n")
+                    .arg(file)
+                    .toUtf8());
+    }
+    WayWatch& w = wayWatch();
+    TFFPlayer p;
+    watch(p);
+    ASSERT_TRUE(p.Open(script, screen.get(), true, QStringLiteral("-f avs"))) << p.LastErrMsg().toStdString();
+    ASSERT_TRUE(nextPicture(p));
+    // Opened and read from the start: the gate now holds the decoding past the middle.
+    w.setGate(QFileInfo(file).size() * 6 / 10);
+    constexpr int64_t kFar = 4600000, kNear = 400000;
+    p.Seek(kFar);
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(w.m);
+        return w.held;
+    }));
+    const int64_t shown = p.Stats().framesShown;
+    p.Seek(kNear);
+    ASSERT_TRUE(waitUntil([&] { return p.Stats().framesShown > shown; }));
+    QImage f;
+    ASSERT_TRUE(p.CurrentFrame(f));
+    EXPECT_EQ(frameIndex(f), 10);
+    EXPECT_EQ(p.CurrentPosition(), kNear);
+    EXPECT_EQ(p.Stats().framesShown, shown + 1);
+    {
+        std::lock_guard lock(w.m);
+        ASSERT_EQ(w.targets.size(), 1u);   // moved back once, to the near place's way
+        EXPECT_LE(w.targets.front(), kNear);
     }
     p.Stop();
     EXPECT_TRUE(errors.isEmpty());
