@@ -28,7 +28,7 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in bench/*-vs-* bench/effects-bench bench/pictures-bench bench/editor-bench bench/lyrics-bench bench/lists-bench bench/update-download bench/run-memory; do [ -x "$$b" ] && "$$b" $(BUILD) || true; done
+	@for b in bench/*-vs-* bench/effects-bench bench/pictures-bench bench/editor-bench bench/lyrics-bench bench/lists-bench bench/file-length bench/player-seeks bench/update-download bench/run-memory; do [ -x "$$b" ] && "$$b" $(BUILD) || true; done
 
 clean:
 	rm -rf $(BUILD)
