@@ -299,6 +299,7 @@ public:
     {
         if (interrupted_)
             return AVERROR_EXIT;
+        superseded_ = false;
         const int64_t at = std::clamp<int64_t>(openedStartUs_ + us, 0, durationUs_);
         std::string why;
         std::unique_ptr<media::InputSource> fresh = openInner(at, keyFrame, &interrupted_, why);
@@ -358,8 +359,15 @@ public:
                 releaseDelayed(true);
                 continue;
             }
+            // A newer place is asked: the way to this one is left, nothing read on it is kept.
+            if (superseded_.exchange(false))
+                return AVERROR(EAGAIN);
             media::MediaFrame f;
             const int r = inner_->read(f);
+            if (r == AVERROR(EAGAIN)) {
+                superseded_ = false;
+                return r;
+            }
             if (r >= 0 && f.type == AVMEDIA_TYPE_SUBTITLE) {
                 if (burner_)
                     burner_->add(std::move(f.packet));
@@ -413,6 +421,14 @@ public:
         interrupted_ = true;
         std::lock_guard lock(innerLock_);
         inner_->interrupt();
+    }
+
+    // Also while seek() opens the title anew: the wish outlives the demuxer it reached.
+    void supersede() override
+    {
+        superseded_ = true;
+        std::lock_guard lock(innerLock_);
+        inner_->supersede();
     }
 
     std::string error() const override
@@ -611,6 +627,7 @@ private:
     std::unique_ptr<media::InputSource> inner_;
     mutable std::mutex innerLock_;
     std::atomic<bool> interrupted_{false};
+    std::atomic<bool> superseded_{false};   // any thread raises it, the reading thread ends it
     media::SourceFacts facts_;
     int videoStream_ = -1, audioStream_ = -1;   // chosen, numbered as facts_ has them
     std::shared_ptr<media::SourceSubtitleTrack> track_;

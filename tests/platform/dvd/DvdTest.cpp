@@ -973,6 +973,38 @@ TEST(DvdSeek, MovesTheOpenTitleOnItsTimeLine)
     }
 }
 
+// A newer place asked while the title reads on its way to an older one: the read gives up at
+// once, and the move to the newer place shows what an open there shows.
+TEST(DvdSeek, ANewerPlaceLeavesTheWayToTheOlderOne)
+{
+    if (dvdfixture::longFolder().empty())
+        GTEST_FAIL() << dvdfixture::longError();
+    registerDvdInput();
+    DvdInputSpec s;
+    s.path = dvdfixture::longFolder();
+    s.title = 2;
+    s.toChapter = 99;
+    s.audioId = 0x80;
+    media::InputRequest request;
+    request.url = formatDvdInput(s);
+    std::string error;
+    auto source = openDvdSource(request, error);
+    ASSERT_TRUE(source) << error;
+    const media::StreamFacts* video = source->facts().defaultStream(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(source->selectStreams(video->index, -1), 0);
+    ASSERT_EQ(source->seek(int64_t(21.5 * 1e6), false), 0);
+    source->supersede();
+    media::MediaFrame f;
+    EXPECT_EQ(source->read(f), AVERROR(EAGAIN));
+    ASSERT_EQ(source->seek(int64_t(1.2 * 1e6), false), 0);
+    int r = 0;
+    while ((r = source->read(f)) == 0 && f.type != AVMEDIA_TYPE_VIDEO) {
+    }
+    ASSERT_EQ(r, 0);
+    EXPECT_NEAR(double(f.frame->pts) / 1e6, 1.2, 0.05);
+}
+
 TEST(DvdSeek, APlacePastTheLastPictureGetsItOnlyForAViewer)
 {
     // Title 1's last picture shows from 2.96 s to its end at 3 s. A viewer's source gives it,
