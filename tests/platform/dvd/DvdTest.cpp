@@ -829,6 +829,21 @@ TEST(DvdSubtitleBurning, ShowsAtItsTimesAndALateStartSkipsTheCellsBeforeIt)
     }
 }
 
+namespace {
+
+// A title of the long disc to its end, with its first sound.
+DvdInputSpec longTitle(int title)
+{
+    DvdInputSpec s;
+    s.path = dvdfixture::longFolder();
+    s.title = title;
+    s.toChapter = 99;
+    s.audioId = 0x80;
+    return s;
+}
+
+}  // namespace
+
 // With a painter holding the title's track, the subtitle is handed over instead of burnt in:
 // timed on the title's own time line whatever the start, across a clock restart between VOBs.
 TEST(DvdSubtitleBurning, AHeldTrackGetsTheSubtitleOnTheTitlesTimeLineAndNothingIsBurnt)
@@ -836,11 +851,7 @@ TEST(DvdSubtitleBurning, AHeldTrackGetsTheSubtitleOnTheTitlesTimeLineAndNothingI
     if (dvdfixture::longFolder().empty())
         GTEST_FAIL() << dvdfixture::longError();
     registerDvdInput();
-    DvdInputSpec s;
-    s.path = dvdfixture::longFolder();
-    s.title = 2;
-    s.toChapter = 99;
-    s.audioId = 0x80;
+    DvdInputSpec s = longTitle(2);
     s.subtitleId = 0x20;
     int64_t lateBoxMs[2] = {-1, -1};
     int key = 0;
@@ -903,11 +914,7 @@ TEST(DvdSeek, MovesTheOpenTitleOnItsTimeLine)
     };
     for (const Case& c : {Case{2, 0, 21.5, 1.2}, Case{4, 0, 21.5, 1.2}, Case{4, 10, 11.5, 2.0}}) {
         SCOPED_TRACE(QStringLiteral("title %1 opened at %2 s").arg(c.title).arg(c.openedAt).toStdString());
-        DvdInputSpec s;
-        s.path = dvdfixture::longFolder();
-        s.title = c.title;
-        s.toChapter = 99;
-        s.audioId = 0x80;
+        DvdInputSpec s = longTitle(c.title);
         s.subtitleId = 0x20;
         media::InputRequest request;
         request.url = formatDvdInput(s);
@@ -980,11 +987,7 @@ TEST(DvdSeek, ANewerPlaceLeavesTheWayToTheOlderOne)
     if (dvdfixture::longFolder().empty())
         GTEST_FAIL() << dvdfixture::longError();
     registerDvdInput();
-    DvdInputSpec s;
-    s.path = dvdfixture::longFolder();
-    s.title = 2;
-    s.toChapter = 99;
-    s.audioId = 0x80;
+    const DvdInputSpec s = longTitle(2);
     media::InputRequest request;
     request.url = formatDvdInput(s);
     std::string error;
